@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+/// @brief The one application object: start-up, documents from the operating system, the error
+///        guard around every event, and the quit protocol.
+class App : public QApplication
+{
+    Q_OBJECT
+
+public:
+    App(int &argc, char **argv);
+
+    /// The start-up sequence, run once the event loop is going: preferences, page setup and
+    /// placeholder, then the launcher.
+    void Open();
+    /// A file handed over by the operating system (a path from the command line).
+    void OpenDocument(const QString &path);
+
+    void SetupINI();
+    void Initialize();
+
+    /// No exception may cross the event loop: one that nothing caught ends its handler and is shown
+    /// in the error report, and the program goes on.
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    /// Asks every open work window to close, then the launcher, and ends the program; stops at the
+    /// first window that refuses (its "Cancel") and gives false.
+    static bool Quit();
+    /// True while a quit is asking the windows to close: a work window's close request reads it.
+    static bool IsQuitting();
+
+    static const QString ShortVersion;
+    static const QString LongVersion;
+};
+
+/// The running application object.
+class App *App();

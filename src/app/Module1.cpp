@@ -1,0 +1,157 @@
+#include "Module1.h"
+
+#include "Exceptions.h"
+#include "ShippedPictures.h"
+#include "UiServices.h"
+#include "iniClass.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace Module1 {
+
+Picture gPicture;
+Picture gPicture2;
+QString gString;
+int gInteger = 0;
+int gInteger2 = 0;
+double gDouble = 0;
+double gDouble2 = 0;
+bool gHitCancel = false;
+cHolmesCard *gHolmesCard = nullptr;
+QString gFolderItem;
+Picture pFullScreen;
+Picture pConvertError;
+std::shared_ptr<iniClass> myINI;
+std::shared_ptr<PrinterSetup> myPrinterSetup;
+int LastMainFormTab = 0;
+bool MainFormIsOpen = false;
+bool gAppIsQuitting = false;
+
+void ResetGlobals()
+{
+    gPicture = {};
+    gPicture2 = {};
+    gString.clear();
+    gInteger = gInteger2 = 0;
+    gDouble = gDouble2 = 0;
+    gHitCancel = false;
+    gHolmesCard = nullptr;
+    gFolderItem.clear();
+    pFullScreen = {};
+    pConvertError = {};
+    myINI.reset();
+    myPrinterSetup.reset();
+    LastMainFormTab = 0;
+    MainFormIsOpen = false;
+    gAppIsQuitting = false;
+}
+
+void ShowMessageBox(const QString &message, int icon)
+{
+    Ui().messageBox(message, icon);
+}
+
+void Click2LoadSplash(QPainter *g, int width, int height, bool showText)
+{
+    if (!g)
+        throw NilObjectException(QStringLiteral("No surface to paint the empty area on."));
+    g->fillRect(0, 0, width, height, QColor(0xFF, 0xFF, 0xFF));
+    g->setPen(QColor(0, 0, 0));
+    g->setBrush(Qt::NoBrush);
+    // A one-pixel frame drawn inside the area, as a framed rectangle of that size covers it.
+    g->drawRect(0, 0, width - 1, height - 1);
+    if (!showText)
+        return;
+    const QString text = QStringLiteral("Click to load image.");
+    const QFontMetrics metrics(g->font());
+    const int w = metrics.horizontalAdvance(text);
+    const int h = metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, text).height();
+    const int x = static_cast<int>((width - w) / 2.0);
+    const int y = static_cast<int>((height - h) / 2.0);
+    g->drawText(x, y + metrics.ascent(), text);
+}
+
+QString GetFileName(const QString &file)
+{
+    if (file.isEmpty())
+        return QStringLiteral("FileName");
+    const QString name = QFileInfo(file).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString AppPath()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+namespace {
+
+// Linux file systems tell "Index.html" from "index.html"; a page is found whatever its letter case.
+QString FindPage(const QDir &folder, const QString &page)
+{
+    if (!folder.exists())
+        return {};
+    const QStringList entries = folder.entryList(QDir::Files);
+    for (const QString &entry : entries)
+        if (entry == page)
+            return folder.filePath(entry);
+    for (const QString &entry : entries)
+        if (entry.compare(page, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return {};
+}
+
+// The fallback page comes from the resources; the browser needs a real file, kept for the whole run.
+QString FallbackPage()
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const QString target = folder.filePath(QStringLiteral("index.html"));
+    if (QFileInfo::exists(target))
+        return target;
+    if (!QFile::copy(QStringLiteral(":/help/index.html"), target))
+        return {};
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return target;
+}
+
+} // namespace
+
+void OpenThisHelpFile(const QString &page)
+{
+    QString path = FindPage(QDir(AppPath() + QStringLiteral("/help")), page);
+    if (path.isEmpty())
+        path = FallbackPage();
+    if (path.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Unable to find help files."), 2);
+        return;
+    }
+    Ui().openUrl(QUrl::fromLocalFile(path));
+}
+
+void DoEvents(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+}
+
+const Picture &ConvertErrorPicture()
+{
+    if (pConvertError.isNull())
+        pConvertError = MakeConvertErrorPicture();
+    return pConvertError;
+}
+
+} // namespace Module1

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "picture/Picture.h"
+
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class cHolmesCard;
+class iniClass;
+class PrinterSetup;
+
+/// @brief The program-wide state and the small routines every window uses.
+/// @note Modal dialogs take their input and give their answer through these globals: the caller sets
+///       them, shows the dialog modally and reads them back afterwards.
+namespace Module1 {
+
+// Hand-over slots between a window and its modal dialogs.
+extern Picture gPicture;
+extern Picture gPicture2;
+extern QString gString;
+extern int gInteger;
+extern int gInteger2;
+extern double gDouble;
+extern double gDouble2;
+extern bool gHitCancel;
+extern cHolmesCard *gHolmesCard;
+/// A document handed from the application object to the stereo-pair window (a path; empty is nil).
+extern QString gFolderItem;
+extern Picture pFullScreen;
+
+// Made once at start-up.
+extern Picture pConvertError;
+extern std::shared_ptr<iniClass> myINI;
+extern std::shared_ptr<PrinterSetup> myPrinterSetup;
+
+// Flags that tie the launcher and the work windows together.
+extern int LastMainFormTab;
+extern bool MainFormIsOpen;
+extern bool gAppIsQuitting;
+
+/// Sets every global back to its start value (start-up does it once; tests between cases).
+void ResetGlobals();
+
+/// The one-button message box that carries the program's user messages (icon 0 note, 2 stop).
+void ShowMessageBox(const QString &message, int icon);
+
+/// How an empty picture area paints itself: white, a black frame, optionally "Click to load image.".
+void Click2LoadSplash(QPainter *g, int width, int height, bool showText);
+
+/// A file name up to its first ".", the stem of default save names; "FileName" for no file.
+QString GetFileName(const QString &file);
+
+/// The folder that holds the application.
+QString AppPath();
+
+/// Opens a help page in the default browser, from the help folder beside the executable.
+void OpenThisHelpFile(const QString &page);
+
+/// Lets pending events run for at most `milliseconds` (a negative value: only what is pending now).
+void DoEvents(int milliseconds);
+
+/// The conversion-error placeholder (a copy may be painted on; the shared one never is).
+const Picture &ConvertErrorPicture();
+
+} // namespace Module1

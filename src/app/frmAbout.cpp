@@ -1,0 +1,103 @@
+#include "frmAbout.h"
+
+#include "App.h"
+#include "ShippedPictures.h"
+#include "UiServices.h"
+#include "picture/ColorFilters.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+const QString frmAbout::kSupportPage = QStringLiteral("quendrel.example.org/support");
+const QString frmAbout::kSupportMail = QStringLiteral("support@quendrel.example.org");
+
+namespace {
+
+QLabel *MakeLabel(QWidget *parent, const QRect &place, const QString &text, int points)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont font = label->font();
+    font.setPointSize(points);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: black;"));
+    return label;
+}
+
+class SplashCanvas : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Picture splash = MainSplash2();
+        if (!splash.isNull())
+            QPainter(this).drawImage(0, 0, splash);
+    }
+};
+
+} // namespace
+
+void frmAboutLogo::paintEvent(QPaintEvent *)
+{
+    const Picture logo = Transparent(TLXLogo2x1());
+    QPainter(this).drawImage(0, 0, logo);
+}
+
+void frmAboutLink::mousePressEvent(QMouseEvent *event)
+{
+    myPressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void frmAboutLink::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!std::exchange(myPressed, false))
+        return;
+    // The text is written without a scheme; the browser needs one to take it as a web address.
+    Ui().openUrl(QUrl::fromUserInput(text()));
+}
+
+frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("About Quendrel"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(526, 271);
+
+    auto *splash = new SplashCanvas(this);
+    splash->setGeometry(20, 14, 225, 225);
+    splash->setFocusPolicy(Qt::NoFocus);
+    MakeLabel(this, QRect(273, 14, 233, 30), QStringLiteral("Quendrel"), 24);
+    StaticText2 = MakeLabel(this, QRect(273, 46, 233, 20), QStringLiteral("version"), 12);
+    StaticText5 = new frmAboutLink(kSupportPage, this);
+    StaticText5->setGeometry(273, 75, 233, 20);
+    StaticText5->setAlignment(Qt::AlignCenter);
+    QFont linkFont = StaticText5->font();
+    linkFont.setPointSize(12);
+    linkFont.setUnderline(true);
+    StaticText5->setFont(linkFont);
+    StaticText5->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    StaticText5->setCursor(Qt::PointingHandCursor);
+    MakeLabel(this, QRect(273, 94, 233, 20), kSupportMail, 12);
+    auto *logo = new frmAboutLogo(this);
+    logo->setGeometry(319, 146, 140, 36);
+    logo->setFocusPolicy(Qt::NoFocus);
+    auto *close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setGeometry(349, 217, 80, 22);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    NoticeLabel = MakeLabel(this, QRect(20, 251, 486, 20), QString(), 12);
+
+    Event_Open();
+}
+
+void frmAbout::Event_Open()
+{
+    StaticText2->setText(App::ShortVersion);
+    NoticeLabel->setText(App::LongVersion);
+}

@@ -1,0 +1,153 @@
+#include "frmMain.h"
+
+#include "App.h"
+#include "Module1.h"
+#include "SingleWindow.h"
+#include "UiServices.h"
+#include "frmAbout.h"
+
+#include "batch/frmDualFrameSequentialImages.h"
+#include "batch/frmSequentialDepthmaps.h"
+#include "batch/frmSequentialImages.h"
+#include "depth_map/frmDepthmapAnaglyph.h"
+#include "holmes_card/frmHolmesCard.h"
+#include "single_image/frmSingleImage.h"
+#include "stereo_pair/frmDualImages.h"
+
+#include <QCloseEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+class frmMain *frmMain()
+{
+    return SingleWindow<class frmMain>::get([] { return new class frmMain(); });
+}
+
+class frmMain *frmMainIfOpen()
+{
+    return SingleWindow<class frmMain>::current();
+}
+
+frmMain::frmMain()
+{
+    BuildControls();
+    TabPanel1_Open();
+    Event_Open();
+}
+
+frmMain::~frmMain()
+{
+    SingleWindow<class frmMain>::forget(this);
+}
+
+void frmMain::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmMain::TabPanel1_Open()
+{
+    TabPanel1->setCurrentIndex(Module1::LastMainFormTab);
+    ShowTabButtons(TabPanel1->currentIndex());
+}
+
+void frmMain::TabPanel1_Change(int index)
+{
+    Module1::LastMainFormTab = index;
+    ShowTabButtons(index);
+}
+
+void frmMain::ShowTabButtons(int index)
+{
+    for (QToolButton *button : {BevelButton1, BevelButton5, BevelButton2, BevelButton6})
+        button->setVisible(index == 0);
+    for (QToolButton *button : {BevelButton3, BevelButton4, BevelButton7})
+        button->setVisible(index == 1);
+}
+
+template <class Accessor> void frmMain::OpenWorkWindow(Accessor accessor)
+{
+    QWidget *window = accessor();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    close();
+}
+
+void frmMain::BevelButton1_Action()
+{
+    OpenWorkWindow([] { return frmSingleImage(); });
+}
+
+void frmMain::BevelButton2_Action()
+{
+    OpenWorkWindow([] { return frmDualImages(); });
+}
+
+void frmMain::BevelButton3_Action()
+{
+    OpenWorkWindow([] { return frmSequentialImages(); });
+}
+
+void frmMain::BevelButton4_Action()
+{
+    OpenWorkWindow([] { return frmDualFrameSequentialImages(); });
+}
+
+void frmMain::BevelButton5_Action()
+{
+    OpenWorkWindow([] { return frmDepthmapAnaglyph(); });
+}
+
+void frmMain::BevelButton6_Action()
+{
+    OpenWorkWindow([] { return frmHolmesCard(); });
+}
+
+void frmMain::BevelButton7_Action()
+{
+    OpenWorkWindow([] { return frmSequentialDepthmaps(); });
+}
+
+void frmMain::OpenDualImagesForm()
+{
+    // A stereo-pair window that is open already takes the document at once (after its save question),
+    // rather than leaving it to surprise whichever stereo-pair window is built next.
+    const bool wasOpen = frmDualImagesIfOpen() != nullptr;
+    class frmDualImages *window = frmDualImages();
+    if (wasOpen)
+        window->OpenHandedDocument();
+    OpenWorkWindow([window] { return window; });
+}
+
+void frmMain::Event_Open()
+{
+    Module1::MainFormIsOpen = true;
+}
+
+void frmMain::Event_Close()
+{
+    Module1::MainFormIsOpen = false;
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    SingleWindow<class frmMain>::forget(this);
+    Event_Close();
+}
+
+bool frmMain::_mnuAbout_Action()
+{
+    frmAbout dialog(this);
+    Ui().showModal(dialog);
+    return false;
+}
+
+bool frmMain::_mnuHelp_Action()
+{
+    Module1::OpenThisHelpFile(QStringLiteral("Index.html"));
+    return false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+/// Points HOME, the XDG folders and XDG_RUNTIME_DIR at a fresh private temporary folder and makes the
+/// platform offscreen; call before the QApplication exists. The folder is removed at exit.
+void PrepareTestEnvironment();
+
+/// The private home folder made by PrepareTestEnvironment.
+QString TestHome();
+
+/// ../shared/testdata beside the project.
+QString TestDataPath(const QString &relative);
+
+#ifdef QUENDREL_QTEST
+#include <QApplication>
+#include <QTest>
+
+/// QTEST_MAIN with the private environment and a full QApplication.
+#define QUENDREL_TEST_MAIN(TestClass)                                                                          \
+    int main(int argc, char **argv)                                                                            \
+    {                                                                                                          \
+        PrepareTestEnvironment();                                                                              \
+        QApplication app(argc, argv);                                                                          \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                               \
+        TestClass tc;                                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                                  \
+    }
+#endif
