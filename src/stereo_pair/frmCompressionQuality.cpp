@@ -1,0 +1,83 @@
+#include "frmCompressionQuality.h"
+
+#include "ValText.h"
+#include "app/Module1.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(place);
+    QFont font = label->font();
+    font.setPointSize(12);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+frmCompressionQuality::frmCompressionQuality(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Compression Quality"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(600, 108);
+    CreateControls();
+    Event_Open();
+}
+
+void frmCompressionQuality::CreateControls()
+{
+    Label1 = MakeLabel(this, QStringLiteral("Compression Quality"), QRect(20, 20, 161, 20));
+
+    Slider1 = new QSlider(Qt::Horizontal, this);
+    Slider1->setGeometry(193, 20, 326, 24);
+    Slider1->setRange(1, 100);
+    Slider1->setValue(1);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(20);
+    Slider1->setTracking(true);
+    connect(Slider1, &QSlider::valueChanged, this, &frmCompressionQuality::Slider1_ValueChanged);
+
+    lblValue = MakeLabel(this, QStringLiteral("..."), QRect(531, 20, 49, 20));
+
+    PushButton1 = new QPushButton(QStringLiteral("OK"), this);
+    PushButton1->setGeometry(500, 66, 80, 22);
+    PushButton1->setDefault(true);
+    connect(PushButton1, &QPushButton::clicked, this, &frmCompressionQuality::PushButton1_Action);
+
+    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    PushButton2->setGeometry(20, 66, 80, 22);
+    PushButton2->setAutoDefault(false);
+    connect(PushButton2, &QPushButton::clicked, this, &frmCompressionQuality::PushButton2_Action);
+}
+
+void frmCompressionQuality::Event_Open()
+{
+    // The slider holds the value within its range, whatever number is handed in.
+    Slider1->setValue(TruncateToInteger(Module1::gDouble));
+    // A quality of 1 leaves the slider where it was built and raises no change; the number shows all
+    // the same.
+    Slider1_ValueChanged();
+}
+
+void frmCompressionQuality::Slider1_ValueChanged()
+{
+    lblValue->setText(QString::number(Slider1->value()));
+}
+
+void frmCompressionQuality::PushButton1_Action()
+{
+    Module1::gDouble = Slider1->value();
+    accept();
+}
+
+void frmCompressionQuality::PushButton2_Action()
+{
+    reject();
+}

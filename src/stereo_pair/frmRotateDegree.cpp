@@ -1,0 +1,69 @@
+#include "frmRotateDegree.h"
+
+#include "ValText.h"
+#include "app/Module1.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+void SetTextSize(QWidget *control, int points)
+{
+    QFont font = control->font();
+    font.setPointSize(points);
+    control->setFont(font);
+}
+
+} // namespace
+
+frmRotateDegree::frmRotateDegree(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Rotate Degrees"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(224, 140);
+    SetTextSize(this, 12);
+    CreateControls();
+    TextField1_Open();
+}
+
+void frmRotateDegree::CreateControls()
+{
+    GroupBox1 = new QGroupBox(QString(), this);
+    GroupBox1->setGeometry(20, 14, 184, 72);
+
+    // The two framed controls are placed in window coordinates, made relative to the group box.
+    Label1 = new QLabel(QStringLiteral("Degrees"), GroupBox1);
+    Label1->setGeometry(29 - 20, 43 - 14, 62, 20);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->setStyleSheet(QStringLiteral("color: black;"));
+
+    TextField1 = new QLineEdit(QStringLiteral("0"), GroupBox1);
+    TextField1->setGeometry(103 - 20, 42 - 14, 80, 22);
+
+    PushButton1 = new QPushButton(QStringLiteral("Rotate"), this);
+    PushButton1->setGeometry(124, 98, 80, 22);
+    PushButton1->setDefault(true);
+    connect(PushButton1, &QPushButton::clicked, this, &frmRotateDegree::PushButton1_Action);
+}
+
+void frmRotateDegree::TextField1_Open()
+{
+    TextField1->setFocus();
+    TextField1->selectAll();
+}
+
+void frmRotateDegree::PushButton1_Action()
+{
+    if (TextField1->text().trimmed().isEmpty()) {
+        Module1::ShowMessageBox(QStringLiteral("Please enter a degree."), 0);
+        return;
+    }
+    Module1::gDouble = Val(TextField1->text());
+    accept();
+}
+
+void frmRotateDegree::reject() {}
