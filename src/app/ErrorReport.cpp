@@ -1,0 +1,37 @@
+#include "ErrorReport.h"
+
+#include "Exceptions.h"
+#include "UiServices.h"
+#include "frmError.h"
+
+#include <QPlainTextEdit>
+
+QString ErrorReportText(const std::exception &error)
+{
+    QString report = QStringLiteral("Error: ");
+    const auto *ours = dynamic_cast<const RuntimeException *>(&error);
+    if (ours)
+        report += ours->kindName();
+    report += u'\n';
+    if (ours) {
+        // The stack is listed innermost first; taken last entry first, the report reads from the
+        // outermost call down to the place of the error.
+        const QStringList &stack = ours->stack();
+        for (auto entry = stack.crbegin(); entry != stack.crend(); ++entry)
+            report += *entry + QStringLiteral("***");
+    }
+    return report;
+}
+
+void ShowErrorReport(const std::exception &error)
+{
+    QString report;
+    try {
+        report = ErrorReportText(error);
+        frmError window;
+        window.EditField1->setPlainText(report);
+        Ui().showModal(window);
+    } catch (...) {
+        Ui().msgBox(report);
+    }
+}

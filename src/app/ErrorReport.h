@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+/// The report of an error that nothing caught: "Error: " and the kind of error, a line end, then the
+/// call-stack entries from the outermost call to the place of the error, each followed by "***".
+/// Errors that are not ours have no kind and no stack.
+QString ErrorReportText(const std::exception &error);
+
+/// Shows the report of `error` in a fresh error window, modally, and returns when the user closes it.
+/// When the window cannot be shown, the report goes into a plain message box instead.
+void ShowErrorReport(const std::exception &error);

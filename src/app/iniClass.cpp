@@ -1,0 +1,140 @@
+#include "iniClass.h"
+
+#include "Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr char CR = '\r';
+
+// Qt folds only ASCII letters, which is what the file's names are made of; other bytes must match
+// exactly. Folding keeps every byte in its place, so positions found in the folded text hold in the original.
+QByteArray Folded(QByteArrayView bytes)
+{
+    return bytes.toByteArray().toLower();
+}
+
+// A section name, key or value sits on one line; a CR or LF inside it would split the entry in two.
+QByteArray OneLine(QByteArrayView bytes)
+{
+    QByteArray line = bytes.toByteArray();
+    line.removeIf([](char c) { return c == '\r' || c == '\n'; });
+    return line;
+}
+
+// Hand-edited files may end their lines with CRLF or LF, or lack the last line end; the program's own
+// files end every line with a single CR, which the section and entry searches rely on.
+QByteArray WithCrLineEnds(QByteArrayView original)
+{
+    QByteArray text = original.toByteArray();
+    text.replace("\r\n", "\r");
+    text.replace('\n', CR);
+    if (!text.isEmpty() && !text.endsWith(CR))
+        text += CR;
+    return text;
+}
+
+} // namespace
+
+iniClass::iniClass(QString file) : iniFileName(std::move(file)) {}
+
+QByteArray iniClass::ValueInText(QByteArrayView text, QByteArrayView section, QByteArrayView key)
+{
+    const QByteArray folded = Folded(text);
+    const qsizetype headerAt = folded.indexOf(Folded('[' + OneLine(section) + ']' + CR));
+    if (headerAt < 0)
+        return {};
+    const qsizetype keyAt = folded.indexOf(Folded(OneLine(key) + '='), headerAt + 1);
+    if (keyAt < 0)
+        return {};
+    // The value is what follows the line's first "=" after the key's first letter, further "=" included.
+    QByteArrayView line = text.sliced(keyAt + 1);
+    const qsizetype lineEnd = line.indexOf(CR);
+    if (lineEnd >= 0)
+        line = line.first(lineEnd);
+    const qsizetype equals = line.indexOf('=');
+    return equals < 0 ? QByteArray() : line.sliced(equals + 1).toByteArray();
+}
+
+QByteArray iniClass::TextWithValue(QByteArrayView original, QByteArrayView section, QByteArrayView key,
+                                   QByteArrayView value)
+{
+    const QByteArray text = WithCrLineEnds(original);
+    const QByteArray header = '[' + OneLine(section) + ']';
+    const QByteArray storedValue = OneLine(value);
+    const QByteArray entry = OneLine(key) + '=' + storedValue + CR;
+    const QByteArray folded = Folded(text);
+
+    const qsizetype headerAt = folded.indexOf(Folded(header));
+    if (headerAt < 0)
+        return text + header + CR + entry;
+
+    // Every line ends with CR now, so the header line has one. The section's entries run from the next
+    // line to the next line that starts with "[" (which may be that very line, for an empty section).
+    const qsizetype bodyAt = text.indexOf(CR, headerAt + header.size()) + 1;
+    const qsizetype nextSection = text.indexOf("\r[", bodyAt - 1);
+    const qsizetype bodyEnd = nextSection < 0 ? text.size() : nextSection + 1;
+
+    const QByteArray keyEquals = Folded(OneLine(key) + '=');
+    const qsizetype keyAt = QByteArrayView(folded).sliced(bodyAt, bodyEnd - bodyAt).indexOf(keyEquals);
+    if (keyAt < 0)
+        return text.first(bodyEnd) + entry + text.sliced(bodyEnd);
+
+    // The stored key keeps its letter case; the old value and its line end give way to the new ones.
+    const qsizetype valueAt = bodyAt + keyAt + keyEquals.size();
+    const qsizetype lineEnd = text.indexOf(CR, valueAt);
+    return text.first(valueAt) + storedValue + CR + text.sliced(lineEnd + 1);
+}
+
+QByteArray iniClass::readFile() const
+{
+    const QFileInfo info(iniFileName);
+    if (!info.exists())
+        return {};
+    // Only a regular file is read: opening a FIFO would wait for a writer that never comes.
+    QFile file(iniFileName);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw NilObjectException(QStringLiteral("Cannot read the preference file %1").arg(iniFileName));
+    if (file.size() > MaximumFileSize)
+        throw RuntimeException(QStringLiteral("The preference file %1 is too large").arg(iniFileName));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw RuntimeException(
+            QStringLiteral("Cannot read the preference file %1: %2").arg(iniFileName, file.errorString()));
+    return bytes;
+}
+
+int iniClass::GetPreference(const QString &section, const QString &key, QString &value) const
+{
+    value.clear();
+    if (iniFileName.isEmpty())
+        return 0;
+    value = QString::fromLatin1(ValueInText(readFile(), section.toLatin1(), key.toLatin1()));
+    return int(value.size());
+}
+
+void iniClass::SetPreference(const QString &section, const QString &key, const QString &value)
+{
+    if (iniFileName.isEmpty())
+        throw NilObjectException(QStringLiteral("The preference file has no name"));
+    const bool existed = QFileInfo::exists(iniFileName);
+    const QByteArray text = TextWithValue(readFile(), section.toLatin1(), key.toLatin1(), value.toLatin1());
+
+    // The new text goes to a temporary file that replaces the old one only once it is complete.
+    QSaveFile file(iniFileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        const QString message =
+            QStringLiteral("Cannot write the preference file %1: %2").arg(iniFileName, file.errorString());
+        if (existed)
+            throw RuntimeException(message);
+        throw NilObjectException(message);
+    }
+    // Qt 6.4's commit() misses a write error that arises while it flushes the buffer, and would put the
+    // truncated file in place of the old one; so the bytes are seen to the disk before committing.
+    if (file.write(text) != text.size() || !file.flush() || !file.commit())
+        throw RuntimeException(
+            QStringLiteral("Cannot write the preference file %1: %2").arg(iniFileName, file.errorString()));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+/// @brief The preference file: sections of key=value lines, each line ended by a single CR.
+/// @note The file is 8-bit text kept byte for byte; texts cross this interface as Latin-1, so every
+///       byte read comes back unchanged when written. Every call reads the whole file afresh and every
+///       write replaces it whole, atomically: a write that fails leaves the previous file in place.
+///       Lookups are case-insensitive substring searches, so a key also matches the tail of a longer
+///       key ("Width" finds "CardWidth"); no key of the program is the tail of another in its section.
+class iniClass
+{
+public:
+    /// `file` is the preference file's path; it need not exist. An empty path is no file at all.
+    explicit iniClass(QString file);
+
+    /// Gives the value stored under `key` in `section` (always assigned, "" when missing) and its length.
+    /// @throws NilObjectException when the file exists but cannot be read.
+    int GetPreference(const QString &section, const QString &key, QString &value) const;
+
+    /// Stores key=value in `section`, creating the file, the section or the entry as needed.
+    /// @throws NilObjectException when there is no file name or a missing file cannot be created;
+    ///         RuntimeException when the file cannot be rewritten (the old file is kept).
+    void SetPreference(const QString &section, const QString &key, const QString &value);
+
+    /// The value stored under `key` in `section` of the file's bytes, empty when missing.
+    /// The section is found only by a header line that ends right after its "]"; the key search then
+    /// runs on past the section's end into the sections that follow.
+    static QByteArray ValueInText(QByteArrayView text, QByteArrayView section, QByteArrayView key);
+
+    /// The file's bytes after storing key=value in `section` (an empty `text` gives a new file).
+    /// A replaced entry keeps its place and its key's letter case; a new entry ends its section; a new
+    /// section ends the file. CR and LF never reach the stored section, key or value, and line ends
+    /// other than a single CR (hand-edited files) are made CR first, so that no entry is lost.
+    static QByteArray TextWithValue(QByteArrayView text, QByteArrayView section, QByteArrayView key,
+                                    QByteArrayView value);
+
+    /// Files beyond this size are refused rather than read whole into memory.
+    static constexpr qint64 MaximumFileSize = 16 * 1024 * 1024;
+
+    const QString iniFileName;
+
+private:
+    /// The whole file; empty when it does not exist.
+    QByteArray readFile() const;
+};

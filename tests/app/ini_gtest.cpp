@@ -1,0 +1,375 @@
+#include "app/Exceptions.h"
+#include "app/PreferenceLocation.h"
+#include "app/iniClass.h"
+#include "app/modINICheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+// The file's lines joined, each ended by CR as the program writes them.
+QByteArray Lines(std::initializer_list<const char *> lines)
+{
+    QByteArray text;
+    for (const char *line : lines)
+        text += QByteArray(line) + '\r';
+    return text;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct WriteCase
+{
+    const char *name;
+    QByteArray before;
+    QByteArray section, key, value;
+    QByteArray after;
+};
+
+// clang-format off
+const WriteCase WriteCases[] = {
+    {"the first write makes a header line and an entry",
+     "", "PageSetup", "Settings", "QUJD",
+     Lines({"[PageSetup]", "Settings=QUJD"})},
+    {"a new key ends the last section",
+     Lines({"[A]", "x=1"}), "A", "y", "2",
+     Lines({"[A]", "x=1", "y=2"})},
+    {"a new key goes just before the next section's header",
+     Lines({"[A]", "x=1", "[B]", "z=3"}), "A", "y", "2",
+     Lines({"[A]", "x=1", "y=2", "[B]", "z=3"})},
+    {"a new section ends the file",
+     Lines({"[PageSetup]", "Settings=QUJD"}), "HolmesLayout", "CardWidth", "432",
+     Lines({"[PageSetup]", "Settings=QUJD", "[HolmesLayout]", "CardWidth=432"})},
+    {"a replaced value keeps its line and the stored letter case",
+     Lines({"[PAGESETUP]", "SETTINGS=old", "Other=1"}), "PageSetup", "Settings", "new",
+     Lines({"[PAGESETUP]", "SETTINGS=new", "Other=1"})},
+    {"a value may hold \"=\"",
+     Lines({"[PageSetup]", "Settings=old"}), "PageSetup", "Settings", "QUJDRA==",
+     Lines({"[PageSetup]", "Settings=QUJDRA=="})},
+    {"an empty value",
+     Lines({"[A]", "x=1", "y=2"}), "A", "x", "",
+     Lines({"[A]", "x=", "y=2"})},
+    {"a key matches the tail of a longer key",
+     Lines({"[HolmesLayout]", "CardWidth=432", "CardHeight=288"}), "HolmesLayout", "Width", "5",
+     Lines({"[HolmesLayout]", "CardWidth=5", "CardHeight=288"})},
+    {"the key search stops at the section's end",
+     Lines({"[A]", "x=1", "[B]", "y=2"}), "A", "y", "3",
+     Lines({"[A]", "x=1", "y=3", "[B]", "y=2"})},
+    {"a header with text after its \"]\" is still found",
+     Lines({"[A] ", "x=1"}), "A", "x", "2",
+     Lines({"[A] ", "x=2"})},
+    {"CR and LF never reach the file",
+     Lines({"[A]", "x=1"}), "A\r", "y\n", "a\rb\nc\r\n",
+     Lines({"[A]", "x=1", "y=abc"})},
+    {"8-bit bytes are kept as they are",
+     Lines({"[A]", "x=\xe9t\xe9"}), "A", "y", "\xff\x80",
+     Lines({"[A]", "x=\xe9t\xe9", "y=\xff\x80"})},
+    {"an LF-only file gets CR line ends and keeps its entries",
+     "[A]\nx=1\n[B]\nz=3\n", "A", "y", "2",
+     Lines({"[A]", "x=1", "y=2", "[B]", "z=3"})},
+    {"a CRLF file gets CR line ends",
+     "[A]\r\nx=1\r\n", "A", "x", "2",
+     Lines({"[A]", "x=2"})},
+    {"a last line without its line end is not glued to a new section",
+     "[A]\rx=1", "B", "y", "2",
+     Lines({"[A]", "x=1", "[B]", "y=2"})},
+    {"an empty section does not reach into the next one",
+     Lines({"[A]", "[B]", "x=1"}), "A", "x", "2",
+     Lines({"[A]", "x=2", "[B]", "x=1"})},
+};
+// clang-format on
+
+} // namespace
+
+TEST(iniClassText, WritesTheFileFormatByteForByte)
+{
+    for (const WriteCase &c : WriteCases)
+        EXPECT_EQ(iniClass::TextWithValue(c.before, c.section, c.key, c.value), c.after) << c.name;
+}
+
+TEST(iniClassText, ReadsValuesByTheSearchRules)
+{
+    struct ReadCase
+    {
+        const char *name;
+        QByteArray text;
+        QByteArray section, key;
+        QByteArray value;
+    };
+    // clang-format off
+    const ReadCase cases[] = {
+        {"no file", "", "PageSetup", "Settings", ""},
+        {"a plain entry", Lines({"[PageSetup]", "Settings=QUJD"}), "PageSetup", "Settings", "QUJD"},
+        {"names ignore letter case", Lines({"[PAGESETUP]", "SETTINGS=QUJD"}), "pagesetup", "settings", "QUJD"},
+        {"a value ending in \"==\" is whole", Lines({"[P]", "S=QUJDRA=="}), "P", "S", "QUJDRA=="},
+        {"an empty value", Lines({"[P]", "S=", "T=1"}), "P", "S", ""},
+        {"a missing section", Lines({"[P]", "S=1"}), "Q", "S", ""},
+        {"a missing key", Lines({"[P]", "S=1"}), "P", "T", ""},
+        {"the key search runs on into later sections", Lines({"[A]", "x=1", "[B]", "y=2"}), "A", "y", "2"},
+        {"a key matches the tail of a longer key", Lines({"[HolmesLayout]", "CardWidth=432"}), "HolmesLayout",
+         "Width", "432"},
+        {"a header with text after its \"]\" is not found", Lines({"[A] ", "x=1"}), "A", "x", ""},
+        {"an LF-only file has no sections", "[A]\nx=1\n", "A", "x", ""},
+        {"a last line without its line end", "[A]\rx=1", "A", "x", "1"},
+        {"8-bit bytes", Lines({"[A]", "x=\xe9\xff"}), "A", "x", "\xe9\xff"},
+    };
+    // clang-format on
+    for (const ReadCase &c : cases)
+        EXPECT_EQ(iniClass::ValueInText(c.text, c.section, c.key), c.value) << c.name;
+}
+
+namespace {
+
+class iniClassFile : public testing::Test
+{
+protected:
+    QString path() const { return folder.filePath(QStringLiteral("Quendrel.ini")); }
+
+    QTemporaryDir folder;
+};
+
+// Writes beyond the size limit fail with EFBIG (root ignores permissions, but not this limit).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &myOld);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, myOld.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &myOld);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit myOld{};
+};
+
+} // namespace
+
+TEST_F(iniClassFile, NoFileReadsEmptyAndTheFirstWriteCreatesTwoLines)
+{
+    iniClass ini(path());
+    QString value = QStringLiteral("stale");
+    EXPECT_EQ(ini.GetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), value), 0);
+    EXPECT_EQ(value, QString());
+    EXPECT_FALSE(QFile::exists(path()));
+
+    ini.SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), QStringLiteral("QUJDRA=="));
+    EXPECT_EQ(ReadBytes(path()), Lines({"[PageSetup]", "Settings=QUJDRA=="}));
+    EXPECT_EQ(ini.GetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), value), 8);
+    EXPECT_EQ(value, QStringLiteral("QUJDRA=="));
+}
+
+TEST_F(iniClassFile, ReplacingUnderUpperCaseNamesReadsBackTheNewValue)
+{
+    WriteBytes(path(), Lines({"[PAGESETUP]", "SETTINGS=old"}));
+    iniClass ini(path());
+    ini.SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), QStringLiteral("fresh"));
+    EXPECT_EQ(ReadBytes(path()), Lines({"[PAGESETUP]", "SETTINGS=fresh"}));
+    QString value;
+    EXPECT_EQ(ini.GetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), value), 5);
+    EXPECT_EQ(value, QStringLiteral("fresh"));
+}
+
+TEST_F(iniClassFile, TheThirteenHolmesLayoutKeysFollowThePageSetupInOrder)
+{
+    WriteBytes(path(), Lines({"[PageSetup]", "Settings=QUJD"}));
+    // clang-format off
+    const QList<std::pair<QString, QString>> entries = {
+        {"CardWidth", "432"}, {"CardHeight", "216"}, {"PictureWidth", "180"}, {"PictureHeight", "200"},
+        {"DividerWidth", "12"}, {"Resolution", "300"}, {"BackColor", "&h00FFFFFF"},
+        {"DividerColor", "&h00000000"}, {"CardBorder", "True"}, {"PictureBorder", "False"},
+        {"ColorChange", "True"}, {"RoundedCorners", "False"}, {"ColorChangeType", "1"},
+    };
+    // clang-format on
+    iniClass ini(path());
+    for (const auto &[key, value] : entries)
+        ini.SetPreference(QStringLiteral("HolmesLayout"), key, value);
+
+    EXPECT_EQ(ReadBytes(path()),
+              Lines({"[PageSetup]", "Settings=QUJD", "[HolmesLayout]", "CardWidth=432", "CardHeight=216",
+                     "PictureWidth=180", "PictureHeight=200", "DividerWidth=12", "Resolution=300",
+                     "BackColor=&h00FFFFFF", "DividerColor=&h00000000", "CardBorder=True", "PictureBorder=False",
+                     "ColorChange=True", "RoundedCorners=False", "ColorChangeType=1"}));
+    for (const auto &[key, value] : entries) {
+        QString read;
+        EXPECT_EQ(ini.GetPreference(QStringLiteral("HolmesLayout"), key, read), value.size()) << key.toStdString();
+        EXPECT_EQ(read, value);
+    }
+}
+
+TEST_F(iniClassFile, EightBitTextRoundTripsAsLatin1Bytes)
+{
+    iniClass ini(path());
+    const QString typed = QStringLiteral("4\u00bd\u00e9");
+    ini.SetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardWidth"), typed);
+    EXPECT_EQ(ReadBytes(path()), Lines({"[HolmesLayout]", "CardWidth=4\xbd\xe9"}));
+    QString value;
+    EXPECT_EQ(ini.GetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardWidth"), value), 3);
+    EXPECT_EQ(value, typed);
+}
+
+TEST_F(iniClassFile, NoFileNameIsANilObject)
+{
+    iniClass ini({});
+    QString value;
+    EXPECT_EQ(ini.GetPreference(QStringLiteral("A"), QStringLiteral("x"), value), 0);
+    EXPECT_THROW(ini.SetPreference(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")), NilObjectException);
+}
+
+TEST_F(iniClassFile, AFileThatCannotBeReadIsANilObject)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Quendrel.ini")));
+    iniClass ini(path());
+    QString value;
+    EXPECT_THROW(ini.GetPreference(QStringLiteral("A"), QStringLiteral("x"), value), NilObjectException);
+    EXPECT_THROW(ini.SetPreference(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")), NilObjectException);
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+TEST_F(iniClassFile, AFileThatCannotBeCreatedIsANilObject)
+{
+    const QString notAFolder = folder.filePath(QStringLiteral("TLXQuendrel"));
+    WriteBytes(notAFolder, "a file");
+    iniClass ini(notAFolder + QStringLiteral("/Quendrel.ini"));
+    EXPECT_THROW(ini.SetPreference(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")), NilObjectException);
+    EXPECT_EQ(ReadBytes(notAFolder), QByteArray("a file"));
+}
+
+TEST_F(iniClassFile, AFailedWriteKeepsTheOldFileAndThrows)
+{
+    const QByteArray old = Lines({"[PageSetup]", "Settings=QUJDRA=="});
+    WriteBytes(path(), old);
+    iniClass ini(path());
+    {
+        const FileSizeLimit limit(old.size());
+        EXPECT_THROW(
+            ini.SetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardWidth"), QStringLiteral("432")),
+            RuntimeException);
+    }
+    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Quendrel.ini")});
+}
+
+namespace {
+
+// The preference folders of the private test home, emptied before each case.
+class PreferenceFolder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const QString &base : {dataFolder(), configFolder()})
+            QDir(base).removeRecursively();
+    }
+
+    static QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
+    static QString configFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
+    static QString newFolder() { return dataFolder() + QStringLiteral("/TLXQuendrel"); }
+    static QString oldFolder() { return configFolder() + QStringLiteral("/TLXQuendrel"); }
+
+    static void MakeOldFolder(const QByteArray &ini)
+    {
+        ASSERT_TRUE(QDir().mkpath(oldFolder() + QStringLiteral("/Extra")));
+        WriteBytes(oldFolder() + QStringLiteral("/Quendrel.ini"), ini);
+        WriteBytes(oldFolder() + QStringLiteral("/Extra/.note"), "kept");
+    }
+
+    static QStringList DataFolderEntries()
+    {
+        return QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+TEST_F(PreferenceFolder, StandsInTheTestHome)
+{
+    ASSERT_FALSE(dataFolder().isEmpty());
+    EXPECT_TRUE(dataFolder().startsWith(QDir::tempPath())) << dataFolder().toStdString();
+    EXPECT_TRUE(configFolder().startsWith(QDir::tempPath())) << configFolder().toStdString();
+}
+
+TEST_F(PreferenceFolder, TheOldFolderIsCopiedOnceAndItsFileUsed)
+{
+    const QByteArray ini = Lines({"[PageSetup]", "Settings=QUJD"});
+    MakeOldFolder(ini);
+
+    const std::shared_ptr<iniClass> preferences = MakePreferenceFile();
+    ASSERT_TRUE(preferences);
+    EXPECT_EQ(preferences->iniFileName, newFolder() + QStringLiteral("/Quendrel.ini"));
+    EXPECT_EQ(ReadBytes(preferences->iniFileName), ini);
+    EXPECT_EQ(ReadBytes(newFolder() + QStringLiteral("/Extra/.note")), QByteArray("kept"));
+    EXPECT_EQ(ReadBytes(oldFolder() + QStringLiteral("/Quendrel.ini")), ini);
+    EXPECT_EQ(DataFolderEntries(), QStringList{QStringLiteral("TLXQuendrel")});
+    QString value;
+    EXPECT_EQ(preferences->GetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), value), 4);
+
+    // Once the new folder exists, later changes of the old one are not copied again.
+    WriteBytes(oldFolder() + QStringLiteral("/Quendrel.ini"), Lines({"[PageSetup]", "Settings=changed"}));
+    modINICheck::CheckINILocation(QStringLiteral("TLXQuendrel"));
+    EXPECT_EQ(ReadBytes(newFolder() + QStringLiteral("/Quendrel.ini")), ini);
+}
+
+TEST_F(PreferenceFolder, NothingIsCopiedWhenTheNewFolderExists)
+{
+    MakeOldFolder(Lines({"[PageSetup]", "Settings=old"}));
+    ASSERT_TRUE(QDir().mkpath(newFolder()));
+    const QByteArray current = Lines({"[PageSetup]", "Settings=new"});
+    WriteBytes(newFolder() + QStringLiteral("/Quendrel.ini"), current);
+
+    const std::shared_ptr<iniClass> preferences = MakePreferenceFile();
+    EXPECT_EQ(ReadBytes(preferences->iniFileName), current);
+    EXPECT_FALSE(QFileInfo::exists(newFolder() + QStringLiteral("/Extra")));
+}
+
+TEST_F(PreferenceFolder, WithoutAnOldFolderAnEmptyFolderIsMade)
+{
+    modINICheck::CheckINILocation(QStringLiteral("TLXQuendrel"));
+    EXPECT_FALSE(QFileInfo::exists(newFolder()));
+
+    const std::shared_ptr<iniClass> preferences = MakePreferenceFile();
+    EXPECT_TRUE(QFileInfo(newFolder()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(preferences->iniFileName));
+    preferences->SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), QStringLiteral("QUJD"));
+    EXPECT_EQ(ReadBytes(preferences->iniFileName), Lines({"[PageSetup]", "Settings=QUJD"}));
+}
+
+TEST_F(PreferenceFolder, AFailedCopyLeavesNoHalfFolderBehind)
+{
+    MakeOldFolder(Lines({"[PageSetup]", "Settings=QUJD"}));
+    WriteBytes(oldFolder() + QStringLiteral("/Extra/large"), QByteArray(4096, 'x'));
+    {
+        const FileSizeLimit limit(1024);
+        modINICheck::CheckINILocation(QStringLiteral("TLXQuendrel"));
+    }
+    EXPECT_EQ(DataFolderEntries(), QStringList());
+
+    modINICheck::CheckINILocation(QStringLiteral("TLXQuendrel"));
+    EXPECT_EQ(ReadBytes(newFolder() + QStringLiteral("/Extra/large")), QByteArray(4096, 'x'));
+}
