@@ -92,11 +92,10 @@ QString AppPath()
     return QCoreApplication::applicationDirPath();
 }
 
-namespace {
-
 // Linux file systems tell "Index.html" from "index.html"; a page is found whatever its letter case.
-QString FindPage(const QDir &folder, const QString &page)
+QString FindHelpPage(const QString &folderPath, const QString &page)
 {
+    const QDir folder(folderPath);
     if (!folder.exists())
         return {};
     const QStringList entries = folder.entryList(QDir::Files);
@@ -108,6 +107,8 @@ QString FindPage(const QDir &folder, const QString &page)
             return folder.filePath(entry);
     return {};
 }
+
+namespace {
 
 // The fallback page comes from the resources; the browser needs a real file, kept for the whole run.
 QString FallbackPage()
@@ -128,7 +129,7 @@ QString FallbackPage()
 
 void OpenThisHelpFile(const QString &page)
 {
-    QString path = FindPage(QDir(AppPath() + QStringLiteral("/help")), page);
+    QString path = FindHelpPage(AppPath() + QStringLiteral("/help"), page);
     if (path.isEmpty())
         path = FallbackPage();
     if (path.isEmpty()) {

@@ -55,6 +55,10 @@ QString GetFileName(const QString &file);
 /// The folder that holds the application.
 QString AppPath();
 
+/// The file for help page `page` in `folder`, matched exactly first, then regardless of letter case;
+/// empty when there is none.
+QString FindHelpPage(const QString &folder, const QString &page);
+
 /// Opens a help page in the default browser, from the help folder beside the executable.
 void OpenThisHelpFile(const QString &page);
 

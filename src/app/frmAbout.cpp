@@ -44,7 +44,7 @@ protected:
 
 void frmAboutLogo::paintEvent(QPaintEvent *)
 {
-    const Picture logo = Transparent(TLXLogo2x1());
+    const Picture logo = Module1::Transparent(TLXLogo2x1());
     QPainter(this).drawImage(0, 0, logo);
 }
 

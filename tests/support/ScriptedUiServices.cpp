@@ -27,7 +27,8 @@ bool ScriptedUiServices::take(Kind kind, const QString &what, Step &step)
 {
     log << what;
     if (myQueue.isEmpty() || myQueue.first().kind != kind) {
-        unexpected << what;
+        if (!lenient)
+            unexpected << what;
         return false;
     }
     step = myQueue.takeFirst();
@@ -54,7 +55,7 @@ UiServices::Answer ScriptedUiServices::question(QWidget *, const QString &messag
     Step step;
     if (!take(Kind::Question, QStringLiteral("question: %1 [%2|%3|%4]").arg(message, action, alternate, cancel),
               step))
-        return Answer::Cancel;
+        return lenient ? lenientAnswer : Answer::Cancel;
     return step.answer;
 }
 

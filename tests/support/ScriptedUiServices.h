@@ -95,6 +95,11 @@ public:
     /// Addresses opened.
     QList<QUrl> urls;
 
+    /// For tearing down: exchanges without a step are answered (questions with `lenientAnswer`, every
+    /// other dialog cancelled) instead of counting as unexpected.
+    bool lenient = false;
+    Answer lenientAnswer = Answer::Alternate;
+
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QRect screen{0, 0, 1440, 900};
 

@@ -17,11 +17,14 @@ QString TestDataPath(const QString &relative);
 #include <QTest>
 
 /// QTEST_MAIN with the private environment and a full QApplication.
-#define QUENDREL_TEST_MAIN(TestClass)                                                                          \
+#define QUENDREL_TEST_MAIN(TestClass) QUENDREL_TEST_MAIN_WITH(TestClass, QApplication)
+
+/// The same with an application class of our own (App, for tests of start-up and the error guard).
+#define QUENDREL_TEST_MAIN_WITH(TestClass, AppClass)                                                           \
     int main(int argc, char **argv)                                                                            \
     {                                                                                                          \
         PrepareTestEnvironment();                                                                              \
-        QApplication app(argc, argv);                                                                          \
+        class AppClass app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                               \
         TestClass tc;                                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                                             \
