@@ -1,0 +1,193 @@
+#include "MpoFrames.h"
+
+#include <optional>
+
+namespace {
+
+constexpr char kPictureStart[] = "\xFF\xD8\xFF\xE1";
+constexpr qsizetype kPictureStartSize = 4;
+
+constexpr unsigned char kStartOfScan = 0xDA;
+constexpr unsigned char kEndOfImage = 0xD9;
+constexpr unsigned char kApp2 = 0xE2;
+constexpr quint16 kMpEntryTag = 0xB002;
+constexpr quint16 kUndefinedType = 7;
+constexpr qint64 kMpEntrySize = 16;
+
+unsigned char Byte(QByteArrayView bytes, qint64 at)
+{
+    return static_cast<unsigned char>(bytes[at]);
+}
+
+quint16 BigEndian16(QByteArrayView bytes, qint64 at)
+{
+    return quint16((Byte(bytes, at) << 8) | Byte(bytes, at + 1));
+}
+
+bool StartsImage(QByteArrayView bytes, qint64 at)
+{
+    return at >= 0 && at + 2 <= bytes.size() && Byte(bytes, at) == 0xFF && Byte(bytes, at + 1) == 0xD8;
+}
+
+/// The TIFF structure of an MPF segment, read in the byte order its header names. Every read is
+/// checked against the segment's end by the caller.
+class TiffReader
+{
+public:
+    TiffReader(QByteArrayView data, bool littleEndian) : myData(data), myLittleEndian(littleEndian) {}
+
+    bool Holds(qint64 at, qint64 size) const { return at >= 0 && size >= 0 && at + size <= myData.size(); }
+
+    quint16 U16(qint64 at) const
+    {
+        const quint16 a = Byte(myData, at);
+        const quint16 b = Byte(myData, at + 1);
+        return myLittleEndian ? quint16(a | (b << 8)) : quint16((a << 8) | b);
+    }
+
+    quint32 U32(qint64 at) const
+    {
+        const quint32 high = U16(at);
+        const quint32 low = U16(at + 2);
+        return myLittleEndian ? (low << 16) | high : (high << 16) | low;
+    }
+
+private:
+    QByteArrayView myData;
+    bool myLittleEndian;
+};
+
+/// The MP Entry values of the MP Index IFD in `tiff` (the segment's bytes from its TIFF header on):
+/// where the entry list starts and how many entries it holds.
+std::optional<std::pair<qint64, qint64>> MpEntries(QByteArrayView tiff)
+{
+    if (tiff.size() < 8)
+        return std::nullopt;
+    bool littleEndian = false;
+    if (tiff.first(4) == QByteArrayView("II\x2A\x00", 4))
+        littleEndian = true;
+    else if (tiff.first(4) != QByteArrayView("MM\x00\x2A", 4))
+        return std::nullopt;
+    const TiffReader reader(tiff, littleEndian);
+    const qint64 ifd = reader.U32(4);
+    if (!reader.Holds(ifd, 2))
+        return std::nullopt;
+    const qint64 fieldCount = reader.U16(ifd);
+    if (!reader.Holds(ifd + 2, fieldCount * 12))
+        return std::nullopt;
+    for (qint64 field = 0; field < fieldCount; ++field) {
+        const qint64 at = ifd + 2 + field * 12;
+        if (reader.U16(at) != kMpEntryTag)
+            continue;
+        const qint64 byteCount = reader.U32(at + 4);
+        const qint64 listOffset = reader.U32(at + 8);
+        if (reader.U16(at + 2) != kUndefinedType || byteCount % kMpEntrySize != 0 || byteCount < 2 * kMpEntrySize ||
+            !reader.Holds(listOffset, byteCount))
+            return std::nullopt;
+        return std::make_pair(listOffset, byteCount / kMpEntrySize);
+    }
+    return std::nullopt;
+}
+
+/// The views named by the index in the MPF segment `tiff`, whose TIFF header stands at `tiffOffset`
+/// of the file and which belongs to the picture starting at `firstPicture`.
+std::optional<MpoFrames> FramesFromMpf(QByteArrayView bytes, qint64 firstPicture, qint64 tiffOffset,
+                                       QByteArrayView tiff)
+{
+    const auto entries = MpEntries(tiff);
+    if (!entries)
+        return std::nullopt;
+    const bool littleEndian = tiff[0] == 'I';
+    const TiffReader reader(tiff, littleEndian);
+    const qint64 first = entries->first;
+    const qint64 leftSize = reader.U32(first + 4);
+    const qint64 leftOffset = reader.U32(first + 8);
+    const qint64 rightSize = reader.U32(first + kMpEntrySize + 4);
+    const qint64 rightOffset = reader.U32(first + kMpEntrySize + 8);
+    // The first picture is the one that holds the index: its offset is 0 by definition, the others
+    // count from the TIFF header.
+    if (leftOffset != 0 || rightOffset == 0)
+        return std::nullopt;
+    const qint64 leftStart = firstPicture;
+    const qint64 leftEnd = leftStart + leftSize;
+    const qint64 rightStart = tiffOffset + rightOffset;
+    const qint64 rightEnd = rightStart + rightSize;
+    if (leftSize < 2 || rightSize < 2 || leftEnd > bytes.size() || rightEnd > bytes.size())
+        return std::nullopt;
+    if (rightStart < leftEnd || !StartsImage(bytes, rightStart))
+        return std::nullopt;
+    MpoFrames frames;
+    frames.found = MpoFrames::Found::Index;
+    frames.leftOffset = leftStart;
+    frames.leftSize = leftSize;
+    frames.rightOffset = rightStart;
+    frames.rightSize = rightSize;
+    return frames;
+}
+
+/// Walks the marker segments of the first picture up to its image data, looking for its MPF segment.
+std::optional<MpoFrames> FramesFromIndex(QByteArrayView bytes)
+{
+    const qint64 firstPicture = bytes.indexOf(QByteArrayView("\xFF\xD8\xFF", 3));
+    if (firstPicture < 0)
+        return std::nullopt;
+    qint64 at = firstPicture + 2;
+    while (at + 4 <= bytes.size()) {
+        if (Byte(bytes, at) != 0xFF)
+            return std::nullopt;
+        const unsigned char marker = Byte(bytes, at + 1);
+        if (marker == 0xFF) { // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == kStartOfScan || marker == kEndOfImage)
+            return std::nullopt;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        const qint64 length = BigEndian16(bytes, at + 2);
+        const qint64 payload = at + 4;
+        const qint64 end = at + 2 + length;
+        if (length < 2 || end > bytes.size())
+            return std::nullopt;
+        if (marker == kApp2 && length >= 6 && bytes.sliced(payload, 4) == QByteArrayView("MPF\0", 4))
+            return FramesFromMpf(bytes, firstPicture, payload + 4, bytes.sliced(payload + 4, end - payload - 4));
+        at = end;
+    }
+    return std::nullopt;
+}
+
+MpoFrames FramesFromPattern(QByteArrayView bytes)
+{
+    const QByteArrayView pattern(kPictureStart, kPictureStartSize);
+    MpoFrames frames;
+    const qsizetype first = bytes.indexOf(pattern);
+    if (first < 0) {
+        frames.found = MpoFrames::Found::LackingHeader;
+        return frames;
+    }
+    const qsizetype second = bytes.indexOf(pattern, first + kPictureStartSize);
+    if (second < 0) {
+        frames.found = MpoFrames::Found::NotEnoughHeaders;
+        return frames;
+    }
+    qsizetype third = bytes.indexOf(pattern, second + kPictureStartSize);
+    if (third < 0)
+        third = bytes.size();
+    frames.found = MpoFrames::Found::Pattern;
+    frames.leftOffset = first;
+    frames.leftSize = second - first;
+    frames.rightOffset = second;
+    frames.rightSize = third - second;
+    return frames;
+}
+
+} // namespace
+
+MpoFrames FindMpoFrames(QByteArrayView bytes)
+{
+    if (const auto frames = FramesFromIndex(bytes))
+        return *frames;
+    return FramesFromPattern(bytes);
+}

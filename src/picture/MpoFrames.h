@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArrayView>
+
+/// @brief Where the left and the right view of an MPO file lie in the file's bytes.
+/// @note Found by FindMpoFrames, which reads bytes only: it decodes nothing and never reads outside
+///       the bytes it is given, whatever they hold.
+struct MpoFrames
+{
+    enum class Found
+    {
+        Index,            ///< the first two entries of the first picture's multi-picture index
+        Pattern,          ///< split where pictures begin with FF D8 FF E1
+        LackingHeader,    ///< no picture begins with FF D8 FF E1
+        NotEnoughHeaders, ///< only one picture begins with FF D8 FF E1
+    };
+
+    Found found = Found::LackingHeader;
+    qsizetype leftOffset = 0;
+    qsizetype leftSize = 0;
+    qsizetype rightOffset = 0;
+    qsizetype rightSize = 0;
+
+    bool HasBothViews() const { return found == Found::Index || found == Found::Pattern; }
+};
+
+/// Finds the first two pictures of an MPO file.
+///
+/// When the first picture carries a multi-picture index (APP2 "MPF") whose first two entries lie
+/// inside the file, begin with a start-of-image marker and do not overlap, they give the views: this
+/// reads cameras whose first picture is JFIF, and never mistakes a preview inside the first picture
+/// for the right view. Otherwise the bytes are split at every FF D8 FF E1 (start of image followed by
+/// an Exif segment): the left view runs from the first occurrence to the second, the right view from
+/// the second to the third or to the end; anything before the first occurrence is ignored.
+MpoFrames FindMpoFrames(QByteArrayView bytes);

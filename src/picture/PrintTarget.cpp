@@ -1,0 +1,25 @@
+#include "PrintTarget.h"
+
+#include "PrinterPrintTarget.h"
+
+namespace {
+
+PrintTarget::Factory &InstalledFactory()
+{
+    static PrintTarget::Factory factory;
+    return factory;
+}
+
+} // namespace
+
+std::unique_ptr<PrintTarget> PrintTarget::ForPrinter(QPrinter &printer)
+{
+    if (const Factory &factory = InstalledFactory())
+        return factory(printer);
+    return std::make_unique<PrinterPrintTarget>(printer);
+}
+
+PrintTarget::Factory PrintTarget::SetFactory(Factory factory)
+{
+    return std::exchange(InstalledFactory(), std::move(factory));
+}

@@ -1,0 +1,84 @@
+#include "SavePicture.h"
+
+#include "FileTypes1.h"
+#include "PictureFile.h"
+#include "app/Exceptions.h"
+#include "app/UiServices.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace Module1 {
+
+namespace {
+
+struct WrittenType
+{
+    const FileType *type;
+    const char *format;
+};
+
+// The types a picture can be written as, in the order a chosen name is tested against them.
+const std::array<WrittenType, 4> &WrittenTypes()
+{
+    static const std::array<WrittenType, 4> types = {{{&FileTypes1::JPEG(), "JPEG"},
+                                                      {&FileTypes1::BMP(), "BMP"},
+                                                      {&FileTypes1::PNG(), "PNG"},
+                                                      {&FileTypes1::TIFF(), "TIFF"}}};
+    return types;
+}
+
+const WrittenType *TypeOfName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const WrittenType &written : WrittenTypes())
+        if (written.type->Matches(name))
+            return &written;
+    return nullptr;
+}
+
+const WrittenType *TypeOfFilter(const QString &filter)
+{
+    for (const WrittenType &written : WrittenTypes())
+        if (written.type->NameFilter() == filter)
+            return &written;
+    return nullptr;
+}
+
+} // namespace
+
+bool ExportThisImageNoQT(const Picture &pic, const QString &defaultName, int quality)
+{
+    if (quality < -1 || quality > 100)
+        throw OutOfBoundsException(QStringLiteral("The quality %1 is outside 0 to 100.").arg(quality));
+    const QStringList filters = FileTypes1::NameFilters({&FileTypes1::JPEG(), &FileTypes1::BMP(), &FileTypes1::PNG()});
+    QString proposed = defaultName;
+    for (;;) {
+        const UiServices::SaveFileResult chosen = Ui().saveFile(nullptr, proposed, filters);
+        if (chosen.path.isEmpty())
+            return false;
+        if (const WrittenType *written = TypeOfName(chosen.path)) {
+            WritePictureFile(pic, chosen.path, written->format, quality);
+            return true;
+        }
+        const WrittenType *written = TypeOfFilter(chosen.selectedFilter);
+        if (!written)
+            written = TypeOfFilter(filters.first());
+        const QString path = chosen.path + written->type->extensions().first();
+        // The user confirmed the name without the extension; a file under the longer name was never
+        // shown to them, so it is not replaced without asking again under that name.
+        if (!QFileInfo::exists(path)) {
+            WritePictureFile(pic, path, written->format, quality);
+            return true;
+        }
+        proposed = path;
+    }
+}
+
+bool mSavePicture(const Picture &pic, int quality, const QString &defaultName)
+{
+    return ExportThisImageNoQT(pic, defaultName, quality);
+}
+
+} // namespace Module1

@@ -1,0 +1,412 @@
+#include "app/Module1.h"
+#include "picture/ColorFilters.h"
+#include "picture/MpoFrames.h"
+#include "picture/OpenMPOFile.h"
+#include "picture/PictureFile.h"
+#include "support/ScriptedUiServices.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using Found = MpoFrames::Found;
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    return file.readAll();
+}
+
+// ---- Small MPO files made here: Qt's JPEG encoder gives the pictures, the segments are added by hand.
+
+QByteArray Segment(unsigned char marker, const QByteArray &payload)
+{
+    QByteArray segment("\xFF");
+    segment += char(marker);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xFF);
+    return segment + payload;
+}
+
+/// A JPEG of one colour. Qt writes JFIF: FF D8, then the APP0 segment.
+QByteArray Jpeg(QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+/// `jpeg` with `segments` inserted right after its start marker, or after its APP0 segment (JFIF first).
+QByteArray WithSegments(const QByteArray &jpeg, const QByteArray &segments, bool afterApp0 = false)
+{
+    const qsizetype at = afterApp0 ? 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5])) : 2;
+    return jpeg.left(at) + segments + jpeg.mid(at);
+}
+
+/// An Exif segment; `preview` stands inside it as a camera's embedded preview does.
+QByteArray ExifSegment(const QByteArray &preview = {})
+{
+    return Segment(0xE1, QByteArray("Exif\0\0", 6) + QByteArray(40, 'e') + preview);
+}
+
+/// A picture of an MPO file that begins FF D8 FF E1, as camera pictures do.
+QByteArray ExifJpeg(QColor colour, QSize size, const QByteArray &preview = {})
+{
+    return WithSegments(Jpeg(colour, size), ExifSegment(preview));
+}
+
+constexpr int kEntriesAt = 26; // TIFF header 8, field count 2, one field 12, next IFD 4
+
+/// An APP2 "MPF" segment holding an MP Index IFD with `count` zeroed MP entries.
+QByteArray MpfSegment(int count, bool littleEndian)
+{
+    QByteArray tiff(kEntriesAt + 16 * count, '\0');
+    auto put16 = [&](int at, quint16 v) {
+        littleEndian ? qToLittleEndian(v, tiff.data() + at) : qToBigEndian(v, tiff.data() + at);
+    };
+    auto put32 = [&](int at, quint32 v) {
+        littleEndian ? qToLittleEndian(v, tiff.data() + at) : qToBigEndian(v, tiff.data() + at);
+    };
+    tiff.replace(0, 2, littleEndian ? "II" : "MM");
+    put16(2, 42);
+    put32(4, 8);
+    put16(8, 1);
+    put16(10, 0xB002);
+    put16(12, 7);
+    put32(14, 16 * count);
+    put32(18, kEntriesAt);
+    return Segment(0xE2, QByteArray("MPF\0", 4) + tiff);
+}
+
+struct MpoFixture
+{
+    QByteArray bytes;
+    QList<QByteArray> pictures;
+    QList<qsizetype> starts;
+    qsizetype tiff = -1; ///< where the TIFF header of the index stands
+    bool littleEndian = false;
+
+    QByteArray frame(int i) const { return bytes.mid(starts[i], pictures[i].size()); }
+
+    /// Writes MP entry `i`: the picture's size and its offset counted from the TIFF header.
+    void setEntry(int i, quint32 size, quint32 offset)
+    {
+        char *entry = bytes.data() + tiff + kEntriesAt + 16 * i;
+        littleEndian ? qToLittleEndian(size, entry + 4) : qToBigEndian(size, entry + 4);
+        littleEndian ? qToLittleEndian(offset, entry + 8) : qToBigEndian(offset, entry + 8);
+    }
+};
+
+struct FixtureOptions
+{
+    QByteArray junk; ///< bytes before the first picture
+    int pictureCount = 2;
+    bool index = true; ///< the first picture carries an MP index of every picture
+    bool littleEndian = false;
+    bool jfifFirst = false;    ///< the first picture is JFIF: no Exif segment, no FF D8 FF E1
+    QByteArray previewInFirst; ///< a preview inside the first picture's Exif segment
+};
+
+const QList<QColor> kColours{Qt::red, Qt::blue, Qt::green, Qt::yellow};
+const QList<QSize> kSizes{{48, 32}, {40, 30}, {24, 24}, {16, 8}};
+
+MpoFixture MakeMpo(const FixtureOptions &options)
+{
+    MpoFixture mpo;
+    mpo.littleEndian = options.littleEndian;
+    const QByteArray mpf = options.index ? MpfSegment(options.pictureCount, options.littleEndian) : QByteArray();
+    for (int i = 0; i < options.pictureCount; ++i) {
+        const QByteArray jpeg = Jpeg(kColours[i], kSizes[i]);
+        if (i > 0)
+            mpo.pictures << WithSegments(jpeg, ExifSegment());
+        else if (options.jfifFirst)
+            mpo.pictures << WithSegments(jpeg, mpf, true);
+        else
+            mpo.pictures << WithSegments(jpeg, ExifSegment(options.previewInFirst) + mpf);
+    }
+    mpo.bytes = options.junk;
+    for (const QByteArray &picture : mpo.pictures) {
+        mpo.starts << mpo.bytes.size();
+        mpo.bytes += picture;
+    }
+    if (options.index) {
+        mpo.tiff = mpo.bytes.indexOf(QByteArray("MPF\0", 4)) + 4;
+        for (int i = 0; i < options.pictureCount; ++i)
+            mpo.setEntry(i, mpo.pictures[i].size(), i == 0 ? 0 : mpo.starts[i] - mpo.tiff);
+    }
+    return mpo;
+}
+
+/// A preview JPEG that begins FF D8 FF E1, as some cameras embed in their Exif segment.
+QByteArray ExifPreview()
+{
+    return ExifJpeg(Qt::green, {8, 8});
+}
+
+Picture DecodedFrame(const QByteArray &bytes)
+{
+    return Module1::ConvertPictureTo32Bit(DecodePicture(bytes));
+}
+
+class MpoTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Module1::ResetGlobals();
+        ui = ScriptedUiServices::Install();
+    }
+
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir folder;
+    ScriptedUiServices *ui = nullptr;
+};
+
+} // namespace
+
+// ---- The real camera files: the frames the index names, the pattern where the index is unusable.
+
+TEST(MpoFrames, RealFilesGiveTheirFirstTwoFrames)
+{
+    struct Case
+    {
+        const char *file;
+        Found found;
+        qsizetype leftOffset, leftSize, rightOffset, rightSize;
+        QSize leftPixels, rightPixels;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"sugarshack.mpo",            Found::Index,   0, 60007,   60008,   60190,   {640, 480},   {640, 480}},
+        {"frozenpond.mpo",            Found::Index,   0, 82451,   82452,   83757,   {640, 480},   {640, 480}},
+        {"Panasonic-DMC-GX8.mpo",     Found::Index,   0, 1250914, 1251328, 1260771, {1824, 1368}, {1824, 1368}},
+        // The first frame is JFIF: only the index finds the second picture.
+        {"frame_size.mpo",            Found::Index,   0, 4226,    4226,    10348,   {56, 70},     {349, 434}},
+        // The index points past the end of the file.
+        {"sugarshack_no_data.mpo",    Found::Pattern, 0, 60008,   60008,   60190,   {640, 480},   {640, 480}},
+        // The index's second entry does not point at a picture start.
+        {"sugarshack_ifd_offset.mpo", Found::Pattern, 0, 60010,   60010,   60190,   {640, 480},   {640, 480}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = ReadAll(TestDataPath(QStringLiteral("mpo/") + QLatin1String(c.file)));
+        const MpoFrames frames = FindMpoFrames(bytes);
+        EXPECT_EQ(frames.found, c.found);
+        EXPECT_EQ(frames.leftOffset, c.leftOffset);
+        EXPECT_EQ(frames.leftSize, c.leftSize);
+        EXPECT_EQ(frames.rightOffset, c.rightOffset);
+        EXPECT_EQ(frames.rightSize, c.rightSize);
+        EXPECT_EQ(DecodePicture(bytes.mid(frames.leftOffset, frames.leftSize)).size(), c.leftPixels);
+        EXPECT_EQ(DecodePicture(bytes.mid(frames.rightOffset, frames.rightSize)).size(), c.rightPixels);
+    }
+}
+
+TEST_F(MpoTest, RealFilesLoadAsTheirFramesDecodedDirectly)
+{
+    for (const char *name : {"sugarshack.mpo", "frozenpond.mpo", "Panasonic-DMC-GX8.mpo", "frame_size.mpo",
+                             "sugarshack_no_data.mpo", "sugarshack_ifd_offset.mpo"}) {
+        SCOPED_TRACE(name);
+        const QString path = TestDataPath(QStringLiteral("mpo/") + QLatin1String(name));
+        const QByteArray bytes = ReadAll(path);
+        const MpoFrames frames = FindMpoFrames(bytes);
+        Module1::gPicture = Module1::gPicture2 = {};
+        ASSERT_TRUE(Module1::OpenMPOFile(path));
+        EXPECT_EQ(Module1::gPicture.format(), QImage::Format_RGB32);
+        EXPECT_EQ(Module1::gPicture2.format(), QImage::Format_RGB32);
+        EXPECT_EQ(Module1::gPicture, DecodedFrame(bytes.mid(frames.leftOffset, frames.leftSize)));
+        EXPECT_EQ(Module1::gPicture2, DecodedFrame(bytes.mid(frames.rightOffset, frames.rightSize)));
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+}
+
+// ---- Files without a usable index are split where each picture begins with FF D8 FF E1.
+
+TEST(MpoFrames, WithoutAnIndexTheFileIsSplitAtEveryExifPictureStart)
+{
+    const QByteArray red = ExifJpeg(Qt::red, {48, 32});
+    const QByteArray blue = ExifJpeg(Qt::blue, {40, 30});
+    const QByteArray green = ExifJpeg(Qt::green, {24, 24});
+    const QByteArray jfif = Jpeg(Qt::red, {48, 32});
+    const QByteArray junk("junk\xFF\xD8 bytes before the first picture");
+    const QByteArray preview = ExifPreview();
+    const QByteArray withPreview = ExifJpeg(Qt::red, {48, 32}, preview);
+    const qsizetype previewAt = withPreview.indexOf(preview);
+
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        Found found;
+        qsizetype leftOffset, leftSize, rightOffset, rightSize;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"two pictures",            red + blue,         Found::Pattern, 0, red.size(), red.size(), blue.size()},
+        {"leading junk is skipped", junk + red + blue,  Found::Pattern, junk.size(), red.size(),
+                                                                        junk.size() + red.size(), blue.size()},
+        {"a third picture is left", red + blue + green, Found::Pattern, 0, red.size(), red.size(), blue.size()},
+        // Without an index nothing tells a preview from a picture: the split takes it, as it always did.
+        {"a preview with its own Exif segment", withPreview + blue, Found::Pattern,
+                                                        0, previewAt, previewAt, withPreview.size() - previewAt},
+        {"one Exif picture",        red,                Found::NotEnoughHeaders, 0, 0, 0, 0},
+        {"a JFIF picture",          jfif,               Found::LackingHeader,    0, 0, 0, 0},
+        {"two JFIF pictures",       jfif + jfif,        Found::LackingHeader,    0, 0, 0, 0},
+        {"no bytes",                QByteArray(),       Found::LackingHeader,    0, 0, 0, 0},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const MpoFrames frames = FindMpoFrames(c.bytes);
+        EXPECT_EQ(frames.found, c.found);
+        if (!frames.HasBothViews())
+            continue;
+        EXPECT_EQ(frames.leftOffset, c.leftOffset);
+        EXPECT_EQ(frames.leftSize, c.leftSize);
+        EXPECT_EQ(frames.rightOffset, c.rightOffset);
+        EXPECT_EQ(frames.rightSize, c.rightSize);
+    }
+}
+
+// ---- A valid index in the first picture names the views; a broken one falls back to the split.
+
+TEST(MpoFrames, AValidIndexNamesTheFirstTwoPictures)
+{
+    struct Case
+    {
+        const char *what;
+        FixtureOptions options;
+    };
+    const Case cases[] = {
+        {"big-endian index", {}},
+        {"little-endian index", {.littleEndian = true}},
+        {"leading junk", {.junk = QByteArray("\xFF\xD8 junk \xFF\xE1 before the pictures")}},
+        {"three pictures", {.pictureCount = 3}},
+        {"a JFIF first picture", {.jfifFirst = true}},
+        {"a preview with its own Exif segment in the first picture", {.previewInFirst = ExifPreview()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const MpoFixture mpo = MakeMpo(c.options);
+        const MpoFrames frames = FindMpoFrames(mpo.bytes);
+        EXPECT_EQ(frames.found, Found::Index);
+        EXPECT_EQ(frames.leftOffset, mpo.starts[0]);
+        EXPECT_EQ(frames.leftSize, mpo.pictures[0].size());
+        EXPECT_EQ(frames.rightOffset, mpo.starts[1]);
+        EXPECT_EQ(frames.rightSize, mpo.pictures[1].size());
+    }
+}
+
+TEST(MpoFrames, AnIndexThatDoesNotFitTheFileIsNotUsed)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(MpoFixture &)> spoil;
+    };
+    const Case cases[] = {
+        {"second picture past the end",
+         [](MpoFixture &m) { m.setEntry(1, m.pictures[1].size(), m.bytes.size() - m.tiff); }},
+        {"second picture runs past the end",
+         [](MpoFixture &m) { m.setEntry(1, m.pictures[1].size() + 1, m.starts[1] - m.tiff); }},
+        {"size near 4 GB", [](MpoFixture &m) { m.setEntry(1, 0xFFFFFFFFu, m.starts[1] - m.tiff); }},
+        {"offset near 4 GB", [](MpoFixture &m) { m.setEntry(1, m.pictures[1].size(), 0xFFFFFFF0u); }},
+        {"second picture inside the first",
+         [](MpoFixture &m) { m.setEntry(1, m.pictures[1].size(), m.starts[0] + 2 - m.tiff); }},
+        {"second entry not at a picture start",
+         [](MpoFixture &m) { m.setEntry(1, m.pictures[1].size() - 2, m.starts[1] + 2 - m.tiff); }},
+        {"first entry with an offset", [](MpoFixture &m) { m.setEntry(0, m.pictures[0].size(), 4); }},
+        {"first picture longer than the file", [](MpoFixture &m) { m.setEntry(0, m.bytes.size() + 1, 0); }},
+        {"one entry only", [](MpoFixture &m) { qToBigEndian<quint32>(16, m.bytes.data() + m.tiff + 14); }},
+        {"entry list past the segment",
+         [](MpoFixture &m) { qToBigEndian<quint32>(0x7FFF, m.bytes.data() + m.tiff + 18); }},
+        {"IFD past the segment", [](MpoFixture &m) { qToBigEndian<quint32>(0xFFFFFF, m.bytes.data() + m.tiff + 4); }},
+        {"not a TIFF header", [](MpoFixture &m) { m.bytes[m.tiff] = 'X'; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MpoFixture mpo = MakeMpo({});
+        c.spoil(mpo);
+        const MpoFrames frames = FindMpoFrames(mpo.bytes);
+        EXPECT_EQ(frames.found, Found::Pattern);
+        EXPECT_EQ(frames.leftOffset, 0);
+        EXPECT_EQ(frames.rightOffset, mpo.starts[1]);
+    }
+}
+
+// ---- OpenMPOFile: what the user is told, and what the hand-over globals hold afterwards.
+
+TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
+{
+    for (const FixtureOptions &options :
+         {FixtureOptions{.previewInFirst = ExifPreview()}, FixtureOptions{.jfifFirst = true},
+          FixtureOptions{.junk = QByteArray(1000, 'j'), .pictureCount = 3}}) {
+        const MpoFixture mpo = MakeMpo(options);
+        const QString path = Write(QStringLiteral("pair.mpo"), mpo.bytes);
+        ASSERT_TRUE(Module1::OpenMPOFile(path));
+        EXPECT_EQ(Module1::gPicture.size(), kSizes[0]);
+        EXPECT_EQ(Module1::gPicture2.size(), kSizes[1]);
+        EXPECT_EQ(Module1::gPicture, DecodedFrame(mpo.frame(0)));
+        EXPECT_EQ(Module1::gPicture2, DecodedFrame(mpo.frame(1)));
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+}
+
+TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirMessage)
+{
+    const Picture left = NewPicture(3, 3);
+    const Picture right = NewPicture(5, 5);
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString message; ///< empty: no message
+    };
+    const QByteArray red = ExifJpeg(Qt::red, {48, 32});
+    const QByteArray blue = ExifJpeg(Qt::blue, {40, 30});
+    const Case cases[] = {
+        {"a JFIF file", Jpeg(Qt::red, {8, 8}), QStringLiteral("2|case.mpo - Invalid MPO File. Lacking Header.")},
+        {"one Exif picture", red, QStringLiteral("2|case.mpo - Invalid MPO File. Not enough headers.")},
+        {"left view does not decode", red.left(200) + blue, {}},
+        {"right view does not decode", red + blue.left(200), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui = ScriptedUiServices::Install();
+        if (!c.message.isEmpty())
+            ui->expectMessage();
+        Module1::gPicture = left;
+        Module1::gPicture2 = right;
+        EXPECT_FALSE(Module1::OpenMPOFile(Write(QStringLiteral("case.mpo"), c.bytes)));
+        EXPECT_EQ(ui->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+        EXPECT_EQ(Module1::gPicture.size(), left.size());
+        EXPECT_EQ(Module1::gPicture2.size(), right.size());
+    }
+}
+
+TEST_F(MpoTest, AFileThatCannotBeOpenedGivesFalseSilently)
+{
+    EXPECT_FALSE(Module1::OpenMPOFile(folder.filePath(QStringLiteral("missing.mpo"))));
+    EXPECT_FALSE(Module1::OpenMPOFile(folder.path()));
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+    EXPECT_TRUE(Module1::gPicture.isNull());
+}
