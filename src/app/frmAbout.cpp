@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "App.h"
+#include "LayoutFont.h"
 #include "ShippedPictures.h"
 #include "UiServices.h"
 #include "picture/ColorFilters.h"
@@ -19,9 +20,7 @@ QLabel *MakeLabel(QWidget *parent, const QRect &place, const QString &text, int 
     auto *label = new QLabel(text, parent);
     label->setGeometry(place);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    QFont font = label->font();
-    font.setPointSize(points);
-    label->setFont(font);
+    label->setFont(LayoutFont(label->font(), points));
     label->setStyleSheet(QStringLiteral("color: black;"));
     return label;
 }
@@ -77,8 +76,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     StaticText5 = new frmAboutLink(kSupportPage, this);
     StaticText5->setGeometry(273, 75, 233, 20);
     StaticText5->setAlignment(Qt::AlignCenter);
-    QFont linkFont = StaticText5->font();
-    linkFont.setPointSize(12);
+    QFont linkFont = LayoutFont(StaticText5->font(), 12);
     linkFont.setUnderline(true);
     StaticText5->setFont(linkFont);
     StaticText5->setStyleSheet(QStringLiteral("color: #0000FF;"));

@@ -1,4 +1,5 @@
 #include "App.h"
+#include "LayoutFont.h"
 #include "MenuBarBuilder.h"
 #include "ShippedPictures.h"
 #include "frmMain.h"
@@ -23,9 +24,7 @@ QToolButton *MakeToolButton(QWidget *parent, int top, const QString &caption, co
     button->setIconSize(icon.isNull() ? QSize(32, 32) : icon.size());
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFocusPolicy(Qt::NoFocus);
-    QFont font = button->font();
-    font.setPointSize(12);
-    button->setFont(font);
+    button->setFont(LayoutFont(button->font(), 12));
     // The icon sits 8 pixels from the left edge, the caption follows it.
     button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 8px; }"));
     return button;
