@@ -1,0 +1,65 @@
+#include "ColorFilters.h"
+
+#include "PictureKit.h"
+#include "PictureSepiaMBS.h"
+#include "PixelRows.h"
+
+#include <QPainter>
+
+namespace Module1 {
+
+namespace {
+
+// The tints that turn the grey filter into sepia.
+constexpr int kSepiaRed = 56;
+constexpr int kSepiaGreen = 32;
+constexpr int kSepiaBlue = 1;
+
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFFu;
+
+} // namespace
+
+Picture ConvertPictureTo32Bit(const Picture &picture)
+{
+    if (picture.isNull())
+        return {};
+    Picture result = NewPicture(picture.width(), picture.height());
+    QPainter painter(&result);
+    painter.drawImage(0, 0, picture);
+    return result;
+}
+
+Picture ConvertPictureToSepia(const Picture &picture)
+{
+    PictureSepiaMBS filter;
+    filter.SourcePicture = BitmapMBS(picture);
+    filter.SepiaRed = kSepiaRed;
+    filter.SepiaGreen = kSepiaGreen;
+    filter.SepiaBlue = kSepiaBlue;
+    if (filter.Run())
+        return filter.DestinationPicture;
+    return picture;
+}
+
+Picture Transparent(const Picture &picture)
+{
+    RequirePicture(picture, "Picture");
+    // A plain conversion keeps every value exactly; drawing would round partly transparent pixels.
+    const Picture work = picture.convertToFormat(QImage::Format_ARGB32);
+    Picture result = NewAlphaPicture(picture.width(), picture.height());
+    const int width = work.width();
+    uchar *bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    ForEachRowBand(work.height(), width, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const QRgb *in = ConstRow(work, y);
+            QRgb *out = Row(bits, stride, y);
+            for (int x = 0; x < width; ++x)
+                if (in[x] != kOpaqueWhite)
+                    out[x] = in[x];
+        }
+    });
+    return result;
+}
+
+} // namespace Module1

@@ -1,0 +1,36 @@
+#include "PixelRows.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <vector>
+
+Picture AsRgb32(const Picture &picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return picture;
+    default:
+        return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+}
+
+void ForEachRowBand(int height, int width, const std::function<void(int firstRow, int endRow)> &work)
+{
+    // Below this the cost of waking the pool is larger than the work.
+    constexpr qint64 kParallelPixels = 1 << 20;
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    if (qint64(height) * width < kParallelPixels || threads < 2 || height < 2) {
+        work(0, height);
+        return;
+    }
+    // A few bands per thread evens out threads that start late.
+    const int bandCount = std::min(height, threads * 4);
+    std::vector<std::pair<int, int>> bands;
+    bands.reserve(bandCount);
+    for (int i = 0; i < bandCount; ++i)
+        bands.emplace_back(int(qint64(height) * i / bandCount), int(qint64(height) * (i + 1) / bandCount));
+    QtConcurrent::blockingMap(bands, [&work](const std::pair<int, int> &band) { work(band.first, band.second); });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <functional>
+
+/// @brief Plumbing shared by the scanline loops of the picture operations.
+/// @note Loops read pixels as QRgb words (0xAARRGGBB in a native 32-bit integer), never as bytes, so
+///       byte order does not matter.
+
+/// The picture itself when its rows are QRgb words (RGB32 or ARGB32), otherwise a converted copy.
+/// Premultiplied and other formats become ARGB32 when they carry alpha, else RGB32.
+Picture AsRgb32(const Picture &picture);
+
+/// First pixel of row y of a picture whose rows are QRgb words; the picture is not detached.
+inline const QRgb *ConstRow(const Picture &picture, int y)
+{
+    return reinterpret_cast<const QRgb *>(picture.constBits() + qsizetype(y) * picture.bytesPerLine());
+}
+
+/// First pixel of row y of a picture the caller owns alone (made by NewPicture, so already detached).
+/// Taking rows this way lets several threads write disjoint rows without each detaching the picture.
+inline QRgb *Row(uchar *bits, qsizetype bytesPerLine, int y)
+{
+    return reinterpret_cast<QRgb *>(bits + qsizetype(y) * bytesPerLine);
+}
+
+/// Runs work(firstRow, endRow) over bands that cover the rows 0..height-1 exactly once. Pictures of a
+/// million pixels or more are split over the global thread pool; the call returns when all bands are
+/// done. `work` must only touch its own rows.
+void ForEachRowBand(int height, int width, const std::function<void(int firstRow, int endRow)> &work);
