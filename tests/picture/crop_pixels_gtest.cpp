@@ -1,0 +1,114 @@
+#include "app/Exceptions.h"
+#include "picture/CropPixels.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Picture Filled(int width, int height, QRgb colour)
+{
+    Picture picture = NewPicture(width, height);
+    picture.fill(colour);
+    return picture;
+}
+
+/// A picture whose every pixel is different: red from x, green from y.
+Picture Gradient(int width, int height)
+{
+    Picture picture = NewPicture(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(x % 256, y % 256, (x / 256 + y / 256) % 256);
+    }
+    return picture;
+}
+
+QRgb At(const Picture &picture, int x, int y)
+{
+    return reinterpret_cast<const QRgb *>(picture.constScanLine(y))[x];
+}
+
+TEST(CropPixels, APreviewOfOnePictureIsThatPicture)
+{
+    const Picture picture = Gradient(300, 200);
+    EXPECT_EQ(ComposeCropPreview(picture, picture), picture);
+}
+
+TEST(CropPixels, ThePairIsSeenOneThroughTheOther)
+{
+    const Picture preview = ComposeCropPreview(Filled(4, 3, qRgb(255, 255, 255)), Filled(4, 3, qRgb(0, 0, 0)));
+    EXPECT_EQ(At(preview, 2, 1), qRgb(127, 127, 127));
+    const Picture mixed = ComposeCropPreview(Filled(4, 3, qRgb(200, 0, 10)), Filled(4, 3, qRgb(0, 100, 250)));
+    EXPECT_EQ(At(mixed, 0, 0), qRgb(100, 50, 130));
+    EXPECT_THROW(ComposeCropPreview(Filled(4, 3, 0), Filled(3, 4, 0)), OutOfBoundsException);
+}
+
+TEST(CropPixels, PreviewLayerScalesOntoAPlainPicture)
+{
+    Picture seeThrough(40, 20, QImage::Format_ARGB32);
+    seeThrough.fill(Qt::transparent);
+    const Picture layer = PreviewLayer(seeThrough, QSize(20, 10));
+    EXPECT_EQ(layer.size(), QSize(20, 10));
+    EXPECT_EQ(layer.format(), QImage::Format_RGB32);
+    EXPECT_EQ(At(layer, 5, 5), qRgb(255, 255, 255));
+}
+
+TEST(CropPixels, TheSelectionIsTranslucentGreenWithAnOpaqueOutline)
+{
+    const Picture preview = Filled(100, 80, qRgb(200, 100, 50));
+    const Picture shaded = ShadeSelection(preview, {10, 20, 40, 60});
+    ASSERT_EQ(shaded.size(), QSize(30, 40));
+    const QRgb green = qRgb(0, 255, 0);
+    EXPECT_EQ(At(shaded, 0, 0), green);
+    EXPECT_EQ(At(shaded, 29, 39), green);
+    EXPECT_EQ(At(shaded, 29, 10), green);
+    EXPECT_EQ(At(shaded, 10, 39), green);
+    // 136 of 255 of the preview shows through the green.
+    EXPECT_EQ(At(shaded, 1, 1), qRgb(107, 172, 27));
+    EXPECT_EQ(At(shaded, 15, 20), qRgb(107, 172, 27));
+}
+
+TEST(CropPixels, TheSelectionIsClippedToThePreview_ItsBottomEdgeUnseen)
+{
+    const Picture preview = Filled(100, 80, qRgb(0, 0, 0));
+    const Picture shaded = ShadeSelection(preview, {50, 60, 90, 100});
+    ASSERT_EQ(shaded.size(), QSize(40, 20));
+    EXPECT_EQ(At(shaded, 0, 19), qRgb(0, 255, 0));  // left edge
+    EXPECT_EQ(At(shaded, 20, 19), qRgb(0, 119, 0)); // inside: the outline lies below the preview
+    EXPECT_TRUE(ShadeSelection(preview, {30, 30, 30, 60}).isNull());
+}
+
+TEST(CropPixels, CutOutCopiesTheArea_WhiteWhereTheSourceEnds)
+{
+    const Picture source = Gradient(300, 200);
+    const Picture inside = CutOut(source, QRect(10, 20, 100, 50));
+    EXPECT_EQ(inside, source.copy(10, 20, 100, 50));
+
+    const Picture past = CutOut(source, QRect(250, 150, 100, 100));
+    ASSERT_EQ(past.size(), QSize(100, 100));
+    EXPECT_EQ(past.copy(0, 0, 50, 50), source.copy(250, 150, 50, 50));
+    EXPECT_EQ(past.copy(50, 0, 50, 100), Filled(50, 100, qRgb(255, 255, 255)));
+    EXPECT_EQ(past.copy(0, 50, 100, 50), Filled(100, 50, qRgb(255, 255, 255)));
+}
+
+TEST(CropPixels, CutOutIsAlwaysPlainAndOpaque)
+{
+    Picture seeThrough(20, 10, QImage::Format_ARGB32);
+    seeThrough.fill(qRgba(10, 20, 30, 40));
+    const Picture fromAlpha = CutOut(seeThrough, QRect(2, 2, 5, 5));
+    EXPECT_EQ(fromAlpha.format(), QImage::Format_RGB32);
+    EXPECT_EQ(At(fromAlpha, 4, 4), qRgb(10, 20, 30));
+
+    const Picture grey = Gradient(40, 30).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(CutOut(grey, QRect(5, 5, 10, 10)), grey.copy(5, 5, 10, 10).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(CropPixels, CutOutOfAnImpossibleSizeThrows)
+{
+    const Picture source = Gradient(30, 30);
+    EXPECT_THROW(CutOut(source, QRect(0, 0, 40000, 10)), OutOfBoundsException);
+    EXPECT_THROW(CutOut(Picture(), QRect(0, 0, 10, 10)), NilObjectException);
+}
+
+} // namespace
