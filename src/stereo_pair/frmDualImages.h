@@ -1,8 +1,27 @@
 #pragma once
 
-#include "app/WorkWindow.h"
+#include "PreviewCache.h"
 
-/// @brief The "Dual Images" window: a stereo pair to an anaglyph.
+#include "app/WorkWindow.h"
+#include "picture/Picture.h"
+
+#include <QString>
+
+class PreviewCanvas;
+enum class CombinedLayout;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPainter;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+/// @brief The "Dual Images" window: a left and a right picture, aligned by offsets and converted at once
+///        after every change into an anaglyph or a side-by-side or top/bottom picture.
+/// @note The whole state of the workspace lives here and is gone when the window closes. Every change of
+///       a picture, an offset or an option calls Convert inside the handler that made it.
 class frmDualImages : public WorkWindow
 {
     Q_OBJECT
@@ -10,11 +29,142 @@ class frmDualImages : public WorkWindow
 public:
     frmDualImages();
 
-    /// Opens the document waiting in Module1::gFolderItem (after the save question) and clears it.
+    /// Opens the document waiting in Module1::gFolderItem (after the save question) and clears it; the
+    /// window's open event, and what the launcher calls when a document arrives while it is open.
     void OpenHandedDocument();
 
+    // The workspace's state.
+    Picture pLeft;
+    Picture pRight;
+    Picture pImage; ///< the converted picture
+    bool isDirty = false;
+    int XAlignment = 0;
+    int YAlignment = 0;
+    int CompressionQuality = 100;
+    /// The file last loaded singly into each side (also when it did not decode); empty is nil. Only
+    /// what starts the size equalisation reads them.
+    QString fLeft;
+    QString fRight;
+    QString OriginalFileName = QStringLiteral("New Anaglyph Image");
+
+    // Controls, by their place in the window.
+    QLabel *StaticText1 = nullptr;
+    PreviewCanvas *Canvas1 = nullptr;
+    QLabel *StaticText2 = nullptr;
+    PreviewCanvas *Canvas2 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;  ///< "Double Width"
+    QCheckBox *CheckBox2 = nullptr;  ///< "B/W"
+    QComboBox *PopupMenu1 = nullptr; ///< black-and-white channel
+    QComboBox *PopupMenu2 = nullptr; ///< glasses and layouts
+    QCheckBox *CheckBox4 = nullptr;  ///< "Double Height"
+    QLabel *StaticText3 = nullptr;
+    PreviewCanvas *Canvas3 = nullptr;
+    QPushButton *PushButton1 = nullptr; ///< "View Full Screen"
+    QCheckBox *CheckBox3 = nullptr;     ///< "Print Scaled to Fit"
+    QSlider *Slider1 = nullptr;
+    QSlider *Slider2 = nullptr;
+    QLabel *StaticText5 = nullptr;
+    QLabel *StaticText4 = nullptr;
+    PreviewCanvas *Canvas4 = nullptr; ///< size warning
+    QTimer *Timer1 = nullptr;         ///< the conversion after a size equalisation
+
+    // Control handlers.
+    bool Canvas1_MouseDown(int x, int y);
+    void Canvas1_Paint(QPainter &g);
+    void Canvas1_MouseUp(int x, int y);
+    void Canvas1_DropObject(const QString &file);
+    bool Canvas2_MouseDown(int x, int y);
+    void Canvas2_MouseUp(int x, int y);
+    void Canvas2_Paint(QPainter &g);
+    void Canvas2_DropObject(const QString &file);
+    void CheckBox1_Action();
+    void CheckBox2_Action();
+    void PopupMenu1_Change();
+    void PopupMenu2_Change();
+    void CheckBox4_Action();
+    void Canvas3_Paint(QPainter &g);
+    bool Canvas3_MouseDown(int x, int y);
+    void Canvas3_MouseUp(int x, int y);
+    void PushButton1_Action();
+    void Slider1_ValueChanged();
+    void Slider2_ValueChanged();
+    bool StaticText5_MouseDown(int x, int y);
+    void StaticText5_MouseUp(int x, int y);
+    bool StaticText4_MouseDown(int x, int y);
+    void StaticText4_MouseUp(int x, int y);
+    void Timer1_Action();
+
+    // Window events.
+    void Event_EnableMenuItems();
+    /// A released key: the arrow keys move the right picture by 1, with Shift by 5.
+    void Event_KeyUp(int key);
+
+    // Menu actions.
+    bool _mnuDualImageClose_Action();
+    bool _FileSavePicture_Action();
+    bool _mnuOpenLeftPicture_Action();
+    bool _mnuOpenRightPicture_Action();
+    bool _mnuDIHelp_Action();
+    bool _mnuPageSetup_Action();
+    bool _mnuPrint_Action();
+    bool _mnuOpenDualImage_Action();
+    bool _mnuOpenMPO_Action();
+    bool _mnuCrop_Action();
+    bool _mnuDISwapImages_Action();
+    bool _mnuDILeftandRightImages_Action();
+    bool _mnuDualCropConverted_Action();
+    bool _mnuOpenTopBottomFull_Action();
+    bool _mnuOpenTopBottomHalf_Action();
+    bool _RotateBothImages90CW_Action();
+    bool _RotateLeftImagexDegrees_Action();
+    bool _RotateRightImagexDegrees_Action();
+    bool _FileCompressionQuality_Action();
+
+    // Work methods.
+    /// Converts the pair into pImage. `reloadIfSizesDiffer` (after a picture file was loaded into one
+    /// side) first brings two pictures of different sizes to one size and converts 100 ms later.
+    void Convert(bool reloadIfSizesDiffer);
+    void OpenLeftImage();
+    void OpenRightImage();
+    bool Modified() const { return isDirty; }
+    /// Sets the unsaved state and the title bar's mark with it.
+    void setModified(bool value);
+    /// The save question; true keeps the window open (or the document unopened).
+    bool Check4Save();
+    void SaveSourceImages();
+    /// Fills both sides from the two views of an MPO file, then refits the sliders and converts.
+    void OpenMyMPOFile(const QString &file);
+    void mCrop();
+    void CropConverted();
+    /// Fits the offset sliders to the left picture and sets both offsets to 0; nothing without one.
+    void SetSliderScales();
+    void DisableEditing();
+    void EnableEditing();
+    /// Opens one picture that holds both views and splits it into the two sides.
+    void OpenCombinedPicture(CombinedLayout layout);
+
 protected:
+    bool Event_CancelClose(bool appQuitting) override;
     void forgetWindow() override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateControls();
+    /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.
+    void ApplyAnchors(const QSize &size);
+    /// The window title: "Dual Images - " and the file's name, with the unsaved mark's place.
+    void SetTitleFromFile(const QString &file);
+    /// A picture file decoded and normalised; nil when it does not decode.
+    static Picture LoadSidePicture(const QString &file);
+    /// Repaints a canvas at once.
+    static void RefreshNow(PreviewCanvas *canvas);
+    void PaintSide(QPainter &g, PreviewCanvas *canvas, const Picture &picture, PreviewCache &cache);
+
+    PreviewCache myLeftPreview;
+    PreviewCache myRightPreview;
+    PreviewCache myResultPreview;
 };
 
 /// The open window, or a new one, shown.

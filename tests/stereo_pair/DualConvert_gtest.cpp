@@ -1,0 +1,190 @@
+#include "stereo_pair/DualConvert.h"
+#include "stereo_pair/PlacedPicture.h"
+#include "stereo_pair/ShiftedPicture.h"
+
+#include "picture/ConvertPictureToBW.h"
+
+#include "picture/PixelRows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+
+/// A picture whose pixel in column x is a colour that names x.
+Picture ColumnRamp(int width, int height)
+{
+    Picture picture = NewPicture(width, height);
+    for (int y = 0; y < height; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(x, 255 - x, 7);
+    }
+    return picture;
+}
+
+QRgb At(const Picture &picture, int x, int y)
+{
+    return ConstRow(picture, y)[x];
+}
+
+TEST(WorkingPictures, TheRightViewMovesByItsOffsetAndUncoversWhite)
+{
+    const Picture left = ColumnRamp(100, 4);
+    const Picture right = ColumnRamp(100, 4);
+    DualConvertOptions options;
+
+    options.xAlignment = 10;
+    Picture shifted = MakeWorkingPictures(left, right, options).right;
+    ASSERT_EQ(shifted.size(), QSize(100, 4));
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(At(shifted, x, 2), kWhite) << x;
+    for (int x = 10; x < 100; ++x)
+        EXPECT_EQ(At(shifted, x, 2), At(right, x - 10, 2)) << x;
+
+    options.xAlignment = -10;
+    shifted = MakeWorkingPictures(left, right, options).right;
+    EXPECT_EQ(At(shifted, 0, 0), At(right, 10, 0));
+    EXPECT_EQ(At(shifted, 89, 0), At(right, 99, 0));
+    for (int x = 90; x < 100; ++x)
+        EXPECT_EQ(At(shifted, x, 0), kWhite) << x;
+
+    options.xAlignment = 100;
+    options.yAlignment = -3;
+    shifted = MakeWorkingPictures(left, right, options).right;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(At(shifted, x, y), kWhite);
+}
+
+TEST(WorkingPictures, DoublingDoublesTheUncoveredStripAndCapsLargeSides)
+{
+    DualConvertOptions options;
+    options.xAlignment = 10;
+    options.doubleWidth = true;
+    const WorkingPictures working = MakeWorkingPictures(ColumnRamp(100, 4), ColumnRamp(100, 4), options);
+    EXPECT_EQ(working.left.size(), QSize(200, 4));
+    ASSERT_EQ(working.right.size(), QSize(200, 4));
+    EXPECT_EQ(At(working.right, 18, 1), kWhite);
+    EXPECT_NE(At(working.right, 21, 1), kWhite);
+
+    // 12000 x 4000 shrunk six times by 0.97, truncating each time.
+    const Picture large = NewPicture(6000, 4000);
+    const WorkingPictures doubled = MakeWorkingPictures(large, large, options);
+    EXPECT_EQ(doubled.left.size(), QSize(9993, 3330));
+    EXPECT_EQ(doubled.right.size(), QSize(9993, 3330));
+}
+
+TEST(WorkingPictures, BlackAndWhiteTakesOneChannelForBothViewsAfterTheShift)
+{
+    Picture left = NewPicture(8, 2);
+    left.fill(qRgb(10, 200, 30));
+    Picture right = NewPicture(8, 2);
+    right.fill(qRgb(90, 60, 250));
+    DualConvertOptions options;
+    options.blackAndWhite = true;
+    options.channel = 2; // green
+    options.xAlignment = 2;
+    const WorkingPictures working = MakeWorkingPictures(left, right, options);
+    EXPECT_EQ(qRed(At(working.left, 5, 1)), 200);
+    EXPECT_EQ(qBlue(At(working.left, 5, 1)), 200);
+    EXPECT_EQ(qRed(At(working.right, 5, 1)), 60);
+    EXPECT_EQ(qGreen(At(working.right, 5, 1)), 60);
+    EXPECT_EQ(At(working.right, 0, 1), kWhite);
+}
+
+TEST(WorkingPictures, ViewsThatNeedNoChangeAreSharedNotCopied)
+{
+    const Picture left = ColumnRamp(50, 5);
+    const Picture right = ColumnRamp(50, 5);
+    DualConvertOptions options;
+    WorkingPictures working = MakeWorkingPictures(left, right, options);
+    EXPECT_EQ(working.left.cacheKey(), left.cacheKey());
+    EXPECT_EQ(working.right.cacheKey(), right.cacheKey());
+
+    options.yAlignment = 1;
+    working = MakeWorkingPictures(left, right, options);
+    EXPECT_EQ(working.left.cacheKey(), left.cacheKey());
+    EXPECT_NE(working.right.cacheKey(), right.cacheKey());
+}
+
+TEST(WorkingPictures, TheViewsThemselvesAreNeverChanged)
+{
+    const Picture left = ColumnRamp(30, 3);
+    const Picture right = ColumnRamp(30, 3);
+    const Picture leftBefore = left.copy();
+    const Picture rightBefore = right.copy();
+    DualConvertOptions options;
+    options.xAlignment = 5;
+    options.blackAndWhite = true;
+    options.doubleHeight = true;
+    options.glasses = 4;
+    const Picture result = ConvertDualPair(left, right, options);
+    EXPECT_EQ(result.size(), QSize(30, 6));
+    EXPECT_EQ(left, leftBefore);
+    EXPECT_EQ(right, rightBefore);
+}
+
+TEST(PlacedPicture, PadsToALargerFrameFromTheTopLeftOnWhite)
+{
+    const Picture source = ColumnRamp(800, 6);
+    const Picture padded = PlacedPicture(source, 1024, 8, 0, 0);
+    ASSERT_EQ(padded.size(), QSize(1024, 8));
+    EXPECT_EQ(At(padded, 799, 5), At(source, 799, 5));
+    EXPECT_EQ(At(padded, 800, 5), kWhite);
+    EXPECT_EQ(At(padded, 3, 6), kWhite);
+}
+
+TEST(PlacedPicture, ClipsASourceLargerThanTheFrameAndHandlesFarOffsets)
+{
+    const Picture source = ColumnRamp(20, 20);
+    const Picture clipped = PlacedPicture(source, 10, 10, 0, 0);
+    EXPECT_EQ(At(clipped, 9, 9), At(source, 9, 9));
+    const Picture far = PlacedPicture(source, 10, 10, std::numeric_limits<int>::max(), 0);
+    EXPECT_EQ(At(far, 0, 0), kWhite);
+    const Picture farUp = PlacedPicture(source, 10, 10, 0, std::numeric_limits<int>::min());
+    EXPECT_EQ(At(farUp, 0, 0), kWhite);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShiftedPicture, MovesAnOwnedPictureInPlaceExactlyAsACopyWould)
+{
+    const Picture source = ColumnRamp(37, 23);
+    // clang-format off
+    const int offsets[][2] = {{0, 0}, {5, 0}, {-5, 0}, {0, 4}, {0, -4}, {3, 7}, {-3, -7}, {6, -2}, {-6, 2},
+                              {37, 0}, {0, -23}, {-100, 100}};
+    // clang-format on
+    for (const auto &offset : offsets) {
+        SCOPED_TRACE(testing::Message() << offset[0] << ", " << offset[1]);
+        const Picture expected = PlacedPicture(source, 37, 23, offset[0], offset[1]);
+        Picture owned = source.copy();
+        const uchar *ownBits = owned.constBits();
+        const Picture moved = ShiftedPicture(std::move(owned), offset[0], offset[1]);
+        EXPECT_EQ(moved, expected);
+        EXPECT_EQ(moved.constBits(), ownBits); // no second picture
+        EXPECT_EQ(ShiftedPicture(source, offset[0], offset[1]), expected);
+    }
+    EXPECT_EQ(source, ColumnRamp(37, 23)); // a shared picture is never moved
+}
+
+TEST(WorkingPictures, GreyBeforeTheShiftGivesWhatGreyAfterItGives)
+{
+    const Picture left = ColumnRamp(40, 10);
+    const Picture right = ColumnRamp(40, 10);
+    DualConvertOptions options;
+    options.blackAndWhite = true;
+    options.xAlignment = -6;
+    options.yAlignment = 3;
+    for (int channel = 0; channel <= 3; ++channel) {
+        options.channel = channel;
+        const Picture expected =
+            Module1::ConvertPictureToBW(PlacedPicture(right, 40, 10, options.xAlignment, options.yAlignment), channel);
+        EXPECT_EQ(MakeWorkingPictures(left, right, options).right, expected) << channel;
+    }
+}
+
+} // namespace

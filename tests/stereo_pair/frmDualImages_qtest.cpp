@@ -1,0 +1,559 @@
+#include "support/ScriptedUiServices.h"
+#include "support/TestEnvironment.h"
+
+#include "app/App.h"
+#include "app/MenuBarBuilder.h"
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "picture/PictureFile.h"
+#include "picture/frmViewFullScreen.h"
+#include "stereo_pair/PreviewCanvas.h"
+#include "stereo_pair/frmDualImages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+/// The stereo-pair window driven as a user would: menus, clicks on the previews, drops, the close box.
+class DualImagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir myDir;
+    ScriptedUiServices *ui = nullptr;
+
+    /// A PNG file of one colour in the test folder.
+    QString Png(const QString &name, int width, int height, QRgb colour = qRgb(200, 40, 40))
+    {
+        Picture picture = NewPicture(width, height);
+        picture.fill(colour);
+        const QString path = myDir.filePath(name);
+        WritePictureFile(picture, path, "PNG");
+        return path;
+    }
+
+    QString TextFile(const QString &name)
+    {
+        const QString path = myDir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("not a picture\n");
+        return path;
+    }
+
+    static QAction *Item(class frmDualImages *w, const char *name)
+    {
+        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
+    }
+
+    /// Chooses a menu item as the user does: enabling first, then the item, which does nothing when off.
+    static void Choose(class frmDualImages *w, const char *name)
+    {
+        w->Event_EnableMenuItems();
+        QAction *item = Item(w, name);
+        QVERIFY2(item, name);
+        item->trigger();
+    }
+
+    void OpenLeft(class frmDualImages *w, const QString &file)
+    {
+        ui->expectOpenFile(file);
+        Choose(w, "mnuOpenLeftPicture");
+    }
+
+    void OpenRight(class frmDualImages *w, const QString &file)
+    {
+        ui->expectOpenFile(file);
+        Choose(w, "mnuOpenRightPicture");
+    }
+
+    /// A window with a converted pair of two equal pictures.
+    class frmDualImages *ConvertedWindow()
+    {
+        class frmDualImages *w = frmDualImages();
+        OpenLeft(w, Png(QStringLiteral("L.png"), 40, 30));
+        OpenRight(w, Png(QStringLiteral("R.png"), 40, 30, qRgb(20, 40, 220)));
+        return w;
+    }
+
+    static QString Title(const QWidget *w) { return w->windowTitle().remove(QStringLiteral("[*]")); }
+
+private slots:
+    void init()
+    {
+        Module1::ResetGlobals();
+        ui = ScriptedUiServices::Install();
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        if (class frmDualImages *w = frmDualImagesIfOpen()) {
+            w->isDirty = false;
+            w->close();
+        }
+        if (class frmViewFullScreen *viewer = frmViewFullScreenIfOpen())
+            viewer->close();
+        if (class frmMain *launcher = frmMainIfOpen())
+            launcher->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void aNewWindowStartsEmptyWithOnlyThePictureFreeCommandsOn()
+    {
+        class frmDualImages *w = frmDualImages();
+        QCOMPARE(Title(w), QStringLiteral("Dual Images"));
+        QCOMPARE(w->OriginalFileName, QStringLiteral("New Anaglyph Image"));
+        QCOMPARE(w->CompressionQuality, 100);
+        QCOMPARE(w->centralWidget()->size(), QSize(840, 582));
+        QCOMPARE(w->Slider1->minimum(), -400);
+        QCOMPARE(w->Slider2->maximum(), 400);
+        QVERIFY(!w->PushButton1->isEnabled());
+        QVERIFY(!w->PopupMenu1->isEnabled());
+        QCOMPARE(w->PopupMenu2->count(), 11);
+        QCOMPARE(w->PopupMenu2->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
+        w->Event_EnableMenuItems();
+        for (const char *off : {"FileSavePicture", "mnuPrint", "mnuDILeftandRightImages"})
+            QVERIFY2(!Item(w, off)->isEnabled(), off);
+        for (const char *on : {"mnuDualCropConverted", "RotateLeftImagexDegrees", "RotateRightImagexDegrees",
+                               "mnuDISwapImages", "mnuPageSetup", "FileCompressionQuality"})
+            QVERIFY2(Item(w, on)->isEnabled(), on);
+        // Ctrl+S and Ctrl+P do nothing: the scripted user would report a save or print dialog.
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(w->pImage.isNull());
+    }
+
+    void theWindowGrowsWithItsAnchorsAndNotBelowItsBuiltSize()
+    {
+        class frmDualImages *w = frmDualImages();
+        w->centralWidget()->resize(1000, 700);
+        QCOMPARE(w->Canvas3->size(), QSize(600, 448));
+        QCOMPARE(w->StaticText3->width(), 601);
+        QCOMPARE(w->Slider1->geometry(), QRect(381, 657, 559, 23));
+        QCOMPARE(w->Slider2->height(), 412);
+        QCOMPARE(w->StaticText4->pos(), QPoint(949, 654));
+        QCOMPARE(w->PushButton1->x(), 847);
+        QCOMPARE(w->Canvas4->x(), 955);
+        QCOMPARE(w->Canvas1->geometry(), QRect(20, 41, 320, 240));
+        QCOMPARE(w->centralWidget()->minimumSize(), QSize(840, 582));
+    }
+
+    void loadPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("setsTitle");
+        QTest::addColumn<bool>("setsSaveName");
+        QTest::newRow("menu, left") << "menu" << true << true << true;
+        QTest::newRow("click, left") << "click" << true << true << true;
+        QTest::newRow("drop, left") << "drop" << true << true << false;
+        QTest::newRow("menu, right") << "menu" << false << false << true;
+        QTest::newRow("click, right") << "click" << false << false << true;
+        QTest::newRow("drop, right") << "drop" << false << false << false;
+    }
+
+    void loadPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, left);
+        QFETCH(bool, setsTitle);
+        QFETCH(bool, setsSaveName);
+        class frmDualImages *w = frmDualImages();
+        w->Slider1->setValue(25);
+        w->Slider2->setValue(-10);
+        const QString file = Png(QStringLiteral("Scene.one.png"), 1000, 750);
+        PreviewCanvas *canvas = left ? w->Canvas1 : w->Canvas2;
+        if (path == QLatin1String("menu")) {
+            left ? OpenLeft(w, file) : OpenRight(w, file);
+        } else if (path == QLatin1String("click")) {
+            ui->expectOpenFile(file);
+            QTest::mouseClick(canvas, Qt::LeftButton);
+        } else {
+            left ? w->Canvas1_DropObject(file) : w->Canvas2_DropObject(file);
+        }
+        QCOMPARE((left ? w->pLeft : w->pRight).size(), QSize(1000, 750));
+        QVERIFY((left ? w->pRight : w->pLeft).isNull());
+        QCOMPARE(left ? w->fLeft : w->fRight, file);
+        QCOMPARE(Title(w), setsTitle ? QStringLiteral("Dual Images - Scene.one.png") : QStringLiteral("Dual Images"));
+        QCOMPARE(w->OriginalFileName,
+                 setsSaveName ? QStringLiteral("Scene Anaglyph") : QStringLiteral("New Anaglyph Image"));
+        // A new left picture refits the sliders (1000 x 750 on 440 x 330) and sets both offsets to 0.
+        QCOMPARE(w->XAlignment, left ? 0 : 25);
+        QCOMPARE(w->YAlignment, left ? 0 : -10);
+        QCOMPARE(w->Slider1->maximum(), left ? 136 : 400);
+        QCOMPARE(w->StaticText4->text(), left ? QStringLiteral("0") : QStringLiteral("+25"));
+        QVERIFY(w->pImage.isNull()); // one side only: nothing converted
+        QVERIFY(w->PushButton1->isEnabled());
+    }
+
+    void aFileThatDoesNotDecodeEmptiesItsSideAndSaysSo()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        const Picture result = w->pImage;
+        const QString text = TextFile(QStringLiteral("notes.txt"));
+
+        ui->expectOpenFile(text);
+        ui->expectMessage();
+        Choose(w, "mnuOpenLeftPicture");
+        QVERIFY(w->pLeft.isNull());
+        QCOMPARE(w->fLeft, text);
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - L.png"));
+        QCOMPARE(w->OriginalFileName, QStringLiteral("R Anaglyph"));
+        QCOMPARE(w->pImage.cacheKey(), result.cacheKey());
+        QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+
+        ui->expectOpenFile(text);
+        ui->expectMessage();
+        Choose(w, "mnuOpenRightPicture");
+        QVERIFY(w->pRight.isNull());
+        QCOMPARE(w->OriginalFileName, QStringLiteral("notes Anaglyph"));
+
+        ui->expectMessage();
+        w->Canvas1_DropObject(text);
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - notes.txt"));
+        QCOMPARE(w->pImage.cacheKey(), result.cacheKey());
+
+        ui->expectMessage();
+        w->Canvas2_DropObject(QString()); // a drop that carries no file
+    }
+
+    void aCancelledOpenDialogChangesNothing()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        const qint64 result = w->pImage.cacheKey();
+        OpenLeft(w, QString());
+        OpenRight(w, QString());
+        ui->expectOpenFile(QString());
+        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QCOMPARE(w->pImage.cacheKey(), result);
+        QCOMPARE(w->fLeft, myDir.filePath(QStringLiteral("L.png")));
+        QCOMPARE(w->pLeft.size(), QSize(40, 30));
+    }
+
+    void theOptionsConvertAtOnce()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        QVERIFY(w->isDirty);
+        QVERIFY(w->isWindowModified());
+        QCOMPARE(w->pImage.size(), QSize(40, 30));
+        w->CheckBox1->click();
+        QCOMPARE(w->pImage.size(), QSize(80, 30));
+        w->CheckBox4->click();
+        QCOMPARE(w->pImage.size(), QSize(80, 60));
+        w->PopupMenu2->setCurrentIndex(5); // side by side, full
+        QCOMPARE(w->pImage.size(), QSize(160, 60));
+        w->CheckBox2->click();
+        QVERIFY(w->PopupMenu1->isEnabled());
+        w->CheckBox2->click();
+        QVERIFY(!w->PopupMenu1->isEnabled());
+        QVERIFY(w->Canvas4->isHidden());
+    }
+
+    void twoSingleLoadsOfDifferentSizesArePaddedAndConvertedAfterTheTimer()
+    {
+        class frmDualImages *w = frmDualImages();
+        OpenLeft(w, Png(QStringLiteral("A.png"), 800, 600, qRgb(10, 20, 30)));
+        OpenRight(w, Png(QStringLiteral("B.png"), 1024, 768, qRgb(40, 50, 60)));
+        QCOMPARE(w->pLeft.size(), QSize(1024, 768));
+        QCOMPARE(w->pRight.size(), QSize(1024, 768));
+        QCOMPARE(w->pLeft.pixel(799, 599), qRgb(10, 20, 30));
+        QCOMPARE(w->pLeft.pixel(800, 0), qRgb(255, 255, 255));
+        QCOMPARE(w->pLeft.pixel(0, 600), qRgb(255, 255, 255));
+        QCOMPARE(w->pRight.pixel(1023, 767), qRgb(40, 50, 60));
+        QVERIFY(w->pImage.isNull());
+        QVERIFY(w->Timer1->isActive());
+        QVERIFY(!w->isDirty);
+        QTRY_VERIFY(!w->pImage.isNull());
+        QCOMPARE(w->pImage.size(), QSize(1024, 768));
+        QVERIFY(w->Canvas4->isHidden());
+        QVERIFY(w->isDirty);
+    }
+
+    void aPairOfDifferentSizesWithoutBothFilesShowsTheWarning()
+    {
+        class frmDualImages *w = frmDualImages();
+        ui->expectOpenFile(Png(QStringLiteral("SideBySide.png"), 1600, 600));
+        Choose(w, "mnuOpenDualImage");
+        QCOMPARE(w->pLeft.size(), QSize(800, 600));
+        QVERIFY(w->Canvas4->isHidden());
+        OpenLeft(w, Png(QStringLiteral("Big.png"), 1024, 768));
+        QVERIFY(!w->Timer1->isActive());
+        QCOMPARE(w->pRight.size(), QSize(800, 600));
+        QVERIFY(!w->Canvas4->isHidden());
+        QCOMPARE(w->pImage.size(), QSize(1024, 768));
+    }
+
+    void theLargePairThresholdIsASideOver4000()
+    {
+        class frmDualImages *w = frmDualImages();
+        // A pending equalisation shows the locked state: it stays until the timed conversion ends.
+        OpenLeft(w, Png(QStringLiteral("Wide4000.png"), 4000, 10));
+        OpenRight(w, Png(QStringLiteral("Wide3999.png"), 3999, 10));
+        QVERIFY(w->Timer1->isActive());
+        QVERIFY(w->GroupBox1->isEnabled());
+        QTRY_VERIFY(!w->pImage.isNull());
+
+        OpenLeft(w, Png(QStringLiteral("Wide4001.png"), 4001, 10));
+        QVERIFY(w->Timer1->isActive());
+        for (QWidget *locked : {static_cast<QWidget *>(w->GroupBox1), static_cast<QWidget *>(w->Slider1),
+                                static_cast<QWidget *>(w->Slider2), static_cast<QWidget *>(w->PushButton1),
+                                static_cast<QWidget *>(w->StaticText4), static_cast<QWidget *>(w->StaticText5)})
+            QVERIFY(!locked->isEnabled());
+        QVERIFY(!w->CheckBox1->isEnabled());
+        QTRY_VERIFY(!w->Timer1->isActive());
+        QVERIFY(w->GroupBox1->isEnabled());
+        QVERIFY(w->PushButton1->isEnabled());
+        QCOMPARE(w->pImage.size(), QSize(4001, 10));
+    }
+
+    void menuEnablingFollowsThePictures_data()
+    {
+        QTest::addColumn<QSize>("left");
+        QTest::addColumn<QSize>("right");
+        QTest::addColumn<bool>("leftDegrees");
+        QTest::addColumn<bool>("rightDegrees");
+        QTest::newRow("4000 both") << QSize(4000, 4000) << QSize(4000, 4000) << true << true;
+        QTest::newRow("left 4001 wide") << QSize(4001, 10) << QSize(10, 10) << false << true;
+        QTest::newRow("left 4001 high") << QSize(10, 4001) << QSize(10, 10) << false << true;
+        QTest::newRow("right 4001 wide") << QSize(10, 10) << QSize(4001, 10) << true << false;
+        QTest::newRow("right 4001 high") << QSize(10, 10) << QSize(10, 4001) << true << false;
+    }
+
+    void menuEnablingFollowsThePictures()
+    {
+        QFETCH(QSize, left);
+        QFETCH(QSize, right);
+        QFETCH(bool, leftDegrees);
+        QFETCH(bool, rightDegrees);
+        class frmDualImages *w = frmDualImages();
+        OpenLeft(w, Png(QStringLiteral("left.png"), left.width(), left.height()));
+        QVERIFY(!Item(w, "mnuDILeftandRightImages")->isEnabled());
+        QVERIFY(!Item(w, "FileSavePicture")->isEnabled());
+        QCOMPARE(Item(w, "RotateLeftImagexDegrees")->isEnabled(), leftDegrees);
+        QVERIFY(Item(w, "RotateRightImagexDegrees")->isEnabled());
+        OpenRight(w, Png(QStringLiteral("right.png"), right.width(), right.height()));
+        QTRY_VERIFY(!w->pImage.isNull());
+        for (const char *on : {"FileSavePicture", "mnuPrint", "mnuDILeftandRightImages"})
+            QVERIFY2(Item(w, on)->isEnabled(), on);
+        // The equalisation pads both sides to the larger size, so a large side reaches both pictures.
+        const bool anyLarge = !leftDegrees || !rightDegrees;
+        QCOMPARE(Item(w, "RotateLeftImagexDegrees")->isEnabled(), !anyLarge);
+        QCOMPARE(Item(w, "RotateRightImagexDegrees")->isEnabled(), !anyLarge);
+    }
+
+    void theCloseQuestion_data()
+    {
+        QTest::addColumn<int>("answer");     // -1: no question expected
+        QTest::addColumn<QString>("saveTo"); // for "Save Anaglyph": empty cancels the dialog
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Cancel") << int(UiServices::Answer::Cancel) << QString() << false;
+        QTest::newRow("Discard") << int(UiServices::Answer::Alternate) << QString() << true;
+        QTest::newRow("Save, confirmed") << int(UiServices::Answer::Action) << QStringLiteral("out.png") << true;
+        QTest::newRow("Save, dialog cancelled") << int(UiServices::Answer::Action) << QString() << false;
+    }
+
+    void theCloseQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, saveTo);
+        QFETCH(bool, closes);
+        class frmDualImages *w = ConvertedWindow();
+        ui->expectQuestion(UiServices::Answer(answer));
+        const QString target = saveTo.isEmpty() ? QString() : myDir.filePath(saveTo);
+        if (answer == int(UiServices::Answer::Action))
+            ui->expectSaveFile(target);
+        QCOMPARE(w->close(), closes);
+        QCOMPARE(frmDualImagesIfOpen() == nullptr, closes);
+        QCOMPARE(frmMainIfOpen() != nullptr, closes);
+        if (answer == int(UiServices::Answer::Action)) {
+            QVERIFY(ui->log.last().startsWith(QStringLiteral("save: New Anaglyph Image ")));
+            QCOMPARE(QFile::exists(target), !target.isEmpty());
+        }
+        QVERIFY(ui->log.contains(QStringLiteral("question: Save Anaglyph [Save Anaglyph|Discard Anaglyph|Cancel]")));
+    }
+
+    void aCleanWindowClosesWithoutAQuestionAndBringsTheLauncherBack()
+    {
+        class frmDualImages *w = frmDualImages();
+        QVERIFY(w->close());
+        QVERIFY(frmMainIfOpen());
+    }
+
+    void aSaveThatFailsOnCloseKeepsTheWindowAndAsksAgain()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        ui->expectQuestion(UiServices::Answer::Action);
+        ui->expectSaveFile(myDir.filePath(QStringLiteral("missing/folder/out.png")));
+        ui->expectModal([](QDialog &) { return int(QDialog::Accepted); }); // the error report
+        QVERIFY(!w->close());
+        QVERIFY(w->isDirty);
+        ui->expectQuestion(UiServices::Answer::Alternate);
+        QVERIFY(w->close());
+    }
+
+    void aQuitClosesWithoutTheLauncherAndCancelStopsIt()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        ui->expectQuestion(UiServices::Answer::Cancel);
+        QVERIFY(!App::Quit());
+        QVERIFY(frmDualImagesIfOpen());
+        QVERIFY(Module1::gAppIsQuitting);
+
+        // Closed by hand afterwards, it brings the launcher back.
+        ui->expectQuestion(UiServices::Answer::Alternate);
+        QVERIFY(w->close());
+        QVERIFY(frmMainIfOpen());
+        frmMainIfOpen()->close();
+
+        w = ConvertedWindow();
+        ui->expectQuestion(UiServices::Answer::Alternate);
+        QVERIFY(App::Quit());
+        QVERIFY(!frmDualImagesIfOpen());
+        QVERIFY(!frmMainIfOpen());
+    }
+
+    void savePictureRecordsTheOutcomeButLeavesTheMark()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        w->CompressionQuality = 55;
+        const QString target = myDir.filePath(QStringLiteral("saved.jpg"));
+        ui->expectSaveFile(target);
+        Choose(w, "FileSavePicture");
+        QVERIFY(ui->log.last().startsWith(QStringLiteral("save: R Anaglyph ")));
+        QVERIFY(QFile::exists(target));
+        QVERIFY(!w->isDirty);
+        QVERIFY(w->isWindowModified());
+        QVERIFY(w->close()); // saved: no question
+
+        w = ConvertedWindow();
+        ui->expectSaveFile(target);
+        Choose(w, "FileSavePicture");
+        ui->expectSaveFile(QString());
+        Choose(w, "FileSavePicture");
+        QVERIFY(w->isDirty); // a cancel after a save counts as unsaved again
+
+        // A failed write is no save.
+        ui->expectSaveFile(myDir.filePath(QStringLiteral("missing/out.png")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->_FileSavePicture_Action());
+        QVERIFY(w->isDirty);
+    }
+
+    void saveLeftAndRightAsksTwiceAndWritesPng()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        ui->expectSaveFile(QString());
+        const QString right = myDir.filePath(QStringLiteral("right.jpg"));
+        ui->expectSaveFile(right);
+        Choose(w, "mnuDILeftandRightImages");
+        QVERIFY(ui->log.at(ui->log.size() - 2).startsWith(QStringLiteral("save: Left Image.png ")));
+        QVERIFY(ui->log.last().startsWith(QStringLiteral("save: Right Image.png ")));
+        QFile file(right);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("\x89PNG"));
+        QVERIFY(w->isDirty);
+    }
+
+    void viewFullScreenNeedsAResult()
+    {
+        class frmDualImages *w = frmDualImages();
+        OpenLeft(w, Png(QStringLiteral("only.png"), 30, 20));
+        QVERIFY(w->PushButton1->isEnabled()); // enabled by a conversion that found a picture missing
+        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QVERIFY(!frmViewFullScreenIfOpen());
+        QVERIFY(Module1::pFullScreen.isNull());
+
+        OpenRight(w, Png(QStringLiteral("other.png"), 30, 20));
+        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QVERIFY(frmViewFullScreenIfOpen());
+        QCOMPARE(Module1::pFullScreen, w->pImage);
+    }
+
+    void mpoFilesFillBothSides()
+    {
+        class frmDualImages *w = frmDualImages();
+        w->Slider1->setValue(30);
+        ui->expectOpenFile(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
+        Choose(w, "mnuOpenMPO");
+        QCOMPARE(w->pLeft.size(), QSize(640, 480));
+        QCOMPARE(w->pRight.size(), QSize(640, 480));
+        QVERIFY(w->pLeft != w->pRight);
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - sugarshack.mpo"));
+        QCOMPARE(w->OriginalFileName, QStringLiteral("sugarshack Anaglyph"));
+        QCOMPARE(w->XAlignment, 0);
+        QCOMPARE(w->pImage.size(), QSize(640, 480));
+        QVERIFY(w->fLeft.isEmpty());
+        QVERIFY(w->Canvas4->isHidden());
+
+        // Views of different sizes: the right one takes the left one's frame.
+        w->Canvas2_DropObject(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
+        QCOMPARE(w->pLeft.size(), QSize(56, 70));
+        QCOMPARE(w->pRight.size(), QSize(56, 70));
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - frame_size.mpo"));
+        QVERIFY(w->fRight.isEmpty());
+    }
+
+    void aFileThatIsNoMpoKeepsThePicturesAndConvertsAgain()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        const QString fake = myDir.filePath(QStringLiteral("fake.MPO"));
+        QFile::copy(myDir.filePath(QStringLiteral("L.png")), fake);
+        const qint64 before = w->pImage.cacheKey();
+        ui->expectOpenFile(fake);
+        ui->expectMessage();
+        Choose(w, "mnuOpenLeftPicture");
+        QVERIFY(ui->messages.first().endsWith(QStringLiteral("fake.MPO - Invalid MPO File. Lacking Header.")));
+        QCOMPARE(w->pLeft.size(), QSize(40, 30));
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - fake.MPO"));
+        QVERIFY(w->pImage.cacheKey() != before); // converted again
+        QCOMPARE(w->fLeft, myDir.filePath(QStringLiteral("L.png")));
+    }
+
+    void aHandedOverDocumentOpensInANewWindowAndInAnOpenOne()
+    {
+        Module1::gFolderItem = TestDataPath(QStringLiteral("mpo/frozenpond.mpo"));
+        class frmDualImages *w = frmDualImages();
+        QVERIFY(Module1::gFolderItem.isEmpty());
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - frozenpond.mpo"));
+        QVERIFY(!w->pImage.isNull());
+
+        // Already open with an unsaved result: the save question first, then the document.
+        Module1::gFolderItem = TestDataPath(QStringLiteral("mpo/sugarshack.mpo"));
+        ui->expectQuestion(UiServices::Answer::Cancel);
+        w->OpenHandedDocument();
+        QVERIFY(Module1::gFolderItem.isEmpty());
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - frozenpond.mpo"));
+        Module1::gFolderItem = TestDataPath(QStringLiteral("mpo/sugarshack.mpo"));
+        ui->expectQuestion(UiServices::Answer::Alternate);
+        w->OpenHandedDocument();
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - sugarshack.mpo"));
+
+        // An unreadable document is consumed all the same.
+        w->isDirty = false;
+        Module1::gFolderItem = myDir.filePath(QStringLiteral("gone.mpo"));
+        w->OpenHandedDocument();
+        QVERIFY(Module1::gFolderItem.isEmpty());
+    }
+
+    void printAndPageSetupPassTheWindowState()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        ui->expectPageSetup(false);
+        Choose(w, "mnuPageSetup");
+        ui->expectPrint(false);
+        Choose(w, "mnuPrint");
+    }
+};
+
+QUENDREL_TEST_MAIN(DualImagesTest)
+#include "frmDualImages_qtest.moc"
