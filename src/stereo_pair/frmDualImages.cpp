@@ -715,6 +715,7 @@ bool frmDualImages::_mnuDISwapImages_Action()
     Picture right = pLeft;
     pLeft = std::move(left);
     pRight = std::move(right);
+    Event_EnableMenuItems();
     RefreshNow(Canvas1);
     RefreshNow(Canvas2);
     Convert(false);
