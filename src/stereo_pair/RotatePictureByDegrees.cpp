@@ -1,12 +1,20 @@
 #include "RotatePictureByDegrees.h"
 
 #include "app/Exceptions.h"
+#include "picture/PixelRows.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
+
+/// std::floor for the bounded values here, without a library call per pixel.
+inline int Floor(double value)
+{
+    const int truncated = static_cast<int>(value);
+    return truncated > value ? truncated - 1 : truncated;
+}
 
 /// @brief Reads source pixels with white all round, the colour the turned picture is drawn on.
 class WhiteBorderedSource
@@ -28,14 +36,13 @@ public:
     /// within 1/512 of a pixel centre is that pixel exactly.
     QRgb sample(double u, double v) const
     {
-        const double fx = std::floor(u);
-        const double fy = std::floor(v);
-        if (fx < -1 || fy < -1 || fx >= myWidth || fy >= myHeight)
+        // Samples lie within a few picture sides of the frame, so the integer conversions cannot overflow.
+        const int x0 = Floor(u);
+        const int y0 = Floor(v);
+        if (x0 < -1 || y0 < -1 || x0 >= myWidth || y0 >= myHeight)
             return kWhite;
-        const int x0 = static_cast<int>(fx);
-        const int y0 = static_cast<int>(fy);
-        const int wx = static_cast<int>(std::lround((u - fx) * 256));
-        const int wy = static_cast<int>(std::lround((v - fy) * 256));
+        const int wx = static_cast<int>((u - x0) * 256 + 0.5);
+        const int wy = static_cast<int>((v - y0) * 256 + 0.5);
         const QRgb p00 = at(x0, y0);
         if (wx == 0 && wy == 0)
             return p00;
@@ -84,15 +91,19 @@ Picture RotatePictureByDegrees(const Picture &picture, double degrees)
     const double s = std::sin(radians);
     const double cx = w / 2.0;
     const double cy = h / 2.0;
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(result.scanLine(y));
-        const double dy = y + 0.5 - cy;
-        for (int x = 0; x < w; ++x) {
-            const double dx = x + 0.5 - cx;
-            const double u = c * dx + s * dy + cx - 0.5;
-            const double v = -s * dx + c * dy + cy - 0.5;
-            row[x] = from.sample(u, v);
+    uchar *bits = result.bits();
+    const qsizetype bytesPerLine = result.bytesPerLine();
+    ForEachRowBand(h, w, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            QRgb *row = Row(bits, bytesPerLine, y);
+            const double dy = y + 0.5 - cy;
+            for (int x = 0; x < w; ++x) {
+                const double dx = x + 0.5 - cx;
+                const double u = c * dx + s * dy + cx - 0.5;
+                const double v = -s * dx + c * dy + cy - 0.5;
+                row[x] = from.sample(u, v);
+            }
         }
-    }
+    });
     return result;
 }
