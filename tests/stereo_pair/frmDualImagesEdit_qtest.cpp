@@ -1,9 +1,11 @@
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
+#include "app/Exceptions.h"
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
+#include "picture/ConvertErrorDrawing.h"
 #include "picture/PictureFile.h"
 #include "picture/frmDualPictureCrop.h"
 #include "stereo_pair/PreviewCanvas.h"
@@ -434,6 +436,28 @@ private slots:
 
         w->Slider1->setValue(3); // any conversion replaces the cropped result
         QCOMPARE(w->pImage.size(), QSize(200, 100));
+    }
+
+    void aCropThatFailsKeepsTheSourcesAndShowsTheErrorInTheResult()
+    {
+        class frmDualImages *w = PairWindow(200, 100);
+        w->isDirty = false;
+        const Picture left = w->pLeft;
+        const Picture right = w->pRight;
+        const auto fail = [](QDialog &) -> int { throw OutOfBoundsException(QStringLiteral("No room for the crop.")); };
+        ui->expectModal(fail);
+        Choose(w, "mnuCrop");
+        QCOMPARE(w->pLeft, left);
+        QCOMPARE(w->pRight, right);
+        QCOMPARE(w->pImage, ConvertErrorCopy());
+        QVERIFY(!w->isDirty);
+        QVERIFY(Module1::gPicture.isNull());
+
+        w->Slider1->setValue(1);
+        ui->expectModal(fail);
+        Choose(w, "mnuDualCropConverted");
+        QCOMPARE(w->pImage, ConvertErrorCopy());
+        QCOMPARE(w->pLeft, left);
     }
 
     void cropCommandsNeedTheirPictures()

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
+#include "app/ShippedPictures.h"
 #include "app/frmMain.h"
 #include "picture/PictureFile.h"
 #include "picture/frmViewFullScreen.h"
@@ -315,6 +316,17 @@ private slots:
         QVERIFY(w->GroupBox1->isEnabled());
         QVERIFY(w->PushButton1->isEnabled());
         QCOMPARE(w->pImage.size(), QSize(4001, 10));
+
+        // While a large pair converts, the result area shows the placeholder, then the result.
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QList<QSize> shown;
+        auto paint = w->Canvas3->Paint;
+        w->Canvas3->Paint = [w, &shown, paint](QPainter &g) {
+            shown << w->pImage.size();
+            paint(g);
+        };
+        w->CheckBox1->click();
+        QCOMPARE(shown, QList<QSize>({pConverting().size(), QSize(8002, 10)}));
     }
 
     void menuEnablingFollowsThePictures_data()
