@@ -57,9 +57,14 @@ private:
     bool myLittleEndian;
 };
 
-/// The MP Entry values of the MP Index IFD in `tiff` (the segment's bytes from its TIFF header on):
-/// where the entry list starts and how many entries it holds.
-std::optional<std::pair<qint64, qint64>> MpEntries(QByteArrayView tiff)
+/// The MP Entry list of the MP Index IFD in `tiff` (the segment's bytes from its TIFF header on).
+struct MpEntryList
+{
+    TiffReader reader;
+    qint64 offset; ///< where the first entry starts in `tiff`
+};
+
+std::optional<MpEntryList> FindMpEntries(QByteArrayView tiff)
 {
     if (tiff.size() < 8)
         return std::nullopt;
@@ -81,10 +86,11 @@ std::optional<std::pair<qint64, qint64>> MpEntries(QByteArrayView tiff)
             continue;
         const qint64 byteCount = reader.U32(at + 4);
         const qint64 listOffset = reader.U32(at + 8);
+        // Two entries at least: the views are the first two pictures.
         if (reader.U16(at + 2) != kUndefinedType || byteCount % kMpEntrySize != 0 || byteCount < 2 * kMpEntrySize ||
             !reader.Holds(listOffset, byteCount))
             return std::nullopt;
-        return std::make_pair(listOffset, byteCount / kMpEntrySize);
+        return MpEntryList{reader, listOffset};
     }
     return std::nullopt;
 }
@@ -94,12 +100,11 @@ std::optional<std::pair<qint64, qint64>> MpEntries(QByteArrayView tiff)
 std::optional<MpoFrames> FramesFromMpf(QByteArrayView bytes, qint64 firstPicture, qint64 tiffOffset,
                                        QByteArrayView tiff)
 {
-    const auto entries = MpEntries(tiff);
+    const auto entries = FindMpEntries(tiff);
     if (!entries)
         return std::nullopt;
-    const bool littleEndian = tiff[0] == 'I';
-    const TiffReader reader(tiff, littleEndian);
-    const qint64 first = entries->first;
+    const TiffReader &reader = entries->reader;
+    const qint64 first = entries->offset;
     const qint64 leftSize = reader.U32(first + 4);
     const qint64 leftOffset = reader.U32(first + 8);
     const qint64 rightSize = reader.U32(first + kMpEntrySize + 4);
@@ -114,6 +119,7 @@ std::optional<MpoFrames> FramesFromMpf(QByteArrayView bytes, qint64 firstPicture
     const qint64 rightEnd = rightStart + rightSize;
     if (leftSize < 2 || rightSize < 2 || leftEnd > bytes.size() || rightEnd > bytes.size())
         return std::nullopt;
+    // A right view inside the left one would be a preview of it, not the other eye's picture.
     if (rightStart < leftEnd || !StartsImage(bytes, rightStart))
         return std::nullopt;
     MpoFrames frames;

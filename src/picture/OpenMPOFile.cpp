@@ -8,15 +8,55 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 namespace Module1 {
 
 namespace {
 
+// Camera files hold a few tens of megabytes; a file beyond this is refused rather than read whole.
+constexpr qint64 kLargestFile = qint64(1) << 30;
+
 // The view's bytes stay in the file's buffer: the decoder reads them where they are.
 Picture DecodeView(const QByteArray &bytes, qsizetype offset, qsizetype size)
 {
     return ConvertPictureTo32Bit(DecodePicture(QByteArray::fromRawData(bytes.constData() + offset, size)));
+}
+
+struct DecodedView
+{
+    Picture picture;
+    std::exception_ptr error;
+};
+
+/// Decodes both views at once, the right one on a pool thread: a camera picture takes tens of
+/// milliseconds to decode, and the two do not depend on each other.
+std::pair<Picture, Picture> DecodeViews(const QByteArray &bytes, const MpoFrames &frames)
+{
+    // The decoder's size limit is raised once, here, so the two decoders only read it.
+    AllowLargePictures();
+    QFuture<DecodedView> right = QtConcurrent::run([&bytes, &frames] {
+        DecodedView view;
+        try {
+            view.picture = DecodeView(bytes, frames.rightOffset, frames.rightSize);
+        } catch (...) {
+            view.error = std::current_exception();
+        }
+        return view;
+    });
+    Picture left;
+    try {
+        left = DecodeView(bytes, frames.leftOffset, frames.leftSize);
+    } catch (...) {
+        right.waitForFinished();
+        throw;
+    }
+    const DecodedView decodedRight = right.result();
+    if (decodedRight.error)
+        std::rethrow_exception(decodedRight.error);
+    return {left, decodedRight.picture};
 }
 
 } // namespace
@@ -26,6 +66,8 @@ bool OpenMPOFile(const QString &file)
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return false;
+    if (input.size() > kLargestFile)
+        throw RuntimeException(QStringLiteral("%1 is too large for an MPO file.").arg(file));
     const QByteArray bytes = input.readAll();
     if (input.error() != QFileDevice::NoError)
         throw RuntimeException(QStringLiteral("Cannot read %1: %2").arg(file, input.errorString()));
@@ -45,11 +87,8 @@ bool OpenMPOFile(const QString &file)
         break;
     }
 
-    const Picture left = DecodeView(bytes, frames.leftOffset, frames.leftSize);
-    if (left.isNull())
-        return false;
-    const Picture right = DecodeView(bytes, frames.rightOffset, frames.rightSize);
-    if (right.isNull())
+    const auto [left, right] = DecodeViews(bytes, frames);
+    if (left.isNull() || right.isNull())
         return false;
     gPicture = left;
     gPicture2 = right;

@@ -1,3 +1,4 @@
+#include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/ColorFilters.h"
 #include "picture/MpoFrames.h"
@@ -403,10 +404,17 @@ TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirMessage)
     }
 }
 
-TEST_F(MpoTest, AFileThatCannotBeOpenedGivesFalseSilently)
+TEST_F(MpoTest, AFileThatCannotBeOpenedGivesFalseSilently_AHugeOneRaises)
 {
     EXPECT_FALSE(Module1::OpenMPOFile(folder.filePath(QStringLiteral("missing.mpo"))));
     EXPECT_FALSE(Module1::OpenMPOFile(folder.path()));
+
+    QFile huge(folder.filePath(QStringLiteral("huge.mpo")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize((qint64(1) << 30) + 1)); // sparse: no disk space used
+    huge.close();
+    EXPECT_THROW(Module1::OpenMPOFile(huge.fileName()), RuntimeException);
+
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
     EXPECT_TRUE(Module1::gPicture.isNull());
 }
