@@ -22,12 +22,13 @@ struct Plane
     std::unique_ptr<uint8_t[]> values;
 };
 
-/// Division of a window sum by the window length n, in fixed point with rounding.
+/// Division of a window sum by the window length n, rounded, in 32-bit fixed point: a sum is at most
+/// 255 n and n at most 65535, so sum x multiplier + 2^23 stays below 2^32.
 struct WindowMean
 {
-    explicit WindowMean(int n) : multiplier(((uint64_t(1) << 24) + uint64_t(n) / 2) / uint64_t(n)) {}
-    uint8_t operator()(int32_t sum) const { return uint8_t((uint64_t(sum) * multiplier + (1u << 23)) >> 24); }
-    uint64_t multiplier;
+    explicit WindowMean(int n) : multiplier(uint32_t(((uint64_t(1) << 24) + uint64_t(n) / 2) / uint64_t(n))) {}
+    uint8_t operator()(uint32_t sum) const { return uint8_t((sum * multiplier + (1u << 23)) >> 24); }
+    uint32_t multiplier;
 };
 
 /// Sum of the window [-r, r] around index 0 of a line of `length` values read by `at`, edges repeated.
@@ -46,7 +47,7 @@ void BoxLine(const uint8_t *in, uint8_t *out, int length, int r, const WindowMea
     int32_t sum = FirstWindowSum(r, length, [in](int i) { return in[i]; });
     const int last = length - 1;
     for (int x = 0; x < length; ++x) {
-        out[x] = mean(sum);
+        out[x] = mean(uint32_t(sum));
         sum += int32_t(in[std::min(x + r + 1, last)]) - int32_t(in[std::max(x - r, 0)]);
     }
 }
@@ -61,14 +62,18 @@ void BoxColumns(const Plane &in, Plane &out, int width, int height, int firstCol
     std::vector<int32_t> sums(columns);
     for (int x = 0; x < columns; ++x)
         sums[x] = FirstWindowSum(r, height, [&](int y) { return rowAt(in, y)[x]; });
+    // Local copies and restrict pointers: the byte stores could otherwise alias the sums and the
+    // multiplier, which keeps the compiler from vectorising this loop along the row.
+    const uint32_t multiplier = mean.multiplier;
+    int32_t *__restrict sum = sums.data();
     const int last = height - 1;
     for (int y = 0; y < height; ++y) {
-        uint8_t *to = out.data() + qsizetype(y) * width + firstColumn;
-        const uint8_t *entering = rowAt(in, std::min(y + r + 1, last));
-        const uint8_t *leaving = rowAt(in, std::max(y - r, 0));
+        uint8_t *__restrict to = out.data() + qsizetype(y) * width + firstColumn;
+        const uint8_t *__restrict entering = rowAt(in, std::min(y + r + 1, last));
+        const uint8_t *__restrict leaving = rowAt(in, std::max(y - r, 0));
         for (int x = 0; x < columns; ++x) {
-            to[x] = mean(sums[x]);
-            sums[x] += int32_t(entering[x]) - int32_t(leaving[x]);
+            to[x] = uint8_t((uint32_t(sum[x]) * multiplier + (1u << 23)) >> 24);
+            sum[x] += int32_t(entering[x]) - int32_t(leaving[x]);
         }
     }
 }

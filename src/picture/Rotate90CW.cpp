@@ -12,7 +12,7 @@ namespace Module1 {
 namespace {
 
 /// Square tiles keep the reads of a source column and the writes of a result row in the cache.
-constexpr int kTile = 64;
+constexpr int kTile = 32;
 
 } // namespace
 
