@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace Module1 {
@@ -28,22 +27,17 @@ int WholeSide(double side)
 /// The colour pairs 0 to 3 from the channel pictures. Nil when the kit gives nothing.
 Picture ChannelPath(const Picture &left, const Picture &right, int code)
 {
-    const ChannelPicture leftRed = RedChannelMBS(left);
-    const ChannelPicture rightRed = RedChannelMBS(right);
-    const ChannelPicture leftGreen = GreenChannelMBS(left);
-    const ChannelPicture rightGreen = GreenChannelMBS(right);
-    const ChannelPicture leftBlue = BlueChannelMBS(left);
-    const ChannelPicture rightBlue = BlueChannelMBS(right);
-    switch (code) {
-    case 1:
-        return CombinePicturesMBS(leftRed, rightBlue, leftGreen);
-    case 2:
-        return CombinePicturesMBS(rightRed, leftBlue, leftGreen);
-    case 3:
-        return CombinePicturesMBS(rightRed, leftBlue, rightGreen);
-    default:
-        return CombinePicturesMBS(leftRed, rightBlue, rightGreen);
-    }
+    // clang-format off
+    struct Sources { const Picture &red, &blue, &green; };
+    const Sources sources[4] = {
+        {left,  right, right},
+        {left,  right, left},
+        {right, left,  left},
+        {right, left,  right},
+    };
+    // clang-format on
+    const Sources &from = sources[code];
+    return CombinePicturesMBS(RedChannelMBS(from.red), BlueChannelMBS(from.blue), GreenChannelMBS(from.green));
 }
 
 /// The colour pairs 0 to 3 of a large pair: one buffer copied from the view that gives red, whose green

@@ -25,9 +25,10 @@ Picture CombinePicturesMBS(const ChannelPicture &red, const ChannelPicture &blue
 Picture BitmapMBS(const Picture &picture);
 
 /// A blurred copy of `picture`, the same size: three box passes of the radius (rounded to whole
-/// pixels) across and down, which approximate a Gaussian of that radius; edge pixels repeat outwards.
-/// Each pass keeps a running sum, so the cost per pixel does not grow with the radius. A radius below
-/// 0.5 gives an unblurred copy. Nil for a nil picture or a radius that is negative or not a number.
+/// pixels) across and down, close to a Gaussian whose standard deviation is the radius; edge pixels
+/// repeat outwards. Each pass keeps a running sum, so the cost per pixel does not grow with the radius.
+/// A radius below 0.5 gives an unblurred copy. Nil for a nil picture, a radius that is negative or not
+/// a number, or a picture too large for the work planes.
 Picture BlurMBS(const Picture &picture, double radius);
 
 /// The bytes of a PNG file holding `picture`; empty when it cannot be encoded.
