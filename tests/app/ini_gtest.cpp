@@ -2,6 +2,7 @@
 #include "app/PreferenceLocation.h"
 #include "app/iniClass.h"
 #include "app/modINICheck.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,7 +148,8 @@ protected:
     QTemporaryDir folder;
 };
 
-// Writes beyond the size limit fail with EFBIG (root ignores permissions, but not this limit).
+// Writes beyond the size limit fail with EFBIG (root ignores permissions, but not this limit). The limit
+// holds for the whole process, so it is kept only around the one call that should fail.
 class FileSizeLimit
 {
 public:
@@ -278,14 +280,29 @@ TEST_F(iniClassFile, AFailedWriteKeepsTheOldFileAndThrows)
 
 namespace {
 
-// The preference folders of the private test home, emptied before each case.
+// The preference folders of the private test home, cleared of earlier cases' folders before each case.
 class PreferenceFolder : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        const QString root = QFileInfo(TestHome()).path();
+        ASSERT_FALSE(TestHome().isEmpty());
+        ASSERT_TRUE(dataFolder().startsWith(root + u'/')) << dataFolder().toStdString();
+        ASSERT_TRUE(configFolder().startsWith(root + u'/')) << configFolder().toStdString();
         for (const QString &base : {dataFolder(), configFolder()})
-            QDir(base).removeRecursively();
+            for (const QFileInfo &entry : Ours(base)) {
+                if (entry.isDir())
+                    QDir(entry.filePath()).removeRecursively();
+                else
+                    QFile::remove(entry.filePath());
+            }
+    }
+
+    static QFileInfoList Ours(const QString &base)
+    {
+        return QDir(base).entryInfoList({QStringLiteral("TLXQuendrel*")},
+                                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
 
     static QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
@@ -302,18 +319,14 @@ protected:
 
     static QStringList DataFolderEntries()
     {
-        return QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList names;
+        for (const QFileInfo &entry : Ours(dataFolder()))
+            names << entry.fileName();
+        return names;
     }
 };
 
 } // namespace
-
-TEST_F(PreferenceFolder, StandsInTheTestHome)
-{
-    ASSERT_FALSE(dataFolder().isEmpty());
-    EXPECT_TRUE(dataFolder().startsWith(QDir::tempPath())) << dataFolder().toStdString();
-    EXPECT_TRUE(configFolder().startsWith(QDir::tempPath())) << configFolder().toStdString();
-}
 
 TEST_F(PreferenceFolder, TheOldFolderIsCopiedOnceAndItsFileUsed)
 {
