@@ -118,6 +118,13 @@ struct FixtureOptions
     QByteArray previewInFirst; ///< a preview inside the first picture's Exif segment
 };
 
+FixtureOptions With(void (*set)(FixtureOptions &))
+{
+    FixtureOptions options;
+    set(options);
+    return options;
+}
+
 const QList<QColor> kColours{Qt::red, Qt::blue, Qt::green, Qt::yellow};
 const QList<QSize> kSizes{{48, 32}, {40, 30}, {24, 24}, {16, 8}};
 
@@ -298,11 +305,12 @@ TEST(MpoFrames, AValidIndexNamesTheFirstTwoPictures)
     };
     const Case cases[] = {
         {"big-endian index", {}},
-        {"little-endian index", {.littleEndian = true}},
-        {"leading junk", {.junk = QByteArray("\xFF\xD8 junk \xFF\xE1 before the pictures")}},
-        {"three pictures", {.pictureCount = 3}},
-        {"a JFIF first picture", {.jfifFirst = true}},
-        {"a preview with its own Exif segment in the first picture", {.previewInFirst = ExifPreview()}},
+        {"little-endian index", With([](FixtureOptions &o) { o.littleEndian = true; })},
+        {"leading junk", With([](FixtureOptions &o) { o.junk = QByteArray("\xFF\xD8 junk \xFF\xE1 before it"); })},
+        {"three pictures", With([](FixtureOptions &o) { o.pictureCount = 3; })},
+        {"a JFIF first picture", With([](FixtureOptions &o) { o.jfifFirst = true; })},
+        {"a preview with its own Exif segment in the first picture",
+         With([](FixtureOptions &o) { o.previewInFirst = ExifPreview(); })},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,8 +366,11 @@ TEST(MpoFrames, AnIndexThatDoesNotFitTheFileIsNotUsed)
 TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
 {
     for (const FixtureOptions &options :
-         {FixtureOptions{.previewInFirst = ExifPreview()}, FixtureOptions{.jfifFirst = true},
-          FixtureOptions{.junk = QByteArray(1000, 'j'), .pictureCount = 3}}) {
+         {With([](FixtureOptions &o) { o.previewInFirst = ExifPreview(); }),
+          With([](FixtureOptions &o) { o.jfifFirst = true; }), With([](FixtureOptions &o) {
+              o.junk = QByteArray(1000, 'j');
+              o.pictureCount = 3;
+          })}) {
         const MpoFixture mpo = MakeMpo(options);
         const QString path = Write(QStringLiteral("pair.mpo"), mpo.bytes);
         ASSERT_TRUE(Module1::OpenMPOFile(path));
