@@ -104,8 +104,9 @@ TEST_F(GlassesConvertMBSTest, LayoutSizesAndPlacements)
         ASSERT_EQ(result.size(), c.expectedSize) << c.name;
         EXPECT_EQ(PixelAt(result, c.leftAt.x(), c.leftAt.y()), kRed) << c.name;
         EXPECT_EQ(PixelAt(result, c.rightAt.x(), c.rightAt.y()), kBlue) << c.name;
-        if (c.whiteAt != none)
+        if (c.whiteAt != none) {
             EXPECT_EQ(PixelAt(result, c.whiteAt.x(), c.whiteAt.y()), kWhite) << c.name;
+        }
     }
 }
 
