@@ -38,10 +38,12 @@ const WrittenType *TypeOfName(const QString &path)
     return nullptr;
 }
 
+// A filter line is known by the type name before its patterns: "PNG (*.png *.PNG)" is the PNG type.
 const WrittenType *TypeOfFilter(const QString &filter)
 {
+    const QString name = filter.section(QStringLiteral(" ("), 0, 0).trimmed();
     for (const WrittenType &written : WrittenTypes())
-        if (written.type->NameFilter() == filter)
+        if (written.type->name().compare(name, Qt::CaseInsensitive) == 0)
             return &written;
     return nullptr;
 }

@@ -87,6 +87,8 @@ TEST_F(SavePictureTest, TheChosenNameOrTheChosenTypeDecidesTheFormat)
         {"g",      kBitmapFilter, "g.bmp",       "bmp"},
         {"h.txt",  kJpegFilter,   "h.txt.jpeg",  "jpeg"},
         {"i.gif",  kPngFilter,    "i.gif.png",   "png"},
+        // A dialog that gives the chosen filter in its own words still names the type.
+        {"j",      "Bitmap (*.bmp)", "j.bmp",   "bmp"},
     };
     // clang-format on
     for (const Case &c : cases) {
