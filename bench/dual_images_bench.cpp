@@ -1,6 +1,6 @@
 // The stereo-pair window's conversion against the combiner alone, on the same 6000 x 4000 pair in the
 // same run: BM_DualImagesConvert / BM_GlassesConvertMBS/0 says what the window adds around the combiner
-// (the offset of the right view and black and white here).
+// (the offset of the right view and black and white here) at each step of a slider drag.
 #include "picture/GlassesConvertMBS.h"
 #include "picture/Picture.h"
 #include "stereo_pair/frmDualImages.h"
@@ -58,7 +58,10 @@ void BM_DualImagesConvert(benchmark::State &state)
     window->pRight = Right();
     window->XAlignment = 12;
     window->YAlignment = -5;
+    // Consecutive steps of a slider drag: the offset changes at every conversion.
+    int step = 0;
     for (auto _ : state) {
+        window->XAlignment = 12 + (step++ & 1);
         window->Convert(false);
         benchmark::DoNotOptimize(window->pImage.constBits());
     }

@@ -1,6 +1,5 @@
 #include "frmDualImages.h"
 
-#include "DualConvert.h"
 #include "DualImageLimits.h"
 #include "PlacedPicture.h"
 #include "PreviewCanvas.h"
@@ -230,6 +229,9 @@ bool frmDualImages::eventFilter(QObject *watched, QEvent *event)
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         ApplyAnchors(static_cast<QResizeEvent *>(event)->size());
     } else if (watched == StaticText4 || watched == StaticText5) {
+        // A locked label (a large pair waiting for its conversion) takes no clicks.
+        if (!static_cast<QWidget *>(watched)->isEnabled())
+            return false;
         const bool horizontal = watched == StaticText4;
         if (event->type() == QEvent::MouseButtonPress) {
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -555,7 +557,7 @@ void frmDualImages::Convert(bool reloadIfSizesDiffer)
         options.blackAndWhite = CheckBox2->isChecked();
         options.channel = PopupMenu1->currentIndex();
         options.glasses = PopupMenu2->currentIndex();
-        pImage = ConvertDualPair(pLeft, pRight, options);
+        pImage = myConverter.Convert(pLeft, pRight, options);
 
         RefreshNow(Canvas3);
         PushButton1->setEnabled(true);

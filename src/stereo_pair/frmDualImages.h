@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DualConverter.h"
 #include "PreviewCache.h"
 
 #include "app/WorkWindow.h"
@@ -165,6 +166,7 @@ private:
     PreviewCache myLeftPreview;
     PreviewCache myRightPreview;
     PreviewCache myResultPreview;
+    DualConverter myConverter;
 };
 
 /// The open window, or a new one, shown.

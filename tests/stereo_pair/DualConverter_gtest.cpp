@@ -1,6 +1,5 @@
-#include "stereo_pair/DualConvert.h"
+#include "stereo_pair/DualConverter.h"
 #include "stereo_pair/PlacedPicture.h"
-#include "stereo_pair/ShiftedPicture.h"
 
 #include "picture/ConvertPictureToBW.h"
 
@@ -36,7 +35,7 @@ TEST(WorkingPictures, TheRightViewMovesByItsOffsetAndUncoversWhite)
     DualConvertOptions options;
 
     options.xAlignment = 10;
-    Picture shifted = MakeWorkingPictures(left, right, options).right;
+    Picture shifted = DualConverter().MakeWorkingPictures(left, right, options).right;
     ASSERT_EQ(shifted.size(), QSize(100, 4));
     for (int x = 0; x < 10; ++x)
         EXPECT_EQ(At(shifted, x, 2), kWhite) << x;
@@ -44,7 +43,7 @@ TEST(WorkingPictures, TheRightViewMovesByItsOffsetAndUncoversWhite)
         EXPECT_EQ(At(shifted, x, 2), At(right, x - 10, 2)) << x;
 
     options.xAlignment = -10;
-    shifted = MakeWorkingPictures(left, right, options).right;
+    shifted = DualConverter().MakeWorkingPictures(left, right, options).right;
     EXPECT_EQ(At(shifted, 0, 0), At(right, 10, 0));
     EXPECT_EQ(At(shifted, 89, 0), At(right, 99, 0));
     for (int x = 90; x < 100; ++x)
@@ -52,7 +51,7 @@ TEST(WorkingPictures, TheRightViewMovesByItsOffsetAndUncoversWhite)
 
     options.xAlignment = 100;
     options.yAlignment = -3;
-    shifted = MakeWorkingPictures(left, right, options).right;
+    shifted = DualConverter().MakeWorkingPictures(left, right, options).right;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(At(shifted, x, y), kWhite);
@@ -63,7 +62,8 @@ TEST(WorkingPictures, DoublingDoublesTheUncoveredStripAndCapsLargeSides)
     DualConvertOptions options;
     options.xAlignment = 10;
     options.doubleWidth = true;
-    const WorkingPictures working = MakeWorkingPictures(ColumnRamp(100, 4), ColumnRamp(100, 4), options);
+    const WorkingPictures working =
+        DualConverter().MakeWorkingPictures(ColumnRamp(100, 4), ColumnRamp(100, 4), options);
     EXPECT_EQ(working.left.size(), QSize(200, 4));
     ASSERT_EQ(working.right.size(), QSize(200, 4));
     EXPECT_EQ(At(working.right, 18, 1), kWhite);
@@ -71,7 +71,7 @@ TEST(WorkingPictures, DoublingDoublesTheUncoveredStripAndCapsLargeSides)
 
     // 12000 x 4000 shrunk six times by 0.97, truncating each time.
     const Picture large = NewPicture(6000, 4000);
-    const WorkingPictures doubled = MakeWorkingPictures(large, large, options);
+    const WorkingPictures doubled = DualConverter().MakeWorkingPictures(large, large, options);
     EXPECT_EQ(doubled.left.size(), QSize(9993, 3330));
     EXPECT_EQ(doubled.right.size(), QSize(9993, 3330));
 }
@@ -86,7 +86,7 @@ TEST(WorkingPictures, BlackAndWhiteTakesOneChannelForBothViewsAfterTheShift)
     options.blackAndWhite = true;
     options.channel = 2; // green
     options.xAlignment = 2;
-    const WorkingPictures working = MakeWorkingPictures(left, right, options);
+    const WorkingPictures working = DualConverter().MakeWorkingPictures(left, right, options);
     EXPECT_EQ(qRed(At(working.left, 5, 1)), 200);
     EXPECT_EQ(qBlue(At(working.left, 5, 1)), 200);
     EXPECT_EQ(qRed(At(working.right, 5, 1)), 60);
@@ -99,12 +99,12 @@ TEST(WorkingPictures, ViewsThatNeedNoChangeAreSharedNotCopied)
     const Picture left = ColumnRamp(50, 5);
     const Picture right = ColumnRamp(50, 5);
     DualConvertOptions options;
-    WorkingPictures working = MakeWorkingPictures(left, right, options);
+    WorkingPictures working = DualConverter().MakeWorkingPictures(left, right, options);
     EXPECT_EQ(working.left.cacheKey(), left.cacheKey());
     EXPECT_EQ(working.right.cacheKey(), right.cacheKey());
 
     options.yAlignment = 1;
-    working = MakeWorkingPictures(left, right, options);
+    working = DualConverter().MakeWorkingPictures(left, right, options);
     EXPECT_EQ(working.left.cacheKey(), left.cacheKey());
     EXPECT_NE(working.right.cacheKey(), right.cacheKey());
 }
@@ -120,7 +120,7 @@ TEST(WorkingPictures, TheViewsThemselvesAreNeverChanged)
     options.blackAndWhite = true;
     options.doubleHeight = true;
     options.glasses = 4;
-    const Picture result = ConvertDualPair(left, right, options);
+    const Picture result = DualConverter().Convert(left, right, options);
     EXPECT_EQ(result.size(), QSize(30, 6));
     EXPECT_EQ(left, leftBefore);
     EXPECT_EQ(right, rightBefore);
@@ -147,30 +147,6 @@ TEST(PlacedPicture, ClipsASourceLargerThanTheFrameAndHandlesFarOffsets)
     EXPECT_EQ(At(farUp, 0, 0), kWhite);
 }
 
-} // namespace
-
-namespace {
-
-TEST(ShiftedPicture, MovesAnOwnedPictureInPlaceExactlyAsACopyWould)
-{
-    const Picture source = ColumnRamp(37, 23);
-    // clang-format off
-    const int offsets[][2] = {{0, 0}, {5, 0}, {-5, 0}, {0, 4}, {0, -4}, {3, 7}, {-3, -7}, {6, -2}, {-6, 2},
-                              {37, 0}, {0, -23}, {-100, 100}};
-    // clang-format on
-    for (const auto &offset : offsets) {
-        SCOPED_TRACE(testing::Message() << offset[0] << ", " << offset[1]);
-        const Picture expected = PlacedPicture(source, 37, 23, offset[0], offset[1]);
-        Picture owned = source.copy();
-        const uchar *ownBits = owned.constBits();
-        const Picture moved = ShiftedPicture(std::move(owned), offset[0], offset[1]);
-        EXPECT_EQ(moved, expected);
-        EXPECT_EQ(moved.constBits(), ownBits); // no second picture
-        EXPECT_EQ(ShiftedPicture(source, offset[0], offset[1]), expected);
-    }
-    EXPECT_EQ(source, ColumnRamp(37, 23)); // a shared picture is never moved
-}
-
 TEST(WorkingPictures, GreyBeforeTheShiftGivesWhatGreyAfterItGives)
 {
     const Picture left = ColumnRamp(40, 10);
@@ -183,8 +159,51 @@ TEST(WorkingPictures, GreyBeforeTheShiftGivesWhatGreyAfterItGives)
         options.channel = channel;
         const Picture expected =
             Module1::ConvertPictureToBW(PlacedPicture(right, 40, 10, options.xAlignment, options.yAlignment), channel);
-        EXPECT_EQ(MakeWorkingPictures(left, right, options).right, expected) << channel;
+        EXPECT_EQ(DualConverter().MakeWorkingPictures(left, right, options).right, expected) << channel;
     }
+}
+
+TEST(DualConverter, AnotherOffsetReusesThePreparedViewsAndGivesWhatAFreshConverterGives)
+{
+    const Picture left = ColumnRamp(60, 8);
+    const Picture right = ColumnRamp(60, 8).mirrored(true, false);
+    DualConverter converter;
+    DualConvertOptions options;
+    options.blackAndWhite = true;
+    options.channel = 1;
+    const WorkingPictures first = converter.MakeWorkingPictures(left, right, options);
+    options.xAlignment = 7;
+    options.glasses = 3;
+    const WorkingPictures second = converter.MakeWorkingPictures(left, right, options);
+    EXPECT_EQ(second.left.cacheKey(), first.left.cacheKey()); // the grey left view was not made again
+    EXPECT_EQ(second.right, DualConverter().MakeWorkingPictures(left, right, options).right);
+    EXPECT_EQ(converter.Convert(left, right, options), DualConverter().Convert(left, right, options));
+}
+
+TEST(DualConverter, AChangedViewOrOptionIsNeverServedStale)
+{
+    Picture left = ColumnRamp(20, 4);
+    const Picture right = ColumnRamp(20, 4);
+    DualConverter converter;
+    DualConvertOptions options;
+    options.blackAndWhite = true;
+    const Picture before = converter.MakeWorkingPictures(left, right, options).left;
+
+    // The same picture object, edited in place.
+    reinterpret_cast<QRgb *>(left.scanLine(0))[0] = qRgb(0, 0, 0);
+    Picture after = converter.MakeWorkingPictures(left, right, options).left;
+    EXPECT_EQ(At(after, 0, 0), qRgb(0, 0, 0));
+    EXPECT_NE(At(before, 0, 0), qRgb(0, 0, 0));
+
+    options.channel = 3;
+    after = converter.MakeWorkingPictures(left, right, options).left;
+    EXPECT_EQ(after, DualConverter().MakeWorkingPictures(left, right, options).left);
+
+    options.blackAndWhite = false;
+    options.doubleHeight = true;
+    EXPECT_EQ(converter.MakeWorkingPictures(left, right, options).left.size(), QSize(20, 8));
+    options.doubleHeight = false;
+    EXPECT_EQ(converter.MakeWorkingPictures(left, right, options).left.cacheKey(), left.cacheKey());
 }
 
 } // namespace
