@@ -60,6 +60,12 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
         file.cancelWriting();
         throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, writer.errorString()));
     }
+    // Qt 6.4's commit() can report success after a failed flush of its buffer; flushing first makes
+    // a short write fail here, before the old file is replaced.
+    if (!file.flush()) {
+        file.cancelWriting();
+        throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
     if (!file.commit())
         throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -146,28 +148,6 @@ protected:
     QString path() const { return folder.filePath(QStringLiteral("Quendrel.ini")); }
 
     QTemporaryDir folder;
-};
-
-// Writes beyond the size limit fail with EFBIG (root ignores permissions, but not this limit). The limit
-// holds for the whole process, so it is kept only around the one call that should fail.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &myOld);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, myOld.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &myOld);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit myOld{};
 };
 
 } // namespace
