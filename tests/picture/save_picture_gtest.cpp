@@ -2,6 +2,7 @@
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
 #include "picture/SavePicture.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedUiServices.h"
 
 #include <QDir>
@@ -156,6 +157,19 @@ TEST_F(SavePictureTest, AFailedWriteRaisesAndKeepsWhatWasThere)
     }
     EXPECT_TRUE(QFileInfo(path("taken.png")).isDir());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+
+    // A write cut short (the disk full) leaves the file it was to replace as it was.
+    QFile kept(path("kept.png"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("the user's file");
+    kept.close();
+    ui->expectSaveFile(path("kept.png"));
+    {
+        const FileSizeLimit diskFull(100);
+        EXPECT_THROW(Module1::mSavePicture(Sample(), 100, QStringLiteral("x")), RuntimeException);
+    }
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's file");
 
     ui->expectSaveFile(path("nil.png"));
     EXPECT_THROW(Module1::mSavePicture(Picture(), 100, QStringLiteral("x")), NilObjectException);
