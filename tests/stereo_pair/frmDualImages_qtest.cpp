@@ -130,9 +130,21 @@ private slots:
                                "mnuDISwapImages", "mnuPageSetup", "FileCompressionQuality"})
             QVERIFY2(Item(w, on)->isEnabled(), on);
         // Ctrl+S and Ctrl+P do nothing: the scripted user would report a save or print dialog.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(w->pImage.isNull());
+
+        // With a result the same keys save and print.
+        ui->expectOpenFile(Png(QStringLiteral("L.png"), 40, 30));
+        ui->expectOpenFile(Png(QStringLiteral("R.png"), 40, 30));
+        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
+        ui->expectSaveFile(QString());
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        ui->expectPrint(false);
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
     }
 
     void theWindowGrowsWithItsAnchorsAndNotBelowItsBuiltSize()
