@@ -249,6 +249,12 @@ private slots:
         QTest::keyRelease(w, Qt::Key_Left);
         QCOMPARE(w->XAlignment, 5);
         QTest::keyRelease(w, Qt::Key_A);
+        // Through the window system, as a real key arrives with no control holding the focus.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->windowHandle(), Qt::Key_Left);
+        QCOMPARE(w->XAlignment, 4);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Right);
         QCOMPARE(w->XAlignment, 5);
         QCOMPARE(w->YAlignment, 4);
         QCOMPARE(w->StaticText4->text(), QStringLiteral("+5"));
