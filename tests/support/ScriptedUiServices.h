@@ -24,7 +24,7 @@ public:
 
     struct Step
     {
-        Kind kind;
+        Kind kind = Kind::Message;
         QString text;                               ///< path, or caption to choose
         Answer answer = Answer::Cancel;             ///< for Question
         bool confirm = false;                       ///< for Color, PageSetup, Print
@@ -39,48 +39,67 @@ public:
     static ScriptedUiServices *Install();
 
     void expect(Step step) { myQueue.append(std::move(step)); }
-    void expectMessage() { expect({Kind::Message, {}}); }
-    void expectMsgBox() { expect({Kind::MsgBox, {}}); }
-    void expectQuestion(Answer answer) { expect({Kind::Question, {}, answer}); }
-    void expectOpenFile(const QString &path) { expect({Kind::OpenFile, path}); }
+    void expect(Kind kind, const QString &text = {})
+    {
+        Step step;
+        step.kind = kind;
+        step.text = text;
+        expect(std::move(step));
+    }
+    void expectMessage() { expect(Kind::Message); }
+    void expectMsgBox() { expect(Kind::MsgBox); }
+    void expectQuestion(Answer answer)
+    {
+        Step step;
+        step.kind = Kind::Question;
+        step.answer = answer;
+        expect(std::move(step));
+    }
+    void expectOpenFile(const QString &path) { expect(Kind::OpenFile, path); }
     void expectSaveFile(const QString &path, const QString &filter = {})
     {
-        Step step{Kind::SaveFile, path};
+        Step step;
+        step.kind = Kind::SaveFile;
+        step.text = path;
         step.filter = filter;
         expect(step);
     }
-    void expectChooseFolder(const QString &path) { expect({Kind::ChooseFolder, path}); }
+    void expectChooseFolder(const QString &path) { expect(Kind::ChooseFolder, path); }
     void expectColor(bool confirm, QColor color = {})
     {
-        Step step{Kind::Color, {}};
+        Step step;
+        step.kind = Kind::Color;
         step.confirm = confirm;
         step.color = color;
         expect(step);
     }
     void expectPageSetup(bool confirm, std::function<void(QPrinter &)> adjust = nullptr)
     {
-        Step step{Kind::PageSetup, {}};
+        Step step;
+        step.kind = Kind::PageSetup;
         step.confirm = confirm;
         step.printer = std::move(adjust);
         expect(step);
     }
     void expectPrint(bool confirm, int copies = 1, std::function<void(QPrinter &)> adjust = nullptr)
     {
-        Step step{Kind::Print, {}};
+        Step step;
+        step.kind = Kind::Print;
         step.confirm = confirm;
         step.copies = copies;
         step.printer = std::move(adjust);
         expect(step);
     }
     /// Choose the context-menu item whose text is `caption` (empty: dismiss the menu).
-    void expectContextMenu(const QString &caption) { expect({Kind::ContextMenu, caption}); }
+    void expectContextMenu(const QString &caption) { expect(Kind::ContextMenu, caption); }
     void expectModal(std::function<int(QDialog &)> drive)
     {
-        Step step{Kind::Modal, {}};
+        Step step;
+        step.kind = Kind::Modal;
         step.modal = std::move(drive);
         expect(step);
     }
-    void expectOpenUrl() { expect({Kind::OpenUrl, {}}); }
+    void expectOpenUrl() { expect(Kind::OpenUrl); }
 
     /// True when every expected step was taken and nothing unexpected was asked.
     bool done() const { return myQueue.isEmpty() && unexpected.isEmpty(); }
