@@ -21,7 +21,7 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDREL_FUZZ=ON \
         -DQUENDREL_BUILD_TESTS=OFF
     cmake --build build-fuzz -j"$jobs"
-    for target in build-fuzz/fuzz_*; do
+    for target in build-fuzz/fuzz/fuzz_*; do
         [ -x "$target" ] || continue
         name=$(basename "$target")
         corpus="build-fuzz/corpus-$name"

@@ -23,6 +23,10 @@ Picture ConvertPictureTo32Bit(const Picture &picture)
 {
     if (picture.isNull())
         return {};
+    // Without transparency, drawing onto white changes no pixel: a format conversion gives the same
+    // picture without the fill and the draw (and shares the pixels of one that is already 32-bit).
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB32);
     Picture result = NewPicture(picture.width(), picture.height());
     QPainter painter(&result);
     painter.drawImage(0, 0, picture);

@@ -55,7 +55,7 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
     QImageWriter writer(&file, format);
     const bool isJpeg = qstricmp(format, "JPEG") == 0 || qstricmp(format, "JPG") == 0;
     if (isJpeg)
-        writer.setQuality(qBound(0, quality, 100));
+        writer.setQuality(quality < 0 ? -1 : qMin(quality, 100));
     if (!writer.write(picture)) {
         file.cancelWriting();
         throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, writer.errorString()));

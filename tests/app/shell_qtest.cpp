@@ -4,6 +4,8 @@
 #include "app/WorkWindow.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
+#include "app/iniClass.h"
+#include "picture/PrinterSetup.h"
 #include "app/SingleWindow.h"
 #include "batch/frmDualFrameSequentialImages.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
@@ -12,6 +14,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QPrinter>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -268,6 +271,30 @@ private slots:
         QTest::mouseClick(about.StaticText5, Qt::LeftButton);
         QCOMPARE(ui->urls.size(), 1);
         QCOMPARE(ui->urls.first().toString(QUrl::RemoveScheme).mid(2), about.StaticText5->text());
+    }
+
+    void aStoredPageSetupIsRestoredAtStartUpAndAnUnreadableOneLeavesTheDefault()
+    {
+        QPrinter printer;
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        PrinterSetup stored;
+        stored.TakeFrom(printer);
+        QVERIFY(stored.pageLayout());
+        const QString text = stored.SetupString();
+        Module1::myINI->SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"),
+                                      QString::fromLatin1(text.toLatin1().toBase64()));
+        Module1::myPrinterSetup.reset();
+        App()->Initialize();
+        QVERIFY(Module1::myPrinterSetup);
+        QCOMPARE(Module1::myPrinterSetup->SetupString(), text);
+
+        Module1::myINI->SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"),
+                                      QStringLiteral("bm90IGEgcGFnZSBzZXR1cA=="));
+        App()->Initialize();
+        QVERIFY(Module1::myPrinterSetup);
+        QVERIFY(!Module1::myPrinterSetup->pageLayout());
+        QVERIFY(QFile::remove(Module1::myINI->iniFileName));
     }
 
 private:

@@ -31,6 +31,24 @@ TEST_F(ColorFiltersTest, ConvertPictureTo32BitMakesAnOpaqueCopy)
     EXPECT_EQ(ConvertPictureTo32Bit(SolidPicture(1, 1, qRgb(1, 2, 3))).size(), QSize(1, 1));
 }
 
+TEST_F(ColorFiltersTest, ConvertPictureTo32BitKeepsEveryPixelOfOpaqueFormats)
+{
+    QImage grey(3, 2, QImage::Format_Grayscale8);
+    grey.fill(77);
+    QImage rgb(3, 2, QImage::Format_RGB888);
+    rgb.fill(qRgb(9, 8, 7));
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(200, 100, 50)});
+    indexed.fill(0);
+    for (const auto &[source, expected] : {std::pair{grey, qRgb(77, 77, 77)}, std::pair{rgb, qRgb(9, 8, 7)},
+                                           std::pair{indexed, qRgb(200, 100, 50)}}) {
+        const Picture result = ConvertPictureTo32Bit(source);
+        ASSERT_EQ(result.format(), QImage::Format_RGB32) << source.format();
+        ASSERT_EQ(result.size(), source.size());
+        EXPECT_EQ(PixelAt(result, 2, 1), expected) << source.format();
+    }
+}
+
 TEST_F(ColorFiltersTest, BlackAndWhiteModesTakeTheirGreyFromTheirChannel)
 {
     const Picture red = SolidPicture(3, 2, qRgb(255, 0, 0));
