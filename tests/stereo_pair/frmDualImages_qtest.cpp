@@ -143,6 +143,7 @@ private slots:
         QTest::mouseClick(w->Canvas2, Qt::LeftButton);
         ui->expectSaveFile(QString());
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        ui->expectPageSetup(false); // the first print of a run asks for the page setup first
         ui->expectPrint(false);
         QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
     }
