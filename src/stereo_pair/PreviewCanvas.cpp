@@ -16,6 +16,14 @@ void PreviewCanvas::AcceptFileDrops()
     setAcceptDrops(true);
 }
 
+QString PreviewCanvas::DroppedFile(const QMimeData &data)
+{
+    const QList<QUrl> urls = data.urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return {};
+    return urls.first().toLocalFile();
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent *)
 {
     if (!Paint)
@@ -49,10 +57,6 @@ void PreviewCanvas::dropEvent(QDropEvent *event)
 {
     if (!DropObject)
         return;
-    QString file;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile())
-        file = urls.first().toLocalFile();
     event->acceptProposedAction();
-    DropObject(file);
+    DropObject(DroppedFile(*event->mimeData()));
 }

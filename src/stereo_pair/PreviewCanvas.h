@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 /// @brief An owner-drawn area of the stereo-pair window: it shows only what its paint handler draws and
 ///        passes presses, releases and dropped files to the window's handlers.
 class PreviewCanvas : public QWidget
@@ -22,6 +24,10 @@ public:
 
     /// Takes file drops (the previews); off by default.
     void AcceptFileDrops();
+
+    /// The file a drop hands over: the first item it carries when that is a local file, otherwise an
+    /// empty path; further items of a drop of several are not looked at.
+    static QString DroppedFile(const QMimeData &data);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

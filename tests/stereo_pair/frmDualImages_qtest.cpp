@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -209,6 +210,21 @@ private slots:
         QCOMPARE(w->StaticText4->text(), left ? QStringLiteral("0") : QStringLiteral("+25"));
         QVERIFY(w->pImage.isNull()); // one side only: nothing converted
         QVERIFY(w->PushButton1->isEnabled());
+    }
+
+    void aDropHandsOverItsFirstItemWhenItIsALocalFile()
+    {
+        QMimeData three;
+        three.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")),
+                       QUrl::fromLocalFile(QStringLiteral("/tmp/b.jpg")),
+                       QUrl::fromLocalFile(QStringLiteral("/tmp/c.jpg"))});
+        QCOMPARE(PreviewCanvas::DroppedFile(three), QStringLiteral("/tmp/a.jpg"));
+        QMimeData remote;
+        remote.setUrls({QUrl(QStringLiteral("https://example.org/a.jpg"))});
+        QVERIFY(PreviewCanvas::DroppedFile(remote).isEmpty());
+        QMimeData text;
+        text.setText(QStringLiteral("words"));
+        QVERIFY(PreviewCanvas::DroppedFile(text).isEmpty());
     }
 
     void aFileThatDoesNotDecodeEmptiesItsSideAndSaysSo()
