@@ -12,7 +12,6 @@ QString TestHome();
 /// ../shared/testdata beside the project.
 QString TestDataPath(const QString &relative);
 
-#ifdef QUENDREL_QTEST
 #include <QApplication>
 #include <QTest>
 
@@ -30,4 +29,3 @@ QString TestDataPath(const QString &relative);
         QTEST_SET_MAIN_SOURCE_PATH                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                                  \
     }
-#endif
