@@ -1,0 +1,255 @@
+#include "frmDualImages.h"
+
+#include "PreviewCanvas.h"
+#include "RotatePictureByDegrees.h"
+#include "SliderScales.h"
+#include "ValText.h"
+#include "frmRotateDegree.h"
+#include "frmScrollOffset.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "picture/ConvertErrorDrawing.h"
+#include "picture/Rotate90CW.h"
+#include "picture/frmDualPictureCrop.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSlider>
+
+namespace {
+
+/// New steps and range for an offset slider, and its value back to 0. The range is set with the
+/// slider's signals held, so that a value pulled in by a narrower range converts nothing by itself;
+/// only the final move to 0 reports, as any other change of the offset does.
+void ApplySliderScale(QSlider *slider, const SliderScale &scale)
+{
+    {
+        const QSignalBlocker hold(slider);
+        slider->setPageStep(scale.step);
+        slider->setSingleStep(scale.step);
+        slider->setRange(scale.minimum, scale.maximum);
+    }
+    slider->setValue(0);
+}
+
+} // namespace
+
+// ---- Offsets ----
+
+void frmDualImages::Slider1_ValueChanged()
+{
+    XAlignment = Slider1->value();
+    StaticText4->setText(OffsetLabelText(XAlignment));
+    Convert(false);
+}
+
+void frmDualImages::Slider2_ValueChanged()
+{
+    YAlignment = Slider2->value();
+    StaticText5->setText(OffsetLabelText(YAlignment));
+    Convert(false);
+}
+
+void frmDualImages::SetSliderScales()
+{
+    if (pLeft.isNull())
+        return;
+    ApplySliderScale(Slider1, SliderScaleFor(pLeft.width(), Canvas3->width()));
+    ApplySliderScale(Slider2, SliderScaleFor(pLeft.height(), Canvas3->height()));
+}
+
+bool frmDualImages::StaticText4_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmDualImages::StaticText4_MouseUp(int, int)
+{
+    Module1::gDouble = XAlignment;
+    frmScrollOffset dialog(this);
+    Ui().showModal(dialog);
+    Slider1->setValue(TruncateToInteger(Module1::gDouble));
+}
+
+bool frmDualImages::StaticText5_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmDualImages::StaticText5_MouseUp(int, int)
+{
+    Module1::gDouble = YAlignment;
+    frmScrollOffset dialog(this);
+    Ui().showModal(dialog);
+    Slider2->setValue(TruncateToInteger(Module1::gDouble));
+}
+
+void frmDualImages::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat()) {
+        event->ignore();
+        return;
+    }
+    Event_KeyUp(event->key());
+}
+
+void frmDualImages::Event_KeyUp(int key)
+{
+    QSlider *slider = nullptr;
+    int step = 0;
+    switch (key) {
+    case Qt::Key_Up:
+        slider = Slider2;
+        step = -1;
+        break;
+    case Qt::Key_Down:
+        slider = Slider2;
+        step = 1;
+        break;
+    case Qt::Key_Left:
+        slider = Slider1;
+        step = -1;
+        break;
+    case Qt::Key_Right:
+        slider = Slider1;
+        step = 1;
+        break;
+    default:
+        return;
+    }
+    slider->setValue(slider->value() + step);
+    if (Ui().keyboardModifiers() & Qt::ShiftModifier)
+        slider->setValue(slider->value() + 4 * step);
+}
+
+// ---- Swap and rotation ----
+
+bool frmDualImages::_mnuDISwapImages_Action()
+{
+    if (pLeft.isNull() || pRight.isNull())
+        return true;
+    // Both new pictures exist before either side changes.
+    Picture left = pRight;
+    Picture right = pLeft;
+    pLeft = std::move(left);
+    pRight = std::move(right);
+    Event_EnableMenuItems();
+    RefreshNow(Canvas1);
+    RefreshNow(Canvas2);
+    Convert(false);
+    return true;
+}
+
+bool frmDualImages::_RotateBothImages90CW_Action()
+{
+    if (!pLeft.isNull())
+        pLeft = Module1::Rotate90CW(pLeft);
+    if (!pRight.isNull())
+        pRight = Module1::Rotate90CW(pRight);
+    Event_EnableMenuItems();
+    RefreshNow(Canvas1);
+    RefreshNow(Canvas2);
+    Convert(false);
+    return true;
+}
+
+bool frmDualImages::_RotateLeftImagexDegrees_Action()
+{
+    if (pLeft.isNull())
+        return true;
+    frmRotateDegree dialog(this);
+    Ui().showModal(dialog);
+    pLeft = RotatePictureByDegrees(pLeft, Module1::gDouble);
+    RefreshNow(Canvas1);
+    Convert(false);
+    return true;
+}
+
+bool frmDualImages::_RotateRightImagexDegrees_Action()
+{
+    if (pRight.isNull())
+        return true;
+    frmRotateDegree dialog(this);
+    Ui().showModal(dialog);
+    pRight = RotatePictureByDegrees(pRight, Module1::gDouble);
+    RefreshNow(Canvas2);
+    Convert(false);
+    return true;
+}
+
+// ---- Cropping ----
+
+bool frmDualImages::_mnuCrop_Action()
+{
+    mCrop();
+    return true;
+}
+
+bool frmDualImages::_mnuDualCropConverted_Action()
+{
+    CropConverted();
+    return true;
+}
+
+void frmDualImages::mCrop()
+{
+    if (pLeft.isNull() || pRight.isNull()) {
+        Ui().msgBox(QStringLiteral("Please select images before cropping."));
+        return;
+    }
+    // The pictures are shared with the dialog, not copied, so they exist once however large they are;
+    // a crop that fails keeps them and shows the error in the result alone.
+    const Picture left = pLeft;
+    const Picture right = pRight;
+    bool failed = false;
+    try {
+        Module1::gPicture = left;
+        Module1::gPicture2 = right;
+        const CropResult result = RunDualPictureCrop(this);
+        if (result == CropResult::Cropped) {
+            pLeft = Module1::gPicture;
+            pRight = Module1::gPicture2;
+        }
+        failed = result == CropResult::Failed;
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    Module1::gPicture = Picture();
+    Module1::gPicture2 = Picture();
+    if (failed) {
+        pLeft = left;
+        pRight = right;
+        pImage = ConvertErrorCopy();
+    }
+    Event_EnableMenuItems();
+    RefreshNow(Canvas1);
+    RefreshNow(Canvas2);
+    if (failed) {
+        RefreshNow(Canvas3);
+        return;
+    }
+    Convert(false);
+}
+
+void frmDualImages::CropConverted()
+{
+    if (pImage.isNull()) {
+        Ui().msgBox(QStringLiteral("Please convert the images before cropping."));
+        return;
+    }
+    try {
+        Module1::gPicture = pImage;
+        Module1::gPicture2 = Picture();
+        const CropResult result = RunDualPictureCrop(this);
+        if (result == CropResult::Cropped)
+            pImage = Module1::gPicture;
+        else if (result == CropResult::Failed)
+            pImage = ConvertErrorCopy();
+    } catch (const std::exception &) {
+        pImage = ConvertErrorCopy();
+    }
+    Module1::gPicture = Picture();
+    Module1::gPicture2 = Picture();
+    RefreshNow(Canvas3);
+}

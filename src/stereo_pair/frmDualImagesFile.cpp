@@ -1,0 +1,58 @@
+#include "frmDualImages.h"
+
+#include "ValText.h"
+#include "frmCompressionQuality.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "picture/FileTypes1.h"
+#include "picture/PictureFile.h"
+#include "picture/Printing.h"
+#include "picture/SavePicture.h"
+
+#include <QCheckBox>
+
+bool frmDualImages::_FileSavePicture_Action()
+{
+    // Only the flag: the title bar's mark stays as the last conversion set it.
+    isDirty = !Module1::mSavePicture(pImage, CompressionQuality, OriginalFileName);
+    return false;
+}
+
+bool frmDualImages::_mnuDILeftandRightImages_Action()
+{
+    SaveSourceImages();
+    return false;
+}
+
+void frmDualImages::SaveSourceImages()
+{
+    const QStringList filters = FileTypes1::NameFilters({&FileTypes1::PNG()});
+    const QString left = Ui().saveFile(this, QStringLiteral("Left Image.png"), filters).path;
+    if (!left.isEmpty())
+        WritePictureFile(pLeft, left, "PNG");
+    const QString right = Ui().saveFile(this, QStringLiteral("Right Image.png"), filters).path;
+    if (!right.isEmpty())
+        WritePictureFile(pRight, right, "PNG");
+}
+
+bool frmDualImages::_mnuPageSetup_Action()
+{
+    Module1::ShowPageSetup();
+    return false;
+}
+
+bool frmDualImages::_mnuPrint_Action()
+{
+    Module1::PrintImage(pImage, this, 72, CheckBox3->isChecked());
+    return false;
+}
+
+bool frmDualImages::_FileCompressionQuality_Action()
+{
+    Module1::gDouble = CompressionQuality;
+    frmCompressionQuality dialog(this);
+    Ui().showModal(dialog);
+    CompressionQuality = TruncateToInteger(Module1::gDouble);
+    return false;
+}

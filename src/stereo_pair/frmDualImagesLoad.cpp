@@ -1,0 +1,235 @@
+#include "frmDualImages.h"
+
+#include "PlacedPicture.h"
+#include "PreviewCanvas.h"
+#include "SplitCombinedPicture.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "picture/ColorFilters.h"
+#include "picture/FileTypes1.h"
+#include "picture/OpenMPOFile.h"
+#include "picture/PictureFile.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+const QString kErrorOpening = QStringLiteral("Error opening picture.");
+
+/// An MPO file by the last four characters of its name, whatever their case.
+bool IsMPOFile(const QString &file)
+{
+    return QFileInfo(file).fileName().right(4).toUpper() == QLatin1String(".MPO");
+}
+
+QString DefaultSaveName(const QString &file)
+{
+    return Module1::GetFileName(file) + QStringLiteral(" Anaglyph");
+}
+
+/// The open dialog of the three split commands offers single pictures only.
+QStringList CombinedFilters()
+{
+    return FileTypes1::NameFilters({&FileTypes1::AllImages()});
+}
+
+} // namespace
+
+Picture frmDualImages::LoadSidePicture(const QString &file)
+{
+    const Picture decoded = LoadPicture(file);
+    return decoded.isNull() ? Picture() : Module1::ConvertPictureTo32Bit(decoded);
+}
+
+bool frmDualImages::Canvas1_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmDualImages::Canvas1_MouseUp(int, int)
+{
+    OpenLeftImage();
+}
+
+bool frmDualImages::Canvas2_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmDualImages::Canvas2_MouseUp(int, int)
+{
+    OpenRightImage();
+}
+
+bool frmDualImages::_mnuOpenLeftPicture_Action()
+{
+    OpenLeftImage();
+    return false;
+}
+
+bool frmDualImages::_mnuOpenRightPicture_Action()
+{
+    OpenRightImage();
+    return false;
+}
+
+void frmDualImages::OpenLeftImage()
+{
+    const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages(), &FileTypes1::MPO()}));
+    if (file.isEmpty())
+        return;
+    if (IsMPOFile(file)) {
+        OpenMyMPOFile(file);
+    } else {
+        pLeft = LoadSidePicture(file);
+        fLeft = file;
+        Event_EnableMenuItems();
+    }
+    RefreshNow(Canvas1);
+    if (pLeft.isNull()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    SetTitleFromFile(file);
+    OriginalFileName = DefaultSaveName(file);
+    SetSliderScales();
+    Convert(true);
+}
+
+void frmDualImages::OpenRightImage()
+{
+    const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages(), &FileTypes1::MPO()}));
+    if (file.isEmpty())
+        return;
+    if (IsMPOFile(file)) {
+        OpenMyMPOFile(file);
+    } else {
+        pRight = LoadSidePicture(file);
+        fRight = file;
+        OriginalFileName = DefaultSaveName(file);
+        Event_EnableMenuItems();
+    }
+    RefreshNow(Canvas2);
+    if (pRight.isNull()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    Convert(true);
+}
+
+void frmDualImages::Canvas1_DropObject(const QString &file)
+{
+    if (file.isEmpty()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    if (IsMPOFile(file)) {
+        OpenMyMPOFile(file);
+        return;
+    }
+    pLeft = LoadSidePicture(file);
+    fLeft = file;
+    Event_EnableMenuItems();
+    if (pLeft.isNull())
+        Module1::ShowMessageBox(kErrorOpening, 2);
+    RefreshNow(Canvas1);
+    SetTitleFromFile(file);
+    SetSliderScales();
+    const QPointer<class frmDualImages> self(this);
+    Module1::DoEvents(-1);
+    if (self)
+        Convert(true);
+}
+
+void frmDualImages::Canvas2_DropObject(const QString &file)
+{
+    if (file.isEmpty()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    if (IsMPOFile(file)) {
+        OpenMyMPOFile(file);
+        return;
+    }
+    pRight = LoadSidePicture(file);
+    fRight = file;
+    Event_EnableMenuItems();
+    if (pRight.isNull())
+        Module1::ShowMessageBox(kErrorOpening, 2);
+    RefreshNow(Canvas2);
+    const QPointer<class frmDualImages> self(this);
+    Module1::DoEvents(-1);
+    if (self)
+        Convert(true);
+}
+
+void frmDualImages::OpenMyMPOFile(const QString &file)
+{
+    if (Module1::OpenMPOFile(file)) {
+        const Picture left = Module1::gPicture;
+        const Picture right = Module1::gPicture2;
+        pLeft = left;
+        // The right view takes the left view's frame, so the pair always has one size.
+        pRight = right.size() == left.size() ? right : PlacedPicture(right, left.width(), left.height(), 0, 0);
+        Event_EnableMenuItems();
+        RefreshNow(Canvas1);
+        RefreshNow(Canvas2);
+        SetTitleFromFile(file);
+        OriginalFileName = DefaultSaveName(file);
+    }
+    SetSliderScales();
+    Convert(false);
+}
+
+bool frmDualImages::_mnuOpenDualImage_Action()
+{
+    OpenCombinedPicture(CombinedLayout::SideBySide);
+    return true;
+}
+
+bool frmDualImages::_mnuOpenTopBottomHalf_Action()
+{
+    OpenCombinedPicture(CombinedLayout::TopBottomHalf);
+    return true;
+}
+
+bool frmDualImages::_mnuOpenTopBottomFull_Action()
+{
+    OpenCombinedPicture(CombinedLayout::TopBottomFull);
+    return true;
+}
+
+void frmDualImages::OpenCombinedPicture(CombinedLayout layout)
+{
+    const QString file = Ui().openFile(this, CombinedFilters());
+    if (file.isEmpty()) {
+        Convert(false);
+        return;
+    }
+    const Picture combined = LoadSidePicture(file);
+    // A picture too small to hold two views is refused like one that does not decode.
+    const std::optional<CombinedSplit> views =
+        combined.isNull() ? std::nullopt : SplitCombinedPicture(combined, layout);
+    if (!views) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    pLeft = views->left;
+    pRight = views->right;
+    Event_EnableMenuItems();
+    RefreshNow(Canvas1);
+    RefreshNow(Canvas2);
+    SetTitleFromFile(file);
+    OriginalFileName = DefaultSaveName(file);
+    Convert(false);
+}
+
+bool frmDualImages::_mnuOpenMPO_Action()
+{
+    const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::MPO()}));
+    if (!file.isEmpty())
+        OpenMyMPOFile(file);
+    return true;
+}
