@@ -152,6 +152,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Side
+    {
+        Left,
+        Right
+    };
+    /// One side's picture, the file last loaded into it and its preview, so one routine serves both.
+    struct SideParts
+    {
+        Picture &picture;
+        QString &file;
+        PreviewCanvas *canvas;
+    };
+    SideParts PartsOf(Side side);
+    /// The open dialog and the load of one side; the left side also names the window and the save.
+    void OpenSideImage(Side side);
+    /// A file dropped on one side's preview.
+    void DropOnSide(Side side, const QString &file);
+    /// Turns one side's picture by the angle the user types; nothing without a picture there.
+    void RotateSideByDegrees(Side side);
+    /// The offset dialog for one slider, opened at `offset`; the slider takes the answer.
+    void AskOffset(QSlider *slider, int offset);
+
     void CreateControls();
     /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.
     void ApplyAnchors(const QSize &size);

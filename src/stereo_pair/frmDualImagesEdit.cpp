@@ -66,10 +66,7 @@ bool frmDualImages::StaticText4_MouseDown(int, int)
 
 void frmDualImages::StaticText4_MouseUp(int, int)
 {
-    Module1::gDouble = XAlignment;
-    frmScrollOffset dialog(this);
-    Ui().showModal(dialog);
-    Slider1->setValue(TruncateToInteger(Module1::gDouble));
+    AskOffset(Slider1, XAlignment);
 }
 
 bool frmDualImages::StaticText5_MouseDown(int, int)
@@ -79,10 +76,15 @@ bool frmDualImages::StaticText5_MouseDown(int, int)
 
 void frmDualImages::StaticText5_MouseUp(int, int)
 {
-    Module1::gDouble = YAlignment;
+    AskOffset(Slider2, YAlignment);
+}
+
+void frmDualImages::AskOffset(QSlider *slider, int offset)
+{
+    Module1::gDouble = offset;
     frmScrollOffset dialog(this);
     Ui().showModal(dialog);
-    Slider2->setValue(TruncateToInteger(Module1::gDouble));
+    slider->setValue(TruncateToInteger(Module1::gDouble));
 }
 
 void frmDualImages::keyReleaseEvent(QKeyEvent *event)
@@ -156,26 +158,26 @@ bool frmDualImages::_RotateBothImages90CW_Action()
 
 bool frmDualImages::_RotateLeftImagexDegrees_Action()
 {
-    if (pLeft.isNull())
-        return true;
-    frmRotateDegree dialog(this);
-    Ui().showModal(dialog);
-    pLeft = RotatePictureByDegrees(pLeft, Module1::gDouble);
-    RefreshNow(Canvas1);
-    Convert(false);
+    RotateSideByDegrees(Side::Left);
     return true;
 }
 
 bool frmDualImages::_RotateRightImagexDegrees_Action()
 {
-    if (pRight.isNull())
-        return true;
+    RotateSideByDegrees(Side::Right);
+    return true;
+}
+
+void frmDualImages::RotateSideByDegrees(Side side)
+{
+    const SideParts parts = PartsOf(side);
+    if (parts.picture.isNull())
+        return;
     frmRotateDegree dialog(this);
     Ui().showModal(dialog);
-    pRight = RotatePictureByDegrees(pRight, Module1::gDouble);
-    RefreshNow(Canvas2);
+    parts.picture = RotatePictureByDegrees(parts.picture, Module1::gDouble);
+    RefreshNow(parts.canvas);
     Convert(false);
-    return true;
 }
 
 // ---- Cropping ----

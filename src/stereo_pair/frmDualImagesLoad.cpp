@@ -77,73 +77,63 @@ bool frmDualImages::_mnuOpenRightPicture_Action()
 
 void frmDualImages::OpenLeftImage()
 {
-    const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages(), &FileTypes1::MPO()}));
-    if (file.isEmpty())
-        return;
-    if (IsMPOFile(file)) {
-        OpenMyMPOFile(file);
-    } else {
-        pLeft = LoadSidePicture(file);
-        fLeft = file;
-        Event_EnableMenuItems();
-    }
-    RefreshNow(Canvas1);
-    if (pLeft.isNull()) {
-        Module1::ShowMessageBox(kErrorOpening, 2);
-        return;
-    }
-    SetTitleFromFile(file);
-    OriginalFileName = DefaultSaveName(file);
-    SetSliderScales();
-    Convert(true);
+    OpenSideImage(Side::Left);
 }
 
 void frmDualImages::OpenRightImage()
 {
+    OpenSideImage(Side::Right);
+}
+
+frmDualImages::SideParts frmDualImages::PartsOf(Side side)
+{
+    if (side == Side::Left)
+        return {pLeft, fLeft, Canvas1};
+    return {pRight, fRight, Canvas2};
+}
+
+void frmDualImages::OpenSideImage(Side side)
+{
+    const SideParts parts = PartsOf(side);
+    const bool left = side == Side::Left;
     const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages(), &FileTypes1::MPO()}));
     if (file.isEmpty())
         return;
     if (IsMPOFile(file)) {
         OpenMyMPOFile(file);
     } else {
-        pRight = LoadSidePicture(file);
-        fRight = file;
-        OriginalFileName = DefaultSaveName(file);
+        parts.picture = LoadSidePicture(file);
+        parts.file = file;
+        // The right side names the save whether or not its file decoded; the left only once it did.
+        if (!left)
+            OriginalFileName = DefaultSaveName(file);
         Event_EnableMenuItems();
     }
-    RefreshNow(Canvas2);
-    if (pRight.isNull()) {
+    RefreshNow(parts.canvas);
+    if (parts.picture.isNull()) {
         Module1::ShowMessageBox(kErrorOpening, 2);
         return;
+    }
+    // The left picture leads: it names the window and the save, and sets the offset ranges.
+    if (left) {
+        SetTitleFromFile(file);
+        OriginalFileName = DefaultSaveName(file);
+        SetSliderScales();
     }
     Convert(true);
 }
 
 void frmDualImages::Canvas1_DropObject(const QString &file)
 {
-    if (file.isEmpty()) {
-        Module1::ShowMessageBox(kErrorOpening, 2);
-        return;
-    }
-    if (IsMPOFile(file)) {
-        OpenMyMPOFile(file);
-        return;
-    }
-    pLeft = LoadSidePicture(file);
-    fLeft = file;
-    Event_EnableMenuItems();
-    if (pLeft.isNull())
-        Module1::ShowMessageBox(kErrorOpening, 2);
-    RefreshNow(Canvas1);
-    SetTitleFromFile(file);
-    SetSliderScales();
-    const QPointer<class frmDualImages> self(this);
-    Module1::DoEvents(-1);
-    if (self)
-        Convert(true);
+    DropOnSide(Side::Left, file);
 }
 
 void frmDualImages::Canvas2_DropObject(const QString &file)
+{
+    DropOnSide(Side::Right, file);
+}
+
+void frmDualImages::DropOnSide(Side side, const QString &file)
 {
     if (file.isEmpty()) {
         Module1::ShowMessageBox(kErrorOpening, 2);
@@ -153,12 +143,19 @@ void frmDualImages::Canvas2_DropObject(const QString &file)
         OpenMyMPOFile(file);
         return;
     }
-    pRight = LoadSidePicture(file);
-    fRight = file;
+    const SideParts parts = PartsOf(side);
+    parts.picture = LoadSidePicture(file);
+    parts.file = file;
     Event_EnableMenuItems();
-    if (pRight.isNull())
+    if (parts.picture.isNull())
         Module1::ShowMessageBox(kErrorOpening, 2);
-    RefreshNow(Canvas2);
+    RefreshNow(parts.canvas);
+    // A drop on the left names the window and sets the offset ranges, even for a file that did not decode.
+    if (side == Side::Left) {
+        SetTitleFromFile(file);
+        SetSliderScales();
+    }
+    // Waiting events run before the conversion, and one of them may close the window.
     const QPointer<class frmDualImages> self(this);
     Module1::DoEvents(-1);
     if (self)
