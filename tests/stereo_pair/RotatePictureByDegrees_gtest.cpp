@@ -1,4 +1,5 @@
 #include "stereo_pair/RotatePictureByDegrees.h"
+#include "stereo_pair/StereoPairTestSupport.h"
 
 #include "app/Exceptions.h"
 
@@ -9,22 +10,6 @@
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
-
-QRgb CoordinateColour(int x, int y)
-{
-    return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) & 0x0F) | (((y >> 8) & 0x0F) << 4));
-}
-
-Picture CoordinatePicture(int width, int height)
-{
-    Picture picture = NewPicture(width, height);
-    for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = CoordinateColour(x, y);
-    }
-    return picture;
-}
 
 QRgb PixelAt(const Picture &picture, int x, int y)
 {

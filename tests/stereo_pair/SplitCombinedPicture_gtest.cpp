@@ -1,25 +1,9 @@
 #include "stereo_pair/SplitCombinedPicture.h"
+#include "stereo_pair/StereoPairTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-/// Every pixel names its own place, so a view shows exactly which part of the picture it copied.
-QRgb CoordinateColour(int x, int y)
-{
-    return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) & 0x0F) | (((y >> 8) & 0x0F) << 4));
-}
-
-Picture CoordinatePicture(int width, int height)
-{
-    Picture picture = NewPicture(width, height);
-    for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = CoordinateColour(x, y);
-    }
-    return picture;
-}
 
 /// True when `view` is an exact copy of the region of a coordinate picture that starts at `origin`.
 ::testing::AssertionResult ShowsRegionFrom(const Picture &view, QPoint origin)

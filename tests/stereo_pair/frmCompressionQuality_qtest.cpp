@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "app/Module1.h"
+#include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/ValText.h"
 #include "stereo_pair/frmCompressionQuality.h"
 
@@ -24,16 +25,7 @@ private:
     /// the window keeps afterwards.
     int chooseQuality(double quality, const std::function<void(frmCompressionQuality &)> &user)
     {
-        ui->expectModal([&](QDialog &dialog) {
-            auto &qualityDialog = static_cast<frmCompressionQuality &>(dialog);
-            qualityDialog.show();
-            user(qualityDialog);
-            return qualityDialog.result();
-        });
-        Module1::gDouble = quality;
-        frmCompressionQuality dialog;
-        Ui().showModal(dialog);
-        return TruncateToInteger(Module1::gDouble);
+        return ValueThroughDialog(ui, quality, user);
     }
 
 private slots:

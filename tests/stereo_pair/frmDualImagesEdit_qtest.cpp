@@ -9,6 +9,7 @@
 #include "picture/PictureFile.h"
 #include "picture/frmDualPictureCrop.h"
 #include "stereo_pair/PreviewCanvas.h"
+#include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/frmCompressionQuality.h"
 #include "stereo_pair/frmDualImages.h"
 #include "stereo_pair/frmRotateDegree.h"
@@ -51,14 +52,6 @@ private:
         const QString path = myDir.filePath(name);
         WritePictureFile(picture, path, "PNG");
         return path;
-    }
-
-    static void Choose(class frmDualImages *w, const char *name)
-    {
-        w->Event_EnableMenuItems();
-        QAction *item = MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-        QVERIFY2(item, name);
-        item->trigger();
     }
 
     /// A window holding a converted pair of two different ramps, from two files of one size.

@@ -9,6 +9,7 @@
 #include "picture/PictureFile.h"
 #include "picture/frmViewFullScreen.h"
 #include "stereo_pair/PreviewCanvas.h"
+#include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/frmDualImages.h"
 
 #include <QCheckBox>
@@ -56,15 +57,6 @@ private:
     static QAction *Item(class frmDualImages *w, const char *name)
     {
         return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    /// Chooses a menu item as the user does: enabling first, then the item, which does nothing when off.
-    static void Choose(class frmDualImages *w, const char *name)
-    {
-        w->Event_EnableMenuItems();
-        QAction *item = Item(w, name);
-        QVERIFY2(item, name);
-        item->trigger();
     }
 
     void OpenLeft(class frmDualImages *w, const QString &file)

@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "app/Module1.h"
+#include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/frmRotateDegree.h"
 
 #include <QLineEdit>
@@ -14,13 +15,6 @@ class frmRotateDegreeTest : public QObject
 
 private:
     ScriptedUiServices *ui = nullptr;
-
-    static void type(frmRotateDegree &dialog, const QString &text)
-    {
-        dialog.TextField1->selectAll();
-        QTest::keyClick(dialog.TextField1, Qt::Key_Backspace);
-        QTest::keyClicks(dialog.TextField1, text);
-    }
 
 private slots:
     void init()
@@ -63,7 +57,7 @@ private slots:
         ui->expectModal([&](QDialog &dialog) {
             auto &rotate = static_cast<frmRotateDegree &>(dialog);
             rotate.show();
-            type(rotate, typed);
+            TypeOver(rotate.TextField1, typed);
             QTest::mouseClick(rotate.PushButton1, Qt::LeftButton);
             return rotate.result();
         });
@@ -93,7 +87,7 @@ private slots:
         QCOMPARE(dialog.TextField1->text(), typed);
         QCOMPARE(Module1::gDouble, 7.0);
 
-        type(dialog, QStringLiteral("10"));
+        TypeOver(dialog.TextField1, QStringLiteral("10"));
         QTest::keyClick(dialog.TextField1, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Module1::gDouble, 10.0);

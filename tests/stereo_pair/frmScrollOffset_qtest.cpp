@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "app/Module1.h"
+#include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/ValText.h"
 #include "stereo_pair/frmScrollOffset.h"
 
@@ -23,23 +24,7 @@ private:
     /// window then sets its slider to.
     int editOffset(int offset, const std::function<void(frmScrollOffset &)> &user)
     {
-        ui->expectModal([&](QDialog &dialog) {
-            auto &offsetDialog = static_cast<frmScrollOffset &>(dialog);
-            offsetDialog.show();
-            user(offsetDialog);
-            return offsetDialog.result();
-        });
-        Module1::gDouble = offset;
-        frmScrollOffset dialog;
-        Ui().showModal(dialog);
-        return TruncateToInteger(Module1::gDouble);
-    }
-
-    static void type(frmScrollOffset &dialog, const QString &text)
-    {
-        dialog.TextField1->selectAll();
-        QTest::keyClick(dialog.TextField1, Qt::Key_Backspace);
-        QTest::keyClicks(dialog.TextField1, text);
+        return ValueThroughDialog(ui, offset, user);
     }
 
 private slots:
@@ -90,7 +75,7 @@ private slots:
         QFETCH(double, handedBack);
         QFETCH(int, offset);
         const int result = editOffset(12, [&](frmScrollOffset &dialog) {
-            type(dialog, typed);
+            TypeOver(dialog.TextField1, typed);
             QTest::mouseClick(dialog.PushButton1, Qt::LeftButton);
         });
         QCOMPARE(Module1::gDouble, handedBack);
@@ -100,12 +85,12 @@ private slots:
     void cancelAndEscapeLeaveTheOffsetAsHandedIn()
     {
         int offset = editOffset(12, [](frmScrollOffset &dialog) {
-            type(dialog, QStringLiteral("30"));
+            TypeOver(dialog.TextField1, QStringLiteral("30"));
             QTest::mouseClick(dialog.PushButton2, Qt::LeftButton);
         });
         QCOMPARE(offset, 12);
         offset = editOffset(-25, [](frmScrollOffset &dialog) {
-            type(dialog, QStringLiteral("30"));
+            TypeOver(dialog.TextField1, QStringLiteral("30"));
             QTest::keyClick(dialog.TextField1, Qt::Key_Escape);
         });
         QCOMPARE(offset, -25);
