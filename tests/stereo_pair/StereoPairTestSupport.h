@@ -4,6 +4,7 @@
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
+#include "app/frmMain.h"
 #include "picture/Picture.h"
 #include "stereo_pair/ValText.h"
 #include "stereo_pair/frmDualImages.h"
@@ -39,6 +40,19 @@ inline void Choose(class frmDualImages *w, const char *name)
     QAction *item = MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
     QVERIFY2(item, name);
     item->trigger();
+}
+
+/// Closes the window a test leaves open, dropping its unsaved result, then the launcher its closing
+/// showed, and lets both go before the next test.
+inline void CloseDualImagesAndLauncher()
+{
+    if (class frmDualImages *w = frmDualImagesIfOpen()) {
+        w->isDirty = false;
+        w->close();
+    }
+    if (class frmMain *launcher = frmMainIfOpen())
+        launcher->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 /// Replaces a field's text by typing, as the user does.

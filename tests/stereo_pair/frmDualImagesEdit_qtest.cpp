@@ -2,9 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "app/Exceptions.h"
-#include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "app/frmMain.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/PictureFile.h"
 #include "picture/frmDualPictureCrop.h"
@@ -19,7 +17,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -104,13 +101,7 @@ private slots:
     void cleanup()
     {
         QVERIFY2(ui->done(), qPrintable(ui->report()));
-        if (class frmDualImages *w = frmDualImagesIfOpen()) {
-            w->isDirty = false;
-            w->close();
-        }
-        if (class frmMain *launcher = frmMainIfOpen())
-            launcher->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseDualImagesAndLauncher();
     }
 
     void combinedPicturesSplitIntoTwoViews_data()

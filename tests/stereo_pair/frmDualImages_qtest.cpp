@@ -92,15 +92,9 @@ private slots:
     void cleanup()
     {
         QVERIFY2(ui->done(), qPrintable(ui->report()));
-        if (class frmDualImages *w = frmDualImagesIfOpen()) {
-            w->isDirty = false;
-            w->close();
-        }
         if (class frmViewFullScreen *viewer = frmViewFullScreenIfOpen())
             viewer->close();
-        if (class frmMain *launcher = frmMainIfOpen())
-            launcher->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseDualImagesAndLauncher();
     }
 
     void aNewWindowStartsEmptyWithOnlyThePictureFreeCommandsOn()
