@@ -6,6 +6,7 @@
 #include "app/WorkWindow.h"
 #include "picture/Picture.h"
 
+#include <QList>
 #include <QString>
 
 class PreviewCanvas;
@@ -165,7 +166,9 @@ private:
         PreviewCanvas *canvas;
     };
     SideParts PartsOf(Side side);
-    /// The open dialog and the load of one side; the left side also names the window and the save.
+    /// The open dialog and the load of one side, then the conversion. The right side names the save as
+    /// soon as its file is read; the left one only once it decoded, and it also names the window and
+    /// refits the offset sliders.
     void OpenSideImage(Side side);
     /// A file dropped on one side's preview.
     void DropOnSide(Side side, const QString &file);
@@ -173,6 +176,9 @@ private:
     void RotateSideByDegrees(Side side);
     /// The offset dialog for one slider, opened at `offset`; the slider takes the answer.
     void AskOffset(QSlider *slider, int offset);
+
+    /// What a large pair's conversion locks, and unlocks after it.
+    QList<QWidget *> EditingControls() const;
 
     void CreateControls();
     /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.

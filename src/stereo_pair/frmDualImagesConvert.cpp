@@ -46,20 +46,24 @@ void frmDualImages::Timer1_Action()
     Convert(false);
 }
 
+QList<QWidget *> frmDualImages::EditingControls() const
+{
+    return {GroupBox1, Slider1, Slider2, PushButton1, StaticText4, StaticText5};
+}
+
 void frmDualImages::DisableEditing()
 {
-    const QList<QWidget *> editing{GroupBox1, Slider1, Slider2, PushButton1, StaticText4, StaticText5};
+    const QList<QWidget *> editing = EditingControls();
     for (QWidget *control : editing)
         control->setEnabled(false);
+    // Repainted at once: the conversion that follows runs without events, and the user should see why.
     for (QWidget *control : editing)
         control->repaint();
 }
 
 void frmDualImages::EnableEditing()
 {
-    for (QWidget *control : {static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(Slider1),
-                             static_cast<QWidget *>(Slider2), static_cast<QWidget *>(PushButton1),
-                             static_cast<QWidget *>(StaticText4), static_cast<QWidget *>(StaticText5)})
+    for (QWidget *control : EditingControls())
         control->setEnabled(true);
 }
 
@@ -75,7 +79,8 @@ void frmDualImages::Convert(bool reloadIfSizesDiffer)
         if (reloadIfSizesDiffer && !pLeft.isNull() && !pRight.isNull() && !fLeft.isEmpty() && !fRight.isEmpty() &&
             pLeft.size() != pRight.size()) {
             // Both pictures are brought to one size as they are now in the window (never re-read from
-            // their files, which may be gone or hold something else), and converted a moment later.
+            // their files, which may be gone or hold something else), and converted a moment later. Both
+            // are made before either side changes, so a failure leaves the pair as it was.
             const int width = std::max(pLeft.width(), pRight.width());
             const int height = std::max(pLeft.height(), pRight.height());
             Picture left = PlacedPicture(pLeft, width, height, 0, 0);

@@ -131,11 +131,7 @@ bool frmDualImages::_mnuDISwapImages_Action()
 {
     if (pLeft.isNull() || pRight.isNull())
         return true;
-    // Both new pictures exist before either side changes.
-    Picture left = pRight;
-    Picture right = pLeft;
-    pLeft = std::move(left);
-    pRight = std::move(right);
+    pLeft.swap(pRight);
     Event_EnableMenuItems();
     RefreshNow(Canvas1);
     RefreshNow(Canvas2);
