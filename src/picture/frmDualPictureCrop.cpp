@@ -1,6 +1,7 @@
 #include "frmDualPictureCrop.h"
 
 #include "CropPixels.h"
+#include "app/LayoutFont.h"
 
 #include "app/Module1.h"
 #include "app/ShippedPictures.h"
@@ -21,9 +22,7 @@ constexpr QSize kDesignSize{800, 654};
 QLabel *MakeLabel(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSize(12);
-    label->setFont(font);
+    label->setFont(LayoutFont(label->font(), 12));
     label->setStyleSheet(QStringLiteral("color: black;"));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;

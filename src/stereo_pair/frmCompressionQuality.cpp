@@ -1,6 +1,7 @@
 #include "frmCompressionQuality.h"
 
 #include "ValText.h"
+#include "app/LayoutFont.h"
 #include "app/Module1.h"
 
 #include <QLabel>
@@ -13,9 +14,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place)
 {
     auto *label = new QLabel(text, parent);
     label->setGeometry(place);
-    QFont font = label->font();
-    font.setPointSize(12);
-    label->setFont(font);
+    label->setFont(LayoutFont(label->font(), 12));
     return label;
 }
 

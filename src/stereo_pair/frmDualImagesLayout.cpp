@@ -1,5 +1,6 @@
 #include "PreviewCanvas.h"
 #include "frmDualImages.h"
+#include "app/LayoutFont.h"
 
 #include "app/ShippedPictures.h"
 #include "picture/GlassesCodes.h"
@@ -25,8 +26,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, bool
     label->setGeometry(place);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
-    QFont font = label->font();
-    font.setPointSize(12);
+    QFont font = LayoutFont(label->font(), 12);
     font.setUnderline(clickable);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -76,9 +76,7 @@ void frmDualImages::CreateControls()
 
     GroupBox1 = new QGroupBox(QStringLiteral("Convert Options"), content);
     GroupBox1->setGeometry(QRect(box, QSize(456, 109)));
-    QFont caption = GroupBox1->font();
-    caption.setPointSize(12);
-    GroupBox1->setFont(caption);
+    GroupBox1->setFont(LayoutFont(GroupBox1->font(), 12));
     CheckBox1 =
         MakeCheckBox(GroupBox1, QStringLiteral("Double Width"), QRect(QPoint(672, 44) - box, QSize(133, 20)), false);
     CheckBox2 = MakeCheckBox(GroupBox1, QStringLiteral("B/W"), QRect(QPoint(381, 84) - box, QSize(50, 20)), false);

@@ -1,6 +1,7 @@
 #include "frmRotateDegree.h"
 
 #include "ValText.h"
+#include "app/LayoutFont.h"
 #include "app/Module1.h"
 
 #include <QGroupBox>
@@ -12,9 +13,7 @@ namespace {
 
 void SetTextSize(QWidget *control, int points)
 {
-    QFont font = control->font();
-    font.setPointSize(points);
-    control->setFont(font);
+    control->setFont(LayoutFont(control->font(), points));
 }
 
 } // namespace
