@@ -2,7 +2,7 @@
 # Installs what Quendrel needs to build, run and test on Debian 12 (run as root).
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
-packages=(cmake ninja-build g++ clang qt6-base-dev qt6-image-formats-plugins libgl-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-image-formats-plugins libgl-dev
           libgtest-dev libbenchmark-dev xvfb xauth x11-utils poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
