@@ -22,7 +22,7 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
         -DQUENDREL_BUILD_TESTS=OFF
     cmake --build build-fuzz -j"$jobs"
     for target in build-fuzz/fuzz/fuzz_*; do
-        [ -x "$target" ] || continue
+        [ -f "$target" ] && [ -x "$target" ] || continue
         name=$(basename "$target")
         corpus="build-fuzz/corpus-$name"
         mkdir -p "$corpus"
