@@ -9,12 +9,14 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDREL_BUILD_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+passed=$(ctest --test-dir build -N | awk '/Total Tests:/ {print $3}')
 
 if [ "${QUENDREL_SANITIZE_TOO:-0}" = 1 ]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENDREL_SANITIZE=ON
     cmake --build build-sanitize -j"$jobs"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+    passed=$((passed + $(ctest --test-dir build-sanitize -N | awk '/Total Tests:/ {print $3}')))
 fi
 
 if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
@@ -33,3 +35,6 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
         "$target" -max_total_time="$QUENDREL_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 "$corpus" "${seeds[@]}"
     done
 fi
+
+# Every step above stops the script on a failure, so reaching here means every test program passed.
+echo "tests: $passed passed, 0 failed"
