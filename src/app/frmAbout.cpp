@@ -15,13 +15,20 @@ const QString frmAbout::kSupportMail = QStringLiteral("support@quendrel.example.
 
 namespace {
 
+void SetTextColour(QWidget *widget, QRgb colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour));
+    widget->setPalette(palette);
+}
+
 QLabel *MakeLabel(QWidget *parent, const QRect &place, const QString &text, int points)
 {
     auto *label = new QLabel(text, parent);
     label->setGeometry(place);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     label->setFont(LayoutFont(label->font(), points));
-    label->setStyleSheet(QStringLiteral("color: black;"));
+    SetTextColour(label, 0x000000);
     return label;
 }
 
@@ -79,7 +86,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     QFont linkFont = LayoutFont(StaticText5->font(), 12);
     linkFont.setUnderline(true);
     StaticText5->setFont(linkFont);
-    StaticText5->setStyleSheet(QStringLiteral("color: #0000FF;"));
+    SetTextColour(StaticText5, 0x0000FF);
     StaticText5->setCursor(Qt::PointingHandCursor);
     MakeLabel(this, QRect(273, 94, 233, 20), kSupportMail, 12);
     auto *logo = new frmAboutLogo(this);

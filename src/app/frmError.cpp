@@ -1,21 +1,12 @@
 #include "frmError.h"
 
+#include "LayoutFont.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-
-void SetPointSize(QWidget *widget, int size)
-{
-    QFont font = widget->font();
-    font.setPointSize(size);
-    widget->setFont(font);
-}
-
-} // namespace
 
 frmError::frmError(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -31,7 +22,7 @@ frmError::frmError(QWidget *parent)
     EditField1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     EditField1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     EditField1->setTabChangesFocus(true);
-    SetPointSize(EditField1, 12);
+    EditField1->setFont(LayoutFont(EditField1->font(), 12));
 
     StaticText1 = new QLabel(QStringLiteral("If you receive this error message box, please copy the above error and "
                                             "send it to us along with what appeared to cause the error."),
@@ -39,7 +30,7 @@ frmError::frmError(QWidget *parent)
     StaticText1->setGeometry(20, 284, 500, 34);
     StaticText1->setWordWrap(true);
     StaticText1->setAlignment(Qt::AlignCenter);
-    SetPointSize(StaticText1, 12);
+    StaticText1->setFont(LayoutFont(StaticText1->font(), 12));
 
     PushButton1 = new QPushButton(QStringLiteral("Copy"), this);
     PushButton1->setGeometry(20, 330, 80, 22);

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "App.h"
+#include "BevelButton.h"
 #include "Module1.h"
 #include "SingleWindow.h"
 #include "UiServices.h"
@@ -16,7 +17,6 @@
 
 #include <QCloseEvent>
 #include <QTabWidget>
-#include <QToolButton>
 
 class frmMain *frmMain()
 {
@@ -61,9 +61,9 @@ void frmMain::TabPanel1_Change(int index)
 
 void frmMain::ShowTabButtons(int index)
 {
-    for (QToolButton *button : {BevelButton1, BevelButton5, BevelButton2, BevelButton6})
+    for (BevelButton *button : {BevelButton1, BevelButton5, BevelButton2, BevelButton6})
         button->setVisible(index == 0);
-    for (QToolButton *button : {BevelButton3, BevelButton4, BevelButton7})
+    for (BevelButton *button : {BevelButton3, BevelButton4, BevelButton7})
         button->setVisible(index == 1);
 }
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class QTabWidget;
-class QToolButton;
+class BevelButton;
 class QMenuBar;
 
 /// @brief The launcher's splash canvas: the splash picture at its own size, centred across the top.
@@ -34,13 +34,13 @@ public:
 
     QTabWidget *TabPanel1 = nullptr;
     frmMainCanvas *Canvas1 = nullptr;
-    QToolButton *BevelButton1 = nullptr;
-    QToolButton *BevelButton2 = nullptr;
-    QToolButton *BevelButton3 = nullptr;
-    QToolButton *BevelButton4 = nullptr;
-    QToolButton *BevelButton5 = nullptr;
-    QToolButton *BevelButton6 = nullptr;
-    QToolButton *BevelButton7 = nullptr;
+    BevelButton *BevelButton1 = nullptr;
+    BevelButton *BevelButton2 = nullptr;
+    BevelButton *BevelButton3 = nullptr;
+    BevelButton *BevelButton4 = nullptr;
+    BevelButton *BevelButton5 = nullptr;
+    BevelButton *BevelButton6 = nullptr;
+    BevelButton *BevelButton7 = nullptr;
 
     void TabPanel1_Open();
     void TabPanel1_Change(int index);

@@ -1,4 +1,5 @@
 #include "App.h"
+#include "BevelButton.h"
 #include "LayoutFont.h"
 #include "MenuBarBuilder.h"
 #include "ShippedPictures.h"
@@ -8,25 +9,20 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
-#include <QToolButton>
 
 namespace {
 
 constexpr QSize kContent(584, 305);
 constexpr QSize kButton(270, 45);
 
-QToolButton *MakeToolButton(QWidget *parent, int top, const QString &caption, const Picture &icon)
+BevelButton *MakeToolButton(QWidget *parent, int top, const QString &caption, const Picture &icon)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new BevelButton(parent);
     button->setGeometry(278, top, kButton.width(), kButton.height());
     button->setText(caption);
     button->setIcon(QIcon(QPixmap::fromImage(icon)));
     button->setIconSize(icon.isNull() ? QSize(32, 32) : icon.size());
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFocusPolicy(Qt::NoFocus);
     button->setFont(LayoutFont(button->font(), 12));
-    // The icon sits 8 pixels from the left edge, the caption follows it.
-    button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 8px; }"));
     return button;
 }
 
@@ -84,13 +80,13 @@ void frmMain::BuildControls()
     BevelButton7 = MakeToolButton(central, 168, QStringLiteral("Batch - Sequencial Depthmaps"), pSequencialDepthmap());
 
     connect(TabPanel1, &QTabWidget::currentChanged, this, &frmMain::TabPanel1_Change);
-    connect(BevelButton1, &QToolButton::clicked, this, &frmMain::BevelButton1_Action);
-    connect(BevelButton2, &QToolButton::clicked, this, &frmMain::BevelButton2_Action);
-    connect(BevelButton3, &QToolButton::clicked, this, &frmMain::BevelButton3_Action);
-    connect(BevelButton4, &QToolButton::clicked, this, &frmMain::BevelButton4_Action);
-    connect(BevelButton5, &QToolButton::clicked, this, &frmMain::BevelButton5_Action);
-    connect(BevelButton6, &QToolButton::clicked, this, &frmMain::BevelButton6_Action);
-    connect(BevelButton7, &QToolButton::clicked, this, &frmMain::BevelButton7_Action);
+    connect(BevelButton1, &BevelButton::clicked, this, &frmMain::BevelButton1_Action);
+    connect(BevelButton2, &BevelButton::clicked, this, &frmMain::BevelButton2_Action);
+    connect(BevelButton3, &BevelButton::clicked, this, &frmMain::BevelButton3_Action);
+    connect(BevelButton4, &BevelButton::clicked, this, &frmMain::BevelButton4_Action);
+    connect(BevelButton5, &BevelButton::clicked, this, &frmMain::BevelButton5_Action);
+    connect(BevelButton6, &BevelButton::clicked, this, &frmMain::BevelButton6_Action);
+    connect(BevelButton7, &BevelButton::clicked, this, &frmMain::BevelButton7_Action);
 
     // Centred on the main screen.
     if (const QScreen *screen = this->screen())

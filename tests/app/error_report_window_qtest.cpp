@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -48,6 +49,10 @@ private:
         QCOMPARE(window->StaticText1->text(),
                  QStringLiteral("If you receive this error message box, please copy the above error and send it to "
                                 "us along with what appeared to cause the error."));
+        // The whole notice fits its two lines, not cut off at the bottom.
+        QVERIFY(QFontMetrics(window->StaticText1->font())
+                    .boundingRect(QRect(0, 0, 500, 0), Qt::TextWordWrap | Qt::AlignCenter, window->StaticText1->text())
+                    .height() <= 34);
         QCOMPARE(window->PushButton1->text(), QStringLiteral("Copy"));
         QCOMPARE(window->PushButton1->geometry(), QRect(20, 330, 80, 22));
         QCOMPARE(window->PushButton2->text(), QStringLiteral("Close"));

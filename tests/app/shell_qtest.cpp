@@ -1,41 +1,51 @@
 #include "app/App.h"
+#include "app/BevelButton.h"
 #include "app/Exceptions.h"
 #include "app/Module1.h"
+#include "app/ShippedPictures.h"
+#include "app/SingleWindow.h"
 #include "app/WorkWindow.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "app/iniClass.h"
-#include "picture/PrinterSetup.h"
-#include "app/SingleWindow.h"
 #include "batch/frmDualFrameSequentialImages.h"
+#include "batch/frmSequentialDepthmaps.h"
+#include "batch/frmSequentialImages.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
+#include "holmes_card/frmHolmesCard.h"
+#include "picture/PrinterSetup.h"
+#include "single_image/frmSingleImage.h"
 #include "stereo_pair/frmDualImages.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
-#include <QPrinter>
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
 
-/// A work window that holds unsaved work and refuses every close.
+/// A work window that holds unsaved work and refuses to close while `refuse` holds.
 class RefusingWindow : public WorkWindow
 {
 public:
     RefusingWindow() { setWindowTitle(QStringLiteral("Refusing")); }
     int asked = 0;
+    bool refuse = true;
 
 protected:
     bool Event_CancelClose(bool appQuitting) override
     {
         WorkWindow::Event_CancelClose(appQuitting);
         ++asked;
-        return true;
+        return refuse;
     }
     void forgetWindow() override {}
 };
@@ -112,19 +122,107 @@ private slots:
         bool launcherBack = false;
         QTimer::singleShot(0, [] { frmMainIfOpen()->BevelButton5->click(); });
         QTimer::singleShot(50, [&] {
-            windowOpenedAlone = !frmMainIfOpen() && !Module1::MainFormIsOpen &&
-                                SingleWindow<class frmDepthmapAnaglyph>::current();
+            windowOpenedAlone =
+                !frmMainIfOpen() && !Module1::MainFormIsOpen && SingleWindow<class frmDepthmapAnaglyph>::current();
             if (auto *window = SingleWindow<class frmDepthmapAnaglyph>::current())
                 window->close();
         });
         QTimer::singleShot(100, [&] {
-            launcherBack = frmMainIfOpen() && Module1::MainFormIsOpen &&
-                           !SingleWindow<class frmDepthmapAnaglyph>::current();
+            launcherBack =
+                frmMainIfOpen() && Module1::MainFormIsOpen && !SingleWindow<class frmDepthmapAnaglyph>::current();
             QCoreApplication::exit(7);
         });
         QCOMPARE(QCoreApplication::exec(), 7);
         QVERIFY(windowOpenedAlone);
         QVERIFY(launcherBack);
+    }
+
+    void eachToolButtonOpensItsWorkWindow_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QImage>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("content");
+        QTest::addColumn<bool>("isBatch");
+        // clang-format off
+        QTest::newRow("1") << 1 << 0 <<  62 << "Single Image"                 << pSingleImage()        << "Single Image Anaglyph"        << QSize(832, 700) << false;
+        QTest::newRow("5") << 5 << 0 << 115 << "Single Image - Depthmap"      << pSingleDepthmap()     << "Depthmap Anaglyph"            << QSize(783, 663) << false;
+        QTest::newRow("2") << 2 << 0 << 168 << "Dual Images"                  << pDualImage()          << "Dual Images"                  << QSize(840, 582) << false;
+        QTest::newRow("6") << 6 << 0 << 221 << "Holmes Card"                  << pHolmesImage()        << "Holmes Card"                  << QSize(784, 596) << false;
+        QTest::newRow("3") << 3 << 1 <<  62 << "Batch - Sequencial Images"    << pSingleSequencial()   << "Sequential Images"            << QSize(788, 344) << true;
+        QTest::newRow("4") << 4 << 1 << 115 << "Batch - Dual Images"          << pDualSequencial()     << "Batch - Dual Images"          << QSize(808, 420) << true;
+        QTest::newRow("7") << 7 << 1 << 168 << "Batch - Sequencial Depthmaps" << pSequencialDepthmap() << "Batch - Sequential Depthmaps" << QSize(808, 438) << true;
+        // clang-format on
+    }
+
+    // The button's place and look, then: it opens its window and closes the launcher; pressed again while
+    // that window is open, it only brings the window forward; the window closing brings the launcher back.
+    void eachToolButtonOpensItsWorkWindow()
+    {
+        QFETCH(int, button);
+        QFETCH(int, tab);
+        QFETCH(int, top);
+        QFETCH(QString, caption);
+        QFETCH(QImage, icon);
+        QFETCH(QString, title);
+        QFETCH(QSize, content);
+        QFETCH(bool, isBatch);
+
+        frmMainIfOpen()->TabPanel1->setCurrentIndex(tab);
+        BevelButton *tool = Button(button);
+        QVERIFY(tool->isVisible());
+        QCOMPARE(tool->geometry(), QRect(278, top, 270, 45));
+        QCOMPARE(tool->text(), caption);
+        QCOMPARE(tool->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!tool->isCheckable());
+        CheckIconAndCaptionPlaces(tool, icon);
+
+        tool->click();
+        Settle();
+        QVERIFY(!frmMainIfOpen());
+        QVERIFY(!Module1::MainFormIsOpen);
+        QList<QMainWindow *> windows = VisibleWindowsTitled(title);
+        QCOMPARE(windows.size(), 1);
+        QMainWindow *window = windows.first();
+        QCOMPARE(window->centralWidget()->size(), content);
+        QVERIFY(window->menuBar());
+        QCOMPARE(window->minimumSize() == window->maximumSize(), isBatch);
+        QCOMPARE(bool(window->windowFlags() & Qt::WindowCloseButtonHint), !isBatch);
+        if (isBatch) {
+            QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+            QCOMPARE(MenuAction(window, "mnuClose")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        }
+
+        frmMain()->Show();
+        Button(button)->click();
+        Settle();
+        QVERIFY(!frmMainIfOpen());
+        QCOMPARE(VisibleWindowsTitled(title), QList<QMainWindow *>{window});
+
+        if (isBatch)
+            MenuAction(window, "mnuClose")->trigger();
+        else
+            window->close();
+        Settle();
+        QVERIFY(VisibleWindowsTitled(title).isEmpty());
+        QVERIFY(frmMainIfOpen());
+        QCOMPARE(frmMainIfOpen()->TabPanel1->currentIndex(), tab);
+    }
+
+    void aWorkWindowClosingWhileTheLauncherIsOpenKeepsOneLauncher()
+    {
+        class frmMain *launcher = frmMainIfOpen();
+        class frmHolmesCard *card = frmHolmesCard();
+        card->close();
+        Settle();
+        QCOMPARE(frmMainIfOpen(), launcher);
+        int launchers = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            launchers += qobject_cast<class frmMain *>(widget) && widget->isVisible();
+        QCOMPARE(launchers, 1);
     }
 
     void theLauncherRemembersItsLastTab()
@@ -159,6 +257,14 @@ private slots:
         QCOMPARE(refusing->asked, 1);
         QVERIFY(frmMainIfOpen());
         QVERIFY(Module1::gAppIsQuitting);
+
+        // Closed the ordinary way afterwards, the window stores "not quitting" first and so brings the
+        // launcher back.
+        frmMainIfOpen()->close();
+        refusing->refuse = false;
+        refusing->close();
+        QVERIFY(!Module1::gAppIsQuitting);
+        QVERIFY(frmMainIfOpen());
     }
 
     void aQuitClosesTheWorkWindowsWithoutBringingTheLauncherBack()
@@ -263,6 +369,45 @@ private slots:
         QCOMPARE(frmMainIfOpen()->TabPanel1->currentIndex(), 0);
     }
 
+    void theAboutBoxLaysOutItsControlsAndClosesByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+
+    void theAboutBoxLaysOutItsControlsAndClosesByKey()
+    {
+        QFETCH(int, key);
+        frmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Quendrel"));
+        QCOMPARE(about.size(), QSize(526, 271));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(about.StaticText2->geometry(), QRect(273, 46, 233, 20));
+        QCOMPARE(about.StaticText5->geometry(), QRect(273, 75, 233, 20));
+        QCOMPARE(about.StaticText5->text(), frmAbout::kSupportPage);
+        QVERIFY(about.StaticText5->font().underline());
+        QCOMPARE(about.StaticText5->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
+        QCOMPARE(about.NoticeLabel->geometry(), QRect(20, 251, 486, 20));
+        QCOMPARE(about.NoticeLabel->text(), App::LongVersion);
+        // Every one-line label shows its whole text.
+        for (const QLabel *label : about.findChildren<QLabel *>())
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+        const QList<QPushButton *> buttons = about.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("&Close"));
+        QCOMPARE(buttons.first()->geometry(), QRect(349, 217, 80, 22));
+
+        QSignalSpy finished(&about, &QDialog::finished);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QTest::keyClick(&about, Qt::Key(key));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!about.isVisible());
+    }
+
     void theAboutLinkOpensItsOwnTextOnRelease()
     {
         frmAbout about;
@@ -294,10 +439,59 @@ private slots:
         App()->Initialize();
         QVERIFY(Module1::myPrinterSetup);
         QVERIFY(!Module1::myPrinterSetup->pageLayout());
+
+        // An empty stored value counts as none.
+        Module1::myINI->SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), QString());
+        Module1::myPrinterSetup.reset();
+        App()->Initialize();
+        QVERIFY(!Module1::myPrinterSetup);
         QVERIFY(QFile::remove(Module1::myINI->iniFileName));
     }
 
 private:
+    static BevelButton *Button(int number)
+    {
+        class frmMain *launcher = frmMainIfOpen();
+        BevelButton *const buttons[] = {launcher->BevelButton1, launcher->BevelButton2, launcher->BevelButton3,
+                                        launcher->BevelButton4, launcher->BevelButton5, launcher->BevelButton6,
+                                        launcher->BevelButton7};
+        return buttons[number - 1];
+    }
+
+    static QList<QMainWindow *> VisibleWindowsTitled(const QString &title)
+    {
+        QList<QMainWindow *> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<QMainWindow *>(widget);
+                window && window->isVisible() && window->windowTitle().remove(QStringLiteral("[*]")) == title)
+                windows << window;
+        return windows;
+    }
+
+    // The icon is drawn 8 pixels from the button's left edge, centred from top to bottom, at its own size;
+    // the caption follows it and fits.
+    static void CheckIconAndCaptionPlaces(BevelButton *button, const QImage &icon)
+    {
+        QVERIFY(!icon.isNull());
+        const QRect iconAt(QPoint(8, (button->height() - icon.height()) / 2), icon.size());
+        QCOMPARE(button->iconRect(), iconAt);
+        const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage expected = icon.convertToFormat(QImage::Format_ARGB32);
+        int compared = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            const auto *want = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+            const auto *got = reinterpret_cast<const QRgb *>(shown.constScanLine(iconAt.top() + y)) + iconAt.left();
+            for (int x = 0; x < expected.width(); ++x)
+                if (qAlpha(want[x]) == 255) {
+                    QCOMPARE(got[x] | 0xFF000000u, want[x]);
+                    ++compared;
+                }
+        }
+        QVERIFY(compared > expected.width() * expected.height() / 2);
+        QVERIFY(button->captionRect().left() > iconAt.right());
+        QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->captionRect().width());
+    }
+
     static QAction *MenuAction(QMainWindow *window, const char *name)
     {
         auto *action = window->menuBar()->findChild<QAction *>(QLatin1String(name));
