@@ -18,8 +18,13 @@ int PrinterPrintTarget::resolution() const
 
 void PrinterPrintTarget::drawPicture(const QRectF &target, const Picture &picture)
 {
-    if (!myPainter.isActive() && !myPainter.begin(&myPrinter))
-        throw RuntimeException(QStringLiteral("The printer could not start printing."));
+    if (!myPainter.isActive()) {
+        if (!myPainter.begin(&myPrinter))
+            throw RuntimeException(QStringLiteral("The printer could not start printing."));
+        // Qt's PDF output (and so CUPS) would otherwise store the picture as a JPEG, whose colour
+        // subsampling smears the separate colour channels an anaglyph is made of.
+        myPainter.setRenderHint(QPainter::LosslessImageRendering);
+    }
     myPainter.drawImage(target, picture);
 }
 

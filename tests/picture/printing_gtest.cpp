@@ -333,3 +333,29 @@ TEST_F(PrintingTest, APdfPrintHasOnePagePerCopyWithThePictureCentred)
         EXPECT_TRUE(red.contains(QRect(76, 41, 48, 18)));
     }
 }
+
+TEST_F(PrintingTest, APdfPrintKeepsEveryPixelOfThePicture)
+{
+    PrintTarget::SetFactory({});
+    Module1::myPrinterSetup = std::make_shared<PrinterSetup>();
+    const QString pdf = folder.filePath(QStringLiteral("print.pdf"));
+    ui->expectPrint(true, 1, [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    });
+    // Single-pixel red and cyan stripes: a lossy copy of the picture blurs them into each other.
+    Picture picture = NewPicture(64, 32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 255);
+    }
+    Module1::PrintImage(picture, nullptr, 72, true);
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+
+    const QString prefix = folder.filePath(QStringLiteral("embedded"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdfimages"), {"-png", pdf, prefix}), 0);
+    const QStringList images = QDir(folder.path()).entryList({"embedded*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(QImage(folder.filePath(images[0])).convertToFormat(QImage::Format_RGB32), picture);
+}
