@@ -52,14 +52,15 @@ const WrittenType *TypeOfFilter(const QString &filter)
 
 bool ExportThisImageNoQT(const Picture &pic, const QString &defaultName, int quality)
 {
-    if (quality < -1 || quality > 100)
-        throw OutOfBoundsException(QStringLiteral("The quality %1 is outside 0 to 100.").arg(quality));
     const QStringList filters = FileTypes1::NameFilters({&FileTypes1::JPEG(), &FileTypes1::BMP(), &FileTypes1::PNG()});
     QString proposed = defaultName;
     for (;;) {
         const UiServices::SaveFileResult chosen = Ui().saveFile(nullptr, proposed, filters);
         if (chosen.path.isEmpty())
             return false;
+        // Refused by the write, as any other bad argument is: a cancelled dialog never gets that far.
+        if (quality < -1 || quality > 100)
+            throw OutOfBoundsException(QStringLiteral("The quality %1 is outside 0 to 100.").arg(quality));
         if (const WrittenType *written = TypeOfName(chosen.path)) {
             WritePictureFile(pic, chosen.path, written->format, quality);
             return true;

@@ -173,7 +173,12 @@ TEST_F(SavePictureTest, AFailedWriteRaisesAndKeepsWhatWasThere)
 
     ui->expectSaveFile(path("nil.png"));
     EXPECT_THROW(Module1::mSavePicture(Picture(), 100, QStringLiteral("x")), NilObjectException);
+    // A quality out of range is refused once a file is chosen; cancelling still just gives false.
+    ui->expectSaveFile(path("quality.jpg"));
     EXPECT_THROW(Module1::mSavePicture(Sample(), 101, QStringLiteral("x")), OutOfBoundsException);
+    ui->expectSaveFile(QString());
+    EXPECT_FALSE(Module1::mSavePicture(Sample(), -2, QStringLiteral("x")));
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
     EXPECT_FALSE(QFileInfo::exists(path("nil.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("quality.jpg")));
 }
