@@ -94,21 +94,18 @@ Picture CutOut(const Picture &source, const QRect &area)
     const QRect covered = area & source.rect();
     if (covered.isEmpty())
         return result;
-    // A source in another format has only its covered part converted, not the whole picture.
-    const bool direct = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
-    const Picture rows = direct ? source : source.copy(covered).convertToFormat(QImage::Format_ARGB32);
-    const QPoint origin = direct ? covered.topLeft() : QPoint(0, 0);
-    const int dx = covered.left() - area.left();
+    const QPoint at = covered.topLeft() - area.topLeft();
+    if (source.format() != QImage::Format_RGB32) {
+        // Drawn like any picture onto the new one: see-through pixels show its white, as in the preview.
+        QPainter painter(&result);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(at, source, covered);
+        return result;
+    }
     for (int y = 0; y < covered.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(rows.constScanLine(origin.y() + y)) + origin.x();
-        auto *out = reinterpret_cast<QRgb *>(result.scanLine(covered.top() - area.top() + y)) + dx;
-        if (rows.format() == QImage::Format_RGB32) {
-            std::memcpy(out, in, covered.width() * sizeof(QRgb));
-        } else {
-            // A cut-out is a plain picture: its colours come over, its transparency does not.
-            for (int x = 0; x < covered.width(); ++x)
-                out[x] = in[x] | kOpaque;
-        }
+        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(covered.top() + y)) + covered.left();
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(at.y() + y)) + at.x();
+        std::memcpy(out, in, covered.width() * sizeof(QRgb));
     }
     return result;
 }

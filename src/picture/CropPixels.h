@@ -18,7 +18,7 @@ Picture ComposeCropPreview(const Picture &first, const Picture &second);
 /// selection.rect() & preview.rect() and is nil when that is empty.
 Picture ShadeSelection(const Picture &preview, const CropSelection &selection);
 
-/// The part of `source` inside `area`, unscaled, as a new plain 32-bit picture of the area's size; the
-/// pixels that lie outside the source stay white.
+/// The part of `source` inside `area`, unscaled, drawn onto a new plain 32-bit picture of the area's
+/// size: the pixels that lie outside the source, and what shows through a see-through source, stay white.
 /// @throws OutOfBoundsException when the area's size is not a valid picture size.
 Picture CutOut(const Picture &source, const QRect &area);

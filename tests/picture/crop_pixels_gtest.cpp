@@ -94,11 +94,16 @@ TEST(CropPixels, CutOutCopiesTheArea_WhiteWhereTheSourceEnds)
 
 TEST(CropPixels, CutOutIsAlwaysPlainAndOpaque)
 {
+    // A see-through picture is drawn onto white, as the preview shows it.
     Picture seeThrough(20, 10, QImage::Format_ARGB32);
-    seeThrough.fill(qRgba(10, 20, 30, 40));
+    seeThrough.fill(qRgba(10, 20, 30, 255));
+    reinterpret_cast<QRgb *>(seeThrough.scanLine(3))[3] = qRgba(10, 20, 30, 0);
+    reinterpret_cast<QRgb *>(seeThrough.scanLine(4))[4] = qRgba(200, 100, 0, 128);
     const Picture fromAlpha = CutOut(seeThrough, QRect(2, 2, 5, 5));
     EXPECT_EQ(fromAlpha.format(), QImage::Format_RGB32);
-    EXPECT_EQ(At(fromAlpha, 4, 4), qRgb(10, 20, 30));
+    EXPECT_EQ(At(fromAlpha, 0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(At(fromAlpha, 1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(fromAlpha, PreviewLayer(seeThrough, seeThrough.size()).copy(2, 2, 5, 5));
 
     const Picture grey = Gradient(40, 30).convertToFormat(QImage::Format_RGB888);
     EXPECT_EQ(CutOut(grey, QRect(5, 5, 10, 10)), grey.copy(5, 5, 10, 10).convertToFormat(QImage::Format_RGB32));
