@@ -29,6 +29,14 @@ TEST_F(ColorFiltersTest, ConvertPictureTo32BitMakesAnOpaqueCopy)
     EXPECT_EQ(PixelAt(result, 0, 0), qRgb(255, 255, 255)); // transparent shows the new picture's white
     EXPECT_EQ(PixelAt(result, 1, 0), qRgb(10, 20, 30));
     EXPECT_EQ(ConvertPictureTo32Bit(SolidPicture(1, 1, qRgb(1, 2, 3))).size(), QSize(1, 1));
+
+    // The result is the caller's own, also where it could share the input's pixels.
+    for (const Picture &input : {SolidPicture(2, 2, qRgb(1, 2, 3)), withAlpha}) {
+        const Picture untouched = input.copy();
+        Picture copy = ConvertPictureTo32Bit(input);
+        reinterpret_cast<QRgb *>(copy.scanLine(1))[1] = qRgb(90, 90, 90);
+        EXPECT_EQ(input, untouched) << input.format();
+    }
 }
 
 TEST_F(ColorFiltersTest, ConvertPictureTo32BitKeepsEveryPixelOfOpaqueFormats)
@@ -123,6 +131,12 @@ TEST_F(ColorFiltersTest, TransparentClearsOnlyOpaquePureWhite)
             const bool white = (x == 3 && y == 0) || (x == 1 && y == 2);
             EXPECT_EQ(PixelAt(result, x, y), white ? 0u : PixelAt(picture, x, y)) << x << "," << y;
         }
+    // Without pure white, every value comes through, alpha included.
+    Picture noWhite = NewAlphaPicture(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            reinterpret_cast<QRgb *>(noWhite.scanLine(y))[x] = qRgba(x * 16, 255, 255, 255 - y);
+    EXPECT_EQ(Transparent(noWhite), noWhite);
     const Picture allWhite = Transparent(SolidPicture(5, 5, qRgb(255, 255, 255)));
     EXPECT_TRUE(allWhite.convertToFormat(QImage::Format_ARGB32) == NewAlphaPicture(5, 5));
     EXPECT_THROW(Transparent(Picture()), NilObjectException);
