@@ -48,8 +48,8 @@ TEST_F(ColorFiltersTest, ConvertPictureTo32BitKeepsEveryPixelOfOpaqueFormats)
     QImage indexed(3, 2, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(200, 100, 50)});
     indexed.fill(0);
-    for (const auto &[source, expected] : {std::pair{grey, qRgb(77, 77, 77)}, std::pair{rgb, qRgb(9, 8, 7)},
-                                           std::pair{indexed, qRgb(200, 100, 50)}}) {
+    for (const auto &[source, expected] :
+         {std::pair{grey, qRgb(77, 77, 77)}, std::pair{rgb, qRgb(9, 8, 7)}, std::pair{indexed, qRgb(200, 100, 50)}}) {
         const Picture result = ConvertPictureTo32Bit(source);
         ASSERT_EQ(result.format(), QImage::Format_RGB32) << source.format();
         ASSERT_EQ(result.size(), source.size());
