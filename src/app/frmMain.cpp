@@ -40,11 +40,23 @@ frmMain::~frmMain()
     SingleWindow<class frmMain>::forget(this);
 }
 
+namespace {
+
+// A minimised window is brought back too: the launcher closes right after showing a work window, and a
+// work window that stayed minimised would leave the user with nothing on the screen.
+void BringToFront(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
 void frmMain::Show()
 {
-    show();
-    raise();
-    activateWindow();
+    BringToFront(this);
 }
 
 void frmMain::TabPanel1_Open()
@@ -69,10 +81,7 @@ void frmMain::ShowTabButtons(int index)
 
 template <class Accessor> void frmMain::OpenWorkWindow(Accessor accessor)
 {
-    QWidget *window = accessor();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringToFront(accessor());
     close();
 }
 

@@ -196,11 +196,13 @@ private slots:
             QCOMPARE(MenuAction(window, "mnuClose")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
         }
 
+        window->setWindowState(Qt::WindowMinimized);
         frmMain()->Show();
         Button(button)->click();
         Settle();
         QVERIFY(!frmMainIfOpen());
         QCOMPARE(VisibleWindowsTitled(title), QList<QMainWindow *>{window});
+        QVERIFY(!window->isMinimized());
 
         if (isBatch)
             MenuAction(window, "mnuClose")->trigger();
@@ -216,9 +218,11 @@ private slots:
     {
         class frmMain *launcher = frmMainIfOpen();
         class frmHolmesCard *card = frmHolmesCard();
+        launcher->setWindowState(Qt::WindowMinimized);
         card->close();
         Settle();
         QCOMPARE(frmMainIfOpen(), launcher);
+        QVERIFY(!launcher->isMinimized());
         int launchers = 0;
         for (QWidget *widget : QApplication::topLevelWidgets())
             launchers += qobject_cast<class frmMain *>(widget) && widget->isVisible();
@@ -367,6 +371,21 @@ private slots:
         MenuAction(frmMainIfOpen(), "mnuAbout")->trigger();
         QCOMPARE(version, QStringLiteral("3.0.4"));
         QCOMPARE(frmMainIfOpen()->TabPanel1->currentIndex(), 0);
+    }
+
+    // The test programs have no help folder beside them: any page gives the built-in index page.
+    void aHelpPageMissingFromTheHelpFolderGivesTheBuiltInIndex()
+    {
+        ui->expectOpenUrl();
+        Module1::OpenThisHelpFile(QStringLiteral("HolmesCard.htm"));
+        QCOMPARE(ui->urls.size(), 1);
+        const QString opened = ui->urls.first().toLocalFile();
+        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("index.html"));
+        QFile page(opened);
+        QFile builtIn(QStringLiteral(":/help/index.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(builtIn.open(QIODevice::ReadOnly));
+        QCOMPARE(page.readAll(), builtIn.readAll());
     }
 
     void theAboutBoxLaysOutItsControlsAndClosesByKey_data()
