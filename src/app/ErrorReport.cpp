@@ -32,6 +32,10 @@ void ShowErrorReport(const std::exception &error)
         window.EditField1->setPlainText(report);
         Ui().showModal(window);
     } catch (...) {
-        Ui().msgBox(report);
+        // Nothing may leave the error guard: an exception crossing the event loop would end the program.
+        try {
+            Ui().msgBox(report);
+        } catch (...) {
+        }
     }
 }

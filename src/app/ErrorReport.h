@@ -10,5 +10,6 @@
 QString ErrorReportText(const std::exception &error);
 
 /// Shows the report of `error` in a fresh error window, modally, and returns when the user closes it.
-/// When the window cannot be shown, the report goes into a plain message box instead.
+/// When the window cannot be shown, the report goes into a plain message box instead; when that fails
+/// too, the report is dropped. Never throws.
 void ShowErrorReport(const std::exception &error);

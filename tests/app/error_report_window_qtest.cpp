@@ -26,6 +26,14 @@ public:
 
 const QString Report = QStringLiteral("Error: Out of Bounds\nB***A***");
 
+/// A user whose every dialog fails, the plain message box included.
+class FailingUi : public ScriptedUiServices
+{
+public:
+    int showModal(QDialog &) override { throw std::runtime_error("no window"); }
+    void msgBox(const QString &) override { throw std::runtime_error("no message box"); }
+};
+
 } // namespace
 
 class ErrorReportWindowTest : public QObject
@@ -140,6 +148,19 @@ private slots:
         ShowErrorReport(ReportedError());
         QVERIFY2(ui->done(), qPrintable(ui->report()));
         QCOMPARE(ui->messages, QStringList{QStringLiteral("msgbox|") + Report});
+    }
+
+    void aReportThatCannotBeShownAtAllIsDropped()
+    {
+        SetUiServices(std::make_unique<FailingUi>());
+        bool threw = false;
+        try {
+            ShowErrorReport(ReportedError());
+        } catch (...) {
+            threw = true;
+        }
+        ScriptedUiServices::Install();
+        QVERIFY(!threw);
     }
 };
 
