@@ -114,7 +114,10 @@ void frmDualImages::OpenHandedDocument()
 
 void frmDualImages::SetTitleFromFile(const QString &file)
 {
-    setWindowTitle(QStringLiteral("Dual Images - ") + QFileInfo(file).fileName() + QStringLiteral("[*]"));
+    // Qt reads "[*]" as the place of the unsaved mark; one in the file's name is doubled to stay text.
+    QString name = QFileInfo(file).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("Dual Images - ") + name + QStringLiteral("[*]"));
 }
 
 // ---- Previews ----

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 /// The stereo-pair window driven as a user would: menus, clicks on the previews, drops, the close box.
 class DualImagesTest : public QObject
@@ -377,6 +378,18 @@ private slots:
         const bool anyLarge = !leftDegrees || !rightDegrees;
         QCOMPARE(Item(w, "RotateLeftImagexDegrees")->isEnabled(), !anyLarge);
         QCOMPARE(Item(w, "RotateRightImagexDegrees")->isEnabled(), !anyLarge);
+        if (anyLarge)
+            return;
+        // A converted pair with no side over 4000 offers every command.
+        w->Event_EnableMenuItems();
+        int commands = 0;
+        for (const QAction *item : w->menuBar()->findChildren<QAction *>()) {
+            if (item->isSeparator() || item->menu() || item->objectName().isEmpty())
+                continue;
+            QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
+            ++commands;
+        }
+        QCOMPARE(commands, 19);
     }
 
     void theCloseQuestion_data()
@@ -408,6 +421,56 @@ private slots:
             QCOMPARE(QFile::exists(target), !target.isEmpty());
         }
         QVERIFY(ui->log.contains(QStringLiteral("question: Save Anaglyph [Save Anaglyph|Discard Anaglyph|Cancel]")));
+    }
+
+    void aWindowOpenedAgainStartsFromTheCreationValues()
+    {
+        class frmDualImages *w = ConvertedWindow();
+        w->CompressionQuality = 40;
+        w->CheckBox1->click();
+        w->CheckBox2->click();
+        w->PopupMenu1->setCurrentIndex(2);
+        w->PopupMenu2->setCurrentIndex(7);
+        w->CheckBox3->click();
+        w->Slider1->setValue(12);
+        w->Slider2->setValue(-3);
+        ui->expectQuestion(UiServices::Answer::Alternate);
+        QVERIFY(w->close());
+
+        w = frmDualImages();
+        QVERIFY(w->pLeft.isNull());
+        QVERIFY(w->pRight.isNull());
+        QVERIFY(w->pImage.isNull());
+        QVERIFY(w->fLeft.isEmpty());
+        QVERIFY(w->fRight.isEmpty());
+        QVERIFY(!w->isDirty);
+        QVERIFY(!w->isWindowModified());
+        QCOMPARE(Title(w), QStringLiteral("Dual Images"));
+        QCOMPARE(w->OriginalFileName, QStringLiteral("New Anaglyph Image"));
+        QCOMPARE(w->CompressionQuality, 100);
+        QCOMPARE(w->XAlignment, 0);
+        QCOMPARE(w->YAlignment, 0);
+        QCOMPARE(w->Slider1->value(), 0);
+        QCOMPARE(w->Slider1->maximum(), 400);
+        QCOMPARE(w->StaticText4->text(), QStringLiteral("0"));
+        QCOMPARE(w->StaticText5->text(), QStringLiteral("0"));
+        QVERIFY(!w->CheckBox1->isChecked());
+        QVERIFY(!w->CheckBox2->isChecked());
+        QVERIFY(!w->CheckBox4->isChecked());
+        QVERIFY(w->CheckBox3->isChecked());
+        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+        QVERIFY(!w->PopupMenu1->isEnabled());
+        QCOMPARE(w->PopupMenu2->currentIndex(), 0);
+        QVERIFY(!w->PushButton1->isEnabled());
+        QVERIFY(w->Canvas4->isHidden());
+    }
+
+    void aFileNameHoldingTheUnsavedMarkKeepsItInTheTitle()
+    {
+        class frmDualImages *w = frmDualImages();
+        OpenLeft(w, Png(QStringLiteral("Odd[*].png"), 40, 30));
+        QVERIFY(w->windowHandle());
+        QCOMPARE(w->windowHandle()->title(), QStringLiteral("Dual Images - Odd[*].png"));
     }
 
     void aCleanWindowClosesWithoutAQuestionAndBringsTheLauncherBack()
