@@ -435,6 +435,14 @@ private slots:
         QTest::mouseClick(about.StaticText5, Qt::LeftButton);
         QCOMPARE(ui->urls.size(), 1);
         QCOMPARE(ui->urls.first().toString(QUrl::RemoveScheme).mid(2), about.StaticText5->text());
+
+        // A press on the link released elsewhere still opens it; a release without a press opens nothing.
+        ui->expectOpenUrl();
+        QTest::mousePress(about.StaticText5, Qt::LeftButton);
+        QTest::mouseRelease(about.StaticText5, Qt::LeftButton, {}, QPoint(-40, 60));
+        QCOMPARE(ui->urls.size(), 2);
+        QTest::mouseRelease(about.StaticText5, Qt::LeftButton);
+        QCOMPARE(ui->urls.size(), 2);
     }
 
     void aStoredPageSetupIsRestoredAtStartUpAndAnUnreadableOneLeavesTheDefault()
