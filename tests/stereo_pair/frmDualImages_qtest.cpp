@@ -136,6 +136,53 @@ private slots:
         QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
     }
 
+    /// Pixels of a canvas as painted: its own paint handler, nothing cached on screen.
+    static QImage Painted(QWidget *canvas) { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    static int DarkPixelsInside(const QImage &painted)
+    {
+        int dark = 0;
+        for (int y = 1; y < painted.height() - 1; ++y)
+            for (int x = 1; x < painted.width() - 1; ++x)
+                dark += qGray(painted.pixel(x, y)) < 128;
+        return dark;
+    }
+
+    void previewsPaintByTheRuleAndEndWithTheFrame()
+    {
+        class frmDualImages *w = frmDualImages();
+        const QRgb white = qRgb(255, 255, 255);
+        const QRgb black = qRgb(0, 0, 0);
+
+        // Empty sides invite a click; the empty result area is plain white.
+        QImage left = Painted(w->Canvas1);
+        QCOMPARE(left.size(), QSize(320, 240));
+        QCOMPARE(left.pixel(0, 0), black);
+        QCOMPARE(left.pixel(319, 239), black);
+        QCOMPARE(left.pixel(5, 5), white);
+        QVERIFY(DarkPixelsInside(left) > 0);
+        const QImage result = Painted(w->Canvas3);
+        QCOMPARE(result.pixel(0, 0), black);
+        QCOMPARE(result.pixel(439, 329), black);
+        QCOMPARE(DarkPixelsInside(result), 0);
+
+        // 200 x 100 keeps its size at (60, 70) on white; 320 x 240 fills the canvas with no white.
+        const QRgb red = qRgb(200, 40, 40);
+        const QRgb blue = qRgb(20, 40, 220);
+        OpenLeft(w, Png(QStringLiteral("Small.png"), 200, 100, red));
+        left = Painted(w->Canvas1);
+        QCOMPARE(left.pixel(60, 70), red);
+        QCOMPARE(left.pixel(259, 169), red);
+        QCOMPARE(left.pixel(59, 70), white);
+        QCOMPARE(left.pixel(260, 169), white);
+        QCOMPARE(left.pixel(0, 120), black);
+        OpenRight(w, Png(QStringLiteral("Fill.png"), 320, 240, blue));
+        const QImage right = Painted(w->Canvas2);
+        QCOMPARE(right.pixel(1, 1), blue);
+        QCOMPARE(right.pixel(318, 238), blue);
+        QCOMPARE(right.pixel(319, 120), black);
+    }
+
     void theWindowGrowsWithItsAnchorsAndNotBelowItsBuiltSize()
     {
         class frmDualImages *w = frmDualImages();
