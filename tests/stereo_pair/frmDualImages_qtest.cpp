@@ -344,6 +344,25 @@ private slots:
         QVERIFY(w->isDirty);
     }
 
+    void theEqualisationPadsThePairAsHeldWithoutReadingItsFilesAgain()
+    {
+        class frmDualImages *w = frmDualImages();
+        const QString a = Png(QStringLiteral("A.png"), 800, 600, qRgb(10, 20, 30));
+        OpenLeft(w, a);
+        // Turned since it was loaded, and its file gone: the padding keeps the turned picture.
+        w->_RotateBothImages90CW_Action();
+        QVERIFY(QFile::remove(a));
+        OpenRight(w, Png(QStringLiteral("B.png"), 1024, 768, qRgb(40, 50, 60)));
+        QCOMPARE(w->pLeft.size(), QSize(1024, 800));
+        QCOMPARE(w->pRight.size(), QSize(1024, 800));
+        QCOMPARE(w->pLeft.pixel(599, 799), qRgb(10, 20, 30));
+        QCOMPARE(w->pLeft.pixel(600, 0), qRgb(255, 255, 255));
+        QCOMPARE(w->pRight.pixel(1023, 767), qRgb(40, 50, 60));
+        QCOMPARE(w->pRight.pixel(0, 768), qRgb(255, 255, 255));
+        QTRY_VERIFY(!w->pImage.isNull());
+        QCOMPARE(w->pImage.size(), QSize(1024, 800));
+    }
+
     void aPairOfDifferentSizesWithoutBothFilesShowsTheWarning()
     {
         class frmDualImages *w = frmDualImages();
