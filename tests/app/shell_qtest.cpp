@@ -110,6 +110,39 @@ private slots:
         QCOMPARE(launcher->TabPanel1->currentIndex(), 0);
         QCOMPARE(launcher->centralWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly).size(), 7);
         QCOMPARE(launcher->centralWidget()->size(), QSize(584, 305));
+        QCOMPARE(launcher->minimumSize(), launcher->maximumSize());
+        const Qt::WindowFlags flags = launcher->windowFlags();
+        QVERIFY((flags & Qt::WindowCloseButtonHint) && (flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(launcher->Canvas1->geometry(), QRect(20, 40, 225, 225));
+        QCOMPARE(launcher->TabPanel1->geometry(), QRect(263, 18, 301, 269));
+
+        struct MenuItem
+        {
+            const char *name, *caption, *shortcut;
+        };
+        // clang-format off
+        const MenuItem items[] = {
+            {"FileMenu", "&File",          ""},
+            {"FileQuit", "&Quit",          "Ctrl+Q"},
+            {"HelpMenu", "&Help",          ""},
+            {"mnuHelp",  "Open Help",      ""},
+            {"mnuAbout", "About Quendrel", ""},
+        };
+        // clang-format on
+        for (const MenuItem &item : items) {
+            QAction *action = MenuAction(launcher, item.name);
+            QCOMPARE(action->text(), QLatin1String(item.caption));
+            QCOMPARE(action->shortcut(), QKeySequence(QLatin1String(item.shortcut)));
+            QVERIFY(action->isVisible() && action->isEnabled());
+        }
+        QStringList order;
+        for (const QAction *menu : launcher->menuBar()->actions()) {
+            order << menu->objectName();
+            for (const QAction *action : menu->menu()->actions())
+                order << action->objectName();
+        }
+        QCOMPARE(order, (QStringList{"FileMenu", "FileQuit", "HelpMenu", "mnuHelp", "mnuAbout"}));
         QVERIFY(launcher->BevelButton2->isVisible());
         QVERIFY(!launcher->BevelButton4->isVisible());
         QCOMPARE(launcher->BevelButton2->text(), QStringLiteral("Dual Images"));
