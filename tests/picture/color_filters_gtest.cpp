@@ -34,7 +34,7 @@ TEST_F(ColorFiltersTest, ConvertPictureTo32BitMakesAnOpaqueCopy)
     for (const Picture &input : {SolidPicture(2, 2, qRgb(1, 2, 3)), withAlpha}) {
         const Picture untouched = input.copy();
         Picture copy = ConvertPictureTo32Bit(input);
-        reinterpret_cast<QRgb *>(copy.scanLine(1))[1] = qRgb(90, 90, 90);
+        reinterpret_cast<QRgb *>(copy.scanLine(0))[0] = qRgb(90, 90, 90);
         EXPECT_EQ(input, untouched) << input.format();
     }
 }
