@@ -8,6 +8,7 @@
 #include "app/frmMain.h"
 #include "picture/PictureFile.h"
 #include "picture/frmViewFullScreen.h"
+#include "stereo_pair/DualConverter.h"
 #include "stereo_pair/PreviewCanvas.h"
 #include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/frmDualImages.h"
@@ -317,10 +318,25 @@ private slots:
         QCOMPARE(w->pImage.size(), QSize(80, 60));
         w->PopupMenu2->setCurrentIndex(5); // side by side, full
         QCOMPARE(w->pImage.size(), QSize(160, 60));
+        w->Slider1->setValue(3);
         w->CheckBox2->click();
         QVERIFY(w->PopupMenu1->isEnabled());
+        const qint64 allChannels = w->pImage.cacheKey();
+        w->PopupMenu1->setCurrentIndex(2); // "Green Channel"
+        QVERIFY(w->pImage.cacheKey() != allChannels);
+        // The result is what the conversion makes of the options as the controls hold them.
+        DualConvertOptions options;
+        options.xAlignment = 3;
+        options.doubleWidth = true;
+        options.doubleHeight = true;
+        options.blackAndWhite = true;
+        options.channel = 2;
+        options.glasses = 5;
+        QCOMPARE(w->pImage, DualConverter().Convert(w->pLeft, w->pRight, options));
         w->CheckBox2->click();
         QVERIFY(!w->PopupMenu1->isEnabled());
+        options.blackAndWhite = false;
+        QCOMPARE(w->pImage, DualConverter().Convert(w->pLeft, w->pRight, options));
         QVERIFY(w->Canvas4->isHidden());
     }
 
