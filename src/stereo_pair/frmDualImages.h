@@ -75,10 +75,12 @@ public:
     bool Canvas1_MouseDown(int x, int y);
     void Canvas1_Paint(QPainter &g);
     void Canvas1_MouseUp(int x, int y);
+    void Canvas1_Open();
     void Canvas1_DropObject(const QString &file);
     bool Canvas2_MouseDown(int x, int y);
     void Canvas2_MouseUp(int x, int y);
     void Canvas2_Paint(QPainter &g);
+    void Canvas2_Open();
     void Canvas2_DropObject(const QString &file);
     void CheckBox1_Action();
     void CheckBox2_Action();
@@ -91,6 +93,8 @@ public:
     void PushButton1_Action();
     void Slider1_ValueChanged();
     void Slider2_ValueChanged();
+    /// Turns the vertical offset slider upright; it is built lying, 24 wide and 294 high.
+    void Slider2_Open();
     bool StaticText5_MouseDown(int x, int y);
     void StaticText5_MouseUp(int x, int y);
     bool StaticText4_MouseDown(int x, int y);

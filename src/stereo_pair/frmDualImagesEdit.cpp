@@ -51,6 +51,11 @@ void frmDualImages::Slider2_ValueChanged()
     Convert(false);
 }
 
+void frmDualImages::Slider2_Open()
+{
+    Slider2->setOrientation(Qt::Vertical);
+}
+
 void frmDualImages::SetSliderScales()
 {
     if (pLeft.isNull())

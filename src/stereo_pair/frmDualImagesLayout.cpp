@@ -1,7 +1,8 @@
-#include "PreviewCanvas.h"
 #include "frmDualImages.h"
-#include "app/LayoutFont.h"
 
+#include "PreviewCanvas.h"
+
+#include "app/LayoutFont.h"
 #include "app/ShippedPictures.h"
 #include "picture/GlassesCodes.h"
 
@@ -109,8 +110,8 @@ void frmDualImages::CreateControls()
     PushButton1->setFocusPolicy(Qt::NoFocus);
     CheckBox3 = MakeCheckBox(content, QStringLiteral("Print Scaled to Fit"), QRect(380, 140, 168, 20), true);
     Slider1 = MakeOffsetSlider(content, Qt::Horizontal, QRect(381, 539, 399, 23));
-    // Built upright: what the other platform does by turning a horizontal slider when it opens.
-    Slider2 = MakeOffsetSlider(content, Qt::Vertical, QRect(352, 230, 24, 294));
+    Slider2 = MakeOffsetSlider(content, Qt::Horizontal, QRect(352, 230, 24, 294));
+    Slider2_Open();
     StaticText5 = MakeLabel(content, QStringLiteral("0"), QRect(346, 198, 30, 20), true);
     StaticText4 = MakeLabel(content, QStringLiteral("0"), QRect(789, 536, 31, 20), true);
     Canvas4 = new PreviewCanvas(content);
@@ -125,12 +126,12 @@ void frmDualImages::CreateControls()
     Canvas1->MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
     Canvas1->MouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
     Canvas1->DropObject = [this](const QString &file) { Canvas1_DropObject(file); };
-    Canvas1->AcceptFileDrops();
+    Canvas1_Open();
     Canvas2->Paint = [this](QPainter &g) { Canvas2_Paint(g); };
     Canvas2->MouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
     Canvas2->MouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
     Canvas2->DropObject = [this](const QString &file) { Canvas2_DropObject(file); };
-    Canvas2->AcceptFileDrops();
+    Canvas2_Open();
     Canvas3->Paint = [this](QPainter &g) { Canvas3_Paint(g); };
     Canvas3->MouseDown = [this](int x, int y) { return Canvas3_MouseDown(x, y); };
     Canvas3->MouseUp = [this](int x, int y) { Canvas3_MouseUp(x, y); };

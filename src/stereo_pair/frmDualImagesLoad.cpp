@@ -63,6 +63,16 @@ void frmDualImages::Canvas2_MouseUp(int, int)
     OpenRightImage();
 }
 
+void frmDualImages::Canvas1_Open()
+{
+    Canvas1->AcceptFileDrops();
+}
+
+void frmDualImages::Canvas2_Open()
+{
+    Canvas2->AcceptFileDrops();
+}
+
 bool frmDualImages::_mnuOpenLeftPicture_Action()
 {
     OpenLeftImage();

@@ -108,6 +108,11 @@ private slots:
         QCOMPARE(w->centralWidget()->size(), QSize(840, 582));
         QCOMPARE(w->Slider1->minimum(), -400);
         QCOMPARE(w->Slider2->maximum(), 400);
+        QCOMPARE(w->Slider2->orientation(), Qt::Vertical);
+        QCOMPARE(w->Slider2->geometry(), QRect(352, 230, 24, 294));
+        QVERIFY(w->Canvas1->acceptDrops());
+        QVERIFY(w->Canvas2->acceptDrops());
+        QVERIFY(!w->Canvas3->acceptDrops());
         QVERIFY(!w->PushButton1->isEnabled());
         QVERIFY(!w->PopupMenu1->isEnabled());
         QCOMPARE(w->PopupMenu2->count(), 11);
