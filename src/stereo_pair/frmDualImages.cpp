@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -47,6 +48,9 @@ frmDualImages::frmDualImages()
     mbDualImage(menuBar(), this);
     SetContentSize(QSize(840, 582), true);
     CreateControls();
+    // Opened in the middle of the screen.
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(QStringLiteral("Dual Images[*]"));
     Event_EnableMenuItems();
     OpenHandedDocument();

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +107,8 @@ private slots:
         QCOMPARE(w->OriginalFileName, QStringLiteral("New Anaglyph Image"));
         QCOMPARE(w->CompressionQuality, 100);
         QCOMPARE(w->centralWidget()->size(), QSize(840, 582));
+        // In the middle of the screen, give or take the frame the platform adds.
+        QVERIFY((w->geometry().center() - w->screen()->availableGeometry().center()).manhattanLength() <= 8);
         QCOMPARE(w->Slider1->minimum(), -400);
         QCOMPARE(w->Slider2->maximum(), 400);
         QCOMPARE(w->Slider2->orientation(), Qt::Vertical);
