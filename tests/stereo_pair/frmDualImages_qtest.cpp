@@ -421,6 +421,7 @@ private slots:
         QTRY_VERIFY(!w->Timer1->isActive());
         QVERIFY(w->GroupBox1->isEnabled());
         QVERIFY(w->PushButton1->isEnabled());
+        QVERIFY(!w->PopupMenu1->isEnabled()); // unlocking the options leaves the channel to "B/W"
         QCOMPARE(w->pImage.size(), QSize(4001, 10));
 
         // While a large pair converts, the result area shows the placeholder, then the result.
