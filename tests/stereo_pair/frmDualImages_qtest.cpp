@@ -6,6 +6,7 @@
 #include "app/Module1.h"
 #include "app/ShippedPictures.h"
 #include "app/frmMain.h"
+#include "picture/ConvertErrorDrawing.h"
 #include "picture/PictureFile.h"
 #include "picture/frmViewFullScreen.h"
 #include "stereo_pair/DualConverter.h"
@@ -385,6 +386,27 @@ private slots:
         QCOMPARE(w->pRight.pixel(0, 768), qRgb(255, 255, 255));
         QTRY_VERIFY(!w->pImage.isNull());
         QCOMPARE(w->pImage.size(), QSize(1024, 800));
+    }
+
+    void aConversionThatFailsShowsTheErrorPictureAndChangesNothingElse()
+    {
+        class frmDualImages *w = frmDualImages();
+        // Wider than any picture may be: the padding to one size cannot be made.
+        Picture tooWide(40000, 2, QImage::Format_RGB32);
+        tooWide.fill(qRgb(90, 90, 90));
+        w->pLeft = tooWide;
+        w->pRight = NewPicture(10, 10);
+        w->fLeft = myDir.filePath(QStringLiteral("left.png"));
+        w->fRight = myDir.filePath(QStringLiteral("right.png"));
+        w->Convert(true);
+        QCOMPARE(w->pImage, ConvertErrorCopy());
+        QCOMPARE(w->pLeft.size(), QSize(40000, 2));
+        QCOMPARE(w->pRight.size(), QSize(10, 10));
+        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!w->isDirty);
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(w->GroupBox1->isEnabled());
+        QVERIFY(w->PushButton1->isEnabled());
     }
 
     void aPairOfDifferentSizesWithoutBothFilesShowsTheWarning()
