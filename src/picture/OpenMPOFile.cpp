@@ -63,8 +63,9 @@ std::pair<Picture, Picture> DecodeViews(const QByteArray &bytes, const MpoFrames
 
 bool OpenMPOFile(const QString &file)
 {
+    // Opening a FIFO or a device would block or read without end: only regular files are read.
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file).isFile() || !input.open(QIODevice::ReadOnly))
         return false;
     if (input.size() > kLargestFile)
         throw RuntimeException(QStringLiteral("%1 is too large for an MPO file.").arg(file));

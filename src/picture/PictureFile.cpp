@@ -3,6 +3,7 @@
 #include "app/Exceptions.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -32,6 +33,9 @@ void AllowLargePictures()
 
 Picture LoadPicture(const QString &path)
 {
+    // Opening a FIFO or a device would block or read without end: only regular files are pictures.
+    if (!QFileInfo(path).isFile())
+        return {};
     QImageReader reader(path);
     return Read(reader);
 }

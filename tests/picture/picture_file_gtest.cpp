@@ -1,4 +1,5 @@
 #include "app/Exceptions.h"
+#include "picture/OpenMPOFile.h"
 #include "picture/PictureFile.h"
 #include "support/FileSizeLimit.h"
 
@@ -6,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,4 +77,14 @@ TEST(LoadPicture, TakesTheFormatFromTheContentAndGivesNilForWhatDoesNotDecode)
     file.close();
     EXPECT_TRUE(LoadPicture(text).isNull());
     EXPECT_TRUE(LoadPicture(folder.filePath(QStringLiteral("missing.png"))).isNull());
+    EXPECT_TRUE(LoadPicture(folder.path()).isNull());
+}
+
+TEST(LoadPicture, GivesNilForAFifoWithoutWaitingForAWriter)
+{
+    QTemporaryDir folder;
+    const QByteArray fifo = folder.filePath(QStringLiteral("pipe.png")).toLocal8Bit();
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_TRUE(LoadPicture(QString::fromLocal8Bit(fifo)).isNull());
+    EXPECT_FALSE(Module1::OpenMPOFile(QString::fromLocal8Bit(fifo)));
 }
