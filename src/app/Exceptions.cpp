@@ -43,5 +43,4 @@ QStringList CaptureCallStack(int skip)
 
 RuntimeException::RuntimeException(QString message)
     : myMessage(std::move(message)), myStack(CaptureCallStack(2)), myWhat(myMessage.toStdString())
-{
-}
+{}

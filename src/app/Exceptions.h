@@ -27,8 +27,7 @@ protected:
     /// from a known stack through a class derived for the purpose.
     RuntimeException(QString message, QStringList stack)
         : myMessage(std::move(message)), myStack(std::move(stack)), myWhat(myMessage.toStdString())
-    {
-    }
+    {}
 
 private:
     QString myMessage;

@@ -33,11 +33,11 @@ Picture OpenFromApp(const QString &name)
     return reader.read();
 }
 
-#define QUENDREL_SHIPPED_PICTURE(name)                                                                         \
-    Picture name()                                                                                             \
-    {                                                                                                          \
-        static Picture cache;                                                                                  \
-        return Cached(cache, #name);                                                                           \
+#define QUENDREL_SHIPPED_PICTURE(name)                                                                                 \
+    Picture name()                                                                                                     \
+    {                                                                                                                  \
+        static Picture cache;                                                                                          \
+        return Cached(cache, #name);                                                                                   \
     }
 
 QUENDREL_SHIPPED_PICTURE(pSingleImage)

@@ -23,7 +23,12 @@ class UiServices
 {
 public:
     /// The three buttons of a save question, left to right as the user reads them.
-    enum class Answer { Action, Alternate, Cancel };
+    enum class Answer
+    {
+        Action,
+        Alternate,
+        Cancel
+    };
 
     struct SaveFileResult
     {
@@ -38,8 +43,8 @@ public:
     /// The framework's plain message box (no icon of ours).
     virtual void msgBox(const QString &message) = 0;
     /// A three-button question (action is the default button, cancel answers Escape).
-    virtual Answer question(QWidget *parent, const QString &message, const QString &action,
-                            const QString &alternate, const QString &cancel, int icon = 3) = 0;
+    virtual Answer question(QWidget *parent, const QString &message, const QString &action, const QString &alternate,
+                            const QString &cancel, int icon = 3) = 0;
 
     /// Open dialog; `filters` are Qt name filters ("All Images (*.bmp *.jpg)"). Empty when cancelled.
     virtual QString openFile(QWidget *parent, const QStringList &filters) = 0;

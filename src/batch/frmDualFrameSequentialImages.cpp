@@ -4,7 +4,8 @@
 
 class frmDualFrameSequentialImages *frmDualFrameSequentialImages()
 {
-    return SingleWindow<class frmDualFrameSequentialImages>::get([] { return new class frmDualFrameSequentialImages(); });
+    return SingleWindow<class frmDualFrameSequentialImages>::get(
+        [] { return new class frmDualFrameSequentialImages(); });
 }
 
 frmDualFrameSequentialImages::frmDualFrameSequentialImages()

@@ -53,8 +53,7 @@ UiServices::Answer ScriptedUiServices::question(QWidget *, const QString &messag
                                                 const QString &alternate, const QString &cancel, int)
 {
     Step step;
-    if (!take(Kind::Question, QStringLiteral("question: %1 [%2|%3|%4]").arg(message, action, alternate, cancel),
-              step))
+    if (!take(Kind::Question, QStringLiteral("question: %1 [%2|%3|%4]").arg(message, action, alternate, cancel), step))
         return lenient ? lenientAnswer : Answer::Cancel;
     return step.answer;
 }
@@ -72,13 +71,13 @@ UiServices::SaveFileResult ScriptedUiServices::saveFile(QWidget *, const QString
 {
     Step step;
     SaveFileResult result;
-    if (!take(Kind::SaveFile,
-              QStringLiteral("save: %1 [%2]").arg(defaultName, filters.join(QStringLiteral(";;"))), step))
+    if (!take(Kind::SaveFile, QStringLiteral("save: %1 [%2]").arg(defaultName, filters.join(QStringLiteral(";;"))),
+              step))
         return result;
     result.path = step.text;
-    result.selectedFilter = !step.filter.isEmpty() ? step.filter
+    result.selectedFilter = !step.filter.isEmpty()     ? step.filter
                             : !initialFilter.isEmpty() ? initialFilter
-                            : filters.value(0);
+                                                       : filters.value(0);
     return result;
 }
 

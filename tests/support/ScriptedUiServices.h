@@ -19,20 +19,33 @@
 class ScriptedUiServices : public UiServices
 {
 public:
-    enum class Kind { Message, MsgBox, Question, OpenFile, SaveFile, ChooseFolder, Color, PageSetup, Print,
-                      ContextMenu, Modal, OpenUrl };
+    enum class Kind
+    {
+        Message,
+        MsgBox,
+        Question,
+        OpenFile,
+        SaveFile,
+        ChooseFolder,
+        Color,
+        PageSetup,
+        Print,
+        ContextMenu,
+        Modal,
+        OpenUrl
+    };
 
     struct Step
     {
         Kind kind = Kind::Message;
-        QString text;                               ///< path, or caption to choose
-        Answer answer = Answer::Cancel;             ///< for Question
-        bool confirm = false;                       ///< for Color, PageSetup, Print
-        QColor color;                               ///< for Color
-        int copies = 1;                             ///< for Print
-        std::function<int(QDialog &)> modal;        ///< for Modal: drives the dialog, gives its result
-        std::function<void(QPrinter &)> printer;    ///< for PageSetup and Print: adjusts the printer
-        QString filter;                             ///< for SaveFile: the filter the user picks
+        QString text;                            ///< path, or caption to choose
+        Answer answer = Answer::Cancel;          ///< for Question
+        bool confirm = false;                    ///< for Color, PageSetup, Print
+        QColor color;                            ///< for Color
+        int copies = 1;                          ///< for Print
+        std::function<int(QDialog &)> modal;     ///< for Modal: drives the dialog, gives its result
+        std::function<void(QPrinter &)> printer; ///< for PageSetup and Print: adjusts the printer
+        QString filter;                          ///< for SaveFile: the filter the user picks
     };
 
     /// Makes a scripted user, installs it in place of the current one, and gives it (owned by Ui()).

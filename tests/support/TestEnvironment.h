@@ -19,13 +19,13 @@ QString TestDataPath(const QString &relative);
 #define QUENDREL_TEST_MAIN(TestClass) QUENDREL_TEST_MAIN_WITH(TestClass, QApplication)
 
 /// The same with an application class of our own (App, for tests of start-up and the error guard).
-#define QUENDREL_TEST_MAIN_WITH(TestClass, AppClass)                                                           \
-    int main(int argc, char **argv)                                                                            \
-    {                                                                                                          \
-        PrepareTestEnvironment();                                                                              \
-        class AppClass app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                               \
-        TestClass tc;                                                                                          \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                                  \
+#define QUENDREL_TEST_MAIN_WITH(TestClass, AppClass)                                                                   \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        PrepareTestEnvironment();                                                                                      \
+        class AppClass app(argc, argv);                                                                                \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestClass tc;                                                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
