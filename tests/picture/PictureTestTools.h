@@ -38,6 +38,18 @@ inline Picture PictureOf(int width, int height, const std::function<QRgb(int x, 
     return picture;
 }
 
+/// A picture whose every pixel is different: red from x, green from y.
+inline Picture Gradient(int width, int height)
+{
+    Picture picture = NewPicture(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(x % 256, y % 256, (x / 256 + y / 256) % 256);
+    }
+    return picture;
+}
+
 inline QRgb PixelAt(const Picture &picture, int x, int y)
 {
     return reinterpret_cast<const QRgb *>(picture.constScanLine(y))[x];

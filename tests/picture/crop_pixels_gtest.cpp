@@ -1,33 +1,10 @@
+#include "PictureTestTools.h"
 #include "app/Exceptions.h"
 #include "picture/CropPixels.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Picture Filled(int width, int height, QRgb colour)
-{
-    Picture picture = NewPicture(width, height);
-    picture.fill(colour);
-    return picture;
-}
-
-/// A picture whose every pixel is different: red from x, green from y.
-Picture Gradient(int width, int height)
-{
-    Picture picture = NewPicture(width, height);
-    for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgb(x % 256, y % 256, (x / 256 + y / 256) % 256);
-    }
-    return picture;
-}
-
-QRgb At(const Picture &picture, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(picture.constScanLine(y))[x];
-}
 
 TEST(CropPixels, APreviewOfOnePictureIsThatPicture)
 {
@@ -37,11 +14,13 @@ TEST(CropPixels, APreviewOfOnePictureIsThatPicture)
 
 TEST(CropPixels, ThePairIsSeenOneThroughTheOther)
 {
-    const Picture preview = ComposeCropPreview(Filled(4, 3, qRgb(255, 255, 255)), Filled(4, 3, qRgb(0, 0, 0)));
-    EXPECT_EQ(At(preview, 2, 1), qRgb(127, 127, 127));
-    const Picture mixed = ComposeCropPreview(Filled(4, 3, qRgb(200, 0, 10)), Filled(4, 3, qRgb(0, 100, 250)));
-    EXPECT_EQ(At(mixed, 0, 0), qRgb(100, 50, 130));
-    EXPECT_THROW(ComposeCropPreview(Filled(4, 3, 0), Filled(3, 4, 0)), OutOfBoundsException);
+    const Picture preview =
+        ComposeCropPreview(SolidPicture(4, 3, qRgb(255, 255, 255)), SolidPicture(4, 3, qRgb(0, 0, 0)));
+    EXPECT_EQ(PixelAt(preview, 2, 1), qRgb(127, 127, 127));
+    const Picture mixed =
+        ComposeCropPreview(SolidPicture(4, 3, qRgb(200, 0, 10)), SolidPicture(4, 3, qRgb(0, 100, 250)));
+    EXPECT_EQ(PixelAt(mixed, 0, 0), qRgb(100, 50, 130));
+    EXPECT_THROW(ComposeCropPreview(SolidPicture(4, 3, 0), SolidPicture(3, 4, 0)), OutOfBoundsException);
 }
 
 TEST(CropPixels, PreviewLayerScalesOntoAPlainPicture)
@@ -51,31 +30,31 @@ TEST(CropPixels, PreviewLayerScalesOntoAPlainPicture)
     const Picture layer = PreviewLayer(seeThrough, QSize(20, 10));
     EXPECT_EQ(layer.size(), QSize(20, 10));
     EXPECT_EQ(layer.format(), QImage::Format_RGB32);
-    EXPECT_EQ(At(layer, 5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(PixelAt(layer, 5, 5), qRgb(255, 255, 255));
 }
 
 TEST(CropPixels, TheSelectionIsTranslucentGreenWithAnOpaqueOutline)
 {
-    const Picture preview = Filled(100, 80, qRgb(200, 100, 50));
+    const Picture preview = SolidPicture(100, 80, qRgb(200, 100, 50));
     const Picture shaded = ShadeSelection(preview, {10, 20, 40, 60});
     ASSERT_EQ(shaded.size(), QSize(30, 40));
     const QRgb green = qRgb(0, 255, 0);
-    EXPECT_EQ(At(shaded, 0, 0), green);
-    EXPECT_EQ(At(shaded, 29, 39), green);
-    EXPECT_EQ(At(shaded, 29, 10), green);
-    EXPECT_EQ(At(shaded, 10, 39), green);
+    EXPECT_EQ(PixelAt(shaded, 0, 0), green);
+    EXPECT_EQ(PixelAt(shaded, 29, 39), green);
+    EXPECT_EQ(PixelAt(shaded, 29, 10), green);
+    EXPECT_EQ(PixelAt(shaded, 10, 39), green);
     // 136 of 255 of the preview shows through the green.
-    EXPECT_EQ(At(shaded, 1, 1), qRgb(107, 172, 27));
-    EXPECT_EQ(At(shaded, 15, 20), qRgb(107, 172, 27));
+    EXPECT_EQ(PixelAt(shaded, 1, 1), qRgb(107, 172, 27));
+    EXPECT_EQ(PixelAt(shaded, 15, 20), qRgb(107, 172, 27));
 }
 
 TEST(CropPixels, TheSelectionIsClippedToThePreview_ItsBottomEdgeUnseen)
 {
-    const Picture preview = Filled(100, 80, qRgb(0, 0, 0));
+    const Picture preview = SolidPicture(100, 80, qRgb(0, 0, 0));
     const Picture shaded = ShadeSelection(preview, {50, 60, 90, 100});
     ASSERT_EQ(shaded.size(), QSize(40, 20));
-    EXPECT_EQ(At(shaded, 0, 19), qRgb(0, 255, 0));  // left edge
-    EXPECT_EQ(At(shaded, 20, 19), qRgb(0, 119, 0)); // inside: the outline lies below the preview
+    EXPECT_EQ(PixelAt(shaded, 0, 19), qRgb(0, 255, 0));  // left edge
+    EXPECT_EQ(PixelAt(shaded, 20, 19), qRgb(0, 119, 0)); // inside: the outline lies below the preview
     EXPECT_TRUE(ShadeSelection(preview, {30, 30, 30, 60}).isNull());
 }
 
@@ -88,8 +67,8 @@ TEST(CropPixels, CutOutCopiesTheArea_WhiteWhereTheSourceEnds)
     const Picture past = CutOut(source, QRect(250, 150, 100, 100));
     ASSERT_EQ(past.size(), QSize(100, 100));
     EXPECT_EQ(past.copy(0, 0, 50, 50), source.copy(250, 150, 50, 50));
-    EXPECT_EQ(past.copy(50, 0, 50, 100), Filled(50, 100, qRgb(255, 255, 255)));
-    EXPECT_EQ(past.copy(0, 50, 100, 50), Filled(100, 50, qRgb(255, 255, 255)));
+    EXPECT_EQ(past.copy(50, 0, 50, 100), SolidPicture(50, 100, qRgb(255, 255, 255)));
+    EXPECT_EQ(past.copy(0, 50, 100, 50), SolidPicture(100, 50, qRgb(255, 255, 255)));
 }
 
 TEST(CropPixels, CutOutIsAlwaysPlainAndOpaque)
@@ -101,8 +80,8 @@ TEST(CropPixels, CutOutIsAlwaysPlainAndOpaque)
     reinterpret_cast<QRgb *>(seeThrough.scanLine(4))[4] = qRgba(200, 100, 0, 128);
     const Picture fromAlpha = CutOut(seeThrough, QRect(2, 2, 5, 5));
     EXPECT_EQ(fromAlpha.format(), QImage::Format_RGB32);
-    EXPECT_EQ(At(fromAlpha, 0, 0), qRgb(10, 20, 30));
-    EXPECT_EQ(At(fromAlpha, 1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(PixelAt(fromAlpha, 0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(PixelAt(fromAlpha, 1, 1), qRgb(255, 255, 255));
     EXPECT_EQ(fromAlpha, PreviewLayer(seeThrough, seeThrough.size()).copy(2, 2, 5, 5));
 
     const Picture grey = Gradient(40, 30).convertToFormat(QImage::Format_RGB888);

@@ -1,3 +1,4 @@
+#include "PictureTestTools.h"
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/CropPixels.h"
@@ -9,18 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-/// A picture whose every pixel is different: red from x, green from y.
-Picture Gradient(int width, int height)
-{
-    Picture picture = NewPicture(width, height);
-    for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgb(x % 256, y % 256, (x / 256 + y / 256) % 256);
-    }
-    return picture;
-}
 
 Picture White(int width, int height)
 {
