@@ -1,6 +1,9 @@
 #include "Picture.h"
 
+#include "PixelRows.h"
 #include "app/Exceptions.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -11,7 +14,13 @@ Picture Allocate(int width, int height, QImage::Format format, QRgb fill)
     Picture picture(width, height, format);
     if (picture.isNull())
         throw OutOfBoundsException(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(width).arg(height));
-    picture.fill(fill);
+    // A 24-megapixel fill takes tens of milliseconds on one core; every operation starts with one.
+    uchar *bits = picture.bits();
+    const qsizetype bytesPerLine = picture.bytesPerLine();
+    ForEachRowBand(height, width, [bits, bytesPerLine, width, fill](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y)
+            std::fill_n(Row(bits, bytesPerLine, y), width, fill);
+    });
     return picture;
 }
 
