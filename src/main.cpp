@@ -1,5 +1,5 @@
-#include "app/App.h"
 #include "app/Module1.h"
+#include "launcher/App.h"
 
 #include <QTimer>
 

@@ -1,10 +1,9 @@
 // Draws the pictures that ship with Quendrel (resources/pictures/*.png).
 //
-// Not part of the CMake build: the PNG files are committed, and this program is only run again when the
-// artwork changes. Build and run by hand from the repository root:
+// The PNG files are committed; the build makes this program (target make_pictures) only so that it keeps
+// compiling. Run it again when the artwork changes, from the repository root:
 //
-//   g++ -std=c++20 -O2 -fPIC tools/make_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/make_pictures resources/pictures
+//   QT_QPA_PLATFORM=offscreen build/make_pictures resources/pictures
 //
 // One look for the whole set: a dark slate tile, light strokes of one weight, and the two anaglyph colours
 // as accents. Where a shape is drawn "in stereo", a red copy shifted left and a cyan copy shifted right

@@ -1,7 +1,6 @@
 #include "Module1.h"
 
 #include "Exceptions.h"
-#include "ShippedPictures.h"
 #include "UiServices.h"
 #include "iniClass.h"
 
@@ -13,6 +12,17 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
+
+// The resources live in a static library: they must be registered before the first lookup. Qt's
+// registration macro must not stand inside a namespace.
+static void RegisterHelpResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(help);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 namespace Module1 {
 
@@ -113,6 +123,7 @@ namespace {
 // The fallback page comes from the resources; the browser needs a real file, kept for the whole run.
 QString FallbackPage()
 {
+    RegisterHelpResources();
     static QTemporaryDir folder;
     if (!folder.isValid())
         return {};
@@ -146,13 +157,6 @@ void DoEvents(int milliseconds)
         return;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
-}
-
-const Picture &ConvertErrorPicture()
-{
-    if (pConvertError.isNull())
-        pConvertError = MakeConvertErrorPicture();
-    return pConvertError;
 }
 
 } // namespace Module1

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/Picture.h"
+#include "PictureType.h"
 
 #include <QString>
 
@@ -64,8 +64,5 @@ void OpenThisHelpFile(const QString &page);
 
 /// Lets pending events run for at most `milliseconds` (a negative value: only what is pending now).
 void DoEvents(int milliseconds);
-
-/// The conversion-error placeholder (a copy may be painted on; the shared one never is).
-const Picture &ConvertErrorPicture();
 
 } // namespace Module1

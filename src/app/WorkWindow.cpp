@@ -1,16 +1,55 @@
 #include "WorkWindow.h"
 
-#include "App.h"
 #include "MenuBarBuilder.h"
 #include "Module1.h"
-#include "frmMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+std::function<void()> &AfterClose()
+{
+    static std::function<void()> afterClose;
+    return afterClose;
+}
+
+bool gQuitting = false;
+
+} // namespace
 
 WorkWindow::WorkWindow(QWidget *parent) : QMainWindow(parent)
 {
     setMenuBar(new QMenuBar(this));
+}
+
+void WorkWindow::SetAfterClose(std::function<void()> afterClose)
+{
+    AfterClose() = std::move(afterClose);
+}
+
+bool WorkWindow::CloseAllForQuit()
+{
+    gQuitting = true;
+    QList<QPointer<WorkWindow>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<WorkWindow *>(widget); window && window->isVisible())
+            windows << window;
+    for (const QPointer<WorkWindow> &window : windows) {
+        if (window && !window->close()) {
+            gQuitting = false;
+            return false;
+        }
+    }
+    gQuitting = false;
+    return true;
+}
+
+bool WorkWindow::IsQuitting()
+{
+    return gQuitting;
 }
 
 bool WorkWindow::Event_CancelClose(bool appQuitting)
@@ -21,8 +60,8 @@ bool WorkWindow::Event_CancelClose(bool appQuitting)
 
 void WorkWindow::Event_Close()
 {
-    if (!Module1::gAppIsQuitting)
-        frmMain()->Show();
+    if (!Module1::gAppIsQuitting && AfterClose())
+        AfterClose()();
 }
 
 void WorkWindow::SetContentSize(QSize content, bool resizable)
@@ -57,7 +96,7 @@ void WorkWindow::AddFileCloseMenu()
 
 void WorkWindow::closeEvent(QCloseEvent *event)
 {
-    if (Event_CancelClose(App::IsQuitting())) {
+    if (Event_CancelClose(IsQuitting())) {
         event->ignore();
         return;
     }

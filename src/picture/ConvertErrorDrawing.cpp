@@ -1,6 +1,7 @@
 #include "ConvertErrorDrawing.h"
 
 #include "ColorFilters.h"
+#include "ShippedPictures.h"
 #include "app/Module1.h"
 
 #include <QPainter>

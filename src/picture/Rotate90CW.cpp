@@ -2,6 +2,7 @@
 
 #include "ColorFilters.h"
 #include "PixelRows.h"
+#include "ShippedPictures.h"
 #include "app/Module1.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "CropPixels.h"
 #include "app/LayoutFont.h"
 
+#include "ShippedPictures.h"
 #include "app/Module1.h"
-#include "app/ShippedPictures.h"
 #include "app/UiServices.h"
 
 #include <QLabel>

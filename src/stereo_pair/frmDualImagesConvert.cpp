@@ -4,8 +4,8 @@
 #include "PlacedPicture.h"
 #include "PreviewCanvas.h"
 
-#include "app/ShippedPictures.h"
 #include "picture/ConvertErrorDrawing.h"
+#include "picture/ShippedPictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "PreviewCanvas.h"
 
 #include "app/LayoutFont.h"
-#include "app/ShippedPictures.h"
 #include "picture/GlassesCodes.h"
+#include "picture/ShippedPictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,6 @@
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "app/frmMain.h"
 #include "picture/Picture.h"
 #include "stereo_pair/ValText.h"
 #include "stereo_pair/frmDualImages.h"
@@ -42,16 +41,14 @@ inline void Choose(class frmDualImages *w, const char *name)
     item->trigger();
 }
 
-/// Closes the window a test leaves open, dropping its unsaved result, then the launcher its closing
-/// showed, and lets both go before the next test.
-inline void CloseDualImagesAndLauncher()
+/// Closes the window a test leaves open, dropping its unsaved result, and lets it go before the next
+/// test.
+inline void CloseDualImages()
 {
     if (class frmDualImages *w = frmDualImagesIfOpen()) {
         w->isDirty = false;
         w->close();
     }
-    if (class frmMain *launcher = frmMainIfOpen())
-        launcher->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

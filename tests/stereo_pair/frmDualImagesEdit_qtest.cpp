@@ -101,7 +101,7 @@ private slots:
     void cleanup()
     {
         QVERIFY2(ui->done(), qPrintable(ui->report()));
-        CloseDualImagesAndLauncher();
+        CloseDualImages();
     }
 
     void combinedPicturesSplitIntoTwoViews_data()

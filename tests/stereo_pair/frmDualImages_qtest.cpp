@@ -1,13 +1,12 @@
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
-#include "app/App.h"
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "app/ShippedPictures.h"
-#include "app/frmMain.h"
+#include "app/WorkWindow.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/PictureFile.h"
+#include "picture/ShippedPictures.h"
 #include "picture/frmViewFullScreen.h"
 #include "stereo_pair/DualConverter.h"
 #include "stereo_pair/PreviewCanvas.h"
@@ -38,6 +37,8 @@ class DualImagesTest : public QObject
 private:
     QTemporaryDir myDir;
     ScriptedUiServices *ui = nullptr;
+    /// How often a closing work window called on the launcher, which the top of the program installs.
+    int launcherShown = 0;
 
     /// A PNG file of one colour in the test folder.
     QString Png(const QString &name, int width, int height, QRgb colour = qRgb(200, 40, 40))
@@ -91,6 +92,8 @@ private slots:
     {
         Module1::ResetGlobals();
         ui = ScriptedUiServices::Install();
+        launcherShown = 0;
+        WorkWindow::SetAfterClose([this] { ++launcherShown; });
     }
 
     void cleanup()
@@ -98,7 +101,7 @@ private slots:
         QVERIFY2(ui->done(), qPrintable(ui->report()));
         if (class frmViewFullScreen *viewer = frmViewFullScreenIfOpen())
             viewer->close();
-        CloseDualImagesAndLauncher();
+        CloseDualImages();
     }
 
     void aNewWindowStartsEmptyWithOnlyThePictureFreeCommandsOn()
@@ -528,7 +531,7 @@ private slots:
             ui->expectSaveFile(target);
         QCOMPARE(w->close(), closes);
         QCOMPARE(frmDualImagesIfOpen() == nullptr, closes);
-        QCOMPARE(frmMainIfOpen() != nullptr, closes);
+        QCOMPARE(launcherShown, closes ? 1 : 0);
         if (answer == int(UiServices::Answer::Action)) {
             QVERIFY(ui->log.last().startsWith(QStringLiteral("save: New Anaglyph Image ")));
             QCOMPARE(QFile::exists(target), !target.isEmpty());
@@ -590,7 +593,7 @@ private slots:
     {
         class frmDualImages *w = frmDualImages();
         QVERIFY(w->close());
-        QVERIFY(frmMainIfOpen());
+        QCOMPARE(launcherShown, 1);
     }
 
     void aSaveThatFailsOnCloseKeepsTheWindowAndAsksAgain()
@@ -609,21 +612,20 @@ private slots:
     {
         class frmDualImages *w = ConvertedWindow();
         ui->expectQuestion(UiServices::Answer::Cancel);
-        QVERIFY(!App::Quit());
+        QVERIFY(!WorkWindow::CloseAllForQuit());
         QVERIFY(frmDualImagesIfOpen());
         QVERIFY(Module1::gAppIsQuitting);
 
         // Closed by hand afterwards, it brings the launcher back.
         ui->expectQuestion(UiServices::Answer::Alternate);
         QVERIFY(w->close());
-        QVERIFY(frmMainIfOpen());
-        frmMainIfOpen()->close();
+        QCOMPARE(launcherShown, 1);
 
         w = ConvertedWindow();
         ui->expectQuestion(UiServices::Answer::Alternate);
-        QVERIFY(App::Quit());
+        QVERIFY(WorkWindow::CloseAllForQuit());
         QVERIFY(!frmDualImagesIfOpen());
-        QVERIFY(!frmMainIfOpen());
+        QCOMPARE(launcherShown, 1);
     }
 
     void savePictureRecordsTheOutcomeButLeavesTheMark()

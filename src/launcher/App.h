@@ -28,8 +28,6 @@ public:
     /// Asks every open work window to close, then the launcher, and ends the program; stops at the
     /// first window that refuses (its "Cancel") and gives false.
     static bool Quit();
-    /// True while a quit is asking the windows to close: a work window's close request reads it.
-    static bool IsQuitting();
 
     static const QString ShortVersion;
     static const QString LongVersion;

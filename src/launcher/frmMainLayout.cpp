@@ -1,9 +1,9 @@
 #include "App.h"
 #include "BevelButton.h"
-#include "LayoutFont.h"
-#include "MenuBarBuilder.h"
-#include "ShippedPictures.h"
+#include "app/LayoutFont.h"
+#include "app/MenuBarBuilder.h"
 #include "frmMain.h"
+#include "picture/ShippedPictures.h"
 
 #include <QMenuBar>
 #include <QPainter>

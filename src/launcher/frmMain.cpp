@@ -2,9 +2,9 @@
 
 #include "App.h"
 #include "BevelButton.h"
-#include "Module1.h"
-#include "SingleWindow.h"
-#include "UiServices.h"
+#include "app/Module1.h"
+#include "app/SingleWindow.h"
+#include "app/UiServices.h"
 #include "frmAbout.h"
 
 #include "batch/frmDualFrameSequentialImages.h"

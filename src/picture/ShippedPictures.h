@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/Picture.h"
+#include "Picture.h"
 
 #include <QCursor>
 
@@ -38,3 +38,11 @@ Picture OpenFromApp(const QString &name);
 /// The conversion-error placeholder: a 32-bit copy of pConvertErrorOrig seen through itself as a mask,
 /// so that drawn over another picture its white parts are transparent and its black parts opaque.
 Picture MakeConvertErrorPicture();
+
+namespace Module1 {
+
+/// The conversion-error placeholder, made at first use into Module1::pConvertError (a copy may be
+/// painted on; the shared one never is).
+const Picture &ConvertErrorPicture();
+
+} // namespace Module1

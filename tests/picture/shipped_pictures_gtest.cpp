@@ -1,4 +1,4 @@
-#include "app/ShippedPictures.h"
+#include "picture/ShippedPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "frmAbout.h"
 
 #include "App.h"
-#include "LayoutFont.h"
-#include "ShippedPictures.h"
-#include "UiServices.h"
+#include "app/LayoutFont.h"
+#include "app/UiServices.h"
 #include "picture/ColorFilters.h"
+#include "picture/ShippedPictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>

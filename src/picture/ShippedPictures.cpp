@@ -1,6 +1,7 @@
 #include "ShippedPictures.h"
 
-#include "Exceptions.h"
+#include "app/Exceptions.h"
+#include "app/Module1.h"
 
 #include <QImageReader>
 
@@ -9,7 +10,7 @@
 static void RegisterResources()
 {
     static const bool registered = [] {
-        Q_INIT_RESOURCE(resources);
+        Q_INIT_RESOURCE(pictures);
         return true;
     }();
     Q_UNUSED(registered);
@@ -83,3 +84,14 @@ Picture MakeConvertErrorPicture()
     }
     return result;
 }
+
+namespace Module1 {
+
+const Picture &ConvertErrorPicture()
+{
+    if (pConvertError.isNull())
+        pConvertError = MakeConvertErrorPicture();
+    return pConvertError;
+}
+
+} // namespace Module1

@@ -1,27 +1,20 @@
 #include "App.h"
 
-#include "ErrorReport.h"
-#include "Exceptions.h"
-#include "Module1.h"
-#include "PreferenceLocation.h"
-#include "ShippedPictures.h"
-#include "WorkWindow.h"
+#include "app/ErrorReport.h"
+#include "app/Exceptions.h"
+#include "app/Module1.h"
+#include "app/PreferenceLocation.h"
+#include "app/WorkWindow.h"
+#include "app/iniClass.h"
 #include "frmMain.h"
-#include "iniClass.h"
 #include "picture/PictureFile.h"
 #include "picture/PrinterSetup.h"
+#include "picture/ShippedPictures.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
-namespace {
-
-bool gQuitting = false;
-
-} // namespace
-
-const QString App::ShortVersion = QStringLiteral("3.0.4");
-const QString App::LongVersion = QStringLiteral("Quendrel 3.0.4, copyright the Quendrel developers.");
+const QString App::ShortVersion = QStringLiteral(QUENDREL_VERSION);
+const QString App::LongVersion = QStringLiteral("Quendrel " QUENDREL_VERSION ", copyright the Quendrel developers.");
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -29,6 +22,9 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationVersion(ShortVersion);
     setDesktopFileName(QStringLiteral("quendrel"));
     AllowLargePictures();
+    // Only the top of the program knows the launcher: a work window that closes outside a quit
+    // brings it back through this.
+    WorkWindow::SetAfterClose([] { frmMain()->Show(); });
 }
 
 class App *App()
@@ -85,25 +81,12 @@ bool App::notify(QObject *receiver, QEvent *event)
 
 bool App::Quit()
 {
-    gQuitting = true;
-    QList<QPointer<WorkWindow>> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<WorkWindow *>(widget); window && window->isVisible())
-            windows << window;
-    for (const QPointer<WorkWindow> &window : windows) {
-        if (window && !window->close()) {
-            gQuitting = false;
-            return false;
-        }
-    }
+    // The launcher stays out of the round: closing it first would end the program under a window
+    // that still asks its question.
+    if (!WorkWindow::CloseAllForQuit())
+        return false;
     if (class frmMain *launcher = frmMainIfOpen())
         launcher->close();
-    gQuitting = false;
     QCoreApplication::quit();
     return true;
-}
-
-bool App::IsQuitting()
-{
-    return gQuitting;
 }
