@@ -1,10 +1,11 @@
 // Speed of the picture operations on a 6000 x 4000 pair of noise pictures, each beside BM_Copy, a plain
 // pass that reads both pictures and writes one: the ratio to it tells how close an operation runs to
 // the memory limit. Run with --benchmark_format=json and compare real times.
-#include "picture/ColorFilters.h"
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/ConvertPictureToBW.h"
+#include "picture/ConvertPictureToSepia.h"
 #include "picture/GlassesConvertMBS.h"
+#include "picture/PictureFormats.h"
 #include "picture/PictureKit.h"
 #include "picture/Rotate90CW.h"
 

@@ -3,7 +3,7 @@
 #include "App.h"
 #include "app/LayoutFont.h"
 #include "app/UiServices.h"
-#include "picture/ColorFilters.h"
+#include "picture/PictureFormats.h"
 #include "picture/ShippedPictures.h"
 
 #include <QMouseEvent>

@@ -89,7 +89,7 @@ Picture Blur(const Picture &source, int r)
     std::array<Plane, 3> spare{Plane(area), Plane(area), Plane(area)};
 
     // Across: split the pixels into planes and blur each row of each plane where it lies.
-    ForEachRowBand(height, width, [&](int firstRow, int endRow) {
+    ForEachBand(height, width, [&](int firstRow, int endRow) {
         std::vector<uint8_t> line(width), other(width);
         for (int y = firstRow; y < endRow; ++y) {
             const QRgb *in = ConstRow(source, y);
@@ -106,7 +106,7 @@ Picture Blur(const Picture &source, int r)
     });
 
     // Down: bands of columns, each pass from one plane into its spare and back.
-    ForEachRowBand(width, height, [&](int firstColumn, int endColumn) {
+    ForEachBand(width, height, [&](int firstColumn, int endColumn) {
         for (int c = 0; c < 3; ++c) {
             BoxColumns(planes[c], spare[c], width, height, firstColumn, endColumn, r, mean);
             BoxColumns(spare[c], planes[c], width, height, firstColumn, endColumn, r, mean);
@@ -117,7 +117,7 @@ Picture Blur(const Picture &source, int r)
     Picture result = NewPicture(width, height);
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    ForEachRowBand(height, width, [&](int firstRow, int endRow) {
+    ForEachBand(height, width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const qsizetype start = qsizetype(y) * width;
             const uint8_t *red = spare[0].data() + start;

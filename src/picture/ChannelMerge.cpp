@@ -56,7 +56,7 @@ Picture MergeChannels(const ChannelSource &red, const ChannelSource &green, cons
     Picture result = NewPicture(width, height);
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    ForEachRowBand(height, width, [&](int firstRow, int endRow) {
+    ForEachBand(height, width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y)
             MergeRow(Row(bits, stride, y), width, SourceRow(r, y, width), SourceRow(g, y, width),
                      SourceRow(b, y, width));

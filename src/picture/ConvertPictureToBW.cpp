@@ -1,6 +1,6 @@
 #include "ConvertPictureToBW.h"
 
-#include "ColorFilters.h"
+#include "PictureFormats.h"
 #include "PictureKit.h"
 #include "PictureSepiaMBS.h"
 

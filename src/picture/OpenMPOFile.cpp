@@ -1,6 +1,6 @@
 #include "OpenMPOFile.h"
 
-#include "ColorFilters.h"
+#include "PictureFormats.h"
 #include "MpoFrames.h"
 #include "PictureFile.h"
 #include "app/Exceptions.h"

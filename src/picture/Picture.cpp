@@ -17,7 +17,7 @@ Picture Allocate(int width, int height, QImage::Format format, QRgb fill)
     // A 24-megapixel fill takes tens of milliseconds on one core; every operation starts with one.
     uchar *bits = picture.bits();
     const qsizetype bytesPerLine = picture.bytesPerLine();
-    ForEachRowBand(height, width, [bits, bytesPerLine, width, fill](int firstRow, int endRow) {
+    ForEachBand(height, width, [bits, bytesPerLine, width, fill](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y)
             std::fill_n(Row(bits, bytesPerLine, y), width, fill);
     });

@@ -42,7 +42,7 @@ bool PictureSepiaMBS::Run()
     const int red = std::clamp(SepiaRed, -255, 255);
     const int green = std::clamp(SepiaGreen, -255, 255);
     const int blue = std::clamp(SepiaBlue, -255, 255);
-    ForEachRowBand(source.height(), width, [&](int firstRow, int endRow) {
+    ForEachBand(source.height(), width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y)
             FilterRow(ConstRow(source, y), Row(bits, stride, y), width, red, green, blue);
     });

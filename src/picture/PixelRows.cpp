@@ -17,20 +17,20 @@ Picture AsRgb32(const Picture &picture)
     }
 }
 
-void ForEachRowBand(int height, int width, const std::function<void(int firstRow, int endRow)> &work)
+void ForEachBand(int count, int across, const std::function<void(int first, int end)> &work)
 {
     // Below this the cost of waking the pool is larger than the work.
     constexpr qint64 kParallelPixels = 1 << 20;
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    if (qint64(height) * width < kParallelPixels || threads < 2 || height < 2) {
-        work(0, height);
+    if (qint64(count) * across < kParallelPixels || threads < 2 || count < 2) {
+        work(0, count);
         return;
     }
     // A few bands per thread evens out threads that start late.
-    const int bandCount = std::min(height, threads * 4);
+    const int bandCount = std::min(count, threads * 4);
     std::vector<std::pair<int, int>> bands;
     bands.reserve(bandCount);
     for (int i = 0; i < bandCount; ++i)
-        bands.emplace_back(int(qint64(height) * i / bandCount), int(qint64(height) * (i + 1) / bandCount));
+        bands.emplace_back(int(qint64(count) * i / bandCount), int(qint64(count) * (i + 1) / bandCount));
     QtConcurrent::blockingMap(bands, [&work](const std::pair<int, int> &band) { work(band.first, band.second); });
 }

@@ -25,7 +25,8 @@ inline QRgb *Row(uchar *bits, qsizetype bytesPerLine, int y)
     return reinterpret_cast<QRgb *>(bits + qsizetype(y) * bytesPerLine);
 }
 
-/// Runs work(firstRow, endRow) over bands that cover the rows 0..height-1 exactly once. Pictures of a
-/// million pixels or more are split over the global thread pool; the call returns when all bands are
-/// done. `work` must only touch its own rows.
-void ForEachRowBand(int height, int width, const std::function<void(int firstRow, int endRow)> &work);
+/// Runs work(first, end) over bands that cover the lines 0..count-1 exactly once, each line `across`
+/// pixels long: rows of a picture (count = height, across = width) or, for a pass down the columns,
+/// its columns (count = width, across = height). Work of a million pixels or more is split over the
+/// global thread pool; the call returns when all bands are done. `work` must only touch its own lines.
+void ForEachBand(int count, int across, const std::function<void(int first, int end)> &work);

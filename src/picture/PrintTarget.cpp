@@ -1,6 +1,6 @@
 #include "PrintTarget.h"
 
-#include "PrinterPrintTarget.h"
+#include "QPrinterTarget.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::unique_ptr<PrintTarget> PrintTarget::ForPrinter(QPrinter &printer)
 {
     if (const Factory &factory = InstalledFactory())
         return factory(printer);
-    return std::make_unique<PrinterPrintTarget>(printer);
+    return std::make_unique<QPrinterTarget>(printer);
 }
 
 PrintTarget::Factory PrintTarget::SetFactory(Factory factory)

@@ -1,6 +1,6 @@
 #include "Rotate90CW.h"
 
-#include "ColorFilters.h"
+#include "PictureFormats.h"
 #include "PixelRows.h"
 #include "ShippedPictures.h"
 #include "app/Module1.h"
@@ -28,7 +28,7 @@ Picture Rotate90CW(const Picture &picture)
         uchar *bits = result.bits();
         const qsizetype stride = result.bytesPerLine();
         // Bands of result rows are bands of source columns.
-        ForEachRowBand(width, height, [&](int firstRow, int endRow) {
+        ForEachBand(width, height, [&](int firstRow, int endRow) {
             for (int rowTile = firstRow; rowTile < endRow; rowTile += kTile) {
                 const int rowEnd = std::min(rowTile + kTile, endRow);
                 for (int columnTile = 0; columnTile < height; columnTile += kTile) {

@@ -45,7 +45,7 @@ Picture PlacedPicture(const Picture &source, int width, int height, int x, int y
     const int sourceRowOffset = static_cast<int>(top - y);
     uchar *bits = result.bits();
     const qsizetype bytesPerLine = result.bytesPerLine();
-    ForEachRowBand(static_cast<int>(bottom - top), width, [&](int begin, int end) {
+    ForEachBand(static_cast<int>(bottom - top), width, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             QRgb *target = Row(bits, bytesPerLine, firstRow + i) + firstColumn;
             const QRgb *from = ConstRow(rows, sourceRowOffset + i) + sourceColumn;

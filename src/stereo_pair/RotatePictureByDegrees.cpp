@@ -93,7 +93,7 @@ Picture RotatePictureByDegrees(const Picture &picture, double degrees)
     const double cy = h / 2.0;
     uchar *bits = result.bits();
     const qsizetype bytesPerLine = result.bytesPerLine();
-    ForEachRowBand(h, w, [&](int firstRow, int endRow) {
+    ForEachBand(h, w, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             QRgb *row = Row(bits, bytesPerLine, y);
             const double dy = y + 0.5 - cy;

@@ -1,6 +1,6 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
-#include "picture/ColorFilters.h"
+#include "picture/PictureFormats.h"
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFile.h"

@@ -6,10 +6,10 @@
 
 /// @brief Prints on a QPrinter. The job starts with the first picture drawn, so that nothing is
 ///        printed when the caller gives up before drawing, and ends when the target is destroyed.
-class PrinterPrintTarget : public PrintTarget
+class QPrinterTarget : public PrintTarget
 {
 public:
-    explicit PrinterPrintTarget(QPrinter &printer);
+    explicit QPrinterTarget(QPrinter &printer);
 
     QSizeF pageSize() const override;
     int resolution() const override;

@@ -8,10 +8,6 @@ namespace Module1 {
 /// white); nil for a nil picture. Every loaded picture goes through it.
 Picture ConvertPictureTo32Bit(const Picture &picture);
 
-/// The picture tinted sepia; when the filter fails, `picture` itself.
-/// @throws NilObjectException for a nil picture.
-Picture ConvertPictureToSepia(const Picture &picture);
-
 /// A new picture with an alpha channel, of the same size, on which every opaque pure white pixel is
 /// fully transparent and every other pixel is kept exactly, its alpha included.
 /// @throws NilObjectException for a nil picture.

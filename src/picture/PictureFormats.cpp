@@ -1,7 +1,5 @@
-#include "ColorFilters.h"
+#include "PictureFormats.h"
 
-#include "PictureKit.h"
-#include "PictureSepiaMBS.h"
 #include "PixelRows.h"
 
 #include <QPainter>
@@ -9,11 +7,6 @@
 namespace Module1 {
 
 namespace {
-
-// The tints that turn the grey filter into sepia.
-constexpr int kSepiaRed = 56;
-constexpr int kSepiaGreen = 32;
-constexpr int kSepiaBlue = 1;
 
 constexpr QRgb kOpaqueWhite = 0xFFFFFFFFu;
 
@@ -33,18 +26,6 @@ Picture ConvertPictureTo32Bit(const Picture &picture)
     return result;
 }
 
-Picture ConvertPictureToSepia(const Picture &picture)
-{
-    PictureSepiaMBS filter;
-    filter.SourcePicture = BitmapMBS(picture);
-    filter.SepiaRed = kSepiaRed;
-    filter.SepiaGreen = kSepiaGreen;
-    filter.SepiaBlue = kSepiaBlue;
-    if (filter.Run())
-        return filter.DestinationPicture;
-    return picture;
-}
-
 Picture Transparent(const Picture &picture)
 {
     RequirePicture(picture, "Picture");
@@ -54,7 +35,7 @@ Picture Transparent(const Picture &picture)
     const int width = work.width();
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    ForEachRowBand(work.height(), width, [&](int firstRow, int endRow) {
+    ForEachBand(work.height(), width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const QRgb *in = ConstRow(work, y);
             QRgb *out = Row(bits, stride, y);

@@ -1,7 +1,8 @@
 #include "PictureTestTools.h"
 
-#include "picture/ColorFilters.h"
 #include "picture/ConvertPictureToBW.h"
+#include "picture/ConvertPictureToSepia.h"
+#include "picture/PictureFormats.h"
 #include "picture/PictureKit.h"
 
 #include <gtest/gtest.h>

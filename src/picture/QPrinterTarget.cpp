@@ -1,22 +1,22 @@
-#include "PrinterPrintTarget.h"
+#include "QPrinterTarget.h"
 
 #include "app/Exceptions.h"
 
 #include <QPrinter>
 
-PrinterPrintTarget::PrinterPrintTarget(QPrinter &printer) : myPrinter(printer) {}
+QPrinterTarget::QPrinterTarget(QPrinter &printer) : myPrinter(printer) {}
 
-QSizeF PrinterPrintTarget::pageSize() const
+QSizeF QPrinterTarget::pageSize() const
 {
     return myPrinter.pageRect(QPrinter::DevicePixel).size();
 }
 
-int PrinterPrintTarget::resolution() const
+int QPrinterTarget::resolution() const
 {
     return myPrinter.resolution();
 }
 
-void PrinterPrintTarget::drawPicture(const QRectF &target, const Picture &picture)
+void QPrinterTarget::drawPicture(const QRectF &target, const Picture &picture)
 {
     if (!myPainter.isActive()) {
         if (!myPainter.begin(&myPrinter))
@@ -28,7 +28,7 @@ void PrinterPrintTarget::drawPicture(const QRectF &target, const Picture &pictur
     myPainter.drawImage(target, picture);
 }
 
-void PrinterPrintTarget::newPage()
+void QPrinterTarget::newPage()
 {
     if (!myPrinter.newPage())
         throw RuntimeException(QStringLiteral("The printer could not start a new page."));
