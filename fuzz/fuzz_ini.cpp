@@ -84,6 +84,26 @@ struct Section
     std::vector<std::pair<QByteArray, QByteArray>> entries;
 };
 
+// Whether `text` is the model written out, compared piece by piece without building a copy: under the
+// address sanitizer the allocations of a copy per write would cost more than the write under test.
+bool Holds(QByteArrayView text, const std::vector<Section> &model)
+{
+    const auto take = [&](QByteArrayView part) {
+        if (!text.startsWith(part))
+            return false;
+        text = text.sliced(part.size());
+        return true;
+    };
+    for (const Section &s : model) {
+        if (!take("[") || !take(s.name) || !take("]\r"))
+            return false;
+        for (const auto &[k, v] : s.entries)
+            if (!take(k) || !take("=") || !take(v) || !take("\r"))
+                return false;
+    }
+    return text.isEmpty();
+}
+
 // Names of the program's kind (none the tail of another) in varying letter case, and values without
 // letters, brackets or line ends (base64 and the typed sizes are of this kind), so that no search can
 // stray into another entry's value.
@@ -120,16 +140,16 @@ void ProgramWrites(FuzzedDataProvider &data)
         else
             entry->second = value;
 
-        QByteArray expected;
-        for (const Section &s : model) {
-            expected += '[' + s.name + "]\r";
-            for (const auto &[k, v] : s.entries) {
-                expected += k + '=' + v + '\r';
-                Require(iniClass::ValueInText(text, s.name.toLower(), k.toUpper()) == v);
-            }
-        }
-        Require(text == expected);
+        // The whole text is compared after every write, so a write that spoils another entry is caught
+        // even when a later write would mend it; reading back only the written entry keeps each step as
+        // cheap as the write itself.
+        Require(Holds(text, model));
+        Require(iniClass::ValueInText(text, section.toLower(), key.toUpper()) == value);
     }
+    // Every entry reads back through the search, once, from the finished text.
+    for (const Section &s : model)
+        for (const auto &[k, v] : s.entries)
+            Require(iniClass::ValueInText(text, s.name.toLower(), k.toUpper()) == v);
 }
 
 } // namespace

@@ -6,7 +6,22 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDREL_BUILD_BENCH=ON
+# The formatting is checked before the builds: it takes seconds where they take minutes. A tracked file
+# deleted in a working copy is no longer a source.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    sources=()
+    while IFS= read -r -d '' file; do
+        if [ -f "$file" ]; then sources+=("$file"); fi
+    done < <(git ls-files -z '*.cpp' '*.h')
+    if ! clang-format --dry-run --Werror "${sources[@]}"; then
+        echo "The files above differ from .clang-format: run clang-format -i on them." >&2
+        exit 1
+    fi
+else
+    echo "Not a git checkout: the formatting is not checked."
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_BUILD_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 passed=$(ctest --test-dir build -N | awk '/Total Tests:/ {print $3}')
@@ -14,15 +29,16 @@ passed=$(ctest --test-dir build -N | awk '/Total Tests:/ {print $3}')
 if [ "${QUENDREL_SANITIZE_TOO:-0}" = 1 ]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENDREL_SANITIZE=ON
     cmake --build build-sanitize -j"$jobs"
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+    # The sanitizer options (leaks included, with tools/lsan.supp) come with each test from CTest.
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
     passed=$((passed + $(ctest --test-dir build-sanitize -N | awk '/Total Tests:/ {print $3}')))
 fi
 
 if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
-    CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDREL_FUZZ=ON \
-        -DQUENDREL_BUILD_TESTS=OFF
-    cmake --build build-fuzz -j"$jobs"
+    CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_FUZZ=ON \
+        -DQUENDREL_BUILD_TESTS=OFF -DQUENDREL_BUILD_TOOLS=OFF
+    # Only the fuzz programs and the libraries of their parsers.
+    cmake --build build-fuzz -j"$jobs" --target fuzz_ini fuzz_jpeg fuzz_mpo fuzz_page_setup
     for target in build-fuzz/fuzz/fuzz_*; do
         [ -f "$target" ] && [ -x "$target" ] || continue
         name=$(basename "$target")
@@ -32,7 +48,10 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
         [ -d "fuzz/seeds/$name" ] && seeds+=("fuzz/seeds/$name")
         [ "$name" = fuzz_mpo ] && seeds+=("../shared/testdata/mpo")
         echo "== $name for ${QUENDREL_FUZZ_SECONDS} s"
-        "$target" -max_total_time="$QUENDREL_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 "$corpus" "${seeds[@]}"
+        # A picture at the side limit is a 4.3 GB allocation that a refused decode never touches: allowed,
+        # while the memory really used stays under the RSS limit.
+        "$target" -max_total_time="$QUENDREL_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=4400 \
+            "$corpus" "${seeds[@]}"
     done
 fi
 

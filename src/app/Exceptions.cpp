@@ -4,6 +4,7 @@
 #include <execinfo.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -44,3 +45,25 @@ QStringList CaptureCallStack(int skip)
 RuntimeException::RuntimeException(QString message)
     : myMessage(std::move(message)), myStack(CaptureCallStack(2)), myWhat(myMessage.toStdString())
 {}
+
+RuntimeException::RuntimeException(UserMessage message)
+    : myMessage(message.text), myUserMessage(std::move(message.text)), myStack(CaptureCallStack(2)),
+      myWhat(myMessage.toStdString())
+{}
+
+UserMessage FileFailure(QStringView action, const QString &path, const QString &reason)
+{
+    return {QStringLiteral("Could not %1 %2: %3").arg(action, path, reason)};
+}
+
+QString SystemReason(int error)
+{
+    // The GNU strerror_r gives its own buffer or a static text, not always `buffer`.
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+QString FileFailureReason(int error, const QString &qtText)
+{
+    return error != 0 ? SystemReason(error) : qtText;
+}

@@ -6,6 +6,26 @@
 #include <string>
 #include <utility>
 
+/// @brief What went wrong in words the user can act on: which file, and the system's reason ("Could not
+///        write /x/y.png: Permission denied"). The error report shows them in place of the kind of error;
+///        errors that are the program's own fault keep their message out of the report.
+struct UserMessage
+{
+    QString text;
+};
+
+/// "Could not <action> <path>: <reason>", e.g. FileFailure(u"write", "/x/y.png", "Permission denied").
+UserMessage FileFailure(QStringView action, const QString &path, const QString &reason);
+
+/// The system's words for the error number `error`, as strerror gives them ("No space left on device").
+QString SystemReason(int error);
+
+/// Why a file operation failed: the system's words for `error` (errno taken right after the failing call,
+/// with errno cleared to 0 just before it) when the call set one, else Qt's description `qtText`.
+/// @note Qt describes a write or flush cut short by a full disk as "Unknown error", and a read-only or
+///       immutable file by a sentence of its own; errno says what happened in both.
+QString FileFailureReason(int error, const QString &qtText);
+
 /// @brief Base of every error the program raises on purpose.
 /// @note Carries the call stack of the place where it was made, innermost call first, so that the
 ///       error report can show where an error came from even after the stack has unwound.
@@ -13,11 +33,15 @@ class RuntimeException : public std::exception
 {
 public:
     explicit RuntimeException(QString message = {});
+    /// An error the user can act on: `message` is both the message and what the error report shows.
+    explicit RuntimeException(UserMessage message);
 
     /// The kind's name as the error report shows it after "Error: " (empty for the plain kind).
     virtual QString kindName() const { return {}; }
 
     const QString &message() const { return myMessage; }
+    /// The words for the user, empty for an error that is the program's own fault.
+    const QString &userMessage() const { return myUserMessage; }
     /// Call-stack entries, innermost first.
     const QStringList &stack() const { return myStack; }
     const char *what() const noexcept override { return myWhat.c_str(); }
@@ -28,9 +52,14 @@ protected:
     RuntimeException(QString message, QStringList stack)
         : myMessage(std::move(message)), myStack(std::move(stack)), myWhat(myMessage.toStdString())
     {}
+    RuntimeException(UserMessage message, QStringList stack)
+        : myMessage(message.text), myUserMessage(std::move(message.text)), myStack(std::move(stack)),
+          myWhat(myMessage.toStdString())
+    {}
 
 private:
     QString myMessage;
+    QString myUserMessage;
     QStringList myStack;
     std::string myWhat;
 };

@@ -13,7 +13,8 @@ std::shared_ptr<iniClass> MakePreferenceFile()
     modINICheck::CheckINILocation(folderName);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataFolder.isEmpty())
-        throw NilObjectException(QStringLiteral("The system names no folder for application data"));
+        throw NilObjectException(
+            UserMessage{QStringLiteral("Could not find the preference folder: the system names no data folder")});
     // A folder that cannot be made shows up at the first write, which then cannot create the file.
     const QString folder = dataFolder + u'/' + folderName;
     QDir().mkpath(folder);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
 
 constexpr char CR = '\r';
@@ -95,15 +97,21 @@ QByteArray iniClass::readFile() const
     if (!info.exists())
         return {};
     // Only a regular file is read: opening a FIFO would wait for a writer that never comes.
+    if (!info.isFile())
+        throw NilObjectException(FileFailure(
+            u"read", iniFileName, info.isDir() ? SystemReason(EISDIR) : QStringLiteral("Not a regular file")));
     QFile file(iniFileName);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        throw NilObjectException(QStringLiteral("Cannot read the preference file %1").arg(iniFileName));
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        throw NilObjectException(FileFailure(u"read", iniFileName, FileFailureReason(errno, file.errorString())));
     if (file.size() > MaximumFileSize)
-        throw RuntimeException(QStringLiteral("The preference file %1 is too large").arg(iniFileName));
+        throw RuntimeException(FileFailure(
+            u"read", iniFileName,
+            QStringLiteral("File too large for a preference file (over %1 MB)").arg(MaximumFileSize / (1024 * 1024))));
+    errno = 0;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw RuntimeException(
-            QStringLiteral("Cannot read the preference file %1: %2").arg(iniFileName, file.errorString()));
+        throw RuntimeException(FileFailure(u"read", iniFileName, FileFailureReason(errno, file.errorString())));
     return bytes;
 }
 
@@ -123,18 +131,29 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
     const bool existed = QFileInfo::exists(iniFileName);
     const QByteArray text = TextWithValue(readFile(), section.toLatin1(), key.toLatin1(), value.toLatin1());
 
+    // A file its owner made read-only (or immutable) keeps its old values; the program goes on with the
+    // ones it holds.
+    if (existed && !QFileInfo(iniFileName).isWritable())
+        return;
+
     // The new text goes to a temporary file that replaces the old one only once it is complete.
     QSaveFile file(iniFileName);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        const QString message =
-            QStringLiteral("Cannot write the preference file %1: %2").arg(iniFileName, file.errorString());
+        const UserMessage message = FileFailure(u"write", iniFileName, FileFailureReason(errno, file.errorString()));
         if (existed)
             throw RuntimeException(message);
         throw NilObjectException(message);
     }
     // Qt 6.4's commit() misses a write error that arises while it flushes the buffer, and would put the
     // truncated file in place of the old one; so the bytes are seen to the disk before committing.
-    if (file.write(text) != text.size() || !file.flush() || !file.commit())
-        throw RuntimeException(
-            QStringLiteral("Cannot write the preference file %1: %2").arg(iniFileName, file.errorString()));
+    errno = 0;
+    if (file.write(text) != text.size() || !file.flush()) {
+        const int error = errno;
+        file.cancelWriting();
+        throw RuntimeException(FileFailure(u"write", iniFileName, FileFailureReason(error, file.errorString())));
+    }
+    errno = 0;
+    if (!file.commit())
+        throw RuntimeException(FileFailure(u"write", iniFileName, FileFailureReason(errno, file.errorString())));
 }

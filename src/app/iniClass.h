@@ -17,12 +17,15 @@ public:
     explicit iniClass(QString file);
 
     /// Gives the value stored under `key` in `section` (always assigned, "" when missing) and its length.
-    /// @throws NilObjectException when the file exists but cannot be read.
+    /// @throws NilObjectException when the file exists but cannot be opened for reading; RuntimeException
+    ///         when reading it fails or it is too large. Both name the file and the reason for the user.
     int GetPreference(const QString &section, const QString &key, QString &value) const;
 
-    /// Stores key=value in `section`, creating the file, the section or the entry as needed.
-    /// @throws NilObjectException when there is no file name or a missing file cannot be created;
-    ///         RuntimeException when the file cannot be rewritten (the old file is kept).
+    /// Stores key=value in `section`, creating the file, the section or the entry as needed. A file that
+    /// exists but is not writable (read-only, immutable, on a read-only disk) is left as it is, silently.
+    /// @throws NilObjectException when there is no file name, the file cannot be read, or a missing file
+    ///         cannot be created; RuntimeException when a writable file cannot be rewritten (the old file
+    ///         is kept). The errors of the file name it and the reason for the user.
     void SetPreference(const QString &section, const QString &key, const QString &value);
 
     /// The value stored under `key` in `section` of the file's bytes, empty when missing.

@@ -7,11 +7,10 @@
 #include "app/WorkWindow.h"
 #include "app/iniClass.h"
 #include "frmMain.h"
+#include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
 #include "picture/PrinterSetup.h"
 #include "picture/ShippedPictures.h"
-
-#include <QFileInfo>
 
 const QString App::ShortVersion = QStringLiteral(QUENDREL_VERSION);
 const QString App::LongVersion = QStringLiteral("Quendrel " QUENDREL_VERSION ", copyright the Quendrel developers.");
@@ -60,8 +59,7 @@ void App::Initialize()
 
 void App::OpenDocument(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (name.right(4).toUpper() != QLatin1String(".MPO") || !Module1::MainFormIsOpen)
+    if (!FileTypes1::IsMPOName(path) || !Module1::MainFormIsOpen)
         return;
     Module1::gFolderItem = path;
     frmMain()->OpenDualImagesForm();

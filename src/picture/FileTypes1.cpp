@@ -1,5 +1,7 @@
 #include "FileTypes1.h"
 
+#include <QFileInfo>
+
 namespace FileTypes1 {
 
 namespace {
@@ -71,6 +73,11 @@ QStringList NameFilters(std::initializer_list<const FileType *> types)
     for (const FileType *type : types)
         filters << type->NameFilter();
     return filters;
+}
+
+bool IsMPOName(const QString &path)
+{
+    return QFileInfo(path).fileName().right(4).compare(QLatin1String(".mpo"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace FileTypes1

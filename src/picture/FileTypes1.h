@@ -26,4 +26,9 @@ const QList<const FileType *> &pAllFileTypes();
 /// lists them: NameFilters({&AllImages(), &MPO()}).
 QStringList NameFilters(std::initializer_list<const FileType *> types);
 
+/// True when the last four characters of the file name in `path` are ".mpo" in any letter case: a file
+/// opened by name or handed over by the system is read as an MPO file by its name alone ("pair.MpO" and
+/// even a name that is only ".mpo" are; "a.mpo.jpg" is not).
+bool IsMPOName(const QString &path);
+
 } // namespace FileTypes1

@@ -1,11 +1,11 @@
 #include "frmCompressionQuality.h"
 
-#include "ValText.h"
+#include "app/FixedDialog.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
+#include "app/NumberText.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 
 namespace {
@@ -22,10 +22,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place)
 
 frmCompressionQuality::frmCompressionQuality(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Compression Quality"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(true);
-    setFixedSize(600, 108);
+    SetUpFixedDialog(*this, QStringLiteral("Compression Quality"), QSize(600, 108));
     CreateControls();
     Event_Open();
 }
@@ -45,15 +42,9 @@ void frmCompressionQuality::CreateControls()
 
     lblValue = MakeLabel(this, QStringLiteral("..."), QRect(531, 20, 49, 20));
 
-    PushButton1 = new QPushButton(QStringLiteral("OK"), this);
-    PushButton1->setGeometry(500, 66, 80, 22);
-    PushButton1->setDefault(true);
-    connect(PushButton1, &QPushButton::clicked, this, &frmCompressionQuality::PushButton1_Action);
-
-    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    PushButton2->setGeometry(20, 66, 80, 22);
-    PushButton2->setAutoDefault(false);
-    connect(PushButton2, &QPushButton::clicked, this, &frmCompressionQuality::PushButton2_Action);
+    PushButton1 =
+        AddDefaultButton(*this, QStringLiteral("OK"), QRect(500, 66, 80, 22), [this] { PushButton1_Action(); });
+    PushButton2 = AddCancelButton(*this, QRect(20, 66, 80, 22), [this] { PushButton2_Action(); });
 }
 
 void frmCompressionQuality::Event_Open()

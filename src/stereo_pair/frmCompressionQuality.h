@@ -18,7 +18,7 @@ class QSlider;
 ///   Module1::gDouble = CompressionQuality;
 ///   frmCompressionQuality dialog(this);
 ///   Ui().showModal(dialog);
-///   CompressionQuality = TruncateToInteger(Module1::gDouble); // never a plain cast: see ValText.h
+///   CompressionQuality = TruncateToInteger(Module1::gDouble); // never a plain cast: see app/NumberText.h
 /// @endcode
 class frmCompressionQuality : public QDialog
 {

@@ -131,6 +131,19 @@ void frmDualImages::RefreshNow(PreviewCanvas *canvas)
     canvas->repaint();
 }
 
+void frmDualImages::ShowPictures()
+{
+    Event_EnableMenuItems();
+    RefreshNow(Canvas1);
+    RefreshNow(Canvas2);
+}
+
+void frmDualImages::PicturesChanged()
+{
+    ShowPictures();
+    Convert(false);
+}
+
 void frmDualImages::PaintSide(QPainter &g, PreviewCanvas *canvas, const Picture &picture, PreviewCache &cache)
 {
     const QSize size = canvas->size();

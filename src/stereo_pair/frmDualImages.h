@@ -193,6 +193,10 @@ private:
     static Picture LoadSidePicture(const QString &file);
     /// Repaints a canvas at once.
     static void RefreshNow(PreviewCanvas *canvas);
+    /// After either picture changed: the menus follow, and both previews repaint at once.
+    void ShowPictures();
+    /// After either picture changed: ShowPictures, then the pair converts again.
+    void PicturesChanged();
     void PaintSide(QPainter &g, PreviewCanvas *canvas, const Picture &picture, PreviewCache &cache);
 
     PreviewCache myLeftPreview;

@@ -3,11 +3,11 @@
 #include "PreviewCanvas.h"
 #include "RotatePictureByDegrees.h"
 #include "SliderScales.h"
-#include "ValText.h"
 #include "frmRotateDegree.h"
 #include "frmScrollOffset.h"
 
 #include "app/Module1.h"
+#include "app/NumberText.h"
 #include "app/UiServices.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/Rotate90CW.h"
@@ -137,10 +137,7 @@ bool frmDualImages::_mnuDISwapImages_Action()
     if (pLeft.isNull() || pRight.isNull())
         return true;
     pLeft.swap(pRight);
-    Event_EnableMenuItems();
-    RefreshNow(Canvas1);
-    RefreshNow(Canvas2);
-    Convert(false);
+    PicturesChanged();
     return true;
 }
 
@@ -150,10 +147,7 @@ bool frmDualImages::_RotateBothImages90CW_Action()
         pLeft = Module1::Rotate90CW(pLeft);
     if (!pRight.isNull())
         pRight = Module1::Rotate90CW(pRight);
-    Event_EnableMenuItems();
-    RefreshNow(Canvas1);
-    RefreshNow(Canvas2);
-    Convert(false);
+    PicturesChanged();
     return true;
 }
 
@@ -221,18 +215,15 @@ void frmDualImages::mCrop()
     Module1::gPicture = Picture();
     Module1::gPicture2 = Picture();
     if (failed) {
+        // The pair is as it was, so its previews stand; only the result shows the error.
         pLeft = left;
         pRight = right;
         pImage = ConvertErrorCopy();
-    }
-    Event_EnableMenuItems();
-    RefreshNow(Canvas1);
-    RefreshNow(Canvas2);
-    if (failed) {
+        Event_EnableMenuItems();
         RefreshNow(Canvas3);
         return;
     }
-    Convert(false);
+    PicturesChanged();
 }
 
 void frmDualImages::CropConverted()

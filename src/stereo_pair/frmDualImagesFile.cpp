@@ -1,9 +1,9 @@
 #include "frmDualImages.h"
 
-#include "ValText.h"
 #include "frmCompressionQuality.h"
 
 #include "app/Module1.h"
+#include "app/NumberText.h"
 #include "app/UiServices.h"
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"

@@ -11,18 +11,11 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace {
 
 const QString kErrorOpening = QStringLiteral("Error opening picture.");
-
-/// An MPO file by the last four characters of its name, whatever their case.
-bool IsMPOFile(const QString &file)
-{
-    return QFileInfo(file).fileName().right(4).toUpper() == QLatin1String(".MPO");
-}
 
 QString DefaultSaveName(const QString &file)
 {
@@ -109,7 +102,7 @@ void frmDualImages::OpenSideImage(Side side)
     const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages(), &FileTypes1::MPO()}));
     if (file.isEmpty())
         return;
-    if (IsMPOFile(file)) {
+    if (FileTypes1::IsMPOName(file)) {
         OpenMyMPOFile(file);
     } else {
         parts.picture = LoadSidePicture(file);
@@ -149,7 +142,7 @@ void frmDualImages::DropOnSide(Side side, const QString &file)
         Module1::ShowMessageBox(kErrorOpening, 2);
         return;
     }
-    if (IsMPOFile(file)) {
+    if (FileTypes1::IsMPOName(file)) {
         OpenMyMPOFile(file);
         return;
     }
@@ -180,12 +173,11 @@ void frmDualImages::OpenMyMPOFile(const QString &file)
         pLeft = left;
         // The right view takes the left view's frame, so the pair always has one size.
         pRight = right.size() == left.size() ? right : PlacedPicture(right, left.width(), left.height(), 0, 0);
-        Event_EnableMenuItems();
-        RefreshNow(Canvas1);
-        RefreshNow(Canvas2);
+        ShowPictures();
         SetTitleFromFile(file);
         OriginalFileName = DefaultSaveName(file);
     }
+    // Whether or not the file split, the sliders are refitted before the pair converts.
     SetSliderScales();
     Convert(false);
 }
@@ -225,12 +217,9 @@ void frmDualImages::OpenCombinedPicture(CombinedLayout layout)
     }
     pLeft = views->left;
     pRight = views->right;
-    Event_EnableMenuItems();
-    RefreshNow(Canvas1);
-    RefreshNow(Canvas2);
     SetTitleFromFile(file);
     OriginalFileName = DefaultSaveName(file);
-    Convert(false);
+    PicturesChanged();
 }
 
 bool frmDualImages::_mnuOpenMPO_Action()

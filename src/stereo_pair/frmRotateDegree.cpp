@@ -1,13 +1,13 @@
 #include "frmRotateDegree.h"
 
-#include "ValText.h"
+#include "app/FixedDialog.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
+#include "app/NumberText.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -20,10 +20,7 @@ void SetTextSize(QWidget *control, int points)
 
 frmRotateDegree::frmRotateDegree(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Rotate Degrees"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(true);
-    setFixedSize(224, 140);
+    SetUpFixedDialog(*this, QStringLiteral("Rotate Degrees"), QSize(224, 140));
     SetTextSize(this, 12);
     CreateControls();
     TextField1_Open();
@@ -43,10 +40,8 @@ void frmRotateDegree::CreateControls()
     TextField1 = new QLineEdit(QStringLiteral("0"), GroupBox1);
     TextField1->setGeometry(103 - 20, 42 - 14, 80, 22);
 
-    PushButton1 = new QPushButton(QStringLiteral("Rotate"), this);
-    PushButton1->setGeometry(124, 98, 80, 22);
-    PushButton1->setDefault(true);
-    connect(PushButton1, &QPushButton::clicked, this, &frmRotateDegree::PushButton1_Action);
+    PushButton1 =
+        AddDefaultButton(*this, QStringLiteral("Rotate"), QRect(124, 98, 80, 22), [this] { PushButton1_Action(); });
 }
 
 void frmRotateDegree::TextField1_Open()

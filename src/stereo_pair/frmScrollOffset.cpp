@@ -1,13 +1,13 @@
 #include "frmScrollOffset.h"
 
-#include "ValText.h"
+#include "app/FixedDialog.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
+#include "app/NumberText.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -26,10 +26,7 @@ QString OffsetText(double value)
 
 frmScrollOffset::frmScrollOffset(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Scroll Offset"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(true);
-    setFixedSize(267, 140);
+    SetUpFixedDialog(*this, QStringLiteral("Scroll Offset"), QSize(267, 140));
     CreateControls();
     Event_Open();
 }
@@ -53,15 +50,9 @@ void frmScrollOffset::CreateControls()
     TextField1->setAlignment(Qt::AlignLeft);
     SetTextSize(TextField1, 12);
 
-    PushButton1 = new QPushButton(QStringLiteral("OK"), this);
-    PushButton1->setGeometry(167, 101, 80, 22);
-    PushButton1->setDefault(true);
-    connect(PushButton1, &QPushButton::clicked, this, &frmScrollOffset::PushButton1_Action);
-
-    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    PushButton2->setGeometry(20, 101, 80, 22);
-    PushButton2->setAutoDefault(false);
-    connect(PushButton2, &QPushButton::clicked, this, &frmScrollOffset::PushButton2_Action);
+    PushButton1 =
+        AddDefaultButton(*this, QStringLiteral("OK"), QRect(167, 101, 80, 22), [this] { PushButton1_Action(); });
+    PushButton2 = AddCancelButton(*this, QRect(20, 101, 80, 22), [this] { PushButton2_Action(); });
 }
 
 void frmScrollOffset::Event_Open()

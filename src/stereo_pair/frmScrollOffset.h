@@ -19,7 +19,7 @@ class QPushButton;
 ///   Module1::gDouble = XAlignment;
 ///   frmScrollOffset dialog(this);
 ///   Ui().showModal(dialog);
-///   Slider1->setValue(TruncateToInteger(Module1::gDouble)); // never a plain cast: see ValText.h
+///   Slider1->setValue(TruncateToInteger(Module1::gDouble)); // never a plain cast: see app/NumberText.h
 /// @endcode
 class frmScrollOffset : public QDialog
 {

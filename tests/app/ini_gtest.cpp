@@ -1,3 +1,4 @@
+#include "app/ErrorReport.h"
 #include "app/Exceptions.h"
 #include "app/PreferenceLocation.h"
 #include "app/iniClass.h"
@@ -12,9 +13,20 @@
 
 #include "support/FileSizeLimit.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -223,39 +235,227 @@ TEST_F(iniClassFile, NoFileNameIsANilObject)
     EXPECT_THROW(ini.SetPreference(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")), NilObjectException);
 }
 
-TEST_F(iniClassFile, AFileThatCannotBeReadIsANilObject)
+namespace {
+
+// The first line of the error report for what `call` throws, when it throws exactly a `Kind`.
+template <class Kind> std::string Reported(const std::function<void()> &call)
 {
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Quendrel.ini")));
-    iniClass ini(path());
-    QString value;
-    EXPECT_THROW(ini.GetPreference(QStringLiteral("A"), QStringLiteral("x"), value), NilObjectException);
-    EXPECT_THROW(ini.SetPreference(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")), NilObjectException);
-    EXPECT_TRUE(QFileInfo(path()).isDir());
+    try {
+        call();
+    } catch (const std::exception &error) {
+        const std::string line = ErrorReportText(error).section(u'\n', 0, 0).toStdString();
+        return typeid(error) == typeid(Kind) ? line : "another kind: " + line;
+    }
+    return "nothing thrown";
 }
 
-TEST_F(iniClassFile, AFileThatCannotBeCreatedIsANilObject)
+void Set(iniClass &ini, const char *value)
+{
+    ini.SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), QLatin1String(value));
+}
+
+QString Get(const iniClass &ini)
+{
+    QString value;
+    ini.GetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), value);
+    return value;
+}
+
+// Root, which the tests may run as, reads and writes through any permission bits, so a case about them
+// runs in a child process that becomes an ordinary user first. The child works in `folder` by relative
+// paths: the private temporary folders above it are closed to other users. It passes when `work` gives
+// `expected`. The child is a fork of this process, without the thread pool's threads: `work` must not
+// need them.
+void ExpectAsOrdinaryUser(const QString &folder, const std::function<std::string()> &work, const std::string &expected)
+{
+    EXPECT_EXIT(
+        {
+            if (chdir(QFile::encodeName(folder).constData()) != 0 ||
+                (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))) {
+                std::perror("cannot become an ordinary user in the test folder");
+                std::_Exit(2);
+            }
+            const std::string got = work();
+            std::fprintf(stderr, "%s\n", got.c_str());
+            std::_Exit(got == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << "expected: " << expected;
+}
+
+// Sets the immutable attribute (chattr +i) while it lives; `set` is false where the file system or the
+// process's rights do not allow it.
+class Immutable
+{
+public:
+    explicit Immutable(const QString &path) : myPath(QFile::encodeName(path)) { set = change(true); }
+    ~Immutable()
+    {
+        if (set)
+            change(false);
+    }
+    Immutable(const Immutable &) = delete;
+    Immutable &operator=(const Immutable &) = delete;
+
+    bool set = false;
+
+private:
+    bool change(bool on)
+    {
+        const int fd = open(myPath.constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return done;
+    }
+
+    QByteArray myPath;
+};
+
+} // namespace
+
+TEST_F(iniClassFile, AFileThatCannotBeReadIsANilObjectNamingTheFileAndTheReason)
+{
+    const QString what = QStringLiteral("Error: Could not read %1: ").arg(path());
+    const std::string isAFolder = (what + SystemReason(EISDIR)).toStdString();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Quendrel.ini")));
+    iniClass ini(path());
+    EXPECT_EQ(Reported<NilObjectException>([&] { Get(ini); }), isAFolder);
+    EXPECT_EQ(Reported<NilObjectException>([&] { Set(ini, "1"); }), isAFolder);
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("Quendrel.ini")));
+
+    // Opening a FIFO would wait for a writer that never comes.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    EXPECT_EQ(Reported<NilObjectException>([&] { Get(ini); }),
+              (what + QStringLiteral("Not a regular file")).toStdString());
+    ASSERT_TRUE(QFile::remove(path()));
+
+    // A file too large to be ours is refused before it is read (the file is sparse: it takes no room).
+    WriteBytes(path(), Lines({"[PageSetup]", "Settings=QUJD"}));
+    ASSERT_EQ(truncate(QFile::encodeName(path()).constData(), iniClass::MaximumFileSize + 1), 0);
+    EXPECT_EQ(Reported<RuntimeException>([&] { Set(ini, "1"); }),
+              (what + QStringLiteral("File too large for a preference file (over 16 MB)")).toStdString());
+    EXPECT_EQ(QFileInfo(path()).size(), iniClass::MaximumFileSize + 1);
+}
+
+TEST_F(iniClassFile, AFileThatCannotBeCreatedIsANilObjectNamingTheFileAndTheReason)
 {
     const QString notAFolder = folder.filePath(QStringLiteral("TLXQuendrel"));
     WriteBytes(notAFolder, "a file");
-    iniClass ini(notAFolder + QStringLiteral("/Quendrel.ini"));
-    EXPECT_THROW(ini.SetPreference(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")), NilObjectException);
+    const QString missingFolder = folder.filePath(QStringLiteral("missing"));
+    for (const auto &[file, error] : {std::pair{notAFolder + QStringLiteral("/Quendrel.ini"), ENOTDIR},
+                                      std::pair{missingFolder + QStringLiteral("/Quendrel.ini"), ENOENT}}) {
+        iniClass ini(file);
+        EXPECT_EQ(Reported<NilObjectException>([&] { Set(ini, "1"); }),
+                  QStringLiteral("Error: Could not write %1: %2").arg(file, SystemReason(error)).toStdString());
+    }
     EXPECT_EQ(ReadBytes(notAFolder), QByteArray("a file"));
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
 }
 
-TEST_F(iniClassFile, AFailedWriteKeepsTheOldFileAndThrows)
+TEST_F(iniClassFile, AFailedWriteKeepsTheOldFileAndSaysWhy)
 {
     const QByteArray old = Lines({"[PageSetup]", "Settings=QUJDRA=="});
     WriteBytes(path(), old);
     iniClass ini(path());
+    std::string reported;
     {
+        // The size limit fails the write the way a full disk does.
         const FileSizeLimit limit(old.size());
-        EXPECT_THROW(
-            ini.SetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardWidth"), QStringLiteral("432")),
-            RuntimeException);
+        reported = Reported<RuntimeException>([&] {
+            ini.SetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardWidth"), QStringLiteral("432"));
+        });
     }
+    EXPECT_EQ(reported, QStringLiteral("Error: Could not write %1: %2").arg(path(), SystemReason(EFBIG)).toStdString());
     EXPECT_EQ(ReadBytes(path()), old);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("Quendrel.ini")});
+}
+
+TEST_F(iniClassFile, AnImmutableFileIsLeftAsItIsWithoutAWord)
+{
+    const QByteArray old = Lines({"[PageSetup]", "Settings=old"});
+    WriteBytes(path(), old);
+    const Immutable immutable(path());
+    if (!immutable.set)
+        GTEST_SKIP() << "this file system or process cannot make a file immutable";
+    iniClass ini(path());
+    EXPECT_EQ(Reported<RuntimeException>([&] { Set(ini, "new"); }), "nothing thrown");
+    EXPECT_EQ(ReadBytes(path()), old);
+    EXPECT_EQ(Get(ini), QStringLiteral("old"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Quendrel.ini")});
+}
+
+TEST_F(iniClassFile, ReadOnlyAndUnreadableFilesAsAnOrdinaryUserMeetsThem)
+{
+    // Each file stands in a folder the user may write in; only its own permissions differ.
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                         QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QByteArray old = Lines({"[PageSetup]", "Settings=old"});
+    for (const char *name : {"readonly.ini", "unreadable.ini"})
+        WriteBytes(folder.filePath(QLatin1String(name)), old);
+    ASSERT_TRUE(
+        QFile::setPermissions(folder.filePath("readonly.ini"), QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.filePath("unreadable.ini"), {}));
+
+    // A read-only file: the write does nothing and says nothing, and reads go on giving the old value.
+    ExpectAsOrdinaryUser(
+        folder.path(),
+        [] {
+            iniClass ini(QStringLiteral("readonly.ini"));
+            return Reported<RuntimeException>([&] { Set(ini, "new"); }) + " " + Get(ini).toStdString();
+        },
+        "nothing thrown old");
+    EXPECT_EQ(ReadBytes(folder.filePath("readonly.ini")), old);
+
+    // A file that cannot be read: both calls name it and the reason.
+    const std::string unreadable =
+        QStringLiteral("Error: Could not read unreadable.ini: %1").arg(SystemReason(EACCES)).toStdString();
+    ExpectAsOrdinaryUser(
+        folder.path(),
+        [] {
+            iniClass ini(QStringLiteral("unreadable.ini"));
+            return Reported<NilObjectException>([&] { Get(ini); }) + " | " +
+                   Reported<NilObjectException>([&] { Set(ini, "new"); });
+        },
+        unreadable + " | " + unreadable);
+}
+
+TEST_F(iniClassFile, AWritableFileInAFolderClosedToWritingSaysWhy)
+{
+    // The new file is written beside the old one before it takes its place, which a folder closed to
+    // writing refuses; the old file stays as it was.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("closed")));
+    const QString file = folder.filePath(QStringLiteral("closed/Quendrel.ini"));
+    const QByteArray old = Lines({"[PageSetup]", "Settings=old"});
+    WriteBytes(file, old);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.filePath(QStringLiteral("closed")),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    ExpectAsOrdinaryUser(
+        folder.path(),
+        [] {
+            iniClass ini(QStringLiteral("closed/Quendrel.ini"));
+            return Reported<RuntimeException>([&] { Set(ini, "new"); });
+        },
+        QStringLiteral("Error: Could not write closed/Quendrel.ini: %1").arg(SystemReason(EACCES)).toStdString());
+    EXPECT_EQ(ReadBytes(file), old);
+    // Open again, so that the temporary folder can be removed when the tests do not run as root.
+    QFile::setPermissions(folder.filePath(QStringLiteral("closed")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 namespace {

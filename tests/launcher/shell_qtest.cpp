@@ -17,6 +17,7 @@
 #include "single_image/frmSingleImage.h"
 #include "stereo_pair/frmDualImages.h"
 #include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -50,21 +51,13 @@ protected:
     void forgetWindow() override {}
 };
 
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
-class ShellTest : public QObject
+class ShellTest : public ScriptedUiTest
 {
     Q_OBJECT
 
 private:
-    ScriptedUiServices *ui = nullptr;
-
     void closeEverything()
     {
         // Whatever a window asks on its way out is answered "discard"; a work window that closes
@@ -84,15 +77,14 @@ private:
 private slots:
     void init()
     {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
+        ScriptedUiTest::init();
         App()->Open();
         QVERIFY(frmMainIfOpen());
     }
 
     void cleanup()
     {
-        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        ScriptedUiTest::cleanup();
         closeEverything();
     }
 
@@ -226,7 +218,7 @@ private slots:
         QCOMPARE(bool(window->windowFlags() & Qt::WindowCloseButtonHint), !isBatch);
         if (isBatch) {
             QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
-            QCOMPARE(MenuAction(window, "mnuClose")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+            QCOMPARE(CloseItem(window)->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
         }
 
         window->setWindowState(Qt::WindowMinimized);
@@ -238,7 +230,7 @@ private slots:
         QVERIFY(!window->isMinimized());
 
         if (isBatch)
-            MenuAction(window, "mnuClose")->trigger();
+            CloseItem(window)->trigger();
         else
             window->close();
         Settle();
@@ -559,7 +551,18 @@ private:
         return action;
     }
 
-    static void CloseByMenu(QMainWindow *window) { MenuAction(window, "mnuClose")->trigger(); }
+    /// A batch window's "Close" item: the menu bars name it differently ("mnuClosw" in the dual batch
+    /// window's), so it is found by its text.
+    static QAction *CloseItem(QMainWindow *window)
+    {
+        const QList<QAction *> actions = window->menuBar()->findChildren<QAction *>();
+        const auto item = std::find_if(actions.begin(), actions.end(),
+                                       [](const QAction *action) { return action->text() == QLatin1String("Close"); });
+        Q_ASSERT(item != actions.end());
+        return *item;
+    }
+
+    static void CloseByMenu(QMainWindow *window) { CloseItem(window)->trigger(); }
 };
 
 QUENDREL_TEST_MAIN_WITH(ShellTest, App)

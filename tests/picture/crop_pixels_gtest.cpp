@@ -1,6 +1,6 @@
-#include "PictureTestTools.h"
 #include "app/Exceptions.h"
 #include "picture/CropPixels.h"
+#include "support/PixelFixtures.h"
 
 #include <gtest/gtest.h>
 

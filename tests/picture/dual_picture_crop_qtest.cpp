@@ -1,9 +1,10 @@
-#include "PictureTestTools.h"
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/CropPixels.h"
 #include "picture/frmDualPictureCrop.h"
+#include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include <QLabel>
@@ -34,22 +35,11 @@ void Drag(frmDualPictureCrop &dialog, QPoint from, QPoint to)
 
 } // namespace
 
-class DualPictureCropTest : public QObject
+class DualPictureCropTest : public ScriptedUiTest
 {
     Q_OBJECT
 
-private:
-    ScriptedUiServices *ui = nullptr;
-
 private slots:
-    void init()
-    {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-    }
-
-    void cleanup() { QVERIFY2(ui->done(), qPrintable(ui->report())); }
-
     void opensOnAFittedPreview_WithNothingToCropYet()
     {
         Module1::gPicture = Gradient(1000, 750);

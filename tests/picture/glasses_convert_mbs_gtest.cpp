@@ -1,4 +1,4 @@
-#include "PictureTestTools.h"
+#include "support/PixelFixtures.h"
 
 #include "app/Module1.h"
 #include "picture/GlassesConvert.h"

@@ -1,5 +1,6 @@
-#include "PictureTestTools.h"
+#include "support/PixelFixtures.h"
 
+#include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/Rotate90CW.h"

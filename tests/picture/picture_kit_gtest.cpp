@@ -1,5 +1,6 @@
-#include "PictureTestTools.h"
+#include "support/PixelFixtures.h"
 
+#include "app/Exceptions.h"
 #include "picture/PictureKit.h"
 #include "picture/PictureMBS.h"
 

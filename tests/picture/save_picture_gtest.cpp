@@ -1,3 +1,4 @@
+#include "app/ErrorReport.h"
 #include "app/Exceptions.h"
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
@@ -11,21 +12,60 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
 namespace {
 
 const QString kJpegFilter = QStringLiteral("JPEG (*.jpeg *.JPEG *.jpg *.JPG)");
 const QString kBitmapFilter = QStringLiteral("Bitmap (*.bmp *.BMP)");
 const QString kPngFilter = QStringLiteral("PNG (*.png *.PNG)");
 
-Picture Sample()
+Picture Sample(int width = 64, int height = 48)
 {
-    Picture picture = NewPicture(64, 48);
+    Picture picture = NewPicture(width, height);
     for (int y = 0; y < picture.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x)
             row[x] = qRgb(x * 4, y * 5, (x + y) % 256);
     }
     return picture;
+}
+
+// The first line of the error report for what `save` throws, or "nothing thrown".
+QString ReportedBy(const std::function<void()> &save)
+{
+    try {
+        save();
+    } catch (const std::exception &error) {
+        return ErrorReportText(error).section(u'\n', 0, 0);
+    }
+    return QStringLiteral("nothing thrown");
+}
+
+// Root, which the tests may run as, writes through any permission bits, so a case about them runs in a
+// child process that becomes an ordinary user first. The child works in `folder` by relative paths: the
+// private temporary folders above it are closed to other users. It passes when `work` gives `expected`.
+// The child is a fork of this process, without the thread pool's threads: `work` must not need them.
+void ExpectAsOrdinaryUser(const QString &folder, const std::function<QString()> &work, const QString &expected)
+{
+    EXPECT_EXIT(
+        {
+            if (chdir(QFile::encodeName(folder).constData()) != 0 ||
+                (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))) {
+                std::perror("cannot become an ordinary user in the test folder");
+                std::_Exit(2);
+            }
+            const QString got = work();
+            std::fprintf(stderr, "%s\n", qPrintable(got));
+            std::_Exit(got == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << "expected: " << expected.toStdString();
 }
 
 QByteArray FormatOf(const QString &path)
@@ -143,33 +183,37 @@ TEST_F(SavePictureTest, AnAddedExtensionNeverReplacesAFileUnasked)
     EXPECT_EQ(FormatOf(path("other.png")), "png");
 }
 
-TEST_F(SavePictureTest, AFailedWriteRaisesAndKeepsWhatWasThere)
+TEST_F(SavePictureTest, AFailedWriteNamesTheFileAndTheReasonAndKeepsWhatWasThere)
 {
     QFile plainFile(path("not a folder"));
     ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
     plainFile.close();
     ASSERT_TRUE(QDir(folder.path()).mkdir("taken.png"));
 
-    for (const QString &target : {path("not a folder/x.png"), path("missing folder/x.png"), path("taken.png")}) {
-        SCOPED_TRACE(qPrintable(target));
-        ui->expectSaveFile(target);
-        EXPECT_THROW(Module1::mSavePicture(Sample(), 100, QStringLiteral("x")), RuntimeException);
+    const struct
+    {
+        QString target;
+        int error; ///< the reason's error number; 0 where the reason is Qt's own
+    } cases[] = {
+        {path("not a folder/x.png"), ENOTDIR},
+        {path("missing folder/x.png"), ENOENT},
+        {path("taken.png"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.target));
+        ui->expectSaveFile(c.target);
+        const QString reported = ReportedBy([] { Module1::mSavePicture(Sample(), 100, QStringLiteral("x")); });
+        const QString named = QStringLiteral("Error: Could not write %1: ").arg(c.target);
+        if (c.error != 0) {
+            EXPECT_EQ(reported.toStdString(), (named + SystemReason(c.error)).toStdString());
+        } else {
+            EXPECT_TRUE(reported.startsWith(named)) << qPrintable(reported);
+            EXPECT_GT(reported.size(), named.size());
+            EXPECT_FALSE(reported.endsWith(QStringLiteral("Unknown error"))) << qPrintable(reported);
+        }
     }
     EXPECT_TRUE(QFileInfo(path("taken.png")).isDir());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
-
-    // A write cut short (the disk full) leaves the file it was to replace as it was.
-    QFile kept(path("kept.png"));
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-    kept.write("the user's file");
-    kept.close();
-    ui->expectSaveFile(path("kept.png"));
-    {
-        const FileSizeLimit diskFull(100);
-        EXPECT_THROW(Module1::mSavePicture(Sample(), 100, QStringLiteral("x")), RuntimeException);
-    }
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "the user's file");
 
     ui->expectSaveFile(path("nil.png"));
     EXPECT_THROW(Module1::mSavePicture(Picture(), 100, QStringLiteral("x")), NilObjectException);
@@ -181,4 +225,50 @@ TEST_F(SavePictureTest, AFailedWriteRaisesAndKeepsWhatWasThere)
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
     EXPECT_FALSE(QFileInfo::exists(path("nil.png")));
     EXPECT_FALSE(QFileInfo::exists(path("quality.jpg")));
+}
+
+TEST_F(SavePictureTest, AWriteCutShortSaysWhyAndKeepsTheFileItWasToReplace)
+{
+    // The size limit fails a write the way a full disk does, with an error number in place of Qt's
+    // "Unknown error"; the small pictures fail when the buffer is flushed, the large ones while the
+    // encoder writes, and the TIFF encoder seeks back after the failure, which must not hide it.
+    for (const char *name : {"kept.png", "kept.jpg", "kept.bmp", "kept.tif"}) {
+        for (const QSize size : {QSize(64, 48), QSize(600, 400)}) {
+            SCOPED_TRACE(testing::Message() << name << " " << size.width());
+            QFile kept(path(name));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write("the user's file");
+            kept.close();
+            ui->expectSaveFile(path(name));
+            QString reported;
+            {
+                const FileSizeLimit diskFull(100);
+                reported = ReportedBy(
+                    [&] { Module1::mSavePicture(Sample(size.width(), size.height()), 100, QStringLiteral("x")); });
+            }
+            EXPECT_EQ(
+                reported.toStdString(),
+                QStringLiteral("Error: Could not write %1: %2").arg(path(name), SystemReason(EFBIG)).toStdString());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "the user's file");
+            kept.close();
+        }
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 4);
+}
+
+TEST_F(SavePictureTest, AFolderWithoutWritePermissionIsNamedWithTheReason)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked")));
+    ASSERT_TRUE(QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    const Picture picture = Sample();
+    ExpectAsOrdinaryUser(
+        folder.path(),
+        [&] { return ReportedBy([&] { WritePictureFile(picture, QStringLiteral("locked/x.png"), "PNG"); }); },
+        QStringLiteral("Error: Could not write locked/x.png: %1").arg(SystemReason(EACCES)));
+    EXPECT_TRUE(QDir(path("locked")).isEmpty());
 }

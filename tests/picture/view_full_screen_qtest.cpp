@@ -1,55 +1,31 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/frmViewFullScreen.h"
+#include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include <QPushButton>
 
-namespace {
-
-Picture Filled(int width, int height, QRgb colour)
-{
-    Picture picture = NewPicture(width, height);
-    picture.fill(colour);
-    return picture;
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-} // namespace
-
-class ViewFullScreenTest : public QObject
+class ViewFullScreenTest : public ScriptedUiTest
 {
     Q_OBJECT
 
-private:
-    ScriptedUiServices *ui = nullptr;
-
 private slots:
-    void init()
-    {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-    }
-
     void cleanup()
     {
         if (class frmViewFullScreen *viewer = frmViewFullScreenIfOpen())
             viewer->close();
         Settle();
-        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        ScriptedUiTest::cleanup();
     }
 
     void shrinksByStepsAndCentresOnBlack_OnceTheTimerFires()
     {
         ui->screen = QRect(0, 0, 1440, 900);
         const QRgb red = qRgb(255, 0, 0);
-        Module1::pFullScreen = Filled(2000, 1000, red);
+        Module1::pFullScreen = SolidPicture(2000, 1000, red);
         QWidget caller;
         caller.show();
         class frmViewFullScreen *viewer = frmViewFullScreen();
@@ -61,31 +37,31 @@ private slots:
 
         const Picture shown = viewer->pImage;
         QCOMPARE(shown.size(), QSize(1440, 900));
-        QCOMPARE(shown.copy(23, 102, 1394, 696), Filled(1394, 696, red));
+        QCOMPARE(shown.copy(23, 102, 1394, 696), SolidPicture(1394, 696, red));
         const QRgb black = qRgb(0, 0, 0);
-        QCOMPARE(shown.copy(0, 0, 1440, 102), Filled(1440, 102, black));
-        QCOMPARE(shown.copy(0, 798, 1440, 102), Filled(1440, 102, black));
-        QCOMPARE(shown.copy(0, 0, 23, 900), Filled(23, 900, black));
-        QCOMPARE(shown.copy(1417, 0, 23, 900), Filled(23, 900, black));
+        QCOMPARE(shown.copy(0, 0, 1440, 102), SolidPicture(1440, 102, black));
+        QCOMPARE(shown.copy(0, 798, 1440, 102), SolidPicture(1440, 102, black));
+        QCOMPARE(shown.copy(0, 0, 23, 900), SolidPicture(23, 900, black));
+        QCOMPARE(shown.copy(1417, 0, 23, 900), SolidPicture(23, 900, black));
         // The viewer only reads the caller's picture.
-        QCOMPARE(Module1::pFullScreen, Filled(2000, 1000, red));
+        QCOMPARE(Module1::pFullScreen, SolidPicture(2000, 1000, red));
     }
 
     void aSmallPictureKeepsItsSize()
     {
         ui->screen = QRect(0, 0, 1000, 800);
         const QRgb blue = qRgb(0, 0, 255);
-        Module1::pFullScreen = Filled(101, 51, blue);
+        Module1::pFullScreen = SolidPicture(101, 51, blue);
         class frmViewFullScreen *viewer = frmViewFullScreen();
         QTRY_VERIFY(!viewer->pImage.isNull());
-        QCOMPARE(viewer->pImage.copy(449, 374, 101, 51), Filled(101, 51, blue));
-        QCOMPARE(viewer->pImage.copy(448, 374, 1, 51), Filled(1, 51, qRgb(0, 0, 0)));
-        QCOMPARE(viewer->pImage.copy(550, 374, 1, 51), Filled(1, 51, qRgb(0, 0, 0)));
+        QCOMPARE(viewer->pImage.copy(449, 374, 101, 51), SolidPicture(101, 51, blue));
+        QCOMPARE(viewer->pImage.copy(448, 374, 1, 51), SolidPicture(1, 51, qRgb(0, 0, 0)));
+        QCOMPARE(viewer->pImage.copy(550, 374, 1, 51), SolidPicture(1, 51, qRgb(0, 0, 0)));
     }
 
     void theCloseButtonSitsInTheBottomRightCorner()
     {
-        Module1::pFullScreen = Filled(10, 10, 0);
+        Module1::pFullScreen = SolidPicture(10, 10, 0);
         class frmViewFullScreen *viewer = frmViewFullScreen();
         viewer->resize(640, 480);
         QCOMPARE(viewer->Canvas1->geometry(), QRect(0, 0, 640, 480));
@@ -95,7 +71,7 @@ private slots:
 
     void thereIsOneViewer_AndClosingItForgetsIt()
     {
-        Module1::pFullScreen = Filled(10, 10, 0);
+        Module1::pFullScreen = SolidPicture(10, 10, 0);
         class frmViewFullScreen *viewer = frmViewFullScreen();
         QCOMPARE(frmViewFullScreen(), viewer);
         QTest::mouseClick(viewer->PushButton1, Qt::LeftButton);
@@ -106,7 +82,7 @@ private slots:
 
     void returnAndEscapeClose()
     {
-        Module1::pFullScreen = Filled(10, 10, 0);
+        Module1::pFullScreen = SolidPicture(10, 10, 0);
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
             class frmViewFullScreen *viewer = frmViewFullScreen();
             viewer->activateWindow();
@@ -119,7 +95,7 @@ private slots:
 
     void drawingWithoutAPictureIsAnError()
     {
-        Module1::pFullScreen = Filled(10, 10, 0);
+        Module1::pFullScreen = SolidPicture(10, 10, 0);
         class frmViewFullScreen *viewer = frmViewFullScreen();
         QTRY_VERIFY(!viewer->pImage.isNull());
         Module1::pFullScreen = Picture();

@@ -2,31 +2,13 @@
 #include "stereo_pair/PlacedPicture.h"
 
 #include "picture/ConvertPictureToBW.h"
-
-#include "picture/PixelRows.h"
+#include "support/PixelFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
-
-/// A picture whose pixel in column x is a colour that names x.
-Picture ColumnRamp(int width, int height)
-{
-    Picture picture = NewPicture(width, height);
-    for (int y = 0; y < height; ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgb(x, 255 - x, 7);
-    }
-    return picture;
-}
-
-QRgb At(const Picture &picture, int x, int y)
-{
-    return ConstRow(picture, y)[x];
-}
 
 TEST(WorkingPictures, TheRightViewMovesByItsOffsetAndUncoversWhite)
 {
@@ -38,23 +20,23 @@ TEST(WorkingPictures, TheRightViewMovesByItsOffsetAndUncoversWhite)
     Picture shifted = DualConverter().MakeWorkingPictures(left, right, options).right;
     ASSERT_EQ(shifted.size(), QSize(100, 4));
     for (int x = 0; x < 10; ++x)
-        EXPECT_EQ(At(shifted, x, 2), kWhite) << x;
+        EXPECT_EQ(PixelAt(shifted, x, 2), kWhite) << x;
     for (int x = 10; x < 100; ++x)
-        EXPECT_EQ(At(shifted, x, 2), At(right, x - 10, 2)) << x;
+        EXPECT_EQ(PixelAt(shifted, x, 2), PixelAt(right, x - 10, 2)) << x;
 
     options.xAlignment = -10;
     shifted = DualConverter().MakeWorkingPictures(left, right, options).right;
-    EXPECT_EQ(At(shifted, 0, 0), At(right, 10, 0));
-    EXPECT_EQ(At(shifted, 89, 0), At(right, 99, 0));
+    EXPECT_EQ(PixelAt(shifted, 0, 0), PixelAt(right, 10, 0));
+    EXPECT_EQ(PixelAt(shifted, 89, 0), PixelAt(right, 99, 0));
     for (int x = 90; x < 100; ++x)
-        EXPECT_EQ(At(shifted, x, 0), kWhite) << x;
+        EXPECT_EQ(PixelAt(shifted, x, 0), kWhite) << x;
 
     options.xAlignment = 100;
     options.yAlignment = -3;
     shifted = DualConverter().MakeWorkingPictures(left, right, options).right;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 100; ++x)
-            ASSERT_EQ(At(shifted, x, y), kWhite);
+            ASSERT_EQ(PixelAt(shifted, x, y), kWhite);
 }
 
 TEST(WorkingPictures, DoublingDoublesTheUncoveredStripAndCapsLargeSides)
@@ -66,8 +48,8 @@ TEST(WorkingPictures, DoublingDoublesTheUncoveredStripAndCapsLargeSides)
         DualConverter().MakeWorkingPictures(ColumnRamp(100, 4), ColumnRamp(100, 4), options);
     EXPECT_EQ(working.left.size(), QSize(200, 4));
     ASSERT_EQ(working.right.size(), QSize(200, 4));
-    EXPECT_EQ(At(working.right, 18, 1), kWhite);
-    EXPECT_NE(At(working.right, 21, 1), kWhite);
+    EXPECT_EQ(PixelAt(working.right, 18, 1), kWhite);
+    EXPECT_NE(PixelAt(working.right, 21, 1), kWhite);
 
     // 12000 x 4000 shrunk six times by 0.97, truncating each time.
     const Picture large = NewPicture(6000, 4000);
@@ -87,11 +69,11 @@ TEST(WorkingPictures, BlackAndWhiteTakesOneChannelForBothViewsAfterTheShift)
     options.channel = 2; // green
     options.xAlignment = 2;
     const WorkingPictures working = DualConverter().MakeWorkingPictures(left, right, options);
-    EXPECT_EQ(qRed(At(working.left, 5, 1)), 200);
-    EXPECT_EQ(qBlue(At(working.left, 5, 1)), 200);
-    EXPECT_EQ(qRed(At(working.right, 5, 1)), 60);
-    EXPECT_EQ(qGreen(At(working.right, 5, 1)), 60);
-    EXPECT_EQ(At(working.right, 0, 1), kWhite);
+    EXPECT_EQ(qRed(PixelAt(working.left, 5, 1)), 200);
+    EXPECT_EQ(qBlue(PixelAt(working.left, 5, 1)), 200);
+    EXPECT_EQ(qRed(PixelAt(working.right, 5, 1)), 60);
+    EXPECT_EQ(qGreen(PixelAt(working.right, 5, 1)), 60);
+    EXPECT_EQ(PixelAt(working.right, 0, 1), kWhite);
 }
 
 TEST(WorkingPictures, ViewsThatNeedNoChangeAreSharedNotCopied)
@@ -124,27 +106,6 @@ TEST(WorkingPictures, TheViewsThemselvesAreNeverChanged)
     EXPECT_EQ(result.size(), QSize(30, 6));
     EXPECT_EQ(left, leftBefore);
     EXPECT_EQ(right, rightBefore);
-}
-
-TEST(PlacedPicture, PadsToALargerFrameFromTheTopLeftOnWhite)
-{
-    const Picture source = ColumnRamp(800, 6);
-    const Picture padded = PlacedPicture(source, 1024, 8, 0, 0);
-    ASSERT_EQ(padded.size(), QSize(1024, 8));
-    EXPECT_EQ(At(padded, 799, 5), At(source, 799, 5));
-    EXPECT_EQ(At(padded, 800, 5), kWhite);
-    EXPECT_EQ(At(padded, 3, 6), kWhite);
-}
-
-TEST(PlacedPicture, ClipsASourceLargerThanTheFrameAndHandlesFarOffsets)
-{
-    const Picture source = ColumnRamp(20, 20);
-    const Picture clipped = PlacedPicture(source, 10, 10, 0, 0);
-    EXPECT_EQ(At(clipped, 9, 9), At(source, 9, 9));
-    const Picture far = PlacedPicture(source, 10, 10, std::numeric_limits<int>::max(), 0);
-    EXPECT_EQ(At(far, 0, 0), kWhite);
-    const Picture farUp = PlacedPicture(source, 10, 10, 0, std::numeric_limits<int>::min());
-    EXPECT_EQ(At(farUp, 0, 0), kWhite);
 }
 
 TEST(WorkingPictures, GreyBeforeTheShiftGivesWhatGreyAfterItGives)
@@ -192,8 +153,8 @@ TEST(DualConverter, AChangedViewOrOptionIsNeverServedStale)
     // The same picture object, edited in place.
     reinterpret_cast<QRgb *>(left.scanLine(0))[0] = qRgb(0, 0, 0);
     Picture after = converter.MakeWorkingPictures(left, right, options).left;
-    EXPECT_EQ(At(after, 0, 0), qRgb(0, 0, 0));
-    EXPECT_NE(At(before, 0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(PixelAt(after, 0, 0), qRgb(0, 0, 0));
+    EXPECT_NE(PixelAt(before, 0, 0), qRgb(0, 0, 0));
 
     options.channel = 3;
     after = converter.MakeWorkingPictures(left, right, options).left;

@@ -1,9 +1,8 @@
-#include "support/ScriptedUiServices.h"
+#include "support/DialogInput.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include "app/Module1.h"
-#include "stereo_pair/StereoPairTestSupport.h"
-#include "stereo_pair/ValText.h"
 #include "stereo_pair/frmScrollOffset.h"
 
 #include <QLineEdit>
@@ -13,13 +12,11 @@
 #include <functional>
 #include <limits>
 
-class frmScrollOffsetTest : public QObject
+class ScrollOffsetTest : public ScriptedUiTest
 {
     Q_OBJECT
 
 private:
-    ScriptedUiServices *ui = nullptr;
-
     /// Hands `offset` to the dialog as the window does, lets `user` act on it, and gives the offset the
     /// window then sets its slider to.
     int editOffset(int offset, const std::function<void(frmScrollOffset &)> &user)
@@ -28,14 +25,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-    }
-
-    void cleanup() { QVERIFY2(ui->done(), qPrintable(ui->report())); }
-
     void opensWithTheOffsetSelectedInTheFocusedField()
     {
         Module1::gDouble = -7;
@@ -97,5 +86,5 @@ private slots:
     }
 };
 
-QUENDREL_TEST_MAIN(frmScrollOffsetTest)
-#include "frmScrollOffset_qtest.moc"
+QUENDREL_TEST_MAIN(ScrollOffsetTest)
+#include "scroll_offset_qtest.moc"

@@ -1,30 +1,19 @@
-#include "support/ScriptedUiServices.h"
+#include "support/DialogInput.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include "app/Module1.h"
-#include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/frmRotateDegree.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
-class frmRotateDegreeTest : public QObject
+class RotateDegreeTest : public ScriptedUiTest
 {
     Q_OBJECT
 
-private:
-    ScriptedUiServices *ui = nullptr;
-
 private slots:
-    void init()
-    {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-    }
-
-    void cleanup() { QVERIFY2(ui->done(), qPrintable(ui->report())); }
-
     void opensAtZeroSelectedAndReturnAcceptsIt()
     {
         Module1::gDouble = 99;
@@ -115,5 +104,5 @@ private slots:
     }
 };
 
-QUENDREL_TEST_MAIN(frmRotateDegreeTest)
-#include "frmRotateDegree_qtest.moc"
+QUENDREL_TEST_MAIN(RotateDegreeTest)
+#include "rotate_degree_qtest.moc"

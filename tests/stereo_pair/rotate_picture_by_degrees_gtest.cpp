@@ -1,7 +1,7 @@
 #include "stereo_pair/RotatePictureByDegrees.h"
-#include "stereo_pair/StereoPairTestSupport.h"
 
 #include "app/Exceptions.h"
+#include "support/PixelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,6 @@
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
-
-QRgb PixelAt(const Picture &picture, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(picture.constScanLine(y))[x];
-}
 
 TEST(RotatePictureByDegrees, ZeroDegreesGivesBackIdenticalPixels)
 {

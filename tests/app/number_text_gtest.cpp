@@ -1,4 +1,4 @@
-#include "stereo_pair/ValText.h"
+#include "app/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ struct ValCase
     double value;
 };
 
-TEST(ValText, ReadsSignDigitsAndOnePointAndStopsAtAnythingElse)
+TEST(NumberText, ReadsSignDigitsAndOnePointAndStopsAtAnythingElse)
 {
     // clang-format off
     const ValCase cases[] = {
@@ -32,20 +32,20 @@ TEST(ValText, ReadsSignDigitsAndOnePointAndStopsAtAnythingElse)
         EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.value) << "text: \"" << c.text << "\"";
 }
 
-TEST(ValText, NegativeZeroReadsAsPlainZero)
+TEST(NumberText, NegativeZeroReadsAsPlainZero)
 {
     EXPECT_FALSE(std::signbit(Val(QStringLiteral("-0"))));
     EXPECT_FALSE(std::signbit(Val(QStringLiteral("-"))));
 }
 
-TEST(ValText, DigitsFromOtherScriptsEndTheNumber)
+TEST(NumberText, DigitsFromOtherScriptsEndTheNumber)
 {
     // Arabic-Indic three, a full-width five.
     EXPECT_EQ(Val(QStringLiteral("1\u0663")), 1);
     EXPECT_EQ(Val(QStringLiteral("\uFF15")), 0);
 }
 
-TEST(ValText, TooManyDigitsGiveInfinityAndTinyFractionsZero)
+TEST(NumberText, TooManyDigitsGiveInfinityAndTinyFractionsZero)
 {
     const QString huge = QString(400, QLatin1Char('9'));
     EXPECT_EQ(Val(huge), std::numeric_limits<double>::infinity());
@@ -53,7 +53,7 @@ TEST(ValText, TooManyDigitsGiveInfinityAndTinyFractionsZero)
     EXPECT_EQ(Val(QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QLatin1Char('1')), 0);
 }
 
-TEST(ValText, TruncateToIntegerCutsTowardZeroAndStaysInRange)
+TEST(NumberText, TruncateToIntegerCutsTowardZeroAndStaysInRange)
 {
     constexpr int kMax = std::numeric_limits<int>::max();
     constexpr int kMin = std::numeric_limits<int>::min();
@@ -70,7 +70,7 @@ TEST(ValText, TruncateToIntegerCutsTowardZeroAndStaysInRange)
         EXPECT_EQ(TruncateToInteger(c.value), c.expected) << "value: " << c.value;
 }
 
-TEST(ValText, ATypedHugeNumberBecomesTheLargestInteger)
+TEST(NumberText, ATypedHugeNumberBecomesTheLargestInteger)
 {
     EXPECT_EQ(TruncateToInteger(Val(QString(400, QLatin1Char('9')))), std::numeric_limits<int>::max());
     EXPECT_EQ(TruncateToInteger(Val(QStringLiteral("-99999999999"))), std::numeric_limits<int>::min());

@@ -1,4 +1,6 @@
+#include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include "app/Exceptions.h"
@@ -24,25 +26,12 @@
 #include <QTimer>
 
 /// The stereo-pair window's editing commands: combined pictures, offsets, swap, turns, crops, quality.
-class DualImagesEditTest : public QObject
+class DualImagesEditTest : public ScriptedUiTest
 {
     Q_OBJECT
 
 private:
     QTemporaryDir myDir;
-    ScriptedUiServices *ui = nullptr;
-
-    /// A picture whose pixel (x, y) names its place: red x, green y, blue their sum.
-    static Picture Ramp(int width, int height)
-    {
-        Picture picture = NewPicture(width, height);
-        for (int y = 0; y < height; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                row[x] = qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF);
-        }
-        return picture;
-    }
 
     QString Png(const QString &name, const Picture &picture)
     {
@@ -51,13 +40,13 @@ private:
         return path;
     }
 
-    /// A window holding a converted pair of two different ramps, from two files of one size.
+    /// A window holding a converted pair of two different coordinate pictures, from two files of one size.
     class frmDualImages *PairWindow(int width, int height)
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("L.png"), Ramp(width, height)));
+        ui->expectOpenFile(Png(QStringLiteral("L.png"), CoordinatePicture(width, height)));
         Choose(w, "mnuOpenLeftPicture");
-        Picture right = Ramp(width, height).mirrored(true, false);
+        Picture right = CoordinatePicture(width, height).mirrored(true, false);
         ui->expectOpenFile(Png(QStringLiteral("R.png"), right));
         Choose(w, "mnuOpenRightPicture");
         return w;
@@ -91,16 +80,23 @@ private:
         };
     }
 
-private slots:
-    void init()
+    /// The crop dialog's user: drags from `from` to `to` on its preview and crops.
+    static std::function<int(QDialog &)> CropBetween(QPoint from, QPoint to)
     {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
+        return [from, to](QDialog &dialog) {
+            auto &crop = static_cast<frmDualPictureCrop &>(dialog);
+            crop.Canvas1_MouseDown(from.x(), from.y());
+            crop.Canvas1_MouseDrag(to.x(), to.y());
+            crop.Canvas1_MouseUp(to.x(), to.y());
+            crop.PushButton1->click();
+            return int(QDialog::Accepted);
+        };
     }
 
+private slots:
     void cleanup()
     {
-        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        ScriptedUiTest::cleanup();
         CloseDualImages();
     }
 
@@ -130,7 +126,7 @@ private slots:
         QFETCH(QPoint, rightStart);
         class frmDualImages *w = frmDualImages();
         w->Slider1->setValue(25); // a split keeps the offsets
-        const Picture combined = Ramp(picture.width(), picture.height());
+        const Picture combined = CoordinatePicture(picture.width(), picture.height());
         ui->expectOpenFile(Png(QStringLiteral("Pair.stereo.png"), combined));
         Choose(w, command.toLatin1().constData());
         QCOMPARE(w->pLeft.size(), view);
@@ -161,7 +157,7 @@ private slots:
         class frmDualImages *w = PairWindow(30, 20);
         const qint64 left = w->pLeft.cacheKey();
         const qint64 result = w->pImage.cacheKey();
-        ui->expectOpenFile(Png(QStringLiteral("tiny.png"), Ramp(picture.width(), picture.height())));
+        ui->expectOpenFile(Png(QStringLiteral("tiny.png"), CoordinatePicture(picture.width(), picture.height())));
         ui->expectMessage();
         Choose(w, command.toLatin1().constData());
         QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
@@ -187,12 +183,12 @@ private slots:
     void aNewLeftPictureRefitsTheSlidersWithoutConversionsOfTheirOwn()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("Pair.png"), Ramp(60, 20)));
+        ui->expectOpenFile(Png(QStringLiteral("Pair.png"), CoordinatePicture(60, 20)));
         Choose(w, "mnuOpenDualImage"); // both sides, with the sliders as built
         w->Slider1->setValue(300);
         QCOMPARE(w->StaticText4->text(), QStringLiteral("+300"));
         const auto conversions = CountConversions(w);
-        ui->expectOpenFile(Png(QStringLiteral("Wide.png"), Ramp(1000, 750)));
+        ui->expectOpenFile(Png(QStringLiteral("Wide.png"), CoordinatePicture(1000, 750)));
         Choose(w, "mnuOpenLeftPicture");
         // The narrower range pulls 300 in silently; only the move to 0 and the load itself convert.
         QCOMPARE(*conversions, 2);
@@ -206,7 +202,7 @@ private slots:
         // A new right picture keeps offsets and ranges.
         w->Slider1->setValue(25);
         w->Slider2->setValue(-10);
-        ui->expectOpenFile(Png(QStringLiteral("Other.png"), Ramp(1000, 750)));
+        ui->expectOpenFile(Png(QStringLiteral("Other.png"), CoordinatePicture(1000, 750)));
         Choose(w, "mnuOpenRightPicture");
         QCOMPARE(w->XAlignment, 25);
         QCOMPARE(w->YAlignment, -10);
@@ -281,14 +277,14 @@ private slots:
     void swappingTwiceGivesTheStartAndSizesTravelWithThePictures()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("A.png"), Ramp(400, 300)));
+        ui->expectOpenFile(Png(QStringLiteral("A.png"), CoordinatePicture(400, 300)));
         Choose(w, "mnuOpenLeftPicture");
         const auto conversions = CountConversions(w);
         Choose(w, "mnuDISwapImages");
         QCOMPARE(*conversions, 0); // one picture only: nothing happens
         QVERIFY(w->pRight.isNull());
 
-        const Picture b = Ramp(640, 480).mirrored(true, true);
+        const Picture b = CoordinatePicture(640, 480).mirrored(true, true);
         ui->expectOpenFile(Png(QStringLiteral("B.png"), b));
         Choose(w, "mnuOpenRightPicture");
         QTRY_VERIFY(!w->Timer1->isActive());
@@ -305,9 +301,9 @@ private slots:
     void aSwapOfTwoSizesTradesTheSizes()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("Pair.png"), Ramp(800, 300)));
+        ui->expectOpenFile(Png(QStringLiteral("Pair.png"), CoordinatePicture(800, 300)));
         Choose(w, "mnuOpenDualImage");
-        ui->expectOpenFile(Png(QStringLiteral("Big.png"), Ramp(640, 480)));
+        ui->expectOpenFile(Png(QStringLiteral("Big.png"), CoordinatePicture(640, 480)));
         Choose(w, "mnuOpenLeftPicture"); // no right file: the sizes stay apart
         QCOMPARE(w->pLeft.size(), QSize(640, 480));
         QCOMPARE(w->pRight.size(), QSize(400, 300));
@@ -335,7 +331,7 @@ private slots:
     void aQuarterTurnOfOneSideTurnsWhatThereIs()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("A.png"), Ramp(30, 20)));
+        ui->expectOpenFile(Png(QStringLiteral("A.png"), CoordinatePicture(30, 20)));
         Choose(w, "mnuOpenLeftPicture");
         Choose(w, "RotateBothImages90CW");
         QCOMPARE(w->pLeft.size(), QSize(20, 30));
@@ -373,14 +369,7 @@ private slots:
         class frmDualImages *w = PairWindow(200, 100);
         const Picture left = w->pLeft;
         const Picture right = w->pRight;
-        ui->expectModal([](QDialog &dialog) {
-            auto &crop = static_cast<frmDualPictureCrop &>(dialog);
-            crop.Canvas1_MouseDown(10, 20);
-            crop.Canvas1_MouseDrag(60, 70);
-            crop.Canvas1_MouseUp(60, 70);
-            crop.PushButton1->click();
-            return int(QDialog::Accepted);
-        });
+        ui->expectModal(CropBetween(QPoint(10, 20), QPoint(60, 70)));
         Choose(w, "mnuCrop");
         QCOMPARE(w->pLeft.size(), QSize(50, 50));
         QCOMPARE(w->pLeft.pixel(0, 0), left.pixel(10, 20));
@@ -405,14 +394,7 @@ private slots:
         class frmDualImages *w = PairWindow(200, 100);
         w->isDirty = false;
         const Picture result = w->pImage;
-        ui->expectModal([](QDialog &dialog) {
-            auto &crop = static_cast<frmDualPictureCrop &>(dialog);
-            crop.Canvas1_MouseDown(0, 0);
-            crop.Canvas1_MouseDrag(80, 40);
-            crop.Canvas1_MouseUp(80, 40);
-            crop.PushButton1->click();
-            return int(QDialog::Accepted);
-        });
+        ui->expectModal(CropBetween(QPoint(0, 0), QPoint(80, 40)));
         Choose(w, "mnuDualCropConverted");
         QCOMPARE(w->pImage.size(), QSize(80, 40));
         QCOMPARE(w->pImage.pixel(79, 39), result.pixel(79, 39));
@@ -500,4 +482,4 @@ private slots:
 };
 
 QUENDREL_TEST_MAIN(DualImagesEditTest)
-#include "frmDualImagesEdit_qtest.moc"
+#include "dual_images_edit_qtest.moc"

@@ -1,4 +1,6 @@
+#include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include "app/MenuBarBuilder.h"
@@ -30,23 +32,20 @@
 #include <QWindow>
 
 /// The stereo-pair window driven as a user would: menus, clicks on the previews, drops, the close box.
-class DualImagesTest : public QObject
+class DualImagesTest : public ScriptedUiTest
 {
     Q_OBJECT
 
 private:
     QTemporaryDir myDir;
-    ScriptedUiServices *ui = nullptr;
     /// How often a closing work window called on the launcher, which the top of the program installs.
     int launcherShown = 0;
 
     /// A PNG file of one colour in the test folder.
     QString Png(const QString &name, int width, int height, QRgb colour = qRgb(200, 40, 40))
     {
-        Picture picture = NewPicture(width, height);
-        picture.fill(colour);
         const QString path = myDir.filePath(name);
-        WritePictureFile(picture, path, "PNG");
+        WritePictureFile(SolidPicture(width, height, colour), path, "PNG");
         return path;
     }
 
@@ -90,15 +89,14 @@ private:
 private slots:
     void init()
     {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
+        ScriptedUiTest::init();
         launcherShown = 0;
         WorkWindow::SetAfterClose([this] { ++launcherShown; });
     }
 
     void cleanup()
     {
-        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        ScriptedUiTest::cleanup();
         if (class frmViewFullScreen *viewer = frmViewFullScreenIfOpen())
             viewer->close();
         CloseDualImages();
@@ -761,4 +759,4 @@ private slots:
 };
 
 QUENDREL_TEST_MAIN(DualImagesTest)
-#include "frmDualImages_qtest.moc"
+#include "dual_images_qtest.moc"

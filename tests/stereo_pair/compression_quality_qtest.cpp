@@ -1,9 +1,8 @@
-#include "support/ScriptedUiServices.h"
+#include "support/DialogInput.h"
+#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
 #include "app/Module1.h"
-#include "stereo_pair/StereoPairTestSupport.h"
-#include "stereo_pair/ValText.h"
 #include "stereo_pair/frmCompressionQuality.h"
 
 #include <QLabel>
@@ -14,13 +13,11 @@
 #include <functional>
 #include <limits>
 
-class frmCompressionQualityTest : public QObject
+class CompressionQualityTest : public ScriptedUiTest
 {
     Q_OBJECT
 
 private:
-    ScriptedUiServices *ui = nullptr;
-
     /// Hands `quality` to the dialog as the window does, lets `user` act on it, and gives the quality
     /// the window keeps afterwards.
     int chooseQuality(double quality, const std::function<void(frmCompressionQuality &)> &user)
@@ -29,14 +26,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-    }
-
-    void cleanup() { QVERIFY2(ui->done(), qPrintable(ui->report())); }
-
     void opensAtTheQualityHandedIn_data()
     {
         QTest::addColumn<double>("handedIn");
@@ -104,5 +93,5 @@ private slots:
     }
 };
 
-QUENDREL_TEST_MAIN(frmCompressionQualityTest)
-#include "frmCompressionQuality_qtest.moc"
+QUENDREL_TEST_MAIN(CompressionQualityTest)
+#include "compression_quality_qtest.moc"

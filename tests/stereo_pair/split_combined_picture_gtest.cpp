@@ -1,5 +1,6 @@
 #include "stereo_pair/SplitCombinedPicture.h"
-#include "stereo_pair/StereoPairTestSupport.h"
+
+#include "support/PixelFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ValText.h"
+#include "NumberText.h"
 
 #include <charconv>
 #include <cmath>
