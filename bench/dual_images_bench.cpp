@@ -1,14 +1,14 @@
 // The stereo-pair window's conversion against the combiner alone, on the same 6000 x 4000 pair in the
 // same run: BM_DualImagesConvert / BM_GlassesConvertMBS/0 says what the window adds around the combiner
 // (the offset of the right view and black and white here) at each step of a slider drag.
+#include "BenchTiming.h"
+
 #include "picture/GlassesConvertMBS.h"
 #include "picture/Picture.h"
 #include "stereo_pair/frmDualImages.h"
 
 #include <QApplication>
 #include <QCheckBox>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -47,7 +47,7 @@ void BM_GlassesConvertMBS(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * qint64(kWidth) * kHeight * 4);
 }
-BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Apply(PictureTiming);
 
 void BM_DualImagesConvert(benchmark::State &state)
 {
@@ -58,6 +58,8 @@ void BM_DualImagesConvert(benchmark::State &state)
     window->pRight = Right();
     window->XAlignment = 12;
     window->YAlignment = -5;
+    // The first conversion makes the grey views, which every later step of the drag reuses.
+    window->Convert(false);
     // Consecutive steps of a slider drag: the offset changes at every conversion.
     int step = 0;
     for (auto _ : state) {
@@ -69,7 +71,7 @@ void BM_DualImagesConvert(benchmark::State &state)
     window->isDirty = false;
     delete window;
 }
-BENCHMARK(BM_DualImagesConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DualImagesConvert)->Apply(PictureTiming);
 
 } // namespace
 

@@ -1,48 +1,75 @@
-// Reading an MPO file against decoding its two frames directly: the difference is what the reader
-// adds (reading the file, finding the frames, normalising the views).
+// Opening a two-view MPO file against decoding one of its views alone, on a 6000 x 4000 file the
+// benchmark makes: the views decode at once, so opening the file should cost little more than its
+// larger view.
+#include "BenchPictures.h"
+#include "BenchTiming.h"
+
 #include "app/Module1.h"
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFile.h"
 
 #include <QFile>
-#include <benchmark/benchmark.h>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
-const QString kPanasonic = QStringLiteral(QUENDREL_TESTDATA "/mpo/Panasonic-DMC-GX8.mpo");
+struct MpoFile
+{
+    QTemporaryDir folder;
+    QString path;
+    QByteArray bytes;
+};
+
+/// Made on first use and kept (with its folder) until the program ends; an empty path when it could not
+/// be written.
+const MpoFile &LargeMpo()
+{
+    static const std::unique_ptr<MpoFile> file = [] {
+        auto made = std::make_unique<MpoFile>();
+        made->bytes = TwoViewMpo(JpegBytes(SyntheticPhoto(6000, 4000, 0, 1), 92),
+                                 JpegBytes(SyntheticPhoto(6000, 4000, 40, 2), 92));
+        made->path = made->folder.filePath(QStringLiteral("pair.mpo"));
+        QFile out(made->path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(made->bytes) != made->bytes.size())
+            made->path.clear();
+        return made;
+    }();
+    return *file;
+}
 
 void BM_OpenMPOFile(benchmark::State &state)
 {
+    const MpoFile &file = LargeMpo();
     for (auto _ : state) {
-        if (!Module1::OpenMPOFile(kPanasonic)) {
+        if (file.path.isEmpty() || !Module1::OpenMPOFile(file.path)) {
             state.SkipWithError("the MPO file did not load");
             return;
         }
         benchmark::DoNotOptimize(Module1::gPicture.constBits());
         benchmark::DoNotOptimize(Module1::gPicture2.constBits());
     }
+    Module1::gPicture = Picture();
+    Module1::gPicture2 = Picture();
 }
-BENCHMARK(BM_OpenMPOFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMPOFile)->Apply(PictureTiming);
 
-void BM_DecodeFrames(benchmark::State &state)
+void BM_DecodeOneFrame(benchmark::State &state)
 {
-    QFile file(kPanasonic);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("the MPO file is missing");
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    const MpoFrames frames = FindMpoFrames(bytes);
-    const QByteArray left = bytes.mid(frames.leftOffset, frames.leftSize);
-    const QByteArray right = bytes.mid(frames.rightOffset, frames.rightSize);
+    const MpoFile &file = LargeMpo();
+    const MpoFrames frames = FindMpoFrames(file.bytes);
+    const QByteArray left = file.bytes.mid(frames.leftOffset, frames.leftSize);
     for (auto _ : state) {
-        const Picture leftView = DecodePicture(left);
-        const Picture rightView = DecodePicture(right);
-        benchmark::DoNotOptimize(leftView.constBits());
-        benchmark::DoNotOptimize(rightView.constBits());
+        const Picture view = DecodePicture(left);
+        if (view.isNull()) {
+            state.SkipWithError("the view did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(view.constBits());
     }
 }
-BENCHMARK(BM_DecodeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOneFrame)->Apply(PictureTiming);
 
 } // namespace

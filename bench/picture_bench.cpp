@@ -1,16 +1,22 @@
-// Speed of the picture operations on a 6000 x 4000 pair of noise pictures, each beside BM_Copy, a plain
-// pass that reads both pictures and writes one: the ratio to it tells how close an operation runs to
-// the memory limit. Run with --benchmark_format=json and compare real times.
+// Speed of the picture operations on 6000 x 4000 noise pictures, each beside two baselines on the same
+// thread pool: BM_CopyFresh copies a picture into a new one (the floor of any operation that returns a
+// new picture, which pays for fresh memory) and BM_CopyTouched copies it into memory already touched
+// (the memory limit). Every result here has the copy's 24 megapixels (rotated for the rotation).
+// Compare real times as ratios to BM_CopyFresh; run with
+// --benchmark_repetitions=3 --benchmark_report_aggregates_only=true and read the medians.
+#include "BenchTiming.h"
+
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/ConvertPictureToBW.h"
 #include "picture/ConvertPictureToSepia.h"
 #include "picture/GlassesConvertMBS.h"
-#include "picture/PictureFormats.h"
 #include "picture/PictureKit.h"
+#include "picture/PixelRows.h"
 #include "picture/Rotate90CW.h"
 
 #include <QRandomGenerator>
-#include <benchmark/benchmark.h>
+
+#include <cstring>
 
 namespace {
 
@@ -38,23 +44,38 @@ const Picture &Right()
     return picture;
 }
 
-void BM_Copy(benchmark::State &state)
+/// Copies the rows of `from` into `to` (the same size, owned alone) in bands over the thread pool, as
+/// the operations split their work.
+void CopyOnThePool(const Picture &from, Picture &to)
 {
-    const Picture &left = Left();
-    const Picture &right = Right();
+    const uchar *source = from.constBits();
+    uchar *target = to.bits();
+    const qsizetype stride = to.bytesPerLine();
+    ForEachBand(to.height(), to.width(), [=](int firstRow, int endRow) {
+        std::memcpy(target + firstRow * stride, source + firstRow * stride, size_t(endRow - firstRow) * stride);
+    });
+}
+
+void BM_CopyFresh(benchmark::State &state)
+{
     for (auto _ : state) {
-        Picture out(kWidth, kHeight, QImage::Format_RGB32);
-        for (int y = 0; y < kHeight; ++y) {
-            const auto *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
-            const auto *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
-            auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = 0; x < kWidth; ++x)
-                o[x] = (l[x] & 0xFFFF0000u) | (r[x] & 0x0000FFFFu);
-        }
-        benchmark::DoNotOptimize(out.constBits());
+        Picture copy = NewPictureToOverwrite(kWidth, kHeight);
+        CopyOnThePool(Left(), copy);
+        benchmark::DoNotOptimize(copy.constBits());
     }
 }
-BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyFresh)->Apply(PictureTiming);
+
+void BM_CopyTouched(benchmark::State &state)
+{
+    Picture copy = NewPicture(kWidth, kHeight);
+    for (auto _ : state) {
+        CopyOnThePool(Left(), copy);
+        benchmark::DoNotOptimize(copy.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyTouched)->Apply(PictureTiming);
 
 void BM_GlassesConvertMBS(benchmark::State &state)
 {
@@ -62,35 +83,37 @@ void BM_GlassesConvertMBS(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Module1::GlassesConvertMBS(Left(), Right(), code));
 }
-BENCHMARK(BM_GlassesConvertMBS)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlassesConvertMBS)->DenseRange(0, 10)->Apply(PictureTiming);
 
 void BM_ConvertPictureToBW(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(Module1::ConvertPictureToBW(Left(), 0));
 }
-BENCHMARK(BM_ConvertPictureToBW)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertPictureToBW)->Apply(PictureTiming);
 
 void BM_ConvertPictureToSepia(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(Module1::ConvertPictureToSepia(Left()));
 }
-BENCHMARK(BM_ConvertPictureToSepia)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertPictureToSepia)->Apply(PictureTiming);
 
 void BM_Rotate90CW(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(Module1::Rotate90CW(Left()));
 }
-BENCHMARK(BM_Rotate90CW)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate90CW)->Apply(PictureTiming);
 
 void BM_ConvertPictureTo2x(benchmark::State &state)
 {
+    // Half the width doubled: the result has the copy's size, so the ratio compares like with like.
+    static const Picture half = Left().copy(0, 0, kWidth / 2, kHeight);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Module1::ConvertPictureTo2x(Left(), true, false, true));
+        benchmark::DoNotOptimize(Module1::ConvertPictureTo2x(half, true, false, true));
 }
-BENCHMARK(BM_ConvertPictureTo2x)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertPictureTo2x)->Apply(PictureTiming);
 
 void BM_Blur(benchmark::State &state)
 {
@@ -98,7 +121,7 @@ void BM_Blur(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(BlurMBS(Left(), radius));
 }
-BENCHMARK(BM_Blur)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Blur)->Arg(5)->Arg(50)->Apply(PictureTiming);
 
 } // namespace
 

@@ -114,7 +114,7 @@ Picture Blur(const Picture &source, int r)
         }
     });
 
-    Picture result = NewPicture(width, height);
+    Picture result = NewPictureToOverwrite(width, height);
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     ForEachBand(height, width, [&](int firstRow, int endRow) {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-ChannelPicture::ChannelPicture(Picture source, int shift) : myChannel{std::move(source), shift} {}
+ChannelPicture::ChannelPicture(ChannelSource channel) : myChannel(std::move(channel)) {}
 
 Picture ChannelPicture::toPicture() const
 {

@@ -2,14 +2,14 @@
 
 #include "ChannelMerge.h"
 
-/// @brief A grey picture of one channel of a colour picture: its grey level at each pixel is that
-///        channel's value.
+/// @brief A grey picture of one channel of a colour picture (moved or not): its grey level at each pixel
+///        is that channel's value.
 /// @note It stays a view of the source channel until its pixels are asked for, so recombining channels
 ///       (CombinePicturesMBS) reads each source once instead of making three grey pictures first.
 class ChannelPicture
 {
 public:
-    ChannelPicture(Picture source, int shift);
+    explicit ChannelPicture(ChannelSource channel);
 
     int width() const { return myChannel.picture.width(); }
     int height() const { return myChannel.picture.height(); }

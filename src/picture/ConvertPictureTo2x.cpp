@@ -1,5 +1,7 @@
 #include "ConvertPictureTo2x.h"
 
+#include "PixelRows.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -42,10 +44,23 @@ Picture ConvertPictureTo2x(const Picture &picture, bool doubleWidth, bool double
 {
     RequirePicture(picture, "Picture");
     const QSize size = DoubledSize(picture.size(), doubleWidth, doubleHeight, allowLarge);
-    Picture result = NewPicture(size.width(), size.height());
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(result.rect(), picture, picture.rect());
+    // An opaque picture drawn over the whole frame covers every pixel; one with alpha is laid over white.
+    Picture result = picture.hasAlphaChannel() ? NewPicture(size.width(), size.height())
+                                               : NewPictureToOverwrite(size.width(), size.height());
+    const int width = result.width();
+    const int height = result.height();
+    uchar *bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    // Bands of rows drawn at once, each by a painter of its own over the whole frame, clipped to its
+    // band: a pixel's place in the frame alone decides where it samples the picture, so every pixel is
+    // the one a single painter would draw.
+    ForEachBand(height, width, [&](int firstRow, int endRow) {
+        QImage frame(bits, width, height, stride, result.format());
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipRect(0, firstRow, width, endRow - firstRow);
+        painter.drawImage(frame.rect(), picture, picture.rect());
+    });
     return result;
 }
 

@@ -1,6 +1,5 @@
 #include "GlassesConvert.h"
 
-#include "ChannelMerge.h"
 #include "ConvertErrorDrawing.h"
 
 #include <exception>
@@ -10,17 +9,17 @@ namespace Module1 {
 namespace {
 
 // Where a view is absent from a channel it is never read, so either view may stand in.
-ChannelSource ChannelFor(QRgb leftMask, int shift, const Picture &left, const Picture &right)
+ChannelSource ChannelFor(QRgb leftMask, int shift, const Picture &left, const MovedPicture &right)
 {
-    return {(leftMask >> shift) & 0xFFu ? left : right, shift};
+    return (leftMask >> shift) & 0xFFu ? ChannelSource{left, shift} : right.Channel(shift);
 }
 
 } // namespace
 
-Picture CombineByGlassesCode(const Picture &left, const Picture &right, int code)
+Picture CombineByGlassesCode(const Picture &left, const MovedPicture &right, int code)
 {
     RequirePicture(left, "The left picture");
-    RequirePicture(right, "The right picture");
+    RequirePicture(right.picture, "The right picture");
     if (code >= 0 && code <= kLastColourPairCode) {
         const QRgb mask = kLeftChannelMask[code];
         return MergeChannels(ChannelFor(mask, kRedShift, left, right), ChannelFor(mask, kGreenShift, left, right),
@@ -31,7 +30,7 @@ Picture CombineByGlassesCode(const Picture &left, const Picture &right, int code
     return NewPicture(left.width(), left.height());
 }
 
-Picture GlassesConvertNonMBS(const Picture &left, const Picture &right, int code)
+Picture GlassesConvertNonMBS(const Picture &left, const MovedPicture &right, int code)
 {
     try {
         return CombineByGlassesCode(left, right, code);

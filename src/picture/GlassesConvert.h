@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ChannelMerge.h"
 #include "GlassesCodes.h"
-#include "Picture.h"
 
 namespace Module1 {
 
@@ -30,14 +30,15 @@ constexpr QRgb GlassesConvert(QRgb first, QRgb second, int code) noexcept
 }
 
 /// A new plain 32-bit picture of the left view's size whose every pixel is GlassesConvert of the two
-/// views' pixels at the same place; right-view pixels outside the right view count as white.
+/// views' pixels at the same place; right-view pixels outside the right view (moved or not) count as
+/// white.
 /// @throws NilObjectException for a nil view, OutOfBoundsException when the picture cannot be made.
-Picture CombineByGlassesCode(const Picture &left, const Picture &right, int code);
+Picture CombineByGlassesCode(const Picture &left, const MovedPicture &right, int code);
 
 /// CombineByGlassesCode that answers a failure (a nil view, a picture that cannot be made) with a copy of
 /// the left view with the conversion-error picture drawn over it, or, with no left view, a copy of the
 /// conversion-error picture.
 /// @throws only when the conversion-error picture cannot be drawn either.
-Picture GlassesConvertNonMBS(const Picture &left, const Picture &right, int code);
+Picture GlassesConvertNonMBS(const Picture &left, const MovedPicture &right, int code);
 
 } // namespace Module1

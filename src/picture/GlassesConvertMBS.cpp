@@ -2,8 +2,10 @@
 
 #include "ConvertErrorDrawing.h"
 #include "GlassesConvert.h"
+#include "PictureFormats.h"
 #include "PictureKit.h"
 #include "PictureMBS.h"
+#include "PixelRows.h"
 
 #include <QPainter>
 
@@ -24,11 +26,20 @@ int WholeSide(double side)
     return std::max(1, int(side));
 }
 
+/// A moved view as a picture of its own size; an unmoved view is the picture itself.
+Picture Placed(const MovedPicture &view)
+{
+    if (view.offset.isNull())
+        return view.picture;
+    return MergeChannels(view.Channel(kRedShift), view.Channel(kGreenShift), view.Channel(kBlueShift), view.width(),
+                         view.height());
+}
+
 /// The colour pairs 0 to 3 from the channel pictures. Nil when the kit gives nothing.
-Picture ChannelPath(const Picture &left, const Picture &right, int code)
+Picture ChannelPath(const MovedPicture &left, const MovedPicture &right, int code)
 {
     // clang-format off
-    struct Sources { const Picture &red, &blue, &green; };
+    struct Sources { const MovedPicture &red, &blue, &green; };
     const Sources sources[4] = {
         {left,  right, right},
         {left,  right, left},
@@ -42,10 +53,10 @@ Picture ChannelPath(const Picture &left, const Picture &right, int code)
 
 /// The colour pairs 0 to 3 of a large pair: one buffer copied from the view that gives red, whose green
 /// and blue are then replaced. The result has that view's size.
-Picture BufferPath(const Picture &left, const Picture &right, int code)
+Picture BufferPath(const MovedPicture &left, const MovedPicture &right, int code)
 {
     // clang-format off
-    struct Sources { const Picture &buffer, &green, &blue; };
+    struct Sources { const MovedPicture &buffer, &green, &blue; };
     const Sources sources[4] = {
         {left,  right, right},
         {left,  left,  right},
@@ -128,11 +139,11 @@ Picture TopAndBottomFull(const Picture &left, const Picture &right)
     return result;
 }
 
-Picture Combine(const Picture &left, const Picture &right, int code)
+Picture Combine(const Picture &left, const MovedPicture &right, int code)
 {
     RequirePicture(left, "The left picture");
-    RequirePicture(right, "The right picture");
-    const bool large = IsLargePair(left, right);
+    RequirePicture(right.picture, "The right picture");
+    const bool large = IsLargePair(left, right.picture);
     switch (code) {
     case int(GlassesCode::RedBlue):
     case int(GlassesCode::YellowBlue):
@@ -149,11 +160,11 @@ Picture Combine(const Picture &left, const Picture &right, int code)
     case int(GlassesCode::SideBySideCrossFull):
     case int(GlassesCode::SideBySideParallelHalfWidth):
     case int(GlassesCode::SideBySideCrossHalfWidth):
-        return SideBySide(left, right, code);
+        return SideBySide(left, Placed(right), code);
     case int(GlassesCode::TopAndBottomHalf):
-        return TopAndBottomHalf(left, right);
+        return TopAndBottomHalf(left, Placed(right));
     case int(GlassesCode::TopAndBottomFull):
-        return TopAndBottomFull(left, right);
+        return TopAndBottomFull(left, Placed(right));
     default: {
         Picture result = ChannelPath(left, right, int(GlassesCode::RedBlue));
         return result.isNull() ? ConvertErrorOver(left) : result;
@@ -173,6 +184,18 @@ Picture GlassesConvertMBS(const Picture &left, const Picture &right, int code)
 {
     try {
         return Combine(left, right, code);
+    } catch (const std::exception &) {
+        return ConvertErrorCopy();
+    }
+}
+
+Picture GlassesConvertMBS(const Picture &left, const Picture &right, int code, QPoint rightOffset)
+{
+    try {
+        if (rightOffset.isNull())
+            return Combine(left, right, code);
+        // Moving a view lays it over white; an opaque view is read as it is.
+        return Combine(left, MovedPicture(ConvertPictureTo32Bit(AsRgb32(right)), rightOffset), code);
     } catch (const std::exception &) {
         return ConvertErrorCopy();
     }

@@ -3,6 +3,8 @@
 #include "GlassesCodes.h"
 #include "Picture.h"
 
+#include <QPoint>
+
 namespace Module1 {
 
 /// Views with a side above this make a large pair, which the colour pairs 0 to 3 combine in an RGB
@@ -28,5 +30,12 @@ bool IsLargePair(const Picture &left, const Picture &right);
 /// drawn over it).
 /// @throws only when the conversion-error picture cannot be drawn either.
 Picture GlassesConvertMBS(const Picture &left, const Picture &right, int code);
+
+/// GlassesConvertMBS of the left view and the right view moved by `rightOffset` inside its own frame
+/// (which keeps the right view's size): what moves past an edge is lost, what the right view no longer
+/// covers is white, and a right view with an alpha channel is first laid over white. The colour pairs
+/// read the right view at its offset, so no moved copy is made; the layouts get one.
+/// @throws only when the conversion-error picture cannot be drawn.
+Picture GlassesConvertMBS(const Picture &left, const Picture &right, int code, QPoint rightOffset);
 
 } // namespace Module1

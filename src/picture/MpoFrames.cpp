@@ -164,7 +164,9 @@ std::optional<MpoFrames> FramesFromIndex(QByteArrayView bytes)
     return std::nullopt;
 }
 
-MpoFrames FramesFromPattern(QByteArrayView bytes)
+} // namespace
+
+MpoFrames FindMpoFramesByPattern(QByteArrayView bytes)
 {
     const QByteArrayView pattern(kPictureStart, kPictureStartSize);
     MpoFrames frames;
@@ -189,11 +191,9 @@ MpoFrames FramesFromPattern(QByteArrayView bytes)
     return frames;
 }
 
-} // namespace
-
 MpoFrames FindMpoFrames(QByteArrayView bytes)
 {
     if (const auto frames = FramesFromIndex(bytes))
         return *frames;
-    return FramesFromPattern(bytes);
+    return FindMpoFramesByPattern(bytes);
 }

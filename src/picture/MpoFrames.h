@@ -33,3 +33,7 @@ struct MpoFrames
 /// an Exif segment): the left view runs from the first occurrence to the second, the right view from
 /// the second to the third or to the end; anything before the first occurrence is ignored.
 MpoFrames FindMpoFrames(QByteArrayView bytes);
+
+/// The split of FindMpoFrames alone, whatever index the file carries: where an index names views that
+/// do not decode (an entry of two bytes, say), the pictures themselves may still be whole.
+MpoFrames FindMpoFramesByPattern(QByteArrayView bytes);

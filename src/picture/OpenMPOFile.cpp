@@ -1,16 +1,13 @@
 #include "OpenMPOFile.h"
 
-#include "PictureFormats.h"
 #include "MpoFrames.h"
 #include "PictureFile.h"
+#include "PictureFormats.h"
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
 
 namespace Module1 {
 
@@ -19,44 +16,22 @@ namespace {
 // Camera files hold a few tens of megabytes; a file beyond this is refused rather than read whole.
 constexpr qint64 kLargestFile = qint64(1) << 30;
 
-// The view's bytes stay in the file's buffer: the decoder reads them where they are.
+// The view's bytes stay in the file's buffer: the decoder reads them where they are. A JPEG view comes
+// 32-bit already, and the conversion then shares its pixels instead of copying them.
 Picture DecodeView(const QByteArray &bytes, qsizetype offset, qsizetype size)
 {
     return ConvertPictureTo32Bit(DecodePicture(QByteArray::fromRawData(bytes.constData() + offset, size)));
 }
 
-struct DecodedView
-{
-    Picture picture;
-    std::exception_ptr error;
-};
-
-/// Decodes both views at once, the right one on a pool thread: a camera picture takes tens of
-/// milliseconds to decode, and the two do not depend on each other.
 std::pair<Picture, Picture> DecodeViews(const QByteArray &bytes, const MpoFrames &frames)
 {
-    // The decoder's size limit is raised once, here, so the two decoders only read it.
-    AllowLargePictures();
-    QFuture<DecodedView> right = QtConcurrent::run([&bytes, &frames] {
-        DecodedView view;
-        try {
-            view.picture = DecodeView(bytes, frames.rightOffset, frames.rightSize);
-        } catch (...) {
-            view.error = std::current_exception();
-        }
-        return view;
-    });
-    Picture left;
-    try {
-        left = DecodeView(bytes, frames.leftOffset, frames.leftSize);
-    } catch (...) {
-        right.waitForFinished();
-        throw;
-    }
-    const DecodedView decodedRight = right.result();
-    if (decodedRight.error)
-        std::rethrow_exception(decodedRight.error);
-    return {left, decodedRight.picture};
+    return MakeBothAtOnce([&] { return DecodeView(bytes, frames.leftOffset, frames.leftSize); },
+                          [&] { return DecodeView(bytes, frames.rightOffset, frames.rightSize); });
+}
+
+bool BothDecoded(const std::pair<Picture, Picture> &views)
+{
+    return !views.first.isNull() && !views.second.isNull();
 }
 
 } // namespace
@@ -68,10 +43,11 @@ bool OpenMPOFile(const QString &file)
     if (!QFileInfo(file).isFile() || !input.open(QIODevice::ReadOnly))
         return false;
     if (input.size() > kLargestFile)
-        throw RuntimeException(QStringLiteral("%1 is too large for an MPO file.").arg(file));
+        throw RuntimeException(FileFailure(
+            u"read", file, QStringLiteral("File too large for an MPO file (over %1 MB)").arg(kLargestFile >> 20)));
     const QByteArray bytes = input.readAll();
     if (input.error() != QFileDevice::NoError)
-        throw RuntimeException(QStringLiteral("Cannot read %1: %2").arg(file, input.errorString()));
+        throw RuntimeException(FileFailure(u"read", file, input.errorString()));
     input.close();
 
     const MpoFrames frames = FindMpoFrames(bytes);
@@ -88,11 +64,17 @@ bool OpenMPOFile(const QString &file)
         break;
     }
 
-    const auto [left, right] = DecodeViews(bytes, frames);
-    if (left.isNull() || right.isNull())
+    std::pair<Picture, Picture> views = DecodeViews(bytes, frames);
+    if (!BothDecoded(views) && frames.found == MpoFrames::Found::Index) {
+        // The index can lie where the pictures are whole: split the file as if it had none.
+        const MpoFrames split = FindMpoFramesByPattern(bytes);
+        if (split.HasBothViews())
+            views = DecodeViews(bytes, split);
+    }
+    if (!BothDecoded(views))
         return false;
-    gPicture = left;
-    gPicture2 = right;
+    gPicture = views.first;
+    gPicture2 = views.second;
     return true;
 }
 

@@ -4,22 +4,51 @@
 #include "app/Exceptions.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include <sys/mman.h>
 
 namespace {
 
-Picture Allocate(int width, int height, QImage::Format format, QRgb fill)
+/// The test fill of the pictures to overwrite, or kNoTestFill.
+constexpr qint64 kNoTestFill = -1;
+std::atomic<qint64> testFill{kNoTestFill};
+
+/// Asks the system to back the picture's memory with huge pages where it can. The first touch of a
+/// new picture's memory is most of the cost of an operation that makes one: a 24-megapixel picture
+/// takes some 23000 page faults in pages of 4 KB, under 50 in pages of 2 MB.
+void PreferHugePages(const Picture &picture)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr kHugePage = quintptr(1) << 21;
+    const auto begin = quintptr(picture.constBits());
+    const quintptr first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (begin + quintptr(picture.sizeInBytes())) & ~(kHugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(picture);
+#endif
+}
+
+/// A new picture; its pixels are filled with `fill` when one is given, else left as the allocator gives
+/// them (untouched, so a large picture costs no memory until its rows are written).
+Picture Allocate(int width, int height, QImage::Format format, std::optional<QRgb> fill)
 {
     if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
         throw OutOfBoundsException(QStringLiteral("Picture size %1 x %2 is out of range.").arg(width).arg(height));
     Picture picture(width, height, format);
     if (picture.isNull())
         throw OutOfBoundsException(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(width).arg(height));
-    // A 24-megapixel fill takes tens of milliseconds on one core; every operation starts with one.
+    PreferHugePages(picture);
+    if (!fill)
+        return picture;
+    // A 24-megapixel fill takes tens of milliseconds on one core.
     uchar *bits = picture.bits();
     const qsizetype bytesPerLine = picture.bytesPerLine();
-    ForEachBand(height, width, [bits, bytesPerLine, width, fill](int firstRow, int endRow) {
+    ForEachBand(height, width, [bits, bytesPerLine, width, colour = *fill](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y)
-            std::fill_n(Row(bits, bytesPerLine, y), width, fill);
+            std::fill_n(Row(bits, bytesPerLine, y), width, colour);
     });
     return picture;
 }
@@ -29,6 +58,18 @@ Picture Allocate(int width, int height, QImage::Format format, QRgb fill)
 Picture NewPicture(int width, int height)
 {
     return Allocate(width, height, QImage::Format_RGB32, 0xFFFFFFFFu);
+}
+
+Picture NewPictureToOverwrite(int width, int height)
+{
+    const qint64 fill = testFill.load(std::memory_order_relaxed);
+    return Allocate(width, height, QImage::Format_RGB32,
+                    fill == kNoTestFill ? std::nullopt : std::optional<QRgb>(QRgb(fill)));
+}
+
+void SetFillOfPicturesToOverwrite(std::optional<QRgb> fill)
+{
+    testFill = fill ? qint64(*fill) : kNoTestFill;
 }
 
 Picture NewAlphaPicture(int width, int height)

@@ -1,30 +1,105 @@
 #include "PictureFile.h"
 
+#include "JpegEncode.h"
 #include "app/Exceptions.h"
 
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <cerrno>
+
+namespace {
+
+// Qt writes PNG at zlib level (100 - quality) * 9 / 91: 45 gives level 5, which keeps the real pictures
+// within 8 % of the size of the default level 6 and writes them up to twice as fast.
+constexpr int kPngQuality = 45;
+
+// Passes the encoder's writes and seeks on to the file and remembers the first one that fails, with the
+// system's error number. Qt's own record of a write error does not do: a later seek clears it (the TIFF
+// encoder seeks back to finish its header, so a TIFF cut short by a full disk would be committed as
+// written), and Qt describes a write cut short as "Unknown error".
+class WatchedWrite : public QIODevice
+{
+public:
+    explicit WatchedWrite(QSaveFile &file) : myFile(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    bool seek(qint64 pos) override
+    {
+        errno = 0;
+        return watch(myFile.seek(pos)) && QIODevice::seek(pos);
+    }
+    qint64 size() const override { return myFile.size(); }
+
+    /// Sees the file's buffer to the disk, so that a write that fails there is caught before the commit.
+    void flushFile()
+    {
+        errno = 0;
+        watch(myFile.flush());
+    }
+
+    bool failed() const { return myFailed; }
+    /// The errno of the first failure (0 when none was set).
+    int error() const { return myError; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        errno = 0;
+        const qint64 written = myFile.write(data, length);
+        watch(written == length);
+        return written;
+    }
+
+private:
+    bool watch(bool ok)
+    {
+        if (!ok && !myFailed) {
+            myFailed = true;
+            myError = errno;
+        }
+        return ok;
+    }
+
+    QSaveFile &myFile;
+    bool myFailed = false;
+    int myError = 0;
+};
+
+} // namespace
+
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality)
 {
     RequirePicture(picture, "The picture to write");
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    QImageWriter writer(&file, format);
+        throw RuntimeException(FileFailure(u"write", path, FileFailureReason(errno, file.errorString())));
+
+    WatchedWrite device(file);
+    QImageWriter writer(&device, format);
     const bool isJpeg = qstricmp(format, "JPEG") == 0 || qstricmp(format, "JPG") == 0;
     if (isJpeg)
         writer.setQuality(quality < 0 ? -1 : qMin(quality, 100));
-    if (!writer.write(picture)) {
+    else if (qstricmp(format, "PNG") == 0)
+        writer.setQuality(kPngQuality);
+    // Our JPEG encoder is several times faster than Qt's writer and decodes to the same pixels; what it
+    // leaves (pictures that are not 32-bit) goes to Qt's writer.
+    const QByteArray jpeg = isJpeg ? EncodeJpeg(picture, quality) : QByteArray();
+    const bool encoded = jpeg.isEmpty() ? writer.write(picture) : device.write(jpeg) == jpeg.size();
+    // Qt 6.4's commit() can report success after a failed flush of its buffer; flushing first makes a
+    // short write fail here, before the old file is replaced.
+    if (encoded)
+        device.flushFile();
+    if (device.failed()) {
         file.cancelWriting();
-        throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, writer.errorString()));
+        throw RuntimeException(FileFailure(u"write", path, FileFailureReason(device.error(), file.errorString())));
     }
-    // Qt 6.4's commit() can report success after a failed flush of its buffer; flushing first makes
-    // a short write fail here, before the old file is replaced.
-    if (!file.flush()) {
+    if (!encoded) {
         file.cancelWriting();
-        throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        throw RuntimeException(FileFailure(u"write", path, writer.errorString()));
     }
+    errno = 0;
     if (!file.commit())
-        throw RuntimeException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        throw RuntimeException(FileFailure(u"write", path, FileFailureReason(errno, file.errorString())));
 }

@@ -11,25 +11,25 @@ namespace {
 
 std::atomic<unsigned> failingKitCalls{0};
 
-ChannelPicture ChannelOf(const Picture &picture, int shift)
+ChannelPicture ChannelOf(const MovedPicture &picture, int shift)
 {
-    RequirePicture(picture, "Picture");
-    return ChannelPicture(AsRgb32(picture), shift);
+    RequirePicture(picture.picture, "Picture");
+    return ChannelPicture({AsRgb32(picture.picture), shift, picture.offset});
 }
 
 } // namespace
 
-ChannelPicture RedChannelMBS(const Picture &picture)
+ChannelPicture RedChannelMBS(const MovedPicture &picture)
 {
     return ChannelOf(picture, kRedShift);
 }
 
-ChannelPicture GreenChannelMBS(const Picture &picture)
+ChannelPicture GreenChannelMBS(const MovedPicture &picture)
 {
     return ChannelOf(picture, kGreenShift);
 }
 
-ChannelPicture BlueChannelMBS(const Picture &picture)
+ChannelPicture BlueChannelMBS(const MovedPicture &picture)
 {
     return ChannelOf(picture, kBlueShift);
 }

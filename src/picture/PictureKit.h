@@ -12,9 +12,9 @@
 
 /// The red (green, blue) channel of `picture` as a grey picture of the same size.
 /// @throws NilObjectException for a nil picture.
-ChannelPicture RedChannelMBS(const Picture &picture);
-ChannelPicture GreenChannelMBS(const Picture &picture);
-ChannelPicture BlueChannelMBS(const Picture &picture);
+ChannelPicture RedChannelMBS(const MovedPicture &picture);
+ChannelPicture GreenChannelMBS(const MovedPicture &picture);
+ChannelPicture BlueChannelMBS(const MovedPicture &picture);
 
 /// One colour picture whose red, green and blue are the grey levels of the three channel pictures at the
 /// same place (note the argument order: red, blue, green). Nil when the three differ in size.

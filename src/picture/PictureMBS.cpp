@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-PictureMBS::PictureMBS(const Picture &picture)
+PictureMBS::PictureMBS(const MovedPicture &picture)
 {
-    RequirePicture(picture, "Picture");
-    const Picture pixels = AsRgb32(picture);
+    RequirePicture(picture.picture, "Picture");
+    const MovedPicture pixels(AsRgb32(picture.picture), picture.offset);
     myWidth = pixels.width();
     myHeight = pixels.height();
-    myPlanes = {{{pixels, kRedShift}, {pixels, kGreenShift}, {pixels, kBlueShift}}};
+    myPlanes = {pixels.Channel(kRedShift), pixels.Channel(kGreenShift), pixels.Channel(kBlueShift)};
 }
 
 PictureMBS::PictureMBS(int width, int height) : myWidth(width), myHeight(height)
@@ -20,16 +20,16 @@ PictureMBS::PictureMBS(int width, int height) : myWidth(width), myHeight(height)
     myPlanes = {{{white, kRedShift}, {white, kGreenShift}, {white, kBlueShift}}};
 }
 
-void PictureMBS::Channel::DrawPictureGreenToGrayChannel(const Picture &source)
+void PictureMBS::Channel::DrawPictureGreenToGrayChannel(const MovedPicture &source)
 {
-    RequirePicture(source, "Picture");
-    myBuffer.myPlanes[myPlane] = {AsRgb32(source), kGreenShift};
+    RequirePicture(source.picture, "Picture");
+    myBuffer.myPlanes[myPlane] = {AsRgb32(source.picture), kGreenShift, source.offset};
 }
 
-void PictureMBS::Channel::DrawPictureBlueToGrayChannel(const Picture &source)
+void PictureMBS::Channel::DrawPictureBlueToGrayChannel(const MovedPicture &source)
 {
-    RequirePicture(source, "Picture");
-    myBuffer.myPlanes[myPlane] = {AsRgb32(source), kBlueShift};
+    RequirePicture(source.picture, "Picture");
+    myBuffer.myPlanes[myPlane] = {AsRgb32(source.picture), kBlueShift, source.offset};
 }
 
 void PictureMBS::DrawMaskedPictureRGB(const Picture &picture)

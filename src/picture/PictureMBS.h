@@ -16,10 +16,10 @@ public:
     {
     public:
         /// The green (blue) values of `source`, from the view's top-left corner, become this channel.
-        /// Where `source` does not reach, the channel reads white.
+        /// Where `source` does not reach (or, moved, no longer covers), the channel reads white.
         /// @throws NilObjectException for a nil source.
-        void DrawPictureGreenToGrayChannel(const Picture &source);
-        void DrawPictureBlueToGrayChannel(const Picture &source);
+        void DrawPictureGreenToGrayChannel(const MovedPicture &source);
+        void DrawPictureBlueToGrayChannel(const MovedPicture &source);
 
     private:
         friend class PictureMBS;
@@ -28,9 +28,10 @@ public:
         int myPlane;
     };
 
-    /// A buffer holding a copy of the picture's colour (its alpha is not kept).
+    /// A buffer of the picture's size holding a copy of its colour (its alpha is not kept); a moved
+    /// picture is white where it no longer covers.
     /// @throws NilObjectException for a nil picture.
-    explicit PictureMBS(const Picture &picture);
+    explicit PictureMBS(const MovedPicture &picture);
     /// An empty (white) buffer of that size.
     /// @throws OutOfBoundsException for a side outside the picture limits.
     PictureMBS(int width, int height);

@@ -35,7 +35,7 @@ bool PictureSepiaMBS::Run()
         return false;
     const Picture source = AsRgb32(SourcePicture);
     const int width = source.width();
-    Picture result = NewPicture(width, source.height());
+    Picture result = NewPictureToOverwrite(width, source.height());
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     // Tints far outside 0..255 act like 255 or -255; clamping them first keeps the sums in range.

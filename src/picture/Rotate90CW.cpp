@@ -8,12 +8,79 @@
 #include <algorithm>
 #include <exception>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Module1 {
 
 namespace {
 
 /// Square tiles keep the reads of a source column and the writes of a result row in the cache.
 constexpr int kTile = 32;
+
+/// @brief The result rows of a quarter turn: result pixel (x, y) is source pixel (y, height - 1 - x).
+struct QuarterTurn
+{
+    const uchar *sourceBits;
+    qsizetype sourceStride;
+    int sourceHeight;
+    uchar *bits;
+    qsizetype stride;
+
+    QRgb *ResultRow(int y) const { return Row(bits, stride, y); }
+    /// The source row that result column x comes from.
+    const QRgb *SourceRow(int x) const
+    {
+        return reinterpret_cast<const QRgb *>(sourceBits + qsizetype(sourceHeight - 1 - x) * sourceStride);
+    }
+
+    void Pixel(int x, int y) const { ResultRow(y)[x] = SourceRow(x)[y]; }
+
+    /// The 4 x 4 block of result pixels from (x, y): four source rows, read four pixels at a time, come
+    /// out as four result rows.
+    void Block(int x, int y) const
+    {
+#ifdef __SSE2__
+        const auto load = [&](int column) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(SourceRow(column) + y));
+        };
+        const __m128i r0 = load(x), r1 = load(x + 1), r2 = load(x + 2), r3 = load(x + 3);
+        const __m128i low01 = _mm_unpacklo_epi32(r0, r1);
+        const __m128i low23 = _mm_unpacklo_epi32(r2, r3);
+        const __m128i high01 = _mm_unpackhi_epi32(r0, r1);
+        const __m128i high23 = _mm_unpackhi_epi32(r2, r3);
+        const auto store = [&](int row, __m128i pixels) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(ResultRow(row) + x), pixels);
+        };
+        store(y, _mm_unpacklo_epi64(low01, low23));
+        store(y + 1, _mm_unpackhi_epi64(low01, low23));
+        store(y + 2, _mm_unpacklo_epi64(high01, high23));
+        store(y + 3, _mm_unpackhi_epi64(high01, high23));
+#else
+        for (int row = y; row < y + 4; ++row)
+            for (int column = x; column < x + 4; ++column)
+                Pixel(column, row);
+#endif
+    }
+
+    /// The tile of result columns firstColumn..endColumn-1 and rows firstRow..endRow-1.
+    void Tile(int firstColumn, int endColumn, int firstRow, int endRow) const
+    {
+        int y = firstRow;
+        for (; y + 4 <= endRow; y += 4) {
+            int x = firstColumn;
+            for (; x + 4 <= endColumn; x += 4)
+                Block(x, y);
+            for (; x < endColumn; ++x)
+                for (int row = y; row < y + 4; ++row)
+                    Pixel(x, row);
+        }
+        for (; y < endRow; ++y)
+            for (int x = firstColumn; x < endColumn; ++x)
+                Pixel(x, y);
+    }
+};
 
 } // namespace
 
@@ -24,22 +91,15 @@ Picture Rotate90CW(const Picture &picture)
         const Picture source = picture.format() == QImage::Format_RGB32 ? picture : ConvertPictureTo32Bit(picture);
         const int width = source.width();
         const int height = source.height();
-        Picture result = NewPicture(height, width);
-        uchar *bits = result.bits();
-        const qsizetype stride = result.bytesPerLine();
+        // Every pixel is written: the tiles cover the result.
+        Picture result = NewPictureToOverwrite(height, width);
+        const QuarterTurn turn{source.constBits(), source.bytesPerLine(), height, result.bits(), result.bytesPerLine()};
         // Bands of result rows are bands of source columns.
         ForEachBand(width, height, [&](int firstRow, int endRow) {
-            for (int rowTile = firstRow; rowTile < endRow; rowTile += kTile) {
-                const int rowEnd = std::min(rowTile + kTile, endRow);
-                for (int columnTile = 0; columnTile < height; columnTile += kTile) {
-                    const int columnEnd = std::min(columnTile + kTile, height);
-                    for (int x = columnTile; x < columnEnd; ++x) {
-                        const QRgb *from = ConstRow(source, height - 1 - x);
-                        for (int y = rowTile; y < rowEnd; ++y)
-                            Row(bits, stride, y)[x] = from[y];
-                    }
-                }
-            }
+            for (int rowTile = firstRow; rowTile < endRow; rowTile += kTile)
+                for (int columnTile = 0; columnTile < height; columnTile += kTile)
+                    turn.Tile(columnTile, std::min(columnTile + kTile, height), rowTile,
+                              std::min(rowTile + kTile, endRow));
         });
         return result;
     } catch (const std::exception &) {

@@ -66,6 +66,16 @@ WorkingPictures DualConverter::MakeWorkingPictures(const Picture &left, const Pi
 
 Picture DualConverter::Convert(const Picture &left, const Picture &right, const DualConvertOptions &options)
 {
-    const WorkingPictures working = MakeWorkingPictures(left, right, options);
-    return Module1::GlassesConvertMBS(working.left, working.right, options.glasses);
+    if (options.doubleWidth || options.doubleHeight) {
+        const WorkingPictures working = MakeWorkingPictures(left, right, options);
+        return Module1::GlassesConvertMBS(working.left, working.right, options.glasses);
+    }
+    // Without doubling the combiner reads the right view at its offset: a slider step makes one picture,
+    // the result, instead of a moved copy of the right view first.
+    RequirePicture(left, "The left picture");
+    RequirePicture(right, "The right picture");
+    const Picture preparedLeft = Prepare(myLeft, left, false, options);
+    const Picture preparedRight = Prepare(myRight, right, false, options);
+    return Module1::GlassesConvertMBS(preparedLeft, preparedRight, options.glasses,
+                                      QPoint(options.xAlignment, options.yAlignment));
 }

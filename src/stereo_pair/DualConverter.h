@@ -23,7 +23,8 @@ struct WorkingPictures
 
 /// @brief Turns a stereo pair into its converted picture, keeping what it prepared from each view (the
 ///        grey or doubled left view, the grey right view) for the next conversion of the same views with
-///        the same options: a slider step or a change of glasses only shifts the right view and combines.
+///        the same options: a slider step or a change of glasses only combines, reading the right view
+///        at its new offset.
 /// @note The views are recognised by their cacheKey, which changes with every change of their pixels, so
 ///       nothing stale is ever used. What is kept costs one picture per side, and only while black and
 ///       white or doubling is on; otherwise the views themselves are shared.
@@ -35,7 +36,8 @@ public:
     /// doubling, with one channel for both. Each keeps the size of its own view; neither view changes.
     WorkingPictures MakeWorkingPictures(const Picture &left, const Picture &right, const DualConvertOptions &options);
 
-    /// The working pictures handed to the stereo combiner with the options' glasses code.
+    /// The working pictures handed to the stereo combiner with the options' glasses code. Without
+    /// doubling the moved right view is never made: the combiner reads the right view at its offset.
     Picture Convert(const Picture &left, const Picture &right, const DualConvertOptions &options);
 
 private:

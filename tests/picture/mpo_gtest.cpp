@@ -1,9 +1,9 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
-#include "picture/PictureFormats.h"
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureFormats.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
@@ -378,6 +378,41 @@ TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
         EXPECT_EQ(Module1::gPicture2.size(), kSizes[1]);
         EXPECT_EQ(Module1::gPicture, DecodedFrame(mpo.frame(0)));
         EXPECT_EQ(Module1::gPicture2, DecodedFrame(mpo.frame(1)));
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+}
+
+TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
+{
+    struct Case
+    {
+        const char *what;
+        FixtureOptions options;
+        std::function<void(MpoFixture &)> lie;
+        bool loads; ///< false: the split finds no pair either
+    };
+    const Case cases[] = {
+        {"a right entry of two bytes", {}, [](MpoFixture &m) { m.setEntry(1, 2, m.starts[1] - m.tiff); }, true},
+        {"a left entry of two bytes", {}, [](MpoFixture &m) { m.setEntry(0, 2, 0); }, true},
+        {"a right entry cut in half",
+         {},
+         [](MpoFixture &m) { m.setEntry(1, m.pictures[1].size() / 2, m.starts[1] - m.tiff); },
+         true},
+        {"a lying entry and a JFIF first picture", With([](FixtureOptions &o) { o.jfifFirst = true; }),
+         [](MpoFixture &m) { m.setEntry(1, 2, m.starts[1] - m.tiff); }, false},
+    };
+    const Picture left = NewPicture(3, 3);
+    const Picture right = NewPicture(5, 5);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MpoFixture mpo = MakeMpo(c.options);
+        c.lie(mpo);
+        ASSERT_EQ(FindMpoFrames(mpo.bytes).found, Found::Index);
+        Module1::gPicture = left;
+        Module1::gPicture2 = right;
+        EXPECT_EQ(Module1::OpenMPOFile(Write(QStringLiteral("lying.mpo"), mpo.bytes)), c.loads);
+        EXPECT_EQ(Module1::gPicture, c.loads ? DecodedFrame(mpo.frame(0)) : left);
+        EXPECT_EQ(Module1::gPicture2, c.loads ? DecodedFrame(mpo.frame(1)) : right);
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <QByteArrayView>
+
+#include <optional>
+
+/// True when `bytes` begin as every JPEG file does (start of image, then a marker), whatever the name.
+bool IsJpeg(QByteArrayView bytes);
+
+/// Decodes JPEG bytes with libjpeg-turbo straight into a plain 32-bit picture, row by row into the
+/// picture's own memory, with the decoder settings Qt's JPEG reader uses (so the pixels are the same).
+///
+/// Gives:
+/// - the picture;
+/// - a nil picture when the bytes do not decode: data that ends before the last row (the file is cut
+///   short, or a marker stands where image data should be), a side beyond kMaxPictureSide, or any
+///   error of the decoder;
+/// - std::nullopt when the bytes are not JPEG, or a JPEG of a kind this path does not read (four-colour
+///   CMYK/YCCK, a precision or process libjpeg-turbo was not built for): the caller decodes it another
+///   way.
+///
+/// The picture is allocated without being touched, so a small file declaring a huge picture costs
+/// only the rows it really holds before it is refused. Orientation tags are not applied.
+/// @note Safe to call from several threads at once: each call has its own decoder.
+std::optional<Picture> DecodeJpeg(QByteArrayView bytes);
