@@ -1,0 +1,42 @@
+#include "BatchFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+QList<BatchFolderItem> ListBatchFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QList<BatchFolderItem> items;
+    items.reserve(entries.size());
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        items.append({name, entry.absoluteFilePath(), !name.startsWith(u'.') && !entry.isDir()});
+    }
+    std::sort(items.begin(), items.end(), [](const BatchFolderItem &a, const BatchFolderItem &b) {
+        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.name < b.name;
+    });
+    return items;
+}
+
+int FindUsableItem(const QList<BatchFolderItem> &items, int position)
+{
+    const int count = int(items.size());
+    while (!items[position - 1].usable) {
+        if (++position > count)
+            return count;
+    }
+    return position;
+}
+
+bool IsSameFolder(const QString &a, const QString &b)
+{
+    if (QDir::toNativeSeparators(a).compare(QDir::toNativeSeparators(b), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+/// @brief One item of a source folder as a batch run sees it.
+struct BatchFolderItem
+{
+    QString name;
+    QString path;
+    /// Visible (not a dot file) and not a folder: the kind of item a run converts.
+    bool usable = false;
+};
+
+/// Every item of `folder`, hidden files and subfolders included, sorted by name case-insensitively with
+/// a case-sensitive tie-break. Taken once per run, so that files the run writes never join its sources.
+/// Empty for a folder that cannot be read.
+QList<BatchFolderItem> ListBatchFolder(const QString &folder);
+
+/// The position (1-based) of the first usable item from `position` on; when there is none, the last
+/// position, whether that item is usable or not. `position` must name an item of `items`.
+int FindUsableItem(const QList<BatchFolderItem> &items, int position);
+
+/// True when the two folder paths name the same folder: the same text ignoring case, or the same
+/// canonical path. A folder that does not exist has no canonical path and matches only by its text.
+bool IsSameFolder(const QString &a, const QString &b);

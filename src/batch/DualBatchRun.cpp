@@ -1,0 +1,390 @@
+#include "DualBatchRun.h"
+
+#include "BatchFolder.h"
+#include "BatchHost.h"
+
+#include "app/Module1.h"
+#include "picture/ConvertErrorDrawing.h"
+#include "picture/ConvertPictureTo2x.h"
+#include "picture/ConvertPictureToBW.h"
+#include "picture/GlassesConvertMBS.h"
+#include "picture/OpenMPOFile.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFormats.h"
+#include "picture/ShippedPictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPainter>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace {
+
+/// The items one pass works on, worked out from the listings alone: where each side's search stops
+/// does not depend on what the files hold, so every pass is known before the first file is decoded.
+struct PassPlan
+{
+    int pass = 0;
+    bool hasItem = false; ///< the source folder has an item at the pass's position
+    BatchFolderItem left;
+    bool hasRight = false; ///< DualFolders: the right folder has an item there (else the last right view stays)
+    BatchFolderItem right;
+};
+
+struct DecodedPair
+{
+    Picture left;
+    Picture right;
+};
+
+std::vector<PassPlan> PlanPasses(DualSource source, const QList<BatchFolderItem> &leftItems,
+                                 const QList<BatchFolderItem> &rightItems, int count)
+{
+    const bool dual = source == DualSource::DualFolders;
+    std::vector<PassPlan> plans;
+    int leftIndex = 1;
+    int rightIndex = 1;
+    for (int pass = 1; pass <= count; ++pass) {
+        if (leftIndex > count || (dual && rightIndex > count))
+            break;
+        PassPlan plan;
+        plan.pass = pass;
+        if (leftIndex <= leftItems.size()) {
+            plan.hasItem = true;
+            leftIndex = FindUsableItem(leftItems, leftIndex);
+            plan.left = leftItems[leftIndex - 1];
+            if (dual && rightIndex <= rightItems.size()) {
+                rightIndex = FindUsableItem(rightItems, rightIndex);
+                plan.hasRight = true;
+                plan.right = rightItems[rightIndex - 1];
+            }
+        }
+        plans.push_back(plan);
+        ++leftIndex;
+        ++rightIndex;
+    }
+    return plans;
+}
+
+/// Reads a picture file; a file too large to hold is passed over like one that does not decode.
+Picture LoadOrNil(const QString &path)
+{
+    try {
+        return LoadPicture(path);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+/// The pass's source item: its picture, or for SideBySide the picture's two halves. The MPO reader
+/// talks to the user, so MPO files are read on the UI thread by the pass itself.
+DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source)
+{
+    if (!plan.hasItem || source == DualSource::MpoFiles)
+        return {};
+    if (source == DualSource::DualFolders)
+        return {LoadOrNil(plan.left.path), {}};
+    try {
+        const auto [left, right] = SplitSideBySide(LoadOrNil(plan.left.path));
+        return {left, right};
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+/// The decoding of one pass on the calling thread, the two views of a pair at once.
+DecodedPair DecodePass(const PassPlan &plan, DualSource source)
+{
+    if (source != DualSource::DualFolders || !plan.hasItem || !plan.hasRight)
+        return DecodeSourceItem(plan, source);
+    try {
+        const auto [left, right] = LoadPicturePair(plan.left.path, plan.right.path);
+        return {left, right};
+    } catch (const std::exception &) {
+        return {LoadOrNil(plan.left.path), LoadOrNil(plan.right.path)};
+    }
+}
+
+/// @brief The decoding of a pass started ahead on the thread pool: one task per file, so that both
+///        views decode at once without either task waiting on the pool for the other.
+struct PassDecoding
+{
+    QFuture<DecodedPair> source;
+    QFuture<Picture> right;
+
+    static PassDecoding Start(const PassPlan &plan, DualSource source)
+    {
+        PassDecoding decoding;
+        decoding.source = QtConcurrent::run([plan, source] { return DecodeSourceItem(plan, source); });
+        if (source == DualSource::DualFolders && plan.hasItem && plan.hasRight)
+            decoding.right = QtConcurrent::run([path = plan.right.path] { return LoadOrNil(path); });
+        return decoding;
+    }
+
+    DecodedPair Take()
+    {
+        DecodedPair decoded = source.result();
+        if (right.isValid())
+            decoded.right = right.result();
+        return decoded;
+    }
+
+    void Wait()
+    {
+        if (source.isValid())
+            source.waitForFinished();
+        if (right.isValid())
+            right.waitForFinished();
+    }
+};
+
+bool IsConvertErrorResult(const Picture &image)
+{
+    try {
+        const Picture &placeholder = Module1::ConvertErrorPicture();
+        return image.size() == placeholder.size() && image == ConvertErrorCopy();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+Picture PrepareView(const Picture &view, const DualBatchSettings &settings)
+{
+    // A plain 32-bit view is already what the 32-bit copy would give.
+    Picture prepared = view.format() == QImage::Format_RGB32 ? view : Module1::ConvertPictureTo32Bit(view);
+    if (settings.blackWhite)
+        prepared = Module1::ConvertPictureToBW(prepared, 0);
+    if (settings.doubleWidth)
+        prepared = Module1::ConvertPictureTo2x(prepared, true, false, false);
+    return prepared;
+}
+
+/// The two views of the MPO file just read: the first as it is, the second unscaled on a picture of
+/// the first one's size.
+DecodedPair MpoViews()
+{
+    const Picture &first = Module1::gPicture;
+    const Picture &second = Module1::gPicture2;
+    if (second.size() == first.size() && second.format() == QImage::Format_RGB32)
+        return {first, second};
+    Picture right = NewPicture(first.width(), first.height());
+    QPainter painter(&right);
+    painter.drawImage(0, 0, second);
+    painter.end();
+    return {first, right};
+}
+
+QString FileKey(const QString &folder, const QString &name)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return (canonical.isEmpty() ? QDir::cleanPath(folder) : canonical) + u'/' + name;
+}
+
+class DualRun
+{
+public:
+    DualRun(const DualBatchSettings &settings, BatchHost &host, DualBatchResult &result)
+        : mySettings(settings), myHost(host), myResult(result)
+    {}
+
+    void Run()
+    {
+        const bool dual = mySettings.source == DualSource::DualFolders;
+        const QList<BatchFolderItem> leftItems = ListBatchFolder(mySettings.leftFolder);
+        const QList<BatchFolderItem> rightItems =
+            dual ? ListBatchFolder(mySettings.rightFolder) : QList<BatchFolderItem>();
+        for (const BatchFolderItem &item : leftItems)
+            mySources.insert(FileKey(mySettings.leftFolder, item.name));
+        for (const BatchFolderItem &item : rightItems)
+            mySources.insert(FileKey(mySettings.rightFolder, item.name));
+
+        // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
+        AllowLargePictures();
+        myHost.BeginRun();
+        myHost.Yield(500);
+        const int count = int(dual ? std::max(leftItems.size(), rightItems.size()) : leftItems.size());
+        if (count >= 1) {
+            myHost.SetProgressMaximum(count - 1);
+            myHost.ClearCancel();
+            RunPasses(PlanPasses(mySettings.source, leftItems, rightItems, count));
+        }
+        myHost.ClearCancel();
+        myHost.UpdateProgress(0);
+        myHost.EndRun();
+    }
+
+private:
+    void RunPasses(const std::vector<PassPlan> &plans)
+    {
+        const DualSource source = mySettings.source;
+        const bool prefetch = mySettings.overlap && source != DualSource::MpoFiles;
+        PassDecoding next;
+        if (prefetch && !plans.empty())
+            next = PassDecoding::Start(plans.front(), source);
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const DecodedPair decoded = prefetch ? next.Take() : DecodePass(plans[i], source);
+            if (prefetch)
+                next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1], source) : PassDecoding();
+            if (!RunPass(plans[i], decoded))
+                break;
+            myHost.Yield(100);
+            if (myHost.CancelRequested())
+                break;
+        }
+        // A pair decoded ahead for a pass that will not come is let go only once its decoding is over.
+        next.Wait();
+    }
+
+    /// One pass; false when it stopped the run.
+    bool RunPass(const PassPlan &plan, const DecodedPair &decoded)
+    {
+        if (!plan.hasItem)
+            return true;
+        switch (mySettings.source) {
+        case DualSource::DualFolders:
+            myResult.left = decoded.left;
+            if (plan.hasRight)
+                myResult.right = decoded.right;
+            break;
+        case DualSource::MpoFiles: {
+            DecodedPair views;
+            try {
+                if (Module1::OpenMPOFile(plan.left.path))
+                    views = MpoViews();
+            } catch (const std::exception &) {
+                // A file too large to read or hold is passed over like one that does not decode.
+                views = {};
+            }
+            if (views.left.isNull())
+                return true;
+            myResult.left = views.left;
+            myResult.right = views.right;
+            break;
+        }
+        case DualSource::SideBySide:
+            if (decoded.left.isNull())
+                return true;
+            myResult.left = decoded.left;
+            myResult.right = decoded.right;
+            break;
+        }
+        if (myResult.left.isNull() || myResult.right.isNull())
+            return true;
+        return Output(plan);
+    }
+
+    bool Output(const PassPlan &plan)
+    {
+        const Picture image = ConvertDualPair(myResult.left, myResult.right, mySettings);
+        if (image.isNull())
+            return true;
+        myResult.image = image;
+        myHost.ShowPair(myResult.left, myResult.right, image);
+        myHost.UpdateProgress(plan.pass);
+        const QString name = myNames.Take(BatchOutputName(mySettings.naming, myCounter, plan.left.name));
+        const QString path = QDir(mySettings.destination).filePath(name);
+        if (mySources.contains(FileKey(mySettings.destination, name))) {
+            myHost.Message(QStringLiteral("The run stopped: \"%1\" is one of its source files and is not written over.")
+                               .arg(QDir::toNativeSeparators(path)),
+                           2);
+            return false;
+        }
+        try {
+            WritePictureFile(image, path, mySettings.naming.jpeg ? "JPEG" : "PNG");
+        } catch (const std::exception &) {
+            myHost.Message(
+                QStringLiteral("The run stopped: \"%1\" could not be written.").arg(QDir::toNativeSeparators(path)), 2);
+            return false;
+        }
+        myResult.written << path;
+        ++myCounter;
+        return true;
+    }
+
+    const DualBatchSettings &mySettings;
+    BatchHost &myHost;
+    DualBatchResult &myResult;
+    QSet<QString> mySources;
+    BatchNameRegister myNames;
+    int myCounter = 1;
+};
+
+bool IsFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+QString DualBatchStartCheck(const DualBatchSettings &settings)
+{
+    switch (settings.source) {
+    case DualSource::DualFolders:
+        if (!IsFolder(settings.leftFolder))
+            return QStringLiteral("Please select a left source folder.");
+        if (!IsFolder(settings.rightFolder))
+            return QStringLiteral("Please select a right source folder.");
+        break;
+    case DualSource::MpoFiles:
+        if (!IsFolder(settings.leftFolder))
+            return QStringLiteral("Please select a .MPO source folder.");
+        break;
+    case DualSource::SideBySide:
+        if (!IsFolder(settings.leftFolder))
+            return QStringLiteral("Please select a side-by-side source folder.");
+        break;
+    }
+    if (!IsFolder(settings.destination))
+        return QStringLiteral("Please select a destination folder.");
+    if (settings.source == DualSource::DualFolders && IsSameFolder(settings.leftFolder, settings.rightFolder))
+        return QStringLiteral("The left and right source paths cannot be the same.");
+    if (IsSameFolder(settings.leftFolder, settings.destination))
+        return QStringLiteral("The source path and destination paths cannot be the same.");
+    return {};
+}
+
+Picture ConvertDualPair(const Picture &left, const Picture &right, const DualBatchSettings &settings)
+{
+    Picture preparedLeft;
+    Picture preparedRight;
+    try {
+        preparedLeft = PrepareView(left, settings);
+        preparedRight = PrepareView(right, settings);
+    } catch (const std::exception &) {
+        return {};
+    }
+    const Picture image = Module1::GlassesConvertMBS(preparedLeft, preparedRight, settings.glassesCode);
+    return IsConvertErrorResult(image) ? Picture() : image;
+}
+
+std::pair<Picture, Picture> SplitSideBySide(const Picture &picture)
+{
+    const int half = picture.width() / 2;
+    if (picture.isNull() || half < 1)
+        return {};
+    const Picture whole = picture.format() == QImage::Format_RGB32 ? picture : Module1::ConvertPictureTo32Bit(picture);
+    return {whole.copy(0, 0, half, whole.height()), whole.copy(whole.width() - half, 0, half, whole.height())};
+}
+
+DualBatchResult RunDualBatch(const DualBatchSettings &settings, BatchHost &host, const Picture &previousLeft,
+                             const Picture &previousRight, const Picture &previousImage)
+{
+    DualBatchResult result;
+    result.left = previousLeft;
+    result.right = previousRight;
+    result.image = previousImage;
+    const QString problem = DualBatchStartCheck(settings);
+    if (!problem.isEmpty()) {
+        host.Message(problem, 0);
+        return result;
+    }
+    result.started = true;
+    DualRun(settings, host, result).Run();
+    return result;
+}
