@@ -1,20 +1,250 @@
 #include "frmHolmesCard.h"
 
+#include "CardCanvas.h"
+#include "CardComposer.h"
+#include "CardFitting.h"
+#include "mbHolmesCard.h"
+
+#include "app/ErrorReport.h"
+#include "app/Module1.h"
 #include "app/SingleWindow.h"
+#include "app/UiServices.h"
+#include "picture/SavePicture.h"
+#include "picture/frmViewFullScreen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+
+namespace {
+
+const QString kNewCardName = QStringLiteral("New Holmes Card");
+
+/// The one-pixel black frame every preview ends with.
+void DrawFrame(QPainter &g, const QSize &size)
+{
+    g.setPen(QColor(0, 0, 0));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(0, 0, size.width() - 1, size.height() - 1);
+}
+
+} // namespace
 
 class frmHolmesCard *frmHolmesCard()
 {
     return SingleWindow<class frmHolmesCard>::get([] { return new class frmHolmesCard(); });
 }
 
+class frmHolmesCard *frmHolmesCardIfOpen()
+{
+    return SingleWindow<class frmHolmesCard>::current();
+}
+
 frmHolmesCard::frmHolmesCard()
 {
-    setWindowTitle(QStringLiteral("Holmes Card"));
-    AddFileCloseMenu();
+    mbHolmesCard(menuBar(), this);
     SetContentSize(QSize(784, 596), true);
+    CreateControls();
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    setWindowTitle(QStringLiteral("Holmes Card[*]"));
+    // The window's open event.
+    SetCustomDefaults();
+    DefaultName = kNewCardName;
+    Event_EnableMenuItems();
+}
+
+frmHolmesCard::~frmHolmesCard()
+{
+    // The global must not go on naming settings that die with the window.
+    if (myHandedCard && Module1::gHolmesCard == myHandedCard.get())
+        Module1::gHolmesCard = nullptr;
 }
 
 void frmHolmesCard::forgetWindow()
 {
     SingleWindow<class frmHolmesCard>::forget(this);
+}
+
+// ---- Lifecycle and the unsaved card ----
+
+bool frmHolmesCard::Event_CancelClose(bool appQuitting)
+{
+    WorkWindow::Event_CancelClose(appQuitting);
+    if (isDirty)
+        return Check4Save();
+    return false;
+}
+
+bool frmHolmesCard::_mnuDualImageClose_Action()
+{
+    close();
+    return false;
+}
+
+void frmHolmesCard::setModified(bool value)
+{
+    setWindowModified(value);
+    isDirty = value;
+}
+
+bool frmHolmesCard::Check4Save()
+{
+    if (!Modified())
+        return false;
+    const QString save = QStringLiteral("Save Holmes Card");
+    switch (Ui().question(this, save, save, QStringLiteral("Discard Holmes Card"), QStringLiteral("Cancel"), 3)) {
+    case UiServices::Answer::Action:
+        // A save that fails keeps the window: closing on it would lose the card the user meant to keep.
+        try {
+            return !Module1::mSavePicture(pImage, 100, DefaultName);
+        } catch (const std::exception &error) {
+            ShowErrorReport(error);
+            return true;
+        }
+    case UiServices::Answer::Alternate:
+        return false;
+    case UiServices::Answer::Cancel:
+        break;
+    }
+    return true;
+}
+
+QString frmHolmesCard::CleanDefaultName(const QString &name)
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+void frmHolmesCard::SetDefaultNameFromFile(const QString &file)
+{
+    // A file named only ".mpo" leaves no stem: the card keeps a name the save dialog can propose.
+    const QString name = CleanDefaultName(QFileInfo(file).fileName());
+    DefaultName = name.isEmpty() ? kNewCardName : name;
+}
+
+void frmHolmesCard::SetTitleFromFile(const QString &file)
+{
+    // Qt reads "[*]" as the place of the unsaved mark; one in the file's name is doubled to stay text.
+    QString name = QFileInfo(file).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("Holmes Card - ") + name + QStringLiteral("[*]"));
+}
+
+// ---- Composing ----
+
+void frmHolmesCard::SetCustomDefaults()
+{
+    HC = std::make_shared<cHolmesCard>();
+}
+
+void frmHolmesCard::HandOverCard()
+{
+    myHandedCard = HC;
+    Module1::gHolmesCard = HC.get();
+}
+
+void frmHolmesCard::Convert()
+{
+    if (pLeft.isNull() || pRight.isNull())
+        return;
+    ComposeFrom(pLeft, pRight);
+}
+
+void frmHolmesCard::ComposeFrom(const Picture &left, const Picture &right)
+{
+    if (PopupMenu1->currentIndex() != 1)
+        SetCustomDefaults();
+    CardSources sources;
+    sources.left = left;
+    sources.right = right;
+    sources.cover = CheckBox3->isChecked();
+    sources.xOffset = xOffset;
+    sources.yOffset = yOffset;
+    sources.align = CheckBox4->isChecked();
+    sources.alignment = QPoint(XAlignment, YAlignment);
+    try {
+        pImage = ComposeCard(*HC, sources);
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+        return;
+    }
+    Canvas3->repaint();
+    PushButton1->setEnabled(true);
+    setModified(true);
+    Event_EnableMenuItems();
+}
+
+void frmHolmesCard::PopupMenu1_Change()
+{
+    // "Layout" opens the layout editor, which the program does not have yet: it stays off on both rows,
+    // and "Custom Layout" composes with the settings as they are.
+    PushButton5->setEnabled(false);
+    Convert();
+}
+
+void frmHolmesCard::CheckBox3_Action()
+{
+    PushButton3->setEnabled(CheckBox3->isChecked());
+    Convert();
+}
+
+void frmHolmesCard::CheckBox4_Action()
+{
+    PushButton4->setEnabled(CheckBox4->isChecked());
+    Event_EnableMenuItems();
+    Convert();
+}
+
+// ---- The card preview and the full-screen view ----
+
+void frmHolmesCard::Canvas3_Paint(QPainter &g)
+{
+    const QSize size = Canvas3->size();
+    if (pImage.isNull()) {
+        g.fillRect(QRect(QPoint(0, 0), size), QColor(0xFF, 0xFF, 0xFF));
+    } else {
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        const CardPreviewFit fit = FitCardPreview(pImage.size(), QSizeF(size));
+        if (fit.fillsCanvas) {
+            g.drawImage(QRectF(0, 0, size.width(), size.height()), pImage);
+        } else {
+            g.fillRect(QRect(QPoint(0, 0), size), QColor(0xFF, 0xFF, 0xFF));
+            const QPointF corner((size.width() - fit.size.width()) / 2.0, (size.height() - fit.size.height()) / 2.0);
+            g.drawImage(QRectF(corner, QSizeF(fit.size)), pImage);
+        }
+    }
+    DrawFrame(g, size);
+}
+
+bool frmHolmesCard::Canvas3_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmHolmesCard::Canvas3_MouseUp(int, int)
+{
+    if (PushButton1->isEnabled())
+        PushButton1->click();
+}
+
+void frmHolmesCard::PushButton1_Action()
+{
+    if (pImage.isNull())
+        return;
+    // The viewer keeps its own copy: a later card does not change what it shows.
+    Module1::pFullScreen = pImage.copy();
+    frmViewFullScreen();
+}
+
+bool frmHolmesCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        ApplyAnchors(static_cast<QResizeEvent *>(event)->size());
+    return WorkWindow::eventFilter(watched, event);
 }

@@ -1,18 +1,163 @@
 #pragma once
 
-#include "app/WorkWindow.h"
+#include "cHolmesCard.h"
 
-/// @brief The "Holmes Card" window.
+#include "app/WorkWindow.h"
+#include "picture/Picture.h"
+
+#include <QString>
+
+#include <memory>
+
+class CardCanvas;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPainter;
+class QPushButton;
+
+/// @brief The "Holmes Card" window: a stereo pair (two pictures, one side-by-side picture or an MPO
+///        file) composed into a Holmes stereo view card, shown, saved and printed.
+/// @note The whole state lives here and is gone when the window closes. Every load through a dialog,
+///       every crop and turn, every option and every return from a dialog calls Convert, which composes
+///       a new card when both pictures exist. A card is composed aside and replaces the shown one only
+///       when it is complete.
 class frmHolmesCard : public WorkWindow
 {
     Q_OBJECT
 
 public:
     frmHolmesCard();
+    ~frmHolmesCard() override;
+
+    // The card maker's state.
+    Picture pLeft;
+    Picture pRight;
+    Picture pImage; ///< the card; nil until the first composition
+    bool isDirty = false;
+    int xOffset = 0; ///< percent of the overhang cut at the left, with the offset option
+    int yOffset = 0; ///< percent of the overhang cut at the top
+    int XAlignment = 0;
+    int YAlignment = 0;
+    std::shared_ptr<cHolmesCard> HC;
+    QString DefaultName;
+
+    // Controls, by their place in the window.
+    QLabel *StaticText1 = nullptr;
+    CardCanvas *Canvas1 = nullptr; ///< left picture
+    QLabel *StaticText2 = nullptr;
+    CardCanvas *Canvas2 = nullptr; ///< right picture
+    QLabel *StaticText3 = nullptr;
+    CardCanvas *Canvas3 = nullptr;      ///< the card preview
+    QPushButton *PushButton1 = nullptr; ///< "View Full Screen"
+    QGroupBox *GroupBox1 = nullptr;
+    QPushButton *PushButton3 = nullptr; ///< "Offset"
+    QCheckBox *CheckBox3 = nullptr;     ///< the offset option
+    QCheckBox *CheckBox4 = nullptr;     ///< the alignment option
+    QPushButton *PushButton4 = nullptr; ///< "Alignment"
+    QPushButton *PushButton5 = nullptr; ///< "Layout"
+    QComboBox *PopupMenu1 = nullptr;    ///< "Default Layout", "Custom Layout"
+
+    // Control handlers.
+    bool Canvas1_MouseDown(int x, int y);
+    void Canvas1_Paint(QPainter &g);
+    void Canvas1_MouseUp(int x, int y);
+    void Canvas1_Open();
+    void Canvas1_DropObject(const QString &file);
+    bool Canvas2_MouseDown(int x, int y);
+    void Canvas2_MouseUp(int x, int y);
+    void Canvas2_Paint(QPainter &g);
+    void Canvas2_Open();
+    void Canvas2_DropObject(const QString &file);
+    void Canvas3_Paint(QPainter &g);
+    bool Canvas3_MouseDown(int x, int y);
+    void Canvas3_MouseUp(int x, int y);
+    void PushButton1_Action();
+    void PushButton3_Action();
+    void CheckBox3_Action();
+    void CheckBox4_Action();
+    void PushButton4_Action();
+    void PopupMenu1_Change();
+
+    // Window events.
+    void Event_EnableMenuItems();
+
+    // Menu actions.
+    bool _mnuDualImageClose_Action();
+    bool _FileSavePicture_Action();
+    bool _mnuOpenLeftPicture_Action();
+    bool _mnuOpenRightPicture_Action();
+    bool _mnuDIHelp_Action();
+    bool _mnuPageSetup_Action();
+    bool _mnuPrint_Action();
+    bool _mnuOpenDualImage_Action();
+    bool _mnuOpenMPO_Action();
+    bool _mnuCrop_Action();
+    bool _mnuHolmesRotate90CW_Action();
+    bool _mnuHolmesRotateRight90CW_Action();
+    bool _mnuCropWithAlignment_Action();
+
+    // Work methods.
+    /// Composes the card when both pictures exist; under "Default Layout" from fresh default settings.
+    void Convert();
+    void OpenLeftImage();
+    void OpenRightImage();
+    bool Modified() const { return isDirty; }
+    /// Sets the unsaved state and the title bar's mark with it.
+    void setModified(bool value);
+    /// The save question; true keeps the window open.
+    bool Check4Save();
+    /// Fills both sides from the two views of an MPO file, names the window after it and composes.
+    void OpenMyMPOFile(const QString &file);
+    void mCrop();
+    /// `HC` becomes a new card with the default settings.
+    void SetCustomDefaults();
+    void OpenSideBySide();
+    void mCropAlign();
+    /// A file name up to its first "." (the whole name without one; empty for a name starting with ".").
+    static QString CleanDefaultName(const QString &name);
 
 protected:
+    bool Event_CancelClose(bool appQuitting) override;
     void forgetWindow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Side
+    {
+        Left,
+        Right
+    };
+    Picture &PictureOf(Side side);
+    CardCanvas *CanvasOf(Side side);
+    /// The open dialog and the load of one side (or of both, for an MPO file), then the composition.
+    void OpenSideImage(Side side);
+    /// A file dropped on one side's area: loaded and shown, nothing composed.
+    void DropOnSide(Side side, const QString &file);
+    /// Turns one side's picture a quarter turn clockwise and composes.
+    void RotateSide(Side side);
+    /// Composes a card from `left` and `right` with the window's settings and shows it; a layout that
+    /// cannot be drawn goes to the error report and leaves the shown card and the unsaved state alone.
+    void ComposeFrom(const Picture &left, const Picture &right);
+    /// The name proposed for saving from an opened file's name.
+    void SetDefaultNameFromFile(const QString &file);
+    /// The window title: "Holmes Card - " and the file's name, with the unsaved mark's place.
+    void SetTitleFromFile(const QString &file);
+    /// Draws one side's preview: its picture fitted to the area, or the invitation to click.
+    void PaintSide(QPainter &g, CardCanvas *canvas, const Picture &picture);
+    /// Hands `HC` to a dialog through Module1::gHolmesCard, keeping it alive as long as the global names it.
+    void HandOverCard();
+
+    void CreateControls();
+    /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.
+    void ApplyAnchors(const QSize &size);
+
+    /// The settings last handed to a dialog, kept while Module1::gHolmesCard names them.
+    std::shared_ptr<cHolmesCard> myHandedCard;
 };
 
 /// The open window, or a new one, shown.
 class frmHolmesCard *frmHolmesCard();
+/// The open window, or nullptr: never builds one.
+class frmHolmesCard *frmHolmesCardIfOpen();

@@ -1,0 +1,168 @@
+#include "frmHolmesCard.h"
+
+#include "CardCanvas.h"
+#include "PairPictures.h"
+#include "frmAlignment.h"
+#include "frmHolmesCardOffset.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "picture/Rotate90CW.h"
+#include "picture/ShippedPictures.h"
+#include "picture/frmDualPictureCrop.h"
+
+#include <QCheckBox>
+
+namespace {
+
+const QString kSelectBeforeCropping = QStringLiteral("Please select images before cropping.");
+const QString kSelectBeforeOffset = QStringLiteral("Please select images before setting the offset.");
+
+} // namespace
+
+// ---- Crop ----
+
+bool frmHolmesCard::_mnuCrop_Action()
+{
+    mCrop();
+    return true;
+}
+
+bool frmHolmesCard::_mnuCropWithAlignment_Action()
+{
+    mCropAlign();
+    return true;
+}
+
+void frmHolmesCard::mCrop()
+{
+    if (pLeft.isNull() || pRight.isNull()) {
+        Ui().msgBox(kSelectBeforeCropping);
+        return;
+    }
+    Module1::gPicture = pLeft.copy();
+    Module1::gPicture2 = pRight.copy();
+    Module1::gHitCancel = false;
+    switch (RunDualPictureCrop(this)) {
+    case CropResult::Cancelled:
+        return;
+    case CropResult::Failed: {
+        // The user's pair stays as it was; only the card shows that the crop went wrong.
+        const Picture placeholder = Module1::ConvertErrorPicture().copy();
+        ComposeFrom(placeholder, placeholder);
+        return;
+    }
+    case CropResult::Cropped:
+        break;
+    }
+    pLeft = Module1::gPicture.copy();
+    pRight = Module1::gPicture2.copy();
+    Canvas1->repaint();
+    Canvas2->repaint();
+    Convert();
+}
+
+void frmHolmesCard::mCropAlign()
+{
+    if (pLeft.isNull() || pRight.isNull()) {
+        Ui().msgBox(kSelectBeforeCropping);
+        return;
+    }
+    Module1::gPicture = pLeft.copy();
+    Module1::gPicture2 = CardPair::ShiftedWithinFrame(pRight, QPoint(XAlignment, YAlignment));
+    Module1::gHitCancel = false;
+    switch (RunDualPictureCrop(this)) {
+    case CropResult::Cancelled:
+        return;
+    case CropResult::Failed: {
+        const Picture placeholder = Module1::ConvertErrorPicture().copy();
+        ComposeFrom(placeholder, placeholder);
+        return;
+    }
+    case CropResult::Cropped:
+        break;
+    }
+    pLeft = Module1::gPicture.copy();
+    pRight = Module1::gPicture2.copy();
+    Canvas1->repaint();
+    Canvas2->repaint();
+    // From now on the shift lives in the right picture's pixels.
+    XAlignment = 0;
+    YAlignment = 0;
+    CheckBox4->setChecked(false);
+    Convert();
+}
+
+// ---- Rotation ----
+
+bool frmHolmesCard::_mnuHolmesRotate90CW_Action()
+{
+    RotateSide(Side::Left);
+    return true;
+}
+
+bool frmHolmesCard::_mnuHolmesRotateRight90CW_Action()
+{
+    RotateSide(Side::Right);
+    return true;
+}
+
+void frmHolmesCard::RotateSide(Side side)
+{
+    Picture &picture = PictureOf(side);
+    if (!picture.isNull()) {
+        const Picture turned = Module1::Rotate90CW(picture);
+        if (turned.cacheKey() == Module1::ConvertErrorPicture().cacheKey()) {
+            // The user's picture stays; only the card shows that the turn went wrong.
+            if (!pLeft.isNull() && !pRight.isNull()) {
+                const Picture placeholder = turned.copy();
+                ComposeFrom(side == Side::Left ? placeholder : pLeft, side == Side::Right ? placeholder : pRight);
+            }
+            return;
+        }
+        picture = turned;
+    }
+    CanvasOf(side)->repaint();
+    Convert();
+}
+
+// ---- The offset and alignment dialogs ----
+
+void frmHolmesCard::PushButton3_Action()
+{
+    if (pLeft.isNull() || pRight.isNull()) {
+        Ui().msgBox(kSelectBeforeOffset);
+        return;
+    }
+    Module1::gPicture = pLeft.copy();
+    Module1::gPicture2 = pRight.copy();
+    Module1::gInteger = xOffset;
+    Module1::gInteger2 = yOffset;
+    HandOverCard();
+    {
+        class frmHolmesCardOffset dialog(this);
+        Ui().showModal(dialog);
+    }
+    xOffset = Module1::gInteger;
+    yOffset = Module1::gInteger2;
+    Convert();
+}
+
+void frmHolmesCard::PushButton4_Action()
+{
+    if (pLeft.isNull() || pRight.isNull()) {
+        Ui().msgBox(kSelectBeforeOffset);
+        return;
+    }
+    Module1::gPicture = pLeft.copy();
+    Module1::gPicture2 = pRight.copy();
+    Module1::gInteger = XAlignment;
+    Module1::gInteger2 = YAlignment;
+    {
+        class frmAlignment dialog(this);
+        Ui().showModal(dialog);
+    }
+    XAlignment = Module1::gInteger;
+    YAlignment = Module1::gInteger2;
+    Convert();
+}

@@ -1,0 +1,222 @@
+#include "frmHolmesCard.h"
+
+#include "CardCanvas.h"
+#include "CardFitting.h"
+#include "PairPictures.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "picture/FileTypes1.h"
+#include "picture/OpenMPOFile.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFormats.h"
+
+#include <QPainter>
+
+namespace {
+
+const QString kErrorOpening = QStringLiteral("Error opening picture.");
+
+/// A picture file decoded and normalised; nil when it does not decode.
+Picture LoadSidePicture(const QString &file)
+{
+    const Picture decoded = LoadPicture(file);
+    return decoded.isNull() ? Picture() : Module1::ConvertPictureTo32Bit(decoded);
+}
+
+} // namespace
+
+Picture &frmHolmesCard::PictureOf(Side side)
+{
+    return side == Side::Left ? pLeft : pRight;
+}
+
+CardCanvas *frmHolmesCard::CanvasOf(Side side)
+{
+    return side == Side::Left ? Canvas1 : Canvas2;
+}
+
+bool frmHolmesCard::Canvas1_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmHolmesCard::Canvas1_MouseUp(int, int)
+{
+    OpenLeftImage();
+}
+
+bool frmHolmesCard::Canvas2_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmHolmesCard::Canvas2_MouseUp(int, int)
+{
+    OpenRightImage();
+}
+
+void frmHolmesCard::Canvas1_Open()
+{
+    Canvas1->AcceptFileDrop({QStringLiteral("PICT"), QStringLiteral("JPEG"), QStringLiteral("GIF"),
+                             QStringLiteral("BMP"), QStringLiteral("MPO")});
+}
+
+void frmHolmesCard::Canvas2_Open()
+{
+    Canvas2->AcceptFileDrop({QStringLiteral("PICT"), QStringLiteral("JPEG"), QStringLiteral("GIF"),
+                             QStringLiteral("BMP"), QStringLiteral("MPO")});
+}
+
+void frmHolmesCard::Canvas1_Paint(QPainter &g)
+{
+    PaintSide(g, Canvas1, pLeft);
+}
+
+void frmHolmesCard::Canvas2_Paint(QPainter &g)
+{
+    PaintSide(g, Canvas2, pRight);
+}
+
+void frmHolmesCard::PaintSide(QPainter &g, CardCanvas *canvas, const Picture &picture)
+{
+    const QSize size = canvas->size();
+    if (picture.isNull()) {
+        Module1::Click2LoadSplash(&g, size.width(), size.height(), true);
+    } else {
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        const SourcePreviewFit fit = FitSourcePreview(picture.size(), QSizeF(size));
+        if (fit.fillsArea) {
+            g.drawImage(QRectF(0, 0, size.width(), size.height()), picture);
+        } else {
+            g.fillRect(QRect(QPoint(0, 0), size), QColor(0xFF, 0xFF, 0xFF));
+            const QPointF corner((size.width() - fit.size.width()) / 2.0, (size.height() - fit.size.height()) / 2.0);
+            g.drawImage(QRectF(corner, QSizeF(fit.size)), picture);
+        }
+    }
+    g.setPen(QColor(0, 0, 0));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(0, 0, size.width() - 1, size.height() - 1);
+}
+
+bool frmHolmesCard::_mnuOpenLeftPicture_Action()
+{
+    OpenLeftImage();
+    return false;
+}
+
+bool frmHolmesCard::_mnuOpenRightPicture_Action()
+{
+    OpenRightImage();
+    return false;
+}
+
+bool frmHolmesCard::_mnuOpenDualImage_Action()
+{
+    OpenSideBySide();
+    return false;
+}
+
+bool frmHolmesCard::_mnuOpenMPO_Action()
+{
+    const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::MPO()}));
+    if (!file.isEmpty())
+        OpenMyMPOFile(file);
+    return false;
+}
+
+void frmHolmesCard::OpenLeftImage()
+{
+    OpenSideImage(Side::Left);
+}
+
+void frmHolmesCard::OpenRightImage()
+{
+    OpenSideImage(Side::Right);
+}
+
+void frmHolmesCard::OpenSideImage(Side side)
+{
+    const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages(), &FileTypes1::MPO()}));
+    if (file.isEmpty())
+        return;
+    Picture &picture = PictureOf(side);
+    if (FileTypes1::IsMPOName(file)) {
+        OpenMyMPOFile(file);
+    } else {
+        picture = LoadSidePicture(file);
+        DefaultName = QStringLiteral("New Holmes Card");
+    }
+    if (picture.isNull())
+        Module1::ShowMessageBox(kErrorOpening, 2);
+    CanvasOf(side)->repaint();
+    Event_EnableMenuItems();
+    SetTitleFromFile(file);
+    Convert();
+}
+
+void frmHolmesCard::DropOnSide(Side side, const QString &file)
+{
+    if (file.isEmpty()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    Picture &picture = PictureOf(side);
+    if (FileTypes1::IsMPOName(file))
+        OpenMyMPOFile(file);
+    else
+        picture = LoadSidePicture(file);
+    if (picture.isNull())
+        Module1::ShowMessageBox(kErrorOpening, 2);
+    CanvasOf(side)->repaint();
+    Event_EnableMenuItems();
+}
+
+void frmHolmesCard::Canvas1_DropObject(const QString &file)
+{
+    DropOnSide(Side::Left, file);
+}
+
+void frmHolmesCard::Canvas2_DropObject(const QString &file)
+{
+    DropOnSide(Side::Right, file);
+}
+
+void frmHolmesCard::OpenSideBySide()
+{
+    const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages()}));
+    if (file.isEmpty())
+        return;
+    const Picture whole = LoadSidePicture(file);
+    // A picture one pixel wide has no halves: like one that does not decode, it changes nothing.
+    const auto halves = whole.isNull() ? std::nullopt : CardPair::SplitSideBySide(whole);
+    if (!halves) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    SetDefaultNameFromFile(file);
+    pLeft = halves->first;
+    pRight = halves->second;
+    Canvas1->repaint();
+    Canvas2->repaint();
+    Event_EnableMenuItems();
+    SetTitleFromFile(file);
+    Convert();
+}
+
+void frmHolmesCard::OpenMyMPOFile(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    if (!Module1::OpenMPOFile(file))
+        return;
+    SetDefaultNameFromFile(file);
+    pLeft = CardPair::CopyIntoFrame(Module1::gPicture, Module1::gPicture.size());
+    // The right view takes the left view's size: a larger one is cut, a smaller one leaves white.
+    pRight = CardPair::CopyIntoFrame(Module1::gPicture2, Module1::gPicture.size());
+    Canvas1->repaint();
+    Canvas2->repaint();
+    Event_EnableMenuItems();
+    SetTitleFromFile(file);
+    Convert();
+}

@@ -1,0 +1,651 @@
+#include "support/PixelFixtures.h"
+#include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
+#include "support/TestEnvironment.h"
+
+#include "app/MenuBarBuilder.h"
+#include "app/Module1.h"
+#include "app/WorkWindow.h"
+#include "holmes_card/CardCanvas.h"
+#include "holmes_card/frmAlignment.h"
+#include "holmes_card/frmHolmesCard.h"
+#include "holmes_card/frmHolmesCardOffset.h"
+#include "picture/PictureFile.h"
+#include "picture/PrintTarget.h"
+#include "picture/PrinterSetup.h"
+#include "picture/frmDualPictureCrop.h"
+#include "picture/frmViewFullScreen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+/// A check inside a scripted dialog, which cannot return from the test: reported after the dialog.
+#define DIALOG_CHECK(condition)                                                                                        \
+    if (!(condition))                                                                                                  \
+    dialogFailures << QStringLiteral(#condition)
+
+/// The card maker driven as a user would: menus, clicks on the picture areas, drops, the close box.
+class HolmesCardTest : public ScriptedUiTest
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir myDir;
+    int launcherShown = 0;
+    QStringList dialogFailures;
+
+    QString Png(const QString &name, const Picture &picture)
+    {
+        const QString path = myDir.filePath(name);
+        WritePictureFile(picture, path, "PNG");
+        return path;
+    }
+
+    QString Png(const QString &name, int width, int height, QRgb colour = qRgb(200, 40, 40))
+    {
+        return Png(name, SolidPicture(width, height, colour));
+    }
+
+    QString TextFile(const QString &name)
+    {
+        const QString path = myDir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("not a picture\n");
+        return path;
+    }
+
+    static QAction *Item(class frmHolmesCard *w, const char *name)
+    {
+        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
+    }
+
+    /// Chooses a menu item as the user does: enabling first, then the item, which does nothing when off.
+    static void Choose(class frmHolmesCard *w, const char *name)
+    {
+        w->Event_EnableMenuItems();
+        QAction *item = Item(w, name);
+        QVERIFY2(item, name);
+        item->trigger();
+    }
+
+    static QString Title(const QWidget *w) { return w->windowTitle().remove(QStringLiteral("[*]")); }
+
+    /// A window with a composed card of two pictures.
+    class frmHolmesCard *PairWindow(int width = 1000, int height = 750)
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        ui->expectOpenFile(Png(QStringLiteral("L.png"), width, height, qRgb(200, 30, 30)));
+        Choose(w, "mnuOpenLeftPicture");
+        ui->expectOpenFile(Png(QStringLiteral("R.png"), width, height, qRgb(30, 40, 220)));
+        Choose(w, "mnuOpenRightPicture");
+        return w;
+    }
+
+    static void CloseCardMaker()
+    {
+        if (class frmHolmesCard *w = frmHolmesCardIfOpen()) {
+            w->isDirty = false;
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void init()
+    {
+        ScriptedUiTest::init();
+        launcherShown = 0;
+        dialogFailures.clear();
+        WorkWindow::SetAfterClose([this] { ++launcherShown; });
+    }
+
+    void cleanup()
+    {
+        ScriptedUiTest::cleanup();
+        if (class frmViewFullScreen *viewer = frmViewFullScreenIfOpen())
+            viewer->close();
+        CloseCardMaker();
+        QVERIFY2(dialogFailures.isEmpty(), qPrintable(dialogFailures.join(QStringLiteral("; "))));
+    }
+
+    void aNewWindowIsEmptyWithTheDefaultLayoutAndItsButtonsOff()
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        QCOMPARE(Title(w), QStringLiteral("Holmes Card"));
+        QCOMPARE(w->centralWidget()->size(), QSize(784, 596));
+        QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
+        QVERIFY(w->HC);
+        QCOMPARE(w->HC->CardWidth, 432);
+        QVERIFY(w->pImage.isNull());
+        QVERIFY(!w->isDirty);
+        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+        QCOMPARE(w->PopupMenu1->itemText(1), QStringLiteral("Custom Layout"));
+        for (QPushButton *button : {w->PushButton1, w->PushButton3, w->PushButton4, w->PushButton5})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        QVERIFY(!w->CheckBox3->isChecked());
+        QVERIFY(!w->CheckBox4->isChecked());
+        QCOMPARE(w->Canvas3->geometry(), QRect(362, 183, 400, 300));
+        QVERIFY(w->Canvas1->acceptDrops());
+        QVERIFY(w->Canvas2->acceptDrops());
+        QVERIFY(!w->Canvas3->acceptDrops());
+
+        w->Event_EnableMenuItems();
+        for (const char *off : {"FileSavePicture", "mnuPrint", "mnuCrop", "mnuCropWithAlignment", "mnuHolmesRotate90CW",
+                                "mnuHolmesRotateRight90CW"})
+            QVERIFY2(!Item(w, off)->isEnabled(), off);
+        for (const char *on : {"mnuOpenLeftPicture", "mnuOpenRightPicture", "mnuOpenDualImage", "mnuOpenMPO",
+                               "mnuPageSetup", "mnuDualImageClose", "mnuDIHelp"})
+            QVERIFY2(Item(w, on)->isEnabled(), on);
+        QCOMPARE(Item(w, "FileSavePicture")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(Item(w, "mnuHolmesRotateRight90CW")->text(), QStringLiteral("Rotate Right Picture 90 CW"));
+
+        // A click on the empty preview does nothing.
+        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QVERIFY(!frmViewFullScreenIfOpen());
+    }
+
+    void cleanDefaultNameKeepsTheNameUpToItsFirstDot()
+    {
+        const std::pair<const char *, const char *> cases[] = {
+            {"pair.mpo", "pair"}, {"pair.left.jpg", "pair"}, {"pair", "pair"}, {".mpo", ""}, {"trip.day1.jpg", "trip"}};
+        for (const auto &[name, clean] : cases)
+            QCOMPARE(frmHolmesCard::CleanDefaultName(QLatin1String(name)), QLatin1String(clean));
+    }
+
+    void twoPicturesThroughTheDialogsComposeTheCard()
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        ui->expectOpenFile(Png(QStringLiteral("left.one.png"), 1000, 750, qRgb(200, 30, 30)));
+        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QCOMPARE(Title(w), QStringLiteral("Holmes Card - left.one.png"));
+        QVERIFY(w->pImage.isNull()); // one picture: nothing composed
+        QVERIFY(!w->isDirty);
+        ui->expectOpenFile(Png(QStringLiteral("right.png"), 1000, 750, qRgb(30, 40, 220)));
+        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
+        QCOMPARE(w->pImage.size(), QSize(432, 288));
+        QCOMPARE(PixelAt(w->pImage, 13, 29) | 0xFF000000, qRgb(200, 30, 30));
+        QCOMPARE(PixelAt(w->pImage, 418, 258) | 0xFF000000, qRgb(30, 40, 220));
+        QCOMPARE(PixelAt(w->pImage, 215, 100) | 0xFF000000, qRgb(0xAF, 0xAF, 0x80));
+        QVERIFY(w->isDirty);
+        QVERIFY(w->isWindowModified());
+        QVERIFY(w->PushButton1->isEnabled());
+        QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
+        w->Event_EnableMenuItems();
+        for (const char *on : {"FileSavePicture", "mnuPrint", "mnuCrop", "mnuHolmesRotate90CW"})
+            QVERIFY2(Item(w, on)->isEnabled(), on);
+        QVERIFY(!Item(w, "mnuCropWithAlignment")->isEnabled());
+        w->CheckBox4->setChecked(true);
+        w->Event_EnableMenuItems();
+        QVERIFY(Item(w, "mnuCropWithAlignment")->isEnabled());
+        QVERIFY(w->PushButton4->isEnabled());
+
+        // The preview shows the default card at 389 x 259, centred on white, framed in black.
+        const QImage preview = w->Canvas3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(preview.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(preview.pixel(5, 5), qRgb(255, 255, 255));
+        QCOMPARE(preview.pixel(200, 150), qRgb(0xAF, 0xAF, 0x80));
+
+        // A click on the preview shows the card full screen, as a copy.
+        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QVERIFY(frmViewFullScreenIfOpen());
+        QCOMPARE(Module1::pFullScreen, w->pImage);
+    }
+
+    void aFileThatDoesNotDecodeEmptiesItsSideAndKeepsTheCard()
+    {
+        class frmHolmesCard *w = PairWindow();
+        const Picture card = w->pImage;
+        w->isDirty = false;
+        ui->expectOpenFile(TextFile(QStringLiteral("broken.jpg")));
+        ui->expectMessage();
+        Choose(w, "mnuOpenLeftPicture");
+        QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+        QVERIFY(w->pLeft.isNull());
+        QCOMPARE(Title(w), QStringLiteral("Holmes Card - broken.jpg"));
+        QCOMPARE(w->pImage, card);
+        QVERIFY(!w->isDirty);
+    }
+
+    void aSideBySidePictureIsSplitIntoThePair()
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        const Picture whole = CoordinatePicture(641, 480);
+        ui->expectOpenFile(Png(QStringLiteral("trip.day1.png"), whole));
+        Choose(w, "mnuOpenDualImage");
+        QCOMPARE(w->pLeft.size(), QSize(320, 480));
+        QCOMPARE(w->pRight.size(), QSize(320, 480));
+        QCOMPARE(PixelAt(w->pLeft, 319, 5) | 0xFF000000, CoordinateColour(319, 5));
+        QCOMPARE(PixelAt(w->pRight, 0, 5) | 0xFF000000, CoordinateColour(321, 5));
+        QCOMPARE(PixelAt(w->pRight, 319, 479) | 0xFF000000, CoordinateColour(640, 479));
+        QCOMPARE(w->DefaultName, QStringLiteral("trip"));
+        QCOMPARE(Title(w), QStringLiteral("Holmes Card - trip.day1.png"));
+        QCOMPARE(w->pImage.size(), QSize(432, 288));
+
+        // Too thin to split, or not a picture: nothing changes but the message.
+        const Picture left = w->pLeft;
+        for (const QString &file : {Png(QStringLiteral("thin.png"), 1, 40), TextFile(QStringLiteral("x.png"))}) {
+            ui->expectOpenFile(file);
+            ui->expectMessage();
+            Choose(w, "mnuOpenDualImage");
+            QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+            QCOMPARE(w->pLeft, left);
+            QCOMPARE(w->DefaultName, QStringLiteral("trip"));
+            QCOMPARE(Title(w), QStringLiteral("Holmes Card - trip.day1.png"));
+        }
+
+        // Opening one picture afterwards proposes the new card's name again.
+        ui->expectOpenFile(Png(QStringLiteral("one.png"), 50, 50));
+        Choose(w, "mnuOpenRightPicture");
+        QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
+    }
+
+    void anMpoFileFillsBothSidesWhicheverCommandBringsIt()
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        ui->expectOpenFile(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
+        Choose(w, "mnuOpenRightPicture");
+        QCOMPARE(w->pLeft.size(), QSize(640, 480));
+        QCOMPARE(w->pRight.size(), QSize(640, 480));
+        QCOMPARE(w->DefaultName, QStringLiteral("sugarshack"));
+        QCOMPARE(Title(w), QStringLiteral("Holmes Card - sugarshack.mpo"));
+        QCOMPARE(w->pImage.size(), QSize(432, 288));
+
+        // A second view larger than the first is cut to the first one's size.
+        ui->expectOpenFile(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
+        Choose(w, "mnuOpenMPO");
+        QCOMPARE(w->pLeft.size(), QSize(56, 70));
+        QCOMPARE(w->pRight.size(), QSize(56, 70));
+        QCOMPARE(w->DefaultName, QStringLiteral("frame_size"));
+
+        // A file named only ".mpo" keeps a name the save dialog can propose.
+        const QString bare = myDir.filePath(QStringLiteral(".mpo"));
+        QVERIFY(QFile::copy(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")), bare));
+        ui->expectOpenFile(bare);
+        Choose(w, "mnuOpenMPO");
+        QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
+    }
+
+    void aDroppedPictureIsShownButNotComposed()
+    {
+        class frmHolmesCard *w = PairWindow();
+        const Picture card = w->pImage;
+        const QString title = w->windowTitle();
+        const QString jpeg = myDir.filePath(QStringLiteral("drop.jpg"));
+        WritePictureFile(SolidPicture(64, 48, qRgb(10, 200, 10)), jpeg, "JPEG", 100);
+        w->Canvas1_DropObject(jpeg);
+        QCOMPARE(w->pLeft.size(), QSize(64, 48));
+        QCOMPARE(w->pImage, card);
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
+
+        ui->expectMessage();
+        w->Canvas2_DropObject(QString());
+        QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+        QCOMPARE(w->pRight.size(), QSize(1000, 750));
+
+        // A PICT file, which no reader here decodes, empties its side like any file that does not decode.
+        ui->expectMessage();
+        w->Canvas2_DropObject(TextFile(QStringLiteral("old.pict")));
+        QVERIFY(w->pRight.isNull());
+
+        // A dropped MPO file names the window and composes.
+        w->Canvas2_DropObject(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
+        QCOMPARE(Title(w), QStringLiteral("Holmes Card - sugarshack.mpo"));
+        QCOMPARE(w->pLeft.size(), QSize(640, 480));
+        QVERIFY(w->pImage != card);
+    }
+
+    void dropsAcceptTheNamedKindsOnly()
+    {
+        const QStringList kinds{QStringLiteral("PICT"), QStringLiteral("JPEG"), QStringLiteral("GIF"),
+                                QStringLiteral("BMP"), QStringLiteral("MPO")};
+        for (const char *yes : {"a.jpg", "a.JPEG", "a.gif", "a.bmp", "a.Mpo", "a.pict", "a.pct"})
+            QVERIFY2(CardCanvas::DropKindAccepts(kinds, QLatin1String(yes)), yes);
+        for (const char *no : {"a.png", "a.tif", "a.jps", "a.mpo.txt", "a"})
+            QVERIFY2(!CardCanvas::DropKindAccepts(kinds, QLatin1String(no)), no);
+    }
+
+    void theOptionsComposeAndTheDefaultLayoutStartsFresh()
+    {
+        class frmHolmesCard *w = PairWindow();
+        w->PopupMenu1->setCurrentIndex(1);
+        QVERIFY(!w->PushButton5->isEnabled()); // the layout editor is not there to open
+        w->HC->CardWidth = 900;
+        w->HC->CardHeight = 600;
+        w->CheckBox3->setChecked(true);
+        QCOMPARE(w->pImage.size(), QSize(900, 600));
+        QVERIFY(w->PushButton3->isEnabled());
+        w->PopupMenu1->setCurrentIndex(0);
+        QCOMPARE(w->pImage.size(), QSize(432, 288));
+        w->PopupMenu1->setCurrentIndex(1);
+        QCOMPARE(w->pImage.size(), QSize(432, 288));
+    }
+
+    void aLayoutNoCardCanHaveGoesToTheErrorReportAndKeepsTheCard()
+    {
+        class frmHolmesCard *w = PairWindow();
+        const Picture card = w->pImage;
+        w->isDirty = false;
+        w->setWindowModified(false);
+        w->PopupMenu1->blockSignals(true);
+        w->PopupMenu1->setCurrentIndex(1);
+        w->PopupMenu1->blockSignals(false);
+        for (const qint64 width : {qint64(0), qint64(40000)}) {
+            w->HC->CardWidth = width;
+            ui->expectModal([](QDialog &) { return int(QDialog::Accepted); });
+            w->Convert();
+            QCOMPARE(w->pImage, card);
+            QVERIFY(!w->isDirty);
+        }
+        w->HC->CardWidth = 432;
+        w->HC->DividerWidth = -1;
+        ui->expectModal([](QDialog &) { return int(QDialog::Accepted); });
+        w->Convert();
+        QCOMPARE(w->pImage, card);
+        QVERIFY(!w->isWindowModified());
+    }
+
+    void theOffsetDialogChoosesThePercentsOnReducedPreviews()
+    {
+        class frmHolmesCard *w = PairWindow();
+        w->CheckBox3->setChecked(true);
+        w->xOffset = 50;
+        ui->expectModal([this, w](QDialog &dialog) {
+            auto &offset = static_cast<frmHolmesCardOffset &>(dialog);
+            DIALOG_CHECK(Module1::gHolmesCard == w->HC.get());
+            DIALOG_CHECK(offset.windowTitle() == QStringLiteral("Holmes Card Offset"));
+            DIALOG_CHECK(offset.Canvas1->size() == QSize(198, 230));
+            DIALOG_CHECK(offset.leftPreview().size() == QSize(306, 226));
+            DIALOG_CHECK(offset.rightPreview().size() == QSize(306, 226));
+            DIALOG_CHECK(offset.Slider1->minimum() == 0);
+            DIALOG_CHECK(offset.Slider1->maximum() == 108);
+            DIALOG_CHECK(offset.Slider1->value() == 54);
+            DIALOG_CHECK(offset.Slider1->isEnabled());
+            DIALOG_CHECK(!offset.Slider2->isEnabled());
+            DIALOG_CHECK(offset.Slider2->maximum() == -4);
+            offset.PushButton1->click();
+            return int(QDialog::Accepted);
+        });
+        w->PushButton3->click();
+        QCOMPARE(w->xOffset, 50);
+        QCOMPARE(w->yOffset, 0);
+
+        // "Cancel" after moving the slider changes nothing, yet composes again.
+        w->isDirty = false;
+        ui->expectModal([this](QDialog &dialog) {
+            auto &offset = static_cast<frmHolmesCardOffset &>(dialog);
+            offset.Slider1->setValue(100);
+            offset.PushButton2->click();
+            return int(QDialog::Rejected);
+        });
+        w->PushButton3->click();
+        QCOMPARE(w->xOffset, 50);
+        QVERIFY(w->isDirty);
+    }
+
+    void anOffsetComesBackNoHigherThanItWent()
+    {
+        // 201 x 230 needs no reduction against the 198 x 230 canvas: a slider maximum of 3.
+        class frmHolmesCard *w = PairWindow(201, 230);
+        w->CheckBox3->setChecked(true);
+        w->xOffset = 50;
+        w->yOffset = 50;
+        ui->expectModal([this](QDialog &dialog) {
+            auto &offset = static_cast<frmHolmesCardOffset &>(dialog);
+            DIALOG_CHECK(offset.Slider1->maximum() == 3);
+            DIALOG_CHECK(offset.Slider1->value() == 1);
+            DIALOG_CHECK(!offset.Slider2->isEnabled());
+            offset.PushButton1->click();
+            return int(QDialog::Accepted);
+        });
+        w->PushButton3->click();
+        QCOMPARE(w->xOffset, 33);
+        QCOMPARE(w->yOffset, 0);
+    }
+
+    void theOffsetAndAlignmentButtonsNeedBothPictures()
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        ui->expectOpenFile(Png(QStringLiteral("L.png"), 40, 30));
+        Choose(w, "mnuOpenLeftPicture");
+        ui->expectMsgBox();
+        w->PushButton3_Action();
+        ui->expectMsgBox();
+        w->PushButton4_Action();
+        ui->expectMsgBox();
+        w->mCrop();
+        QVERIFY(ui->log.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Please select images before setting the offset.")));
+        QVERIFY(ui->log.join(QLatin1Char('\n')).contains(QStringLiteral("Please select images before cropping.")));
+    }
+
+    void theAlignmentDialogShiftsTheRightPicture()
+    {
+        class frmHolmesCard *w = PairWindow(1000, 700);
+        w->CheckBox4->setChecked(true);
+        w->XAlignment = 10;
+        w->YAlignment = -4;
+        ui->expectModal([this](QDialog &dialog) {
+            auto &alignment = static_cast<frmAlignment &>(dialog);
+            DIALOG_CHECK(alignment.windowTitle() == QStringLiteral("Alignment"));
+            DIALOG_CHECK(alignment.scaleX() == 2);
+            DIALOG_CHECK(alignment.scaleY() == 2);
+            DIALOG_CHECK(alignment.Slider1->minimum() == -120);
+            DIALOG_CHECK(alignment.Slider1->maximum() == 120);
+            DIALOG_CHECK(alignment.Slider2->maximum() == 120);
+            DIALOG_CHECK(alignment.Slider1->singleStep() == 2);
+            DIALOG_CHECK(alignment.Slider1->value() == 10);
+            DIALOG_CHECK(alignment.StaticText1->text() == QStringLiteral("+10"));
+            DIALOG_CHECK(alignment.StaticText2->text() == QStringLiteral("-4"));
+            // A click on a label resets its own slider only.
+            QTest::mouseClick(alignment.StaticText2, Qt::LeftButton);
+            DIALOG_CHECK(alignment.Slider2->value() == 0);
+            DIALOG_CHECK(alignment.StaticText2->text() == QStringLiteral("0"));
+            DIALOG_CHECK(alignment.Slider1->value() == 10);
+            alignment.Slider1->setValue(12);
+            alignment.PushButton2->click();
+            return int(QDialog::Accepted);
+        });
+        w->PushButton4->click();
+        QCOMPARE(w->XAlignment, 12);
+        QCOMPARE(w->YAlignment, 0);
+
+        ui->expectModal([this](QDialog &dialog) {
+            auto &alignment = static_cast<frmAlignment &>(dialog);
+            alignment.Slider1->setValue(-30);
+            alignment.PushButton1->click();
+            return int(QDialog::Rejected);
+        });
+        w->PushButton4->click();
+        QCOMPARE(w->XAlignment, 12);
+    }
+
+    void theAlignmentPreviewDrawsTheRightCopyHalfTransparent()
+    {
+        Module1::gPicture = SolidPicture(960, 640, qRgb(0, 0, 0));
+        Module1::gPicture2 = SolidPicture(960, 640, qRgb(254, 254, 254));
+        Module1::gInteger = 20;
+        Module1::gInteger2 = 0;
+        frmAlignment dialog;
+        const QImage painted = dialog.Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Shifted 20 / 2 = 10 canvas pixels right: the left copy alone in the first ten columns.
+        QCOMPARE(painted.pixel(5, 100), qRgb(0, 0, 0));
+        QVERIFY(qAbs(qRed(painted.pixel(50, 100)) - 128) <= 2);
+    }
+
+    void cropWithAlignmentBakesTheShiftIn()
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        ui->expectOpenFile(Png(QStringLiteral("L.png"), CoordinatePicture(200, 100)));
+        Choose(w, "mnuOpenLeftPicture");
+        ui->expectOpenFile(Png(QStringLiteral("R.png"), CoordinatePicture(200, 100)));
+        Choose(w, "mnuOpenRightPicture");
+        w->CheckBox4->setChecked(true);
+        w->XAlignment = 12;
+        w->YAlignment = -5;
+
+        // Cancelled: nothing changes.
+        Picture handed;
+        ui->expectModal([&handed](QDialog &dialog) {
+            handed = Module1::gPicture2;
+            static_cast<frmDualPictureCrop &>(dialog).PushButton2->click();
+            return int(QDialog::Rejected);
+        });
+        Choose(w, "mnuCropWithAlignment");
+        QCOMPARE(handed.size(), QSize(200, 100));
+        QCOMPARE(PixelAt(handed, 12, 0) | 0xFF000000, CoordinateColour(0, 5));
+        QCOMPARE(PixelAt(handed, 11, 0) | 0xFF000000, qRgb(255, 255, 255));
+        QCOMPARE(w->XAlignment, 12);
+        QVERIFY(w->CheckBox4->isChecked());
+        QCOMPARE(w->pRight.size(), QSize(200, 100));
+
+        ui->expectModal([](QDialog &dialog) {
+            auto &crop = static_cast<frmDualPictureCrop &>(dialog);
+            crop.Canvas1_MouseDown(40, 10);
+            crop.Canvas1_MouseDrag(140, 60);
+            crop.Canvas1_MouseUp(140, 60);
+            crop.PushButton1->click();
+            return int(QDialog::Accepted);
+        });
+        Choose(w, "mnuCropWithAlignment");
+        QVERIFY(w->pLeft.width() < 200);
+        QCOMPARE(w->pRight.size(), w->pLeft.size());
+        QCOMPARE(w->XAlignment, 0);
+        QCOMPARE(w->YAlignment, 0);
+        QVERIFY(!w->CheckBox4->isChecked());
+        QVERIFY(!w->PushButton4->isEnabled());
+    }
+
+    void turningAPictureSwapsItsSidesAndComposes()
+    {
+        class frmHolmesCard *w = PairWindow(640, 480);
+        w->isDirty = false;
+        Choose(w, "mnuHolmesRotate90CW");
+        QCOMPARE(w->pLeft.size(), QSize(480, 640));
+        QCOMPARE(w->pRight.size(), QSize(640, 480));
+        QVERIFY(w->isDirty);
+        Choose(w, "mnuHolmesRotateRight90CW");
+        QCOMPARE(w->pRight.size(), QSize(480, 640));
+    }
+
+    void savingWritesTheCardAndSetsTheUnsavedState()
+    {
+        class frmHolmesCard *w = PairWindow();
+        const QString path = myDir.filePath(QStringLiteral("card.png"));
+        ui->expectSaveFile(path);
+        Choose(w, "FileSavePicture");
+        QVERIFY(!w->isDirty);
+        QVERIFY(w->isWindowModified()); // saving leaves the title bar's mark alone
+        QCOMPARE(LoadPicture(path).size(), QSize(432, 288));
+        QVERIFY(ui->log.join(QLatin1Char('\n')).contains(QStringLiteral("New Holmes Card")));
+        ui->expectSaveFile(QString());
+        Choose(w, "FileSavePicture");
+        QVERIFY(w->isDirty);
+    }
+
+    void closingAModifiedCardAsksFirst()
+    {
+        class frmHolmesCard *w = PairWindow();
+        ui->expectQuestion(UiServices::Answer::Cancel);
+        QVERIFY(!w->close());
+        QCOMPARE(frmHolmesCardIfOpen(), w);
+        ui->expectQuestion(UiServices::Answer::Action);
+        ui->expectSaveFile(QString());
+        QVERIFY(!w->close());
+        QVERIFY(w->isDirty);
+        ui->expectQuestion(UiServices::Answer::Alternate);
+        Choose(w, "mnuDualImageClose");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmHolmesCardIfOpen());
+        QCOMPARE(launcherShown, 1);
+        // The settings handed to dialogs die with the window; the global no longer names them.
+        QVERIFY(Module1::gHolmesCard == nullptr);
+    }
+
+    void printingUsesTheClampedCustomResolution()
+    {
+        class frmHolmesCard *w = PairWindow();
+        Module1::myPrinterSetup = std::make_shared<PrinterSetup>();
+        w->HC->Resolution = 5000;
+        ui->expectPrint(false);
+        Choose(w, "mnuPrint");
+        QCOMPARE(w->HC->Resolution, 5000); // "Default Layout" does not look at it
+
+        w->PopupMenu1->setCurrentIndex(1);
+        const std::pair<qint64, qint64> cases[] = {{0, 72}, {-3, 72}, {71, 72}, {300, 300}, {1201, 1200}};
+        for (const auto &[resolution, clamped] : cases) {
+            w->HC->Resolution = resolution;
+            ui->expectPrint(false);
+            Choose(w, "mnuPrint");
+            QCOMPARE(w->HC->Resolution, clamped);
+        }
+    }
+
+    void aPrintedCardHasItsPhysicalSize()
+    {
+        PrintTarget::SetFactory({});
+        struct Case
+        {
+            bool custom;
+            qint64 resolution;
+            QSize card;
+        };
+        // A 432 x 288 card at 72 dpi and a 1800 x 1200 card at 300 dpi are both 6 x 4 inches.
+        const Case cases[] = {{false, 0, {432, 288}}, {true, 300, {1800, 1200}}};
+        for (const Case &c : cases) {
+            class frmHolmesCard *w = PairWindow(400, 300);
+            if (c.custom) {
+                w->PopupMenu1->setCurrentIndex(1);
+                w->HC->CardWidth = c.card.width();
+                w->HC->CardHeight = c.card.height();
+                w->HC->PictureWidth = 800;
+                w->HC->PictureHeight = 1000;
+                w->HC->Resolution = c.resolution;
+                w->Convert();
+            }
+            QCOMPARE(w->pImage.size(), c.card);
+            Module1::myPrinterSetup = std::make_shared<PrinterSetup>();
+            QVERIFY(Module1::myPrinterSetup->setSetupString(QStringLiteral(
+                "QuendrelPageSetup 1\ncustom=600x400\nunits=pt\norientation=portrait\nmargins=0,0,0,0")));
+            const QString pdf = myDir.filePath(QStringLiteral("card%1.pdf").arg(c.resolution));
+            ui->expectPrint(true, 1, [&](QPrinter &printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+            });
+            Choose(w, "mnuPrint");
+            const QString prefix = myDir.filePath(QStringLiteral("page%1").arg(c.resolution));
+            QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "72", "-png", pdf, prefix}), 0);
+            const QStringList pages = QDir(myDir.path()).entryList({QStringLiteral("page%1*.png").arg(c.resolution)});
+            QCOMPARE(pages.size(), 1);
+            const QImage page = QImage(myDir.filePath(pages[0])).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(page.size(), QSize(600, 400));
+            // The card's colour spans 432 x 288 points, centred: (84, 56) to (515, 343).
+            QRect card;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (qAbs(qRed(page.pixel(x, y)) - 0xAF) < 12 && qAbs(qBlue(page.pixel(x, y)) - 0x80) < 12)
+                        card |= QRect(x, y, 1, 1);
+            QVERIFY2(qAbs(card.width() - 432) <= 2 && qAbs(card.height() - 288) <= 2,
+                     qPrintable(QStringLiteral("%1 x %2").arg(card.width()).arg(card.height())));
+            QVERIFY(qAbs(card.left() - 84) <= 2);
+            CloseCardMaker();
+        }
+    }
+};
+
+QUENDREL_TEST_MAIN(HolmesCardTest)
+
+#include "holmes_card_qtest.moc"
