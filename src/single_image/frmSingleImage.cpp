@@ -1,20 +1,165 @@
 #include "frmSingleImage.h"
 
+#include "PictureCanvas.h"
+#include "mbSingleImage.h"
+
+#include "app/ErrorReport.h"
+#include "app/MenuBarBuilder.h"
+#include "app/Module1.h"
 #include "app/SingleWindow.h"
+#include "app/UiServices.h"
+#include "picture/SavePicture.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
 
 class frmSingleImage *frmSingleImage()
 {
     return SingleWindow<class frmSingleImage>::get([] { return new class frmSingleImage(); });
 }
 
+class frmSingleImage *frmSingleImageIfOpen()
+{
+    return SingleWindow<class frmSingleImage>::current();
+}
+
 frmSingleImage::frmSingleImage()
 {
-    setWindowTitle(QStringLiteral("Single Image Anaglyph"));
-    AddFileCloseMenu();
+    mbSingleImage(menuBar(), this);
     SetContentSize(QSize(832, 700), true);
+    setMinimumSize(500, 700 + MenuHeight());
+    // Until the first fit sets it to the screen.
+    setMaximumSize(32000, 32000 + MenuHeight());
+    CreateControls();
+    // Opened in the middle of the screen.
+    const QRect screen = Ui().screenGeometry();
+    move(screen.center() - rect().center());
+    setWindowTitle(QStringLiteral("Single Image Anaglyph[*]"));
+    ResetScrollBars();
+    Event_EnableMenuItems();
 }
 
 void frmSingleImage::forgetWindow()
 {
+    Timer1->stop();
+    Timer2->stop();
     SingleWindow<class frmSingleImage>::forget(this);
+    // Our own temporary file goes with the window; the file the user opened is never touched.
+    myOriginalTemporary.reset();
+}
+
+int frmSingleImage::MenuHeight() const
+{
+    return menuBar() ? menuBar()->sizeHint().height() : 0;
+}
+
+QSize frmSingleImage::ContentMaximum() const
+{
+    return {maximumWidth(), maximumHeight() - MenuHeight()};
+}
+
+bool frmSingleImage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        Event_Resized(static_cast<QResizeEvent *>(event)->size());
+    return WorkWindow::eventFilter(watched, event);
+}
+
+// ---- The unsaved document and closing ----
+
+bool frmSingleImage::Event_CancelClose(bool appQuitting)
+{
+    WorkWindow::Event_CancelClose(appQuitting);
+    if (isDirty)
+        return Check4Save();
+    return false;
+}
+
+bool frmSingleImage::_mnuDualImageClose_Action()
+{
+    close();
+    return false;
+}
+
+void frmSingleImage::setModified(bool value)
+{
+    setWindowModified(value);
+    isDirty = value;
+}
+
+bool frmSingleImage::Check4Save()
+{
+    if (!Modified())
+        return false;
+    const QString save = QStringLiteral("Save Anaglyph");
+    switch (Ui().question(this, save, save, QStringLiteral("Discard Anaglyph"), QStringLiteral("Cancel"), 3)) {
+    case UiServices::Answer::Action:
+        // A save that fails keeps the window: closing on it would lose the result the user meant to keep.
+        try {
+            return !Module1::mSavePicture(pImage, 100, OriginalFileName);
+        } catch (const std::exception &error) {
+            ShowErrorReport(error);
+            return true;
+        }
+    case UiServices::Answer::Alternate:
+        return false;
+    case UiServices::Answer::Cancel:
+        break;
+    }
+    return true;
+}
+
+void frmSingleImage::SetTitleFromFile(const QString &file)
+{
+    // Qt reads "[*]" as the place of the unsaved mark; one in the file's name is doubled to stay text.
+    QString name = QFileInfo(file).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("Single Image Anaglyph - ") + name + QStringLiteral("[*]"));
+}
+
+// ---- Controls of the options column ----
+
+void frmSingleImage::cbFeather_Action()
+{
+    sldFeather->setEnabled(cbFeather->isChecked());
+}
+
+void frmSingleImage::Slider1_ValueChanged()
+{
+    StaticText2->setText(QString::number(Slider1->value()));
+}
+
+void frmSingleImage::Timer2_Action()
+{
+    // The menu bar is already in place; what needs doing once the window is up is its enabling.
+    Event_EnableMenuItems();
+}
+
+// ---- Menus ----
+
+void frmSingleImage::Event_EnableMenuItems()
+{
+    const QMenuBar *bar = menuBar();
+    const auto set = [bar](const char *name, bool enabled) {
+        if (QAction *item = MenuBarBuilder::Item(bar, QLatin1String(name)))
+            item->setEnabled(enabled);
+    };
+    const bool hasPicture = !pImage.isNull();
+    set("FileSavePicture", hasPicture);
+    set("mnuPrint", hasPicture);
+    set("mnuResizeImage", hasPicture);
+    set("mnuRevert", !fOriginalPicture.isEmpty());
+}
+
+bool frmSingleImage::_mnuSIHelp_Action()
+{
+    Module1::OpenThisHelpFile(QStringLiteral("SingleImage.htm"));
+    return false;
 }

@@ -1,0 +1,61 @@
+#include "PictureCanvas.h"
+
+#include "picture/FileTypes1.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+PictureCanvas::PictureCanvas(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(true);
+}
+
+bool PictureCanvas::IsDroppableFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool pict = suffix == QLatin1String("pict") || suffix == QLatin1String("pct");
+    return pict || FileTypes1::JPEG().Matches(name) || FileTypes1::GIF().Matches(name) ||
+           FileTypes1::BMP().Matches(name);
+}
+
+QString PictureCanvas::DroppedFile(const QMimeData &data)
+{
+    const QList<QUrl> urls = data.urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return {};
+    return urls.first().toLocalFile();
+}
+
+void PictureCanvas::paintEvent(QPaintEvent *event)
+{
+    if (!Paint)
+        return;
+    QPainter g(this);
+    Paint(g, event->rect());
+}
+
+void PictureCanvas::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    event->setAccepted(MouseDown && MouseDown(at.x(), at.y()));
+}
+
+void PictureCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (DropObject && IsDroppableFile(DroppedFile(*event->mimeData())))
+        event->acceptProposedAction();
+}
+
+void PictureCanvas::dropEvent(QDropEvent *event)
+{
+    if (!DropObject)
+        return;
+    event->acceptProposedAction();
+    DropObject(DroppedFile(*event->mimeData()));
+}

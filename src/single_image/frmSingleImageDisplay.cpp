@@ -1,0 +1,130 @@
+#include "PictureCanvas.h"
+#include "SingleImageGeometry.h"
+#include "frmSingleImage.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+
+#include <QComboBox>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+using namespace SingleImageGeometry;
+
+namespace {
+
+/// The window's smallest content size.
+const QSize kMinimumContent(500, 700);
+
+void ApplyScrollRange(QScrollBar *bar, const ScrollRange &range)
+{
+    bar->setMaximum(range.maximum);
+    if (!range.visible)
+        bar->setValue(0);
+    bar->setVisible(range.visible);
+}
+
+} // namespace
+
+void frmSingleImage::pmSize_Change()
+{
+    // Without a document the popup is out of reach (its group is disabled); code may still set the row.
+    if (pOpen || pImageFull.isNull())
+        return;
+    SetPictureSize();
+    SizeWindow2Picture();
+    ResetScrollBars();
+    Canvas1->repaint();
+}
+
+void frmSingleImage::SetPictureSize()
+{
+    const Picture zoomed = ZoomPicture(pImageFull, pmSize->currentIndex());
+    if (!zoomed.isNull())
+        pImage = zoomed;
+}
+
+void frmSingleImage::SizeWindow2Picture()
+{
+    RequirePicture(pImage, "the shown picture");
+    const QRect screen = Ui().screenGeometry();
+    const WindowFit fit = FitWindowToPicture(pImage.size(), screen.size(), kMinimumContent);
+    const int menu = MenuHeight();
+    // Qt holds a new size within the limits in force, so the old maximum must not stand in the way; and
+    // a screen smaller than the window's minimum leaves the minimum in force.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(fit.size.width(), fit.size.height() + menu);
+    setMaximumSize(std::max(fit.maximum.width(), minimumWidth()),
+                   std::max(fit.maximum.height() + menu, minimumHeight()));
+    const QPointer<frmSingleImage> self(this);
+    const QSize fitted = pImage.size();
+    Module1::DoEvents(1);
+    // The events that ran may have closed the window, or fitted it to another picture already.
+    if (!self || pImage.isNull() || pImage.size() != fitted)
+        return;
+    move(screen.topLeft() + fit.topLeft);
+    // The canvas follows the size the window took, also where its resize event has not come yet.
+    Event_Resized(centralWidget()->size());
+}
+
+void frmSingleImage::Event_Resized(QSize content)
+{
+    ApplyAnchors(content);
+    Canvas1->resize(CanvasSize(content, pImage.isNull() ? QSize() : pImage.size()));
+    ResetScrollBars();
+}
+
+void frmSingleImage::ResetScrollBars()
+{
+    if (pImage.isNull()) {
+        ApplyScrollRange(ScrollBar1, {});
+        ApplyScrollRange(ScrollBar2, {});
+        return;
+    }
+    ApplyScrollRange(ScrollBar1, ScrollRangeFor(pImage.width(), Canvas1->width()));
+    ApplyScrollRange(ScrollBar2, ScrollRangeFor(pImage.height(), Canvas1->height()));
+}
+
+void frmSingleImage::ScrollBar1_ValueChanged()
+{
+    Canvas1->repaint();
+}
+
+void frmSingleImage::ScrollBar2_ValueChanged()
+{
+    Canvas1->repaint();
+}
+
+void frmSingleImage::Canvas1_Paint(QPainter &g, const QRect &area)
+{
+    if (pImage.isNull()) {
+        Module1::Click2LoadSplash(&g, Canvas1->width(), Canvas1->height(), true);
+        return;
+    }
+    // Only the part of the picture inside the area to repaint is drawn.
+    const QPoint offset(ScrollBar1->value(), ScrollBar2->value());
+    const QRect source = area.translated(offset).intersected(pImage.rect());
+    if (source != area.translated(offset))
+        g.fillRect(area, Qt::white);
+    if (!source.isEmpty())
+        g.drawImage(source.topLeft() - offset, pImage, source);
+}
+
+bool frmSingleImage::Canvas1_MouseDown(int, int)
+{
+    if (!pImage.isNull())
+        return false;
+    mOpenPicturef(QString());
+    return true;
+}
+
+void frmSingleImage::Canvas1_DropObject(const QString &file)
+{
+    if (file.isEmpty()) {
+        Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
+        return;
+    }
+    mOpenPicturef(file);
+    Canvas1->update();
+}

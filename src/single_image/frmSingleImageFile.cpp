@@ -1,0 +1,167 @@
+#include "PictureCanvas.h"
+#include "frmImageSize.h"
+#include "frmSingleImage.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "picture/FileTypes1.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFormats.h"
+#include "picture/Printing.h"
+#include "picture/SavePicture.h"
+#include "picture/frmViewFullScreen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString kErrorOpening = QStringLiteral("Error opening picture.");
+
+/// Sets a flag for as long as it lives, also when what runs meanwhile throws.
+class FlagWhile
+{
+public:
+    explicit FlagWhile(bool &flag) : myFlag(flag) { myFlag = true; }
+    ~FlagWhile() { myFlag = false; }
+    FlagWhile(const FlagWhile &) = delete;
+    FlagWhile &operator=(const FlagWhile &) = delete;
+
+private:
+    bool &myFlag;
+};
+
+} // namespace
+
+// ---- Opening ----
+
+bool frmSingleImage::_mnuOpenPicture_Action()
+{
+    mOpenPicturef(QString());
+    return false;
+}
+
+void frmSingleImage::mOpenPicturef(const QString &file)
+{
+    const FlagWhile opening(pOpen);
+    QString path = file;
+    if (path.isEmpty()) {
+        path = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages()}));
+        if (path.isEmpty())
+            return;
+    }
+    const Picture decoded = LoadPicture(path);
+    if (decoded.isNull()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    mOpenPicture(Module1::ConvertPictureTo32Bit(decoded), path);
+    SetTitleFromFile(path);
+    OriginalFileName = Module1::GetFileName(path) + QStringLiteral(" Anaglyph");
+}
+
+void frmSingleImage::mOpenPicture(const Picture &picture, const QString &file)
+{
+    RequirePicture(picture, "the picture to open");
+    if (file.isEmpty()) {
+        // A picture from memory is kept in a temporary file of ours, so that it can be read again. When
+        // that file cannot be written the picture is not taken: nothing may name an empty file.
+        TemporaryPictureFile kept;
+        try {
+            kept = TemporaryPictureFile::Write(picture);
+        } catch (const std::exception &) {
+            Module1::ShowMessageBox(kErrorOpening, 2);
+            return;
+        }
+        fOriginalPicture = kept.path();
+        myOriginalTemporary = std::move(kept);
+    } else {
+        fOriginalPicture = file;
+        myOriginalTemporary.reset();
+    }
+    OriginalFileName = QStringLiteral("New Anaglyph Image");
+    pImage = picture;
+    pImageFull = picture;
+    {
+        // The steps below give the state a zoom change would: it is not made twice.
+        const QSignalBlocker quiet(pmSize);
+        pmSize->setCurrentIndex(0);
+    }
+    GroupBox1->setEnabled(true);
+    SizeWindow2Picture();
+    ResetScrollBars();
+    Canvas1->repaint();
+    PushButton3->setEnabled(true);
+    Event_EnableMenuItems();
+}
+
+bool frmSingleImage::_mnuRevert_Action()
+{
+    if (fOriginalPicture.isEmpty())
+        return true;
+    const Picture decoded = LoadPicture(fOriginalPicture);
+    if (decoded.isNull()) {
+        // The document stays as it is: a blank picture in its place would be what "Save" writes next.
+        Ui().msgBox(QStringLiteral("Error reverting image."));
+        return true;
+    }
+    pImageFull = Module1::ConvertPictureTo32Bit(decoded);
+    SetPictureSize();
+    SizeWindow2Picture();
+    ResetScrollBars();
+    Canvas1->repaint();
+    return true;
+}
+
+// ---- Saving, printing, resizing, viewing ----
+
+bool frmSingleImage::_FileSavePicture_Action()
+{
+    // Only the flag: the title bar's mark stays as the last conversion set it. A save that throws has
+    // not saved either.
+    bool saved = false;
+    try {
+        saved = Module1::mSavePicture(pImage, 100, OriginalFileName);
+    } catch (...) {
+        isDirty = true;
+        throw;
+    }
+    isDirty = !saved;
+    return false;
+}
+
+bool frmSingleImage::_mnuPageSetup_Action()
+{
+    Module1::ShowPageSetup();
+    return false;
+}
+
+bool frmSingleImage::_mnuPrint_Action()
+{
+    Module1::PrintImage(pImage, this, 72, CheckBox1->isChecked());
+    return false;
+}
+
+bool frmSingleImage::_mnuResizeImage_Action()
+{
+    RequirePicture(pImage, "the shown picture");
+    Module1::gPicture = pImage;
+    frmImageSize dialog(this);
+    Ui().showModal(dialog);
+    const Picture resized = Module1::gPicture;
+    Module1::gPicture = Picture();
+    if (!resized.isNull())
+        mOpenPicture(resized, QString());
+    return false;
+}
+
+void frmSingleImage::PushButton3_Action()
+{
+    if (pImage.isNull())
+        return;
+    Module1::pFullScreen = pImage;
+    frmViewFullScreen();
+}

@@ -1,0 +1,556 @@
+#include "support/PixelFixtures.h"
+#include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
+#include "support/TestEnvironment.h"
+
+#include "app/MenuBarBuilder.h"
+#include "app/Module1.h"
+#include "app/WorkWindow.h"
+#include "picture/PictureFile.h"
+#include "picture/frmViewFullScreen.h"
+#include "single_image/PictureCanvas.h"
+#include "single_image/frmImageSize.h"
+#include "single_image/frmSingleImage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+/// The single-image window driven as a user would: menus, drops, the zoom popup, the close box.
+class SingleImageTest : public ScriptedUiTest
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir myDir;
+    int launcherShown = 0;
+
+    /// A picture file in the test folder whose pixels tell their place (format from the name).
+    QString PictureFile(const QString &name, int width, int height, const char *format = "PNG")
+    {
+        const QString path = myDir.filePath(name);
+        WritePictureFile(Pattern(width, height), path, format, 100);
+        return path;
+    }
+
+    static Picture Pattern(int width, int height)
+    {
+        return PictureOf(width, height, [](int x, int y) { return qRgb(x % 256, y % 256, (x + y) % 256); });
+    }
+
+    QString TextFile(const QString &name)
+    {
+        const QString path = myDir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("not a picture\n");
+        return path;
+    }
+
+    static QAction *Item(class frmSingleImage *w, const char *name)
+    {
+        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
+    }
+
+    /// Chooses a menu item as the user does: enabling first, then the item, which does nothing when off.
+    static void Choose(class frmSingleImage *w, const char *name)
+    {
+        w->Event_EnableMenuItems();
+        QAction *item = Item(w, name);
+        QVERIFY2(item, name);
+        item->trigger();
+    }
+
+    class frmSingleImage *OpenedWindow(const QString &file)
+    {
+        class frmSingleImage *w = frmSingleImage();
+        ui->expectOpenFile(file);
+        Choose(w, "mnuOpenPicture");
+        return w;
+    }
+
+    static QString Title(const QWidget *w) { return w->windowTitle().remove(QStringLiteral("[*]")); }
+
+    static void CloseWindow()
+    {
+        if (class frmSingleImage *w = frmSingleImageIfOpen()) {
+            w->isDirty = false;
+            w->close();
+        }
+        Settle();
+    }
+
+    /// Resizes the window's content as the user's drag would.
+    static void ResizeContent(class frmSingleImage *w, QSize content)
+    {
+        w->resize(content.width(), content.height() + w->menuBar()->sizeHint().height());
+        QTRY_COMPARE(w->centralWidget()->size(), content);
+    }
+
+private slots:
+    void init()
+    {
+        ScriptedUiTest::init();
+        launcherShown = 0;
+        WorkWindow::SetAfterClose([this] { ++launcherShown; });
+    }
+
+    void cleanup()
+    {
+        ui->lenient = true;
+        ScriptedUiTest::cleanup();
+        if (class frmViewFullScreen *viewer = frmViewFullScreenIfOpen())
+            viewer->close();
+        CloseWindow();
+    }
+
+    void aNewWindowHasNoDocumentAndOnlyThePictureFreeCommands()
+    {
+        class frmSingleImage *w = frmSingleImage();
+        QCOMPARE(frmSingleImage(), w);
+        QCOMPARE(Title(w), QStringLiteral("Single Image Anaglyph"));
+        QCOMPARE(w->centralWidget()->size(), QSize(832, 700));
+        QCOMPARE(w->minimumWidth(), 500);
+        QCOMPARE(w->minimumHeight() - w->menuBar()->sizeHint().height(), 700);
+        QCOMPARE(w->ContentMaximum(), QSize(32000, 32000));
+        QCOMPARE(w->OriginalFileName, QStringLiteral("New Anaglyph Image"));
+        QVERIFY(w->pImage.isNull());
+        QVERIFY(!w->GroupBox1->isEnabled());
+        QVERIFY(!w->PushButton3->isEnabled());
+        QVERIFY(w->BevelButton2->isChecked());
+        QVERIFY(!w->BevelButton1->isEnabled());
+        QVERIFY(w->BevelButton1->geometry().right() < 0);
+        QVERIFY(w->PushButton2->isEnabled());
+        QVERIFY(w->CheckBox1->isEnabled());
+        QVERIFY(w->PopupMenu1->isEnabled());
+        QCOMPARE(w->PopupMenu1->count(), 6);
+        QCOMPARE(w->PopupMenu1->itemText(5), QStringLiteral("Gray Fill"));
+        QVERIFY(w->Rectangle1->isHidden());
+        QVERIFY(w->lblEndSelection->isHidden());
+        QVERIFY(w->ScrollBar1->isHidden());
+        QVERIFY(w->ScrollBar2->isHidden());
+        QCOMPARE(w->Canvas1->size(), QSize(644, 674));
+        QVERIFY(w->Canvas1->acceptDrops());
+
+        w->Event_EnableMenuItems();
+        for (const char *on : {"mnuOpenPicture", "mnuPageSetup", "mnuDualImageClose", "mnuSIHelp"})
+            QVERIFY2(Item(w, on)->isEnabled(), on);
+        for (const char *off :
+             {"FileSavePicture", "mnuPrint", "mnuResizeImage", "mnuRevert", "mnuSendPictureToHiddenDepthmap",
+              "EditUndoConvert", "mnuCrop", "mnuLoadSelection", "mnuSaveSelection"})
+            QVERIFY2(!Item(w, off)->isEnabled(), off);
+    }
+
+    void writingModifiedSetsTheTitleBarMarkWithTheFlag()
+    {
+        class frmSingleImage *w = frmSingleImage();
+        w->setModified(true);
+        QVERIFY(w->Modified());
+        QVERIFY(w->isWindowModified());
+        w->setModified(false);
+        QVERIFY(!w->Modified());
+        QVERIFY(!w->isWindowModified());
+    }
+
+    void theOptionsColumnFollowsItsControls()
+    {
+        class frmSingleImage *w = frmSingleImage();
+        w->Slider1->setValue(-7);
+        QCOMPARE(w->StaticText2->text(), QStringLiteral("-7"));
+        QVERIFY(!w->sldFeather->isEnabledTo(w->GroupBox1));
+        w->cbFeather->setChecked(true);
+        QVERIFY(w->sldFeather->isEnabledTo(w->GroupBox1));
+        w->cbFeather->setChecked(false);
+        QVERIFY(!w->sldFeather->isEnabledTo(w->GroupBox1));
+    }
+
+    void toolButtonsStayDownAndOnlyOneIsDown()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("a.png"), 50, 40));
+        QTest::mouseClick(w->BevelButton3, Qt::LeftButton);
+        QVERIFY(w->BevelButton3->isChecked());
+        QVERIFY(!w->BevelButton2->isChecked());
+        QTest::mouseClick(w->BevelButton3, Qt::LeftButton);
+        QVERIFY(w->BevelButton3->isChecked());
+        QVERIFY(!w->BevelButton4->isChecked());
+    }
+
+    void openingAFileNamesTheWindowAndTheSave()
+    {
+        const QString file = PictureFile(QStringLiteral("holiday.final.jpg"), 120, 90, "JPEG");
+        class frmSingleImage *w = OpenedWindow(file);
+        QVERIFY(ui->log.last().startsWith(QStringLiteral("open: All Images")));
+        QCOMPARE(Title(w), QStringLiteral("Single Image Anaglyph - holiday.final.jpg"));
+        QCOMPARE(w->OriginalFileName, QStringLiteral("holiday Anaglyph"));
+        QCOMPARE(w->fOriginalPicture, file);
+        QCOMPARE(w->pImage.size(), QSize(120, 90));
+        QCOMPARE(w->pImageFull.size(), QSize(120, 90));
+        QCOMPARE(w->pImage.format(), QImage::Format_RGB32);
+        QVERIFY(w->GroupBox1->isEnabled());
+        QVERIFY(w->PushButton3->isEnabled());
+        QVERIFY(!w->pOpen);
+        QCOMPARE(w->Canvas1->size(), QSize(120, 90));
+        QVERIFY(!w->isDirty);
+
+        w->Event_EnableMenuItems();
+        for (const char *on : {"FileSavePicture", "mnuPrint", "mnuResizeImage", "mnuRevert"})
+            QVERIFY2(Item(w, on)->isEnabled(), on);
+
+        // A name without a point is the stem as a whole.
+        ui->expectOpenFile(PictureFile(QStringLiteral("scan"), 20, 20));
+        Choose(w, "mnuOpenPicture");
+        QCOMPARE(w->OriginalFileName, QStringLiteral("scan Anaglyph"));
+    }
+
+    void aFileThatDoesNotDecodeLeavesTheDocument()
+    {
+        const QString file = PictureFile(QStringLiteral("good.png"), 60, 50);
+        class frmSingleImage *w = OpenedWindow(file);
+        const QString title = w->windowTitle();
+        ui->expectOpenFile(TextFile(QStringLiteral("notes.jpg")));
+        ui->expectMessage();
+        Choose(w, "mnuOpenPicture");
+        QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->fOriginalPicture, file);
+        QCOMPARE(w->pImage.size(), QSize(60, 50));
+        QVERIFY(!w->pOpen);
+
+        ui->expectOpenFile(QString());
+        Choose(w, "mnuOpenPicture");
+        QCOMPARE(w->fOriginalPicture, file);
+        QVERIFY(!w->pOpen);
+    }
+
+    void aClickOnTheEmptyCanvasOpensAPicture()
+    {
+        class frmSingleImage *w = frmSingleImage();
+        ui->expectOpenFile(PictureFile(QStringLiteral("clicked.png"), 30, 30));
+        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QCOMPARE(w->pImage.size(), QSize(30, 30));
+    }
+
+    void zoomRowsShowTheDocumentReducedAndFullDetailAgain()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("big.png"), 1000, 800));
+        const QList<QSize> shown = {{1000, 800}, {750, 600}, {500, 400}, {333, 266}, {250, 200}};
+        for (int row : {1, 2, 3, 4, 0}) {
+            w->pmSize->setCurrentIndex(row);
+            QCOMPARE(w->pImage.size(), shown.at(row));
+            QCOMPARE(w->pImageFull.size(), QSize(1000, 800));
+            QCOMPARE(w->Canvas1->size(), shown.at(row));
+        }
+        QVERIFY(SamePixels(w->pImage, w->pImageFull));
+    }
+
+    void openingAtHalfZoomReturnsToFullSizeWithoutAZoomStep()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("first.png"), 400, 300));
+        w->pmSize->setCurrentIndex(2);
+        QCOMPARE(w->pImage.size(), QSize(200, 150));
+        // A zoom step during the open would rebuild the shown picture from the first document.
+        ui->expectOpenFile(PictureFile(QStringLiteral("second.png"), 300, 200));
+        Choose(w, "mnuOpenPicture");
+        QCOMPARE(w->pmSize->currentIndex(), 0);
+        QCOMPARE(w->pImage.size(), QSize(300, 200));
+        QVERIFY(SamePixels(w->pImage, Pattern(300, 200)));
+        QCOMPARE(w->Canvas1->size(), QSize(300, 200));
+    }
+
+    void aScrollRangeOfOneHidesTheBar()
+    {
+        for (const auto &[width, visible, maximum] : {std::tuple{645, false, 1}, std::tuple{646, true, 2}}) {
+            class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("wide%1.png").arg(width), width, 100));
+            ResizeContent(w, QSize(832, 700));
+            QCOMPARE(w->Canvas1->width(), 644);
+            QCOMPARE(w->ScrollBar1->isVisible(), visible);
+            QCOMPARE(w->ScrollBar1->maximum(), maximum);
+            QCOMPARE(w->ScrollBar1->value(), 0);
+            QVERIFY(w->ScrollBar2->isHidden());
+        }
+    }
+
+    void dragNarrowerKeepsTheScrollValueWiderHidesTheBar()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("pan.png"), 1000, 100));
+        ResizeContent(w, QSize(832, 700));
+        w->ScrollBar1->setValue(100);
+        ResizeContent(w, QSize(700, 700));
+        QCOMPARE(w->ScrollBar1->maximum(), 1000 - 512);
+        QCOMPARE(w->ScrollBar1->value(), 100);
+        ResizeContent(w, QSize(1300, 700));
+        QCOMPARE(w->Canvas1->width(), 1000);
+        QVERIFY(w->ScrollBar1->isHidden());
+        QCOMPARE(w->ScrollBar1->value(), 0);
+    }
+
+    void theCanvasShowsThePictureAtTheScrollOffset()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("paint.png"), 900, 100));
+        ResizeContent(w, QSize(832, 700));
+        w->ScrollBar1->setValue(37);
+        const QImage painted = w->Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted.size(), QSize(644, 100));
+        QCOMPARE(painted.pixel(0, 5), w->pImage.pixel(37, 5));
+        QCOMPARE(painted.pixel(643, 99), w->pImage.pixel(680, 99));
+    }
+
+    void theWindowFitsThePictureOnTheScreen()
+    {
+        ui->screen = QRect(0, 0, 1920, 1080);
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("pano.png"), 3000, 500));
+        Settle();
+        QCOMPARE(w->centralWidget()->size(), QSize(1900, 700));
+        QCOMPARE(w->pos(), QPoint(10, 190));
+        QCOMPARE(w->ContentMaximum(), QSize(3188, 1080));
+        QVERIFY(w->ScrollBar1->isVisible());
+        QVERIFY(w->ScrollBar2->isHidden());
+        QCOMPARE(w->ScrollBar1->maximum(), 3000 - 1712);
+
+        ui->expectOpenFile(PictureFile(QStringLiteral("small.png"), 100, 100));
+        Choose(w, "mnuOpenPicture");
+        Settle();
+        QCOMPARE(w->centralWidget()->size(), QSize(500, 700));
+        QCOMPARE(w->Canvas1->size(), QSize(100, 100));
+        QVERIFY(w->ScrollBar1->isHidden());
+        QCOMPARE(w->ContentMaximum(), QSize(1920, 1080));
+    }
+
+    void dropsOpenTheFourKindsOnly()
+    {
+        for (const char *accepted : {"a.jpg", "b.JPEG", "c.gif", "d.bmp", "e.pict"})
+            QVERIFY2(PictureCanvas::IsDroppableFile(QLatin1String(accepted)), accepted);
+        for (const char *refused : {"a.png", "b.tif", "c.tiff", "d.mpo", "e.jps", "noextension"})
+            QVERIFY2(!PictureCanvas::IsDroppableFile(QLatin1String(refused)), refused);
+
+        class frmSingleImage *w = frmSingleImage();
+        ui->expectMessage();
+        w->Canvas1_DropObject(QString());
+        QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+        QVERIFY(w->pImage.isNull());
+
+        w->pmSize->setCurrentIndex(3);
+        w->Canvas1_DropObject(PictureFile(QStringLiteral("dropped.jpg"), 80, 60, "JPEG"));
+        QCOMPARE(Title(w), QStringLiteral("Single Image Anaglyph - dropped.jpg"));
+        QCOMPARE(w->pmSize->currentIndex(), 0);
+        QCOMPARE(w->pImage.size(), QSize(80, 60));
+    }
+
+    void closingAsksOnlyWithAnUnsavedConversion_data()
+    {
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<int>("answer"); // -1: not asked
+        QTest::addColumn<QString>("savePath");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("clean") << false << -1 << QString() << true;
+        QTest::newRow("discard") << true << int(UiServices::Answer::Alternate) << QString() << true;
+        QTest::newRow("cancel") << true << int(UiServices::Answer::Cancel) << QString() << false;
+        QTest::newRow("save cancelled") << true << int(UiServices::Answer::Action) << QString() << false;
+        QTest::newRow("saved") << true << int(UiServices::Answer::Action) << QStringLiteral("kept.png") << true;
+    }
+    void closingAsksOnlyWithAnUnsavedConversion()
+    {
+        QFETCH(bool, dirty);
+        QFETCH(int, answer);
+        QFETCH(QString, savePath);
+        QFETCH(bool, closes);
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("doc.png"), 40, 30));
+        w->setModified(dirty);
+        if (answer >= 0)
+            ui->expectQuestion(UiServices::Answer(answer));
+        if (answer == int(UiServices::Answer::Action))
+            ui->expectSaveFile(savePath.isEmpty() ? QString() : myDir.filePath(savePath));
+        QCOMPARE(w->close(), closes);
+        Settle();
+        QCOMPARE(frmSingleImageIfOpen() == nullptr, closes);
+        QCOMPARE(launcherShown, closes ? 1 : 0);
+        if (answer >= 0)
+            QVERIFY(
+                ui->log.contains(QStringLiteral("question: Save Anaglyph [Save Anaglyph|Discard Anaglyph|Cancel]")));
+        if (!savePath.isEmpty()) {
+            QVERIFY(ui->log.last().startsWith(QStringLiteral("save: doc Anaglyph ")));
+            QCOMPARE(LoadPicture(myDir.filePath(savePath)).size(), QSize(40, 30));
+        }
+    }
+
+    void aQuitCancelledInTheQuestionKeepsTheWindowADiscardDoesNotShowTheLauncher()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("quit.png"), 40, 30));
+        w->setModified(true);
+        ui->expectQuestion(UiServices::Answer::Cancel);
+        QVERIFY(!WorkWindow::CloseAllForQuit());
+        QCOMPARE(frmSingleImageIfOpen(), w);
+        QVERIFY(Module1::gAppIsQuitting);
+        ui->expectQuestion(UiServices::Answer::Alternate);
+        QVERIFY(WorkWindow::CloseAllForQuit());
+        Settle();
+        QVERIFY(!frmSingleImageIfOpen());
+        QCOMPARE(launcherShown, 0);
+    }
+
+    void saveWritesTheShownPictureAndAFailedSaveMarksTheDocument()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("trip.final.png"), 200, 100));
+        ui->expectSaveFile(QString());
+        Choose(w, "FileSavePicture");
+        QVERIFY(w->isDirty);
+        QVERIFY(!w->isWindowModified());
+
+        w->pmSize->setCurrentIndex(2);
+        const QString out = myDir.filePath(QStringLiteral("half.png"));
+        ui->expectSaveFile(out);
+        Choose(w, "FileSavePicture");
+        QVERIFY(ui->log.last().startsWith(QStringLiteral("save: trip Anaglyph ")));
+        QVERIFY(!w->isDirty);
+        QCOMPARE(LoadPicture(out).size(), QSize(100, 50));
+    }
+
+    void printAndPageSetupUseTheShownPicture()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("print.png"), 40, 30));
+        ui->expectPageSetup(false);
+        Choose(w, "mnuPageSetup");
+        ui->expectPrint(false);
+        Choose(w, "mnuPrint");
+    }
+
+    void revertReadsTheFileAgainAtTheCurrentZoom()
+    {
+        const QString file = PictureFile(QStringLiteral("orig.png"), 400, 200);
+        class frmSingleImage *w = OpenedWindow(file);
+        w->pmSize->setCurrentIndex(2);
+        WritePictureFile(SolidPicture(300, 100, qRgb(9, 9, 9)), file, "PNG");
+        Choose(w, "mnuRevert");
+        QCOMPARE(w->pImageFull.size(), QSize(300, 100));
+        QCOMPARE(w->pImage.size(), QSize(150, 50));
+        QCOMPARE(w->pmSize->currentIndex(), 2);
+        QCOMPARE(w->Canvas1->size(), QSize(150, 50));
+        w->pmSize->setCurrentIndex(0);
+        QVERIFY(SamePixels(w->pImage, SolidPicture(300, 100, qRgb(9, 9, 9))));
+    }
+
+    void aRevertThatCannotReadTheFileKeepsThePicture()
+    {
+        const QString file = PictureFile(QStringLiteral("gone.png"), 70, 50);
+        class frmSingleImage *w = OpenedWindow(file);
+        QVERIFY(QFile::remove(file));
+        ui->expectMsgBox();
+        Choose(w, "mnuRevert");
+        QCOMPARE(ui->messages.last(), QStringLiteral("msgbox|Error reverting image."));
+        QCOMPARE(w->pImage.size(), QSize(70, 50));
+        QCOMPARE(w->pImageFull.size(), QSize(70, 50));
+    }
+
+    void resizeImageMakesTheResultADocumentKeptInATemporaryFile()
+    {
+        const QString file = PictureFile(QStringLiteral("source.png"), 400, 300);
+        class frmSingleImage *w = OpenedWindow(file);
+        const QString title = w->windowTitle();
+        const auto resizeTo = [&](const QString &width) {
+            ui->expectModal([&](QDialog &dialog) {
+                auto &sizer = static_cast<frmImageSize &>(dialog);
+                sizer.CheckBox1->setChecked(true);
+                sizer.EditField1->setText(width);
+                sizer.PushButton2->click();
+                return sizer.result();
+            });
+            Choose(w, "mnuResizeImage");
+        };
+        resizeTo(QStringLiteral("200"));
+        QCOMPARE(w->pImage.size(), QSize(200, 150));
+        QCOMPARE(w->pImageFull.size(), QSize(200, 150));
+        QCOMPARE(w->OriginalFileName, QStringLiteral("New Anaglyph Image"));
+        QCOMPARE(w->windowTitle(), title);
+        const QString kept = w->fOriginalPicture;
+        QVERIFY(kept != file);
+        QCOMPARE(LoadPicture(kept).size(), QSize(200, 150));
+        QVERIFY(Module1::gPicture.isNull());
+
+        // Revert comes back to the resized picture, not to the file opened before.
+        w->pmSize->setCurrentIndex(0);
+        Choose(w, "mnuRevert");
+        QCOMPARE(w->pImage.size(), QSize(200, 150));
+
+        // A second resize replaces our temporary file; an open replaces it with the user's, which stays.
+        resizeTo(QStringLiteral("100"));
+        QVERIFY(!QFile::exists(kept));
+        const QString second = w->fOriginalPicture;
+        QVERIFY(QFile::exists(second));
+        ui->expectOpenFile(file);
+        Choose(w, "mnuOpenPicture");
+        QVERIFY(!QFile::exists(second));
+        QVERIFY(QFile::exists(file));
+
+        // Closing deletes our temporary file, never the user's.
+        resizeTo(QStringLiteral("50"));
+        const QString third = w->fOriginalPicture;
+        QVERIFY(QFile::exists(third));
+        w->close();
+        Settle();
+        QVERIFY(!QFile::exists(third));
+        QVERIFY(QFile::exists(file));
+    }
+
+    void resizeImageCancelledOrClosedChangesNothing()
+    {
+        const QString file = PictureFile(QStringLiteral("stay.png"), 90, 60);
+        class frmSingleImage *w = OpenedWindow(file);
+        ui->expectModal([](QDialog &dialog) {
+            static_cast<frmImageSize &>(dialog).PushButton1->click();
+            return dialog.result();
+        });
+        Choose(w, "mnuResizeImage");
+        ui->expectModal([](QDialog &dialog) {
+            dialog.show();
+            dialog.close();
+            return dialog.result();
+        });
+        Choose(w, "mnuResizeImage");
+        QCOMPARE(w->fOriginalPicture, file);
+        QCOMPARE(w->pImage.size(), QSize(90, 60));
+        QCOMPARE(Title(w), QStringLiteral("Single Image Anaglyph - stay.png"));
+    }
+
+    void aPictureFromMemoryThatCannotBeKeptIsNotTaken()
+    {
+        const QString file = PictureFile(QStringLiteral("here.png"), 90, 60);
+        class frmSingleImage *w = OpenedWindow(file);
+        const QByteArray temporaryFolder = qgetenv("TMPDIR");
+        qputenv("TMPDIR", myDir.filePath(QStringLiteral("no such folder")).toLocal8Bit());
+        ui->expectModal([](QDialog &dialog) {
+            auto &sizer = static_cast<frmImageSize &>(dialog);
+            sizer.EditField1->setText(QStringLiteral("45"));
+            sizer.PushButton2->click();
+            return sizer.result();
+        });
+        ui->expectMessage();
+        Choose(w, "mnuResizeImage");
+        qputenv("TMPDIR", temporaryFolder);
+        QVERIFY2(!ui->messages.isEmpty(), qPrintable(ui->report()));
+        QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+        QCOMPARE(w->fOriginalPicture, file);
+        QCOMPARE(w->pImage.size(), QSize(90, 60));
+    }
+
+    void viewFullScreenShowsACopyOfTheShownPicture()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("full.png"), 200, 100));
+        w->pmSize->setCurrentIndex(2);
+        w->PushButton3->click();
+        QCOMPARE(Module1::pFullScreen.size(), QSize(100, 50));
+        QVERIFY(frmViewFullScreenIfOpen());
+    }
+};
+
+QUENDREL_TEST_MAIN(SingleImageTest)
+#include "single_image_qtest.moc"
