@@ -68,9 +68,10 @@ UiServices::Answer QtUiServices::question(QWidget *parent, const QString &messag
     return Answer::Cancel;
 }
 
-QString QtUiServices::openFile(QWidget *parent, const QStringList &filters)
+QString QtUiServices::openFile(QWidget *parent, const QStringList &filters, const QString &title,
+                               const QString &startFolder)
 {
-    return QFileDialog::getOpenFileName(ActiveParent(parent), QString(), QString(), filters.join(QStringLiteral(";;")));
+    return QFileDialog::getOpenFileName(ActiveParent(parent), title, startFolder, filters.join(QStringLiteral(";;")));
 }
 
 UiServices::SaveFileResult QtUiServices::saveFile(QWidget *parent, const QString &defaultName,
@@ -83,9 +84,9 @@ UiServices::SaveFileResult QtUiServices::saveFile(QWidget *parent, const QString
     return result;
 }
 
-QString QtUiServices::chooseFolder(QWidget *parent, const QString &prompt)
+QString QtUiServices::chooseFolder(QWidget *parent, const QString &prompt, const QString &startFolder)
 {
-    return QFileDialog::getExistingDirectory(ActiveParent(parent), prompt);
+    return QFileDialog::getExistingDirectory(ActiveParent(parent), prompt, startFolder);
 }
 
 bool QtUiServices::selectColor(QWidget *parent, QColor &color, const QString &prompt)

@@ -46,13 +46,15 @@ public:
     virtual Answer question(QWidget *parent, const QString &message, const QString &action, const QString &alternate,
                             const QString &cancel, int icon = 3) = 0;
 
-    /// Open dialog; `filters` are Qt name filters ("All Images (*.bmp *.jpg)"). Empty when cancelled.
-    virtual QString openFile(QWidget *parent, const QStringList &filters) = 0;
+    /// Open dialog; `filters` are Qt name filters ("All Images (*.bmp *.jpg)"), `title` the dialog's own
+    /// title and `startFolder` where it opens (the platform's choice when empty). Empty when cancelled.
+    virtual QString openFile(QWidget *parent, const QStringList &filters, const QString &title = {},
+                             const QString &startFolder = {}) = 0;
     /// Save dialog starting at `defaultName`; the first filter is preselected unless `initialFilter` names one.
     virtual SaveFileResult saveFile(QWidget *parent, const QString &defaultName, const QStringList &filters,
                                     const QString &initialFilter = {}) = 0;
-    /// Folder chooser; empty when cancelled.
-    virtual QString chooseFolder(QWidget *parent, const QString &prompt) = 0;
+    /// Folder chooser opening in `startFolder` (the platform's choice when empty); empty when cancelled.
+    virtual QString chooseFolder(QWidget *parent, const QString &prompt, const QString &startFolder = {}) = 0;
     /// Colour picker; true and `color` set when the user chose one.
     virtual bool selectColor(QWidget *parent, QColor &color, const QString &prompt) = 0;
 

@@ -58,10 +58,28 @@ UiServices::Answer ScriptedUiServices::question(QWidget *, const QString &messag
     return step.answer;
 }
 
-QString ScriptedUiServices::openFile(QWidget *, const QStringList &filters)
+namespace {
+
+// A dialog's own title and starting folder are logged only where it has them, so that a log line
+// reads as the user sees the dialog.
+QString TitleAndFolder(const QString &title, const QString &startFolder)
+{
+    QString text;
+    if (!title.isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(title);
+    if (!startFolder.isEmpty())
+        text += QStringLiteral(" in %1").arg(startFolder);
+    return text;
+}
+
+} // namespace
+
+QString ScriptedUiServices::openFile(QWidget *, const QStringList &filters, const QString &title,
+                                     const QString &startFolder)
 {
     Step step;
-    if (!take(Kind::OpenFile, QStringLiteral("open: ") + filters.join(QStringLiteral(";;")), step))
+    if (!take(Kind::OpenFile,
+              QStringLiteral("open: ") + filters.join(QStringLiteral(";;")) + TitleAndFolder(title, startFolder), step))
         return {};
     return step.text;
 }
@@ -81,10 +99,10 @@ UiServices::SaveFileResult ScriptedUiServices::saveFile(QWidget *, const QString
     return result;
 }
 
-QString ScriptedUiServices::chooseFolder(QWidget *, const QString &prompt)
+QString ScriptedUiServices::chooseFolder(QWidget *, const QString &prompt, const QString &startFolder)
 {
     Step step;
-    if (!take(Kind::ChooseFolder, QStringLiteral("folder: ") + prompt, step))
+    if (!take(Kind::ChooseFolder, QStringLiteral("folder: ") + prompt + TitleAndFolder({}, startFolder), step))
         return {};
     return step.text;
 }

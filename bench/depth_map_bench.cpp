@@ -1,0 +1,125 @@
+// The depth-map conversion against the multi-threaded combine and the blur, on the same 6000 x 4000
+// picture in the same run: BM_DepthmapConvert / BM_GlassesConvertMBS/0 says what the shifting walk costs
+// beside one pass of the colour rule, and BM_DepthmapConvert/blur50 is to be read against
+// BM_GlassesConvertMBS/0 + BM_Blur/50. The conversions report progress as the window does.
+#include "BenchTiming.h"
+
+#include "depth_map/DepthmapConvert.h"
+#include "picture/GlassesConvertMBS.h"
+#include "picture/Picture.h"
+#include "picture/PictureKit.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+Picture Pattern(int seed)
+{
+    Picture picture = NewPicture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < kWidth; ++x)
+            row[x] = qRgb((x + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x ^ y) & 0xFF);
+    }
+    return picture;
+}
+
+/// Soft hills of grey with fine ripples, so that neighbouring pixels shift by different amounts.
+Picture Depthmap(int width, int height)
+{
+    Picture picture = NewPicture(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int level = ((x * 255 / width) + (y * 255 / height)) / 2 ^ ((x + y) & 7);
+            row[x] = qRgb(level, level, level);
+        }
+    }
+    return picture;
+}
+
+const Picture &Left()
+{
+    static const Picture picture = Pattern(0);
+    return picture;
+}
+
+const Picture &Right()
+{
+    static const Picture picture = Pattern(17);
+    return picture;
+}
+
+const Picture &FullDepth()
+{
+    static const Picture picture = Depthmap(kWidth, kHeight);
+    return picture;
+}
+
+void BM_GlassesConvertMBS(benchmark::State &state)
+{
+    const int code = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Picture result = Module1::GlassesConvertMBS(Left(), Right(), code);
+        benchmark::DoNotOptimize(result.constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(kWidth) * kHeight * 4);
+}
+BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Apply(PictureTiming);
+
+void BM_Blur(benchmark::State &state)
+{
+    const double radius = double(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BlurMBS(FullDepth(), radius));
+}
+BENCHMARK(BM_Blur)->Arg(50)->Apply(PictureTiming);
+
+void RunConvert(benchmark::State &state, const Picture &depth, const DepthmapOptions &options)
+{
+    int lastValue = 0;
+    const DepthmapProgress progress = [&lastValue](int value, int) { lastValue = value; };
+    for (auto _ : state) {
+        DepthmapResult result = ConvertDepthmap(Left(), depth, options, progress);
+        benchmark::DoNotOptimize(result.image.constBits());
+    }
+    benchmark::DoNotOptimize(lastValue);
+    state.SetBytesProcessed(state.iterations() * qint64(kWidth) * kHeight * 4);
+}
+
+void BM_DepthmapConvert(benchmark::State &state)
+{
+    RunConvert(state, FullDepth(), DepthmapOptions{});
+}
+BENCHMARK(BM_DepthmapConvert)->Apply(PictureTiming);
+
+void BM_DepthmapConvert_blur50(benchmark::State &state)
+{
+    DepthmapOptions options;
+    options.blur = true;
+    options.blurRadius = 50;
+    RunConvert(state, FullDepth(), options);
+}
+BENCHMARK(BM_DepthmapConvert_blur50)->Name("BM_DepthmapConvert/blur50")->Apply(PictureTiming);
+
+// A quarter-size depth map stretched to the picture, as a small drawn map is.
+void BM_DepthmapConvert_stretched(benchmark::State &state)
+{
+    static const Picture small = Depthmap(kWidth / 4, kHeight / 4);
+    RunConvert(state, small, DepthmapOptions{});
+}
+BENCHMARK(BM_DepthmapConvert_stretched)->Name("BM_DepthmapConvert/stretched")->Apply(PictureTiming);
+
+// The midpoint's level map, applied inside the walk.
+void BM_DepthmapConvert_midpoint(benchmark::State &state)
+{
+    DepthmapOptions options;
+    options.midpoint = 128;
+    RunConvert(state, FullDepth(), options);
+}
+BENCHMARK(BM_DepthmapConvert_midpoint)->Name("BM_DepthmapConvert/midpoint")->Apply(PictureTiming);
+
+} // namespace
+
+BENCHMARK_MAIN();

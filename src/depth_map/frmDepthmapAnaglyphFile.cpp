@@ -1,0 +1,32 @@
+#include "frmDepthmapAnaglyph.h"
+
+#include "app/Module1.h"
+#include "picture/Printing.h"
+#include "picture/SavePicture.h"
+
+#include <QCheckBox>
+
+bool frmDepthmapAnaglyph::_FileSavePicture_Action()
+{
+    // Only the flag: the title bar's mark stays as the last conversion set it.
+    isDirty = !Module1::mSavePicture(pImage, 100, OriginalFilename);
+    return false;
+}
+
+bool frmDepthmapAnaglyph::_mnuPageSetup_Action()
+{
+    Module1::ShowPageSetup();
+    return false;
+}
+
+bool frmDepthmapAnaglyph::_mnuPrint_Action()
+{
+    Module1::PrintImage(pImage, this, 72, CheckBox3->isChecked());
+    return false;
+}
+
+bool frmDepthmapAnaglyph::_mnuSIDMHelp_Action()
+{
+    Module1::OpenThisHelpFile(QStringLiteral("SingleImageDepthmap.htm"));
+    return false;
+}

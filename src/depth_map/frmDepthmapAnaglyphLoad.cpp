@@ -1,0 +1,194 @@
+#include "frmDepthmapAnaglyph.h"
+
+#include "DepthmapCanvas.h"
+#include "DepthmapSources.h"
+
+#include "app/ErrorReport.h"
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "picture/FileTypes1.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFormats.h"
+#include "picture/frmDualPictureCrop.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kErrorOpening = QStringLiteral("Error opening picture.");
+
+QStringList PictureFilters()
+{
+    return FileTypes1::NameFilters({&FileTypes1::AllImages()});
+}
+
+} // namespace
+
+Picture frmDepthmapAnaglyph::LoadInput(const QString &file)
+{
+    const Picture decoded = file.isEmpty() ? Picture() : LoadPicture(file);
+    if (decoded.isNull()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return {};
+    }
+    return Module1::ConvertPictureTo32Bit(decoded);
+}
+
+QString frmDepthmapAnaglyph::AskForDepthmapFile()
+{
+    return Ui().openFile(this, PictureFilters(), QStringLiteral("Select a Depthmap"),
+                         DepthmapSamplesFolder(Module1::AppPath()));
+}
+
+void frmDepthmapAnaglyph::OpenDepthmap()
+{
+    const QString file = AskForDepthmapFile();
+    if (file.isEmpty())
+        return;
+    const Picture depth = LoadInput(file);
+    if (depth.isNull())
+        return;
+    pDepth = depth;
+    Canvas1->repaint();
+}
+
+void frmDepthmapAnaglyph::OpenPicture()
+{
+    const QString file = Ui().openFile(this, PictureFilters());
+    if (file.isEmpty())
+        return;
+    const Picture picture = LoadInput(file);
+    if (picture.isNull())
+        return;
+    pSource = picture;
+    OriginalFilename = AnaglyphNameFor(file);
+    Canvas2->repaint();
+}
+
+bool frmDepthmapAnaglyph::_mnuOpenDepthmap_Action()
+{
+    OpenDepthmap();
+    return false;
+}
+
+bool frmDepthmapAnaglyph::_mnuOpenPicture_Action()
+{
+    OpenPicture();
+    return false;
+}
+
+bool frmDepthmapAnaglyph::Canvas1_MouseDown(int, int)
+{
+    return true;
+}
+
+bool frmDepthmapAnaglyph::Canvas2_MouseDown(int, int)
+{
+    return true;
+}
+
+void frmDepthmapAnaglyph::Canvas1_MouseUp(int, int)
+{
+    QMenu menu(this);
+    QAction *open = menu.addAction(QStringLiteral("Open Depthmap"));
+    // The depth-map creator's items, offered but unavailable until the creator exists.
+    menu.addAction(QStringLiteral("Create Depthmap"))->setEnabled(false);
+    if (!pDepth.isNull())
+        menu.addAction(QStringLiteral("Edit Depthmap"))->setEnabled(false);
+    if (Ui().contextMenu(menu, QCursor::pos()) == open)
+        OpenDepthmap();
+}
+
+void frmDepthmapAnaglyph::Canvas2_MouseUp(int, int)
+{
+    QMenu menu(this);
+    QAction *open = menu.addAction(QStringLiteral("Open Picture"));
+    QAction *random = menu.addAction(QStringLiteral("Create Random Picture"));
+    QAction *chosen = Ui().contextMenu(menu, QCursor::pos());
+    if (chosen == open)
+        OpenPicture();
+    else if (chosen == random)
+        CreateRandomImage();
+}
+
+void frmDepthmapAnaglyph::Canvas1_Open()
+{
+    Canvas1->AcceptFileDrops();
+}
+
+void frmDepthmapAnaglyph::Canvas2_Open()
+{
+    Canvas2->AcceptFileDrops();
+}
+
+void frmDepthmapAnaglyph::Canvas1_DropObject(const QString &file)
+{
+    const Picture depth = LoadInput(file);
+    if (depth.isNull())
+        return;
+    pDepth = depth;
+    Canvas1->repaint();
+}
+
+void frmDepthmapAnaglyph::Canvas2_DropObject(const QString &file)
+{
+    // Unlike "Open Picture", a drop keeps the save name the window had.
+    const Picture picture = LoadInput(file);
+    if (picture.isNull())
+        return;
+    pSource = picture;
+    Canvas2->repaint();
+}
+
+void frmDepthmapAnaglyph::CreateRandomImage()
+{
+    pSource = RandomDotPicture(QRandomGenerator::global()->generate());
+    Canvas2->repaint();
+}
+
+bool frmDepthmapAnaglyph::_mnuDepthCropConverted_Action()
+{
+    CropConverted();
+    return false;
+}
+
+void frmDepthmapAnaglyph::CropConverted()
+{
+    if (pImage.isNull()) {
+        Ui().msgBox(QStringLiteral("Please convert the images before cropping."));
+        return;
+    }
+    Module1::gPicture = pImage.copy();
+    Module1::gPicture2 = pImage.copy();
+    // A cancelled or failed crop keeps the result as it was; a failure is reported, not swallowed.
+    try {
+        if (RunDualPictureCrop(this) == CropResult::Cropped)
+            pImage = Module1::ConvertPictureTo32Bit(Module1::gPicture);
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+    }
+    Canvas3->repaint();
+}
+
+void frmDepthmapAnaglyph::SetupFromSingleImage(const Picture &depth, const Picture &picture, const QString &name)
+{
+    if (picture.isNull()) {
+        Module1::ShowMessageBox(kErrorOpening, 2);
+        return;
+    }
+    const Picture source = Module1::ConvertPictureTo32Bit(picture);
+    if (depth.isNull()) {
+        pDepth = Picture();
+        Canvas1->repaint();
+        Module1::ShowMessageBox(QStringLiteral("Error transfering depthmap."), 2);
+    } else {
+        pDepth = Module1::ConvertPictureTo32Bit(depth);
+        Canvas1->repaint();
+    }
+    pSource = source;
+    Canvas2->repaint();
+    OriginalFilename = name;
+}

@@ -1,0 +1,38 @@
+#include "mbDepthmap.h"
+
+#include "frmDepthmapAnaglyph.h"
+
+#include "app/MenuBarBuilder.h"
+
+#include <QAction>
+
+using MenuBarBuilder::AddItem;
+using MenuBarBuilder::AddSeparator;
+
+void mbDepthmap(QMenuBar *bar, class frmDepthmapAnaglyph *w)
+{
+    QMenu *file = MenuBarBuilder::AddMenu(bar, QStringLiteral("FileMenu"), QStringLiteral("&File"));
+    AddItem(file, QStringLiteral("mnuOpenDepthmap"), QStringLiteral("Open Depthmap"), {},
+            [w] { w->_mnuOpenDepthmap_Action(); });
+    AddItem(file, QStringLiteral("mnuOpenPicture"), QStringLiteral("Open Picture"), {},
+            [w] { w->_mnuOpenPicture_Action(); });
+    AddItem(file, QStringLiteral("mnuCreateDepthmap"), QStringLiteral("Create Depthmap"), {}, {})->setEnabled(false);
+    AddItem(file, QStringLiteral("FileSavePicture"), QStringLiteral("Save Picture"), QStringLiteral("Ctrl+S"),
+            [w] { w->_FileSavePicture_Action(); });
+    AddSeparator(file)->setObjectName(QStringLiteral("UntitledItem2"));
+    AddItem(file, QStringLiteral("mnuPageSetup"), QStringLiteral("Page Setup"), {}, [w] { w->_mnuPageSetup_Action(); });
+    AddItem(file, QStringLiteral("mnuPrint"), QStringLiteral("Print Picture"), QStringLiteral("Ctrl+P"),
+            [w] { w->_mnuPrint_Action(); });
+    AddSeparator(file)->setObjectName(QStringLiteral("UntitledSeparator"));
+    AddItem(file, QStringLiteral("mnuDualImageClose"), QStringLiteral("&Close"), QStringLiteral("Ctrl+W"),
+            [w] { w->_mnuDualImageClose_Action(); });
+
+    QMenu *edit = MenuBarBuilder::AddMenu(bar, QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
+    AddItem(edit, QStringLiteral("mnuDepthCropConverted"), QStringLiteral("Crop Converted"), {},
+            [w] { w->_mnuDepthCropConverted_Action(); });
+
+    QMenu *help = MenuBarBuilder::AddMenu(bar, QStringLiteral("HelpMenu"), QStringLiteral("&Help"));
+    AddItem(help, QStringLiteral("mnuSIDMHelp"), QStringLiteral("Open Help"), {}, [w] { w->_mnuSIDMHelp_Action(); });
+
+    MenuBarBuilder::OnAboutToShow(bar, [w] { w->Event_EnableMenuItems(); });
+}

@@ -1,0 +1,339 @@
+#include "depth_map/DepthShift.h"
+#include "depth_map/DepthmapConvert.h"
+
+#include "app/Exceptions.h"
+#include "picture/GlassesConvert.h"
+#include "picture/PictureKit.h"
+#include "support/PixelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+/// The shift rule written out step by step, the way the batch conversion states it.
+int ShiftByFormula(int sum, int depth)
+{
+    const int largest = 2 * depth;
+    const int d = int(trunc(sum / 3.0));
+    const double step = 255.0 / (largest + 1);
+    return int(trunc(d / step)) - largest;
+}
+
+QRgb Grey(int level)
+{
+    return qRgb(level, level, level);
+}
+
+/// The conversion done the slow, obvious way: columns outer, rows inner, every pixel through the colour
+/// rule with the output's current pixel as the right view.
+Picture ReferenceConvert(const Picture &picture, const Picture &depth, const DepthmapOptions &options)
+{
+    const Picture map = WorkingDepthmap(picture, depth, options);
+    Picture out = picture.convertToFormat(QImage::Format_RGB32);
+    for (int j = 0; j < map.width(); ++j) {
+        for (int k = 0; k < map.height(); ++k) {
+            if (j >= picture.width() || k >= picture.height())
+                continue;
+            const QRgb d = PixelAt(map, j, k);
+            const int x = j + ShiftByFormula(qRed(d) + qGreen(d) + qBlue(d), options.depth);
+            if (x < 0 || x >= out.width())
+                continue;
+            const QRgb right = PixelAt(out, x, k);
+            reinterpret_cast<QRgb *>(out.scanLine(k))[x] =
+                Module1::GlassesConvert(PixelAt(picture, j, k), right, options.glasses);
+        }
+    }
+    return out;
+}
+
+/// A depth map of random greys and colours with long runs, so that shifts cross each other.
+Picture RandomDepthmap(int width, int height, quint32 seed)
+{
+    std::mt19937 random(seed);
+    return PictureOf(width, height, [&](int, int) {
+        const int kind = int(random() % 4);
+        if (kind == 0)
+            return qRgb(int(random() % 256), int(random() % 256), int(random() % 256));
+        if (kind == 1)
+            return Grey(255);
+        return Grey(int(random() % 256));
+    });
+}
+
+TEST(DepthShift, TableMatchesTheDoubleFormulaForEverySliderAndSum)
+{
+    for (int depth = kMinDepthSlider; depth <= kMaxDepthSlider; ++depth) {
+        const DepthShiftTable table = MakeDepthShiftTable(depth);
+        for (int sum = 0; sum <= 765; ++sum)
+            ASSERT_EQ(table[sum], ShiftByFormula(sum, depth)) << "depth " << depth << " sum " << sum;
+    }
+}
+
+TEST(DepthShift, NamedBandsAtTheStartingDepth)
+{
+    struct Case
+    {
+        int firstD, lastD, shift;
+    };
+    const Case cases[] = {{0, 16, -14}, {17, 33, -13}, {128, 128, -7}, {221, 237, -1}, {238, 254, 0}, {255, 255, 1}};
+    const DepthShiftTable table = MakeDepthShiftTable(7);
+    for (const Case &c : cases)
+        for (int d = c.firstD; d <= c.lastD; ++d)
+            for (int sum = 3 * d; sum < std::min(3 * d + 3, 766); ++sum)
+                EXPECT_EQ(table[sum], c.shift) << "d " << d << " sum " << sum;
+}
+
+TEST(DepthShift, WhiteAtDepthSixStaysInPlaceWhileOtherDepthsAgreeWithIntegers)
+{
+    EXPECT_EQ(DepthShift(765, 6), 0);
+    for (int depth = kMinDepthSlider; depth <= kMaxDepthSlider; ++depth) {
+        const int largest = 2 * depth;
+        for (int d = 0; d <= 255; ++d) {
+            if (depth == 6 && d == 255)
+                continue;
+            EXPECT_EQ(DepthShift(3 * d, depth), d * (largest + 1) / 255 - largest) << depth << " " << d;
+        }
+    }
+    EXPECT_EQ(DepthShift(10 + 20 + 31, 7), ShiftByFormula(60, 7)) << "sum 61 gives d = 20";
+}
+
+TEST(DepthShift, SliderOutsideItsRangeIsRefused)
+{
+    EXPECT_THROW(MakeDepthShiftTable(0), OutOfBoundsException);
+    EXPECT_THROW(MakeDepthShiftTable(11), OutOfBoundsException);
+}
+
+TEST(DepthmapConvert, FastWalkMatchesColumnWalkForEveryGlassesAndMapSize)
+{
+    const Picture picture = NoisePicture(37, 23, 7);
+    const QSize mapSizes[] = {{37, 23}, {12, 9}, {50, 31}, {37, 40}, {60, 10}};
+    quint32 seed = 1;
+    for (int glasses = 0; glasses <= 4; ++glasses) {
+        for (const QSize size : mapSizes) {
+            for (const bool scaled : {true, false}) {
+                for (const int depth : {1, 6, 7, 10}) {
+                    const Picture depthMap = RandomDepthmap(size.width(), size.height(), seed++);
+                    DepthmapOptions options;
+                    options.glasses = glasses;
+                    options.depth = depth;
+                    options.scaleToPicture = scaled;
+                    const DepthmapResult result = ConvertDepthmap(picture, depthMap, options);
+                    ASSERT_EQ(result.outcome, DepthmapOutcome::Converted);
+                    ASSERT_EQ(result.image.size(), picture.size());
+                    ASSERT_TRUE(SamePixels(result.image, ReferenceConvert(picture, depthMap, options)))
+                        << "glasses " << glasses << " map " << size.width() << "x" << size.height() << " scaled "
+                        << scaled << " depth " << depth;
+                }
+            }
+        }
+    }
+}
+
+TEST(DepthmapConvert, FastWalkMatchesColumnWalkWithLevelsAndBlur)
+{
+    const Picture picture = NoisePicture(41, 17, 3);
+    const Picture depthMap = RandomDepthmap(20, 30, 99);
+    struct Case
+    {
+        bool invert;
+        int midpoint;
+        bool blur;
+        int radius;
+    };
+    const Case cases[] = {{false, 4, false, 1},  {false, 5, false, 1}, {false, 200, false, 1}, {true, 0, false, 1},
+                          {true, 200, false, 1}, {false, 0, true, 1},  {false, 130, true, 3},  {true, 0, true, 100}};
+    for (const Case &c : cases) {
+        for (const bool scaled : {true, false}) {
+            DepthmapOptions options;
+            options.invert = c.invert;
+            options.midpoint = c.midpoint;
+            options.blur = c.blur;
+            options.blurRadius = c.radius;
+            options.scaleToPicture = scaled;
+            options.glasses = 4;
+            const DepthmapResult result = ConvertDepthmap(picture, depthMap, options);
+            ASSERT_EQ(result.outcome, DepthmapOutcome::Converted);
+            EXPECT_TRUE(SamePixels(result.image, ReferenceConvert(picture, depthMap, options)))
+                << "invert " << c.invert << " midpoint " << c.midpoint << " blur " << c.blur << " scaled " << scaled;
+        }
+    }
+}
+
+TEST(DepthmapConvert, WorkingDepthmapStretchesSmoothlyToThePicture)
+{
+    DepthmapOptions options;
+    const Picture solid = WorkingDepthmap(NoisePicture(10, 7, 1), SolidPicture(3, 2, Grey(77)), options);
+    ASSERT_EQ(solid.size(), QSize(10, 7));
+    EXPECT_TRUE(SamePixels(solid, SolidPicture(10, 7, Grey(77))));
+
+    const Picture ramp = PictureOf(2, 1, [](int x, int) { return Grey(x == 0 ? 0 : 255); });
+    const Picture stretched = WorkingDepthmap(NoisePicture(8, 3, 1), ramp, options);
+    ASSERT_EQ(stretched.size(), QSize(8, 3));
+    EXPECT_EQ(PixelAt(stretched, 0, 1), Grey(0));
+    EXPECT_EQ(PixelAt(stretched, 7, 1), Grey(255));
+    for (int x = 1; x < 8; ++x)
+        EXPECT_GE(qRed(PixelAt(stretched, x, 1)), qRed(PixelAt(stretched, x - 1, 1))) << x;
+    EXPECT_GT(qRed(PixelAt(stretched, 4, 1)), 0);
+    EXPECT_LT(qRed(PixelAt(stretched, 4, 1)), 255);
+
+    const Picture map = RandomDepthmap(9, 5, 4);
+    EXPECT_TRUE(SamePixels(WorkingDepthmap(NoisePicture(9, 5, 1), map, options), map)) << "same size: as it is";
+    options.scaleToPicture = false;
+    EXPECT_EQ(WorkingDepthmap(NoisePicture(3, 3, 1), map, options).size(), QSize(9, 5));
+}
+
+TEST(DepthmapConvert, LevelMaps)
+{
+    DepthmapOptions options;
+    options.midpoint = 4;
+    EXPECT_FALSE(DepthmapLevels(options)) << "midpoint 4 leaves the depth map as it is";
+
+    options.midpoint = 5;
+    auto levels = DepthmapLevels(options);
+    ASSERT_TRUE(levels);
+    for (int v = 0; v <= 5; ++v)
+        EXPECT_EQ((*levels)[v], 5);
+    EXPECT_EQ((*levels)[6], 6);
+
+    options.midpoint = 200;
+    levels = DepthmapLevels(options);
+    ASSERT_TRUE(levels);
+    EXPECT_EQ((*levels)[0], 200);
+    EXPECT_EQ((*levels)[5], 200);
+    EXPECT_EQ((*levels)[6], 6);
+    EXPECT_EQ((*levels)[255], 255);
+
+    options.invert = true;
+    levels = DepthmapLevels(options);
+    ASSERT_TRUE(levels);
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ((*levels)[v], 255 - v) << "inversion ignores the midpoint";
+}
+
+TEST(DepthmapConvert, SolidDepthmapsShiftTheLeftViewAsDescribed)
+{
+    const Picture picture = ColumnRamp(40, 3);
+    DepthmapOptions options; // red / blue, depth 7
+    const QRgb red = Module1::kLeftChannelMask[0];
+    const auto expectLeftFrom = [&](const Picture &out, int x, int fromX) {
+        const QRgb expected = (PixelAt(picture, fromX, 1) & red) | (PixelAt(picture, x, 1) & ~red & 0xFFFFFFu);
+        EXPECT_EQ(PixelAt(out, x, 1) & 0xFFFFFFu, expected) << "x " << x << " from " << fromX;
+    };
+
+    Picture out = ConvertDepthmap(picture, SolidPicture(40, 3, Grey(0)), options).image;
+    for (int x = 0; x <= 40 - 15; ++x)
+        expectLeftFrom(out, x, x + 14);
+    for (int x = 40 - 14; x < 40; ++x)
+        expectLeftFrom(out, x, x);
+
+    out = ConvertDepthmap(picture, SolidPicture(40, 3, Grey(255)), options).image;
+    expectLeftFrom(out, 0, 0);
+    for (int x = 1; x < 40; ++x)
+        expectLeftFrom(out, x, x - 1);
+
+    out = ConvertDepthmap(picture, SolidPicture(40, 3, Grey(128)), options).image;
+    expectLeftFrom(out, 10, 17);
+
+    options.invert = true;
+    out = ConvertDepthmap(picture, SolidPicture(40, 3, Grey(0)), options).image;
+    expectLeftFrom(out, 5, 4);
+
+    options = {};
+    options.depth = 6;
+    EXPECT_TRUE(SamePixels(ConvertDepthmap(picture, SolidPicture(40, 3, Grey(255)), options).image, picture));
+}
+
+TEST(DepthmapConvert, UnscaledMapConvertsOnlyTheCoveredCorner)
+{
+    const Picture picture = NoisePicture(400, 300, 5);
+    DepthmapOptions options;
+    options.scaleToPicture = false;
+    std::vector<std::pair<int, int>> reports;
+    const DepthmapResult result =
+        ConvertDepthmap(picture, SolidPicture(100, 50, Grey(0)), options,
+                        [&](int value, int maximum) { reports.emplace_back(value, maximum); });
+    ASSERT_EQ(result.outcome, DepthmapOutcome::Converted);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            if (x >= 100 || y >= 50) {
+                ASSERT_EQ(PixelAt(result.image, x, y), PixelAt(picture, x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(PixelAt(result.image, 0, 0), PixelAt(picture, 0, 0));
+    ASSERT_FALSE(reports.empty());
+    for (const auto &[value, maximum] : reports) {
+        EXPECT_EQ(maximum, 100);
+        EXPECT_GE(value, 0);
+        EXPECT_LT(value, 100);
+    }
+    EXPECT_EQ(reports.front().first, 0);
+
+    reports.clear();
+    options.scaleToPicture = true;
+    ConvertDepthmap(picture, SolidPicture(100, 50, Grey(0)), options,
+                    [&](int value, int maximum) { reports.emplace_back(value, maximum); });
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().second, 400);
+    EXPECT_LT(reports.back().first, 400);
+}
+
+TEST(DepthmapConvert, ProgressMaximumIsAtLeastOneAndNoMissingInputOrFailureConverts)
+{
+    std::vector<int> maxima;
+    const DepthmapProgress record = [&](int, int maximum) { maxima.push_back(maximum); };
+    ConvertDepthmap(SolidPicture(1, 1, Grey(9)), SolidPicture(1, 1, Grey(0)), {}, record);
+    ASSERT_FALSE(maxima.empty());
+    EXPECT_EQ(maxima.front(), 1);
+
+    const Picture picture = SolidPicture(4, 4, Grey(10));
+    const Picture depth = SolidPicture(4, 4, Grey(10));
+    EXPECT_EQ(ConvertDepthmap({}, {}, {}).outcome, DepthmapOutcome::MissingDepthmap) << "the depth map is asked first";
+    EXPECT_EQ(ConvertDepthmap({}, depth, {}).outcome, DepthmapOutcome::MissingPicture);
+    EXPECT_EQ(ConvertDepthmap(picture, {}, {}).outcome, DepthmapOutcome::MissingDepthmap);
+
+    DepthmapOptions blurred;
+    blurred.blur = true;
+    SetFailingKitCalls(kKitBlur);
+    const DepthmapResult failed = ConvertDepthmap(picture, depth, blurred);
+    SetFailingKitCalls(0);
+    EXPECT_EQ(failed.outcome, DepthmapOutcome::BlurFailed);
+    EXPECT_TRUE(failed.image.isNull());
+
+    DepthmapOptions badGlasses;
+    badGlasses.glasses = 5;
+    EXPECT_THROW(ConvertDepthmap(picture, depth, badGlasses), OutOfBoundsException);
+}
+
+TEST(DepthmapConvert, InputsStayAsTheyWereAndRunsRepeat)
+{
+    const Picture picture = NoisePicture(30, 20, 11);
+    const Picture depth = RandomDepthmap(15, 10, 12);
+    const Picture pictureBefore = picture.copy();
+    const Picture depthBefore = depth.copy();
+    DepthmapOptions options;
+    options.midpoint = 100;
+    options.blur = true;
+    options.blurRadius = 2;
+    const Picture first = ConvertDepthmap(picture, depth, options).image;
+    const Picture second = ConvertDepthmap(picture, depth, options).image;
+    EXPECT_TRUE(SamePixels(first, second));
+    EXPECT_TRUE(SamePixels(picture, pictureBefore));
+    EXPECT_TRUE(SamePixels(depth, depthBefore));
+}
+
+TEST(DepthmapConvert, TransparentInputsCountAsLaidOverWhite)
+{
+    Picture depth(6, 2, QImage::Format_ARGB32);
+    depth.fill(Qt::transparent);
+    const Picture picture = NoisePicture(6, 2, 4);
+    DepthmapOptions options;
+    options.depth = 6;
+    EXPECT_TRUE(SamePixels(ConvertDepthmap(picture, depth, options).image, picture))
+        << "a transparent depth map is white, which at depth 6 moves nothing";
+}
+
+} // namespace
