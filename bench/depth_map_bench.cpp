@@ -4,7 +4,7 @@
 // BM_GlassesConvertMBS/0 + BM_Blur/50. The conversions report progress as the window does.
 #include "BenchTiming.h"
 
-#include "depth_map/DepthmapConvert.h"
+#include "picture/DepthmapConvert.h"
 #include "picture/GlassesConvertMBS.h"
 #include "picture/Picture.h"
 #include "picture/PictureKit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DepthmapConvert.h"
+#include "picture/DepthmapConvert.h"
 
 #include "app/WorkWindow.h"
 #include "picture/Picture.h"

@@ -1,7 +1,7 @@
 #include "frmDepthmapAnaglyph.h"
 
-#include "DepthShift.h"
 #include "DepthmapCanvas.h"
+#include "picture/DepthShift.h"
 
 #include "app/LayoutFont.h"
 #include "picture/GlassesCodes.h"

@@ -2,10 +2,10 @@
 
 #include "DepthShift.h"
 
+#include "GlassesConvert.h"
+#include "PictureKit.h"
+#include "PixelRows.h"
 #include "app/Exceptions.h"
-#include "picture/GlassesConvert.h"
-#include "picture/PictureKit.h"
-#include "picture/PixelRows.h"
 
 #include <QPainter>
 

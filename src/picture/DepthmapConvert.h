@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/Picture.h"
+#include "Picture.h"
 
 #include <array>
 #include <functional>

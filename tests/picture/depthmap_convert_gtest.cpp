@@ -1,5 +1,5 @@
-#include "depth_map/DepthShift.h"
-#include "depth_map/DepthmapConvert.h"
+#include "picture/DepthShift.h"
+#include "picture/DepthmapConvert.h"
 
 #include "app/Exceptions.h"
 #include "picture/GlassesConvert.h"
