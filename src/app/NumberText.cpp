@@ -65,3 +65,8 @@ int TruncateToInteger(double value)
         return std::numeric_limits<int>::min();
     return static_cast<int>(value);
 }
+
+int IntFromText(const QString &text)
+{
+    return TruncateToInteger(Val(text));
+}

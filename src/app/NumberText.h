@@ -18,3 +18,8 @@ double Val(const QString &text);
 /// @note A plain static_cast is undefined for a double outside the int range or not finite; every
 ///       number that comes back from a dialog goes through here before it becomes an integer.
 int TruncateToInteger(double value);
+
+/// @brief A number typed into a dialog field as a whole number: TruncateToInteger(Val(text)) ("12.9"
+///        gives 12, "-3.7" gives -3, "abc" gives 0). A number far beyond the int range, however many
+///        digits it has, comes out as the int limit of its sign, so every range check refuses it.
+int IntFromText(const QString &text);

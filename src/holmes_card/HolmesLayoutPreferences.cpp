@@ -1,6 +1,6 @@
 #include "HolmesLayoutPreferences.h"
 
-#include "TypedNumber.h"
+#include "app/NumberText.h"
 
 #include "app/iniClass.h"
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::array<QString, 6> kSizeKeys{QStringLiteral("CardWidth"),     QStringLiteral("CardHeight"),
-                                       QStringLiteral("PictureWidth"),  QStringLiteral("PictureHeight"),
+const std::array<QString, 6> kSizeKeys{QStringLiteral("CardWidth"),    QStringLiteral("CardHeight"),
+                                       QStringLiteral("PictureWidth"), QStringLiteral("PictureHeight"),
                                        QStringLiteral("DividerWidth"), QStringLiteral("Resolution")};
 
 QString Read(const iniClass &ini, const QString &key)
@@ -25,9 +25,9 @@ QString Read(const iniClass &ini, const QString &key)
 
 QString CleanTypedText(QString text)
 {
-    for (const QChar c : {QLatin1Char('='), QLatin1Char('['), QLatin1Char(']'), QLatin1Char('\r'), QLatin1Char('\n'),
-                          QChar(0x2028), QChar(0x2029), QChar(0x85)})
-        text.remove(c);
+    // Line ends of every kind, as well as the characters that delimit entries and sections.
+    static const QString kRefused = QStringLiteral("=[]\r\n\u0085\u2028\u2029");
+    text.removeIf([](QChar c) { return kRefused.contains(c); });
     return text;
 }
 

@@ -1,10 +1,9 @@
 #include "HolmesLayoutRules.h"
 
 #include "CardComposer.h"
-#include "TypedNumber.h"
+#include "app/NumberText.h"
 #include "cHolmesCard.h"
 
-#include "app/NumberText.h"
 #include "picture/ShippedPictures.h"
 
 #include <QPainter>
@@ -147,12 +146,12 @@ LayoutPreviewFit FitLayoutPreview(QSize card, QSizeF area)
     }
     double sw = card.width();
     double sh = card.height();
-    // A side of 1 ends the reduction, so that no size can make the loop spin.
+    // Both sides down to 1 end the reduction, so that no area, however small, can make the loop spin.
     do {
         sw *= 0.99;
         sh *= 0.99;
         ++fit.steps;
-    } while (!(w > sw && h > sh) && sw > 1 && sh > 1);
+    } while (!(w > sw && h > sh) && (sw > 1 || sh > 1));
     fit.place = QRectF(std::trunc((w - sw) / 2), std::trunc((h - sh) / 2), sw, sh);
     fit.scaled = true;
     return fit;

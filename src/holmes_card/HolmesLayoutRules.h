@@ -24,7 +24,7 @@ struct LayoutControls
 {
     /// Card width, card height, box width, box height, divider width, resolution.
     std::array<QString, 6> sizes{QStringLiteral("432"), QStringLiteral("288"), QStringLiteral("198"),
-                                 QStringLiteral("230"), QStringLiteral("10"), QStringLiteral("72")};
+                                 QStringLiteral("230"), QStringLiteral("10"),  QStringLiteral("72")};
     QRgb backColor = kLayoutKhaki;
     QRgb dividerColor = kLayoutKhaki;
     bool cardBorder = false;
@@ -69,7 +69,8 @@ std::optional<QString> FirstLayoutSizeProblem(const LayoutSizes &sizes);
 Picture DrawEmptyCard(const LayoutSizes &sizes, const LayoutControls &controls);
 
 /// Where the preview card lies in the preview area: its own size centred when it fits inside strictly,
-/// else reduced by steps of 1 % on real numbers until it does and placed at whole pixels.
+/// else reduced by steps of 1 % on real numbers until it does (or both sides are down to 1) and placed
+/// at whole pixels.
 struct LayoutPreviewFit
 {
     QRectF place;

@@ -36,7 +36,7 @@ UnitSizes ConvertUnitSize(double value, int dpi, int row)
     return sizes;
 }
 
-QString NumberText(double value)
+QString DoubleText(double value)
 {
     return QString::number(value, 'g', 15);
 }

@@ -26,4 +26,4 @@ UnitSizes ConvertUnitSize(double value, int dpi, int row);
 constexpr double kLargestUnitSize = 4000.0;
 
 /// A real number as the dialogs show it: up to 15 significant digits, without a trailing ".0".
-QString NumberText(double value);
+QString DoubleText(double value);

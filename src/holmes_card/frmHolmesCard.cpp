@@ -3,6 +3,7 @@
 #include "CardCanvas.h"
 #include "CardComposer.h"
 #include "CardFitting.h"
+#include "frmHolmesLayout.h"
 #include "mbHolmesCard.h"
 
 #include "app/ErrorReport.h"
@@ -182,9 +183,19 @@ void frmHolmesCard::ComposeFrom(const Picture &left, const Picture &right)
 
 void frmHolmesCard::PopupMenu1_Change()
 {
-    // "Layout" opens the layout editor, which the program does not have yet: it stays off on both rows,
-    // and "Custom Layout" composes with the settings as they are.
-    PushButton5->setEnabled(false);
+    PushButton5->setEnabled(PopupMenu1->currentIndex() == 1);
+    Convert();
+}
+
+void frmHolmesCard::PushButton5_Action()
+{
+    Module1::gInteger = pLeft.isNull() ? 0 : pLeft.width();
+    Module1::gInteger2 = pLeft.isNull() ? 0 : pLeft.height();
+    HandOverCard();
+    {
+        class frmHolmesLayout dialog(this);
+        Ui().showModal(dialog);
+    }
     Convert();
 }
 

@@ -78,6 +78,8 @@ public:
     void CheckBox3_Action();
     void CheckBox4_Action();
     void PushButton4_Action();
+    /// "Layout": the layout editor on `HC`, then a new composition however the editor was left.
+    void PushButton5_Action();
     void PopupMenu1_Change();
 
     // Window events.

@@ -108,6 +108,7 @@ void frmHolmesCard::CreateControls()
     connect(CheckBox3, &QCheckBox::toggled, this, &frmHolmesCard::CheckBox3_Action);
     connect(CheckBox4, &QCheckBox::toggled, this, &frmHolmesCard::CheckBox4_Action);
     connect(PushButton4, &QPushButton::clicked, this, &frmHolmesCard::PushButton4_Action);
+    connect(PushButton5, &QPushButton::clicked, this, &frmHolmesCard::PushButton5_Action);
     connect(PopupMenu1, &QComboBox::currentIndexChanged, this, &frmHolmesCard::PopupMenu1_Change);
     content->installEventFilter(this);
     content->setMinimumSize(kBuiltWidth, kBuiltHeight);

@@ -76,4 +76,26 @@ TEST(NumberText, ATypedHugeNumberBecomesTheLargestInteger)
     EXPECT_EQ(TruncateToInteger(Val(QStringLiteral("-99999999999"))), std::numeric_limits<int>::min());
 }
 
+TEST(NumberText, ATypedNumberIsTruncatedTowardZeroAndHeldAtTheIntRange)
+{
+    const struct
+    {
+        const char *text;
+        int value;
+    } cases[] = {
+        {"12.9", 12},
+        {"", 0},
+        {"abc", 0},
+        {"-3.7", -3},
+        {"432.9", 432},
+        {"12abc", 12},
+        {" 72", 72},
+        {"1234567890123456789012345", std::numeric_limits<int>::max()},
+        {"-1234567890123456789012345", std::numeric_limits<int>::min()},
+        {"2147483648", std::numeric_limits<int>::max()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IntFromText(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
 } // namespace

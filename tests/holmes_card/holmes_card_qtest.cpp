@@ -322,13 +322,14 @@ private slots:
     {
         class frmHolmesCard *w = PairWindow();
         w->PopupMenu1->setCurrentIndex(1);
-        QVERIFY(!w->PushButton5->isEnabled()); // the layout editor is not there to open
+        QVERIFY(w->PushButton5->isEnabled()); // "Layout" opens the editor under "Custom Layout" only
         w->HC->CardWidth = 900;
         w->HC->CardHeight = 600;
         w->CheckBox3->setChecked(true);
         QCOMPARE(w->pImage.size(), QSize(900, 600));
         QVERIFY(w->PushButton3->isEnabled());
         w->PopupMenu1->setCurrentIndex(0);
+        QVERIFY(!w->PushButton5->isEnabled());
         QCOMPARE(w->pImage.size(), QSize(432, 288));
         w->PopupMenu1->setCurrentIndex(1);
         QCOMPARE(w->pImage.size(), QSize(432, 288));

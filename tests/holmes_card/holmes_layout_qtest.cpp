@@ -1,0 +1,541 @@
+#include "support/DialogInput.h"
+#include "support/PixelFixtures.h"
+#include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
+#include "support/TestEnvironment.h"
+
+#include "app/Exceptions.h"
+#include "app/Module1.h"
+#include "app/iniClass.h"
+#include "holmes_card/CardCanvas.h"
+#include "holmes_card/cHolmesCard.h"
+#include "holmes_card/frmHolmesCard.h"
+#include "holmes_card/frmHolmesLayout.h"
+#include "holmes_card/frmUnitSize.h"
+#include "holmes_card/tlxPopupTriangle.h"
+#include "picture/ShippedPictures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kWidthSmall = QStringLiteral("Bad card size. Please select a card width greater than 9 pixels.");
+const QString kWidthLarge = QStringLiteral("Bad card size. Please select a card width < 4000 pixels.");
+
+QRgb At(const QImage &image, int x, int y)
+{
+    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x] | 0xFF000000u;
+}
+
+QImage Grab(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+/// The layout editor, its size menus and the unit size dialog, driven as a user would.
+class HolmesLayoutTest : public ScriptedUiTest
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir myDir;
+    cHolmesCard card;
+    QString iniPath;
+
+    QByteArray IniBytes() const
+    {
+        QFile file(iniPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void WriteIni(const QByteArray &bytes) const
+    {
+        QFile file(iniPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QStringList Sizes(const frmHolmesLayout &w)
+    {
+        return {w.TextField1->text(), w.TextField2->text(), w.TextField3->text(),
+                w.TextField4->text(), w.TextField5->text(), w.TextField6->text()};
+    }
+
+    /// Chooses a preset row as the user does.
+    static void ChoosePreset(frmHolmesLayout &w, int row)
+    {
+        w.PopupMenu1->setCurrentIndex(row);
+        emit w.PopupMenu1->activated(row);
+    }
+
+    QStringList MsgBoxes() const { return ui->messages.filter(QStringLiteral("msgbox|")); }
+
+private slots:
+    void init()
+    {
+        ScriptedUiTest::init();
+        iniPath = myDir.filePath(QStringLiteral("Quendrel.ini"));
+        QFile::remove(iniPath);
+        Module1::myINI = std::make_shared<iniClass>(iniPath);
+        card = cHolmesCard();
+        Module1::gHolmesCard = &card;
+    }
+
+    void cleanup()
+    {
+        ScriptedUiTest::cleanup();
+        if (class frmHolmesCard *w = frmHolmesCardIfOpen()) {
+            w->isDirty = false;
+            w->close();
+        }
+        Settle();
+    }
+
+    void withNothingSavedItOpensOnCustomWithItsFirstValues()
+    {
+        frmHolmesLayout w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Holmes Card Layout"));
+        QCOMPARE(w.size(), QSize(627, 669));
+        QVERIFY(w.isModal());
+        QCOMPARE(w.PopupMenu1->count(), 7);
+        QCOMPARE(w.PopupMenu1->currentIndex(), 0);
+        QCOMPARE(Sizes(w), (QStringList{"432", "288", "198", "230", "10", "72"}));
+        QVERIFY(w.GroupBox1->isEnabled() && w.GroupBox2->isEnabled() && w.PushButton3->isEnabled());
+        QCOMPARE(w.Rectangle1Fill, kLayoutKhaki);
+        QVERIFY(!w.PopupMenu2->isEnabled());
+        QCOMPARE(w.PopupMenu2->itemText(0), QStringLiteral("Black & White"));
+        QCOMPARE(w.pCard.size(), QSize(432, 288));
+        QVERIFY(w.Label6->isHidden());
+        QVERIFY(!w.canSave);
+        w.PushButton2->click();
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!QFile::exists(iniPath));
+        QCOMPARE(card.Resolution, 0);
+    }
+
+    void aPresetSetAndClosedIsAppliedSavedAndReopenedUnderCustom()
+    {
+        {
+            frmHolmesLayout w;
+            ChoosePreset(w, 5);
+            ChoosePreset(w, 2);
+            QCOMPARE(Sizes(w), (QStringList{"900", "600", "412", "479", "20", "150"}));
+            QVERIFY(!w.GroupBox1->isEnabled() && !w.GroupBox2->isEnabled() && !w.PushButton3->isEnabled());
+            QCOMPARE(w.Rectangle1Fill, kLayoutKhaki);
+            QVERIFY(!w.CheckBox1->isChecked());
+            QCOMPARE(w.pCard.size(), QSize(900, 600));
+            QVERIFY(!w.Label6->isHidden());
+            w.PushButton1->click();
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(card.CardWidth, 900);
+        QCOMPARE(card.CardHeight, 600);
+        QCOMPARE(card.PictureWidth, 412);
+        QCOMPARE(card.PictureHeight, 479);
+        QCOMPARE(card.DividerWidth, 20);
+        QCOMPARE(card.Resolution, 150);
+        QCOMPARE(card.BackgroundColor, kLayoutKhaki);
+        QVERIFY(IniBytes().startsWith("[HolmesLayout]\rCardWidth=900\r"));
+        QVERIFY(IniBytes().endsWith("ColorChangeType=0\r"));
+
+        frmHolmesLayout again;
+        QCOMPARE(again.PopupMenu1->currentIndex(), 0);
+        QCOMPARE(Sizes(again), (QStringList{"900", "600", "412", "479", "20", "150"}));
+        QVERIFY(again.GroupBox1->isEnabled());
+        again.PushButton2->click();
+    }
+
+    void setAndCloseTakesTypedTextAsWholeNumbers()
+    {
+        frmHolmesLayout w;
+        TypeOver(w.TextField1, QStringLiteral("432.9"));
+        TypeOver(w.TextField5, QStringLiteral("-0.7"));
+        TypeOver(w.TextField6, QStringLiteral("300dpi"));
+        w.CheckBox3->click();
+        QVERIFY(w.PopupMenu2->isEnabled());
+        w.PopupMenu2->setCurrentIndex(1);
+        w.CheckBox3->click();
+        QVERIFY(!w.PopupMenu2->isEnabled());
+        w.CheckBox4->click();
+        // Return in a size field is "Set and Close", with the typed value although nothing was redrawn.
+        w.show();
+        QTest::keyClick(w.TextField1, Qt::Key_Return);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(w.isHidden());
+        QCOMPARE(card.CardWidth, 432);
+        QCOMPARE(card.DividerWidth, 0);
+        QCOMPARE(card.Resolution, 300);
+        QVERIFY(!card.ColorChange);
+        QCOMPARE(card.ColorChangeType, 1);
+        QVERIFY(card.RoundedCorners);
+        // The size texts are kept as typed.
+        QVERIFY(IniBytes().contains("CardWidth=432.9\r"));
+        QVERIFY(IniBytes().contains("Resolution=300dpi\r"));
+    }
+
+    void setAndCloseRefusesSizesThePreviewRefuses()
+    {
+        const struct
+        {
+            const char *width;
+            QString message;
+        } cases[] = {{"5", kWidthSmall}, {"", kWidthSmall}, {"1234567890123456789012345", kWidthLarge}};
+        for (const auto &c : cases) {
+            ui->messages.clear();
+            frmHolmesLayout w;
+            TypeOver(w.TextField1, QString::fromLatin1(c.width));
+            ui->expectMsgBox();
+            w.PushButton1->click();
+            QCOMPARE(MsgBoxes(), QStringList{QStringLiteral("msgbox|") + c.message});
+            QCOMPARE(w.result(), 0);
+            QVERIFY(!w.canSave);
+            QCOMPARE(card.CardWidth, 432);
+            QCOMPARE(card.Resolution, 0);
+            QVERIFY(!QFile::exists(iniPath));
+            w.PushButton2->click();
+        }
+    }
+
+    void aPreferenceFileThatCannotBeWrittenIsReportedAfterTheDialogClosed()
+    {
+        Module1::myINI = std::make_shared<iniClass>(myDir.filePath(QStringLiteral("missing/Quendrel.ini")));
+        frmHolmesLayout w;
+        w.show();
+        TypeOver(w.TextField1, QStringLiteral("400"));
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, w.PushButton1_Action());
+        QVERIFY(w.isHidden());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(card.CardWidth, 400);
+    }
+
+    void aFailingRenderKeepsTheLastGoodCard()
+    {
+        frmHolmesLayout w;
+        TypeOver(w.TextField1, QStringLiteral("4001"));
+        QCOMPARE(w.pCard.size(), QSize(432, 288)); // typing draws nothing
+        ui->expectMsgBox();
+        w.PushButton3->click();
+        QCOMPARE(MsgBoxes(), QStringList{QStringLiteral("msgbox|") + kWidthLarge});
+        QCOMPARE(w.pCard.size(), QSize(432, 288));
+        TypeOver(w.TextField1, QStringLiteral("500"));
+        w.PushButton3->click();
+        QCOMPARE(w.pCard.size(), QSize(500, 288));
+    }
+
+    void aSwatchColourIsPreviewedAndReachesTheCardOnlyBySetAndClose()
+    {
+        {
+            frmHolmesLayout w;
+            ui->expectColor(false);
+            w.Rectangle1_MouseUp(-50, -50);
+            QCOMPARE(w.Rectangle1Fill, kLayoutKhaki);
+            ui->expectColor(true, QColor(255, 0, 0));
+            w.Rectangle1_MouseUp(3, 3);
+            QCOMPARE(w.Rectangle1Fill, qRgb(255, 0, 0));
+            QCOMPARE(At(w.pCard, 0, 0), qRgb(255, 0, 0));
+            ui->expectColor(true, QColor(0, 0, 255));
+            w.Rectangle2_MouseUp(3, 3);
+            QCOMPARE(At(w.pCard, 215, 100), qRgb(0, 0, 255));
+            // A press on a swatch released outside it still opens the picker.
+            w.show();
+            ui->expectColor(true, QColor(0, 255, 0));
+            QTest::mousePress(w.Rectangle1, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseRelease(w.Rectangle1, Qt::LeftButton, {}, QPoint(200, 90));
+            QCOMPARE(w.Rectangle1Fill, qRgb(0, 255, 0));
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(w.isHidden());
+        }
+        QCOMPARE(card.BackgroundColor, kLayoutKhaki);
+        QVERIFY(!QFile::exists(iniPath));
+        QVERIFY(ui->log.contains(QStringLiteral("color: Select Background Color")));
+        QVERIFY(ui->log.contains(QStringLiteral("color: Select Divider Color")));
+    }
+
+    void thePreviewCentresAFittingCardAndReducesALargerOne()
+    {
+        frmHolmesLayout w;
+        QImage shown = Grab(w.Canvas1);
+        QCOMPARE(shown.size(), QSize(587, 350));
+        QCOMPARE(At(shown, 50, 100), qRgb(255, 255, 255));  // around the card
+        QCOMPARE(At(shown, 85, 100), kLayoutKhaki);         // card x 7.5
+        QCOMPARE(At(shown, 300, 100), qRgb(255, 255, 255)); // inside the right box
+        ChoosePreset(w, 2);
+        shown = Grab(w.Canvas1);
+        QCOMPARE(At(shown, 10, 100), qRgb(0x77, 0x77, 0x77));
+        QCOMPARE(At(shown, 40, 5), kLayoutKhaki);
+        QVERIFY(!w.Label6->isHidden());
+    }
+
+    void theLowResolutionMarkShowsWhenABoxExceedsTheLeftPicture()
+    {
+        Module1::gInteger = 400;
+        Module1::gInteger2 = 300;
+        frmHolmesLayout w;
+        const QRect mark(561, 324, 24, 24);
+        const QImage without = Grab(w.Canvas1).copy(mark);
+        TypeOver(w.TextField3, QStringLiteral("412"));
+        QVERIFY(w.Check4ResolutionWarning());
+        const QImage with = Grab(w.Canvas1).copy(mark);
+        QVERIFY(with != without);
+        QCOMPARE(with, Grab(w.Canvas1).copy(mark));
+        Module1::gInteger2 = 0;
+        QVERIFY(!w.Check4ResolutionWarning());
+        QCOMPARE(Grab(w.Canvas1).copy(mark), without);
+    }
+
+    void aLoadedLayoutSetsTheColourChangeAndItsPopup()
+    {
+        const struct
+        {
+            const char *change;
+            const char *kind;
+            bool enabled;
+            int row;
+        } cases[] = {{"True", "1", true, 1}, {"False", "1.7", false, 1}, {"True", "7", true, 0}, {"", "-2", false, 0}};
+        for (const auto &c : cases) {
+            WriteIni(QByteArray("[HolmesLayout]\rColorChange=") + c.change + "\rColorChangeType=" + c.kind +
+                     "\rCardWidth=396\rCardHeight=216\rPictureWidth=180\rPictureHeight=180\rDividerWidth=3\r"
+                     "Resolution=72\rBackColor=&hFFFFFF\rDividerColor=&h000000\rCardBorder=True\r");
+            frmHolmesLayout w;
+            QCOMPARE(w.PopupMenu2->isEnabled(), c.enabled);
+            QCOMPARE(w.PopupMenu2->currentIndex(), c.row);
+            QCOMPARE(w.CheckBox1->isChecked(), true);
+            QCOMPARE(w.pCard.size(), QSize(396, 216));
+            QCOMPARE(At(w.pCard, 100, 1), qRgb(255, 255, 255));
+            w.PushButton2->click();
+        }
+    }
+
+    void aSavedSizeThatFailsIsReportedAtOpening()
+    {
+        WriteIni("[HolmesLayout]\rCardWidth=5\rColorChangeType=0\r");
+        ui->expectMsgBox();
+        frmHolmesLayout w;
+        QCOMPARE(MsgBoxes(), QStringList{QStringLiteral("msgbox|") + kWidthSmall});
+        QVERIFY(w.pCard.isNull());
+        QCOMPARE(w.TextField1->text(), QStringLiteral("5"));
+        QCOMPARE(w.TextField2->text(), QString());
+        QImage shown = Grab(w.Canvas1);
+        QVERIFY(!shown.isNull());
+        w.PushButton2->click();
+    }
+
+    void theSizeMenuSetsAFieldThroughTheUnitDialog()
+    {
+        frmHolmesLayout w;
+        // Dismissed: nothing happens.
+        ui->expectContextMenu(QString());
+        w.tlxPopupTriangle1->Click();
+        QCOMPARE(w.TextField1->text(), QStringLiteral("432"));
+
+        // 6 inches at 72 dpi.
+        ui->expectContextMenu(QStringLiteral("Edit Card Width"));
+        ui->expectModal([](QDialog &dialog) {
+            auto &size = static_cast<frmUnitSize &>(dialog);
+            size.show();
+            if (size.TextField1->text() != QStringLiteral("432") || Module1::gDouble2 != 72)
+                return -1;
+            TypeOver(size.TextField1, QStringLiteral("5.5"));
+            size.PopupMenu1->setCurrentIndex(1);
+            size.PushButton2->click();
+            return size.result();
+        });
+        w.tlxPopupTriangle1->Click();
+        QCOMPARE(w.TextField1->text(), QStringLiteral("396"));
+        QCOMPARE(w.pCard.size(), QSize(432, 288)); // the preview waits for "Update Sizes"
+
+        // Cancelled: the field keeps its text.
+        ui->expectContextMenu(QStringLiteral("Edit Picture Height"));
+        ui->expectModal([](QDialog &dialog) {
+            auto &size = static_cast<frmUnitSize &>(dialog);
+            TypeOver(size.TextField1, QStringLiteral("100"));
+            size.PushButton1->click();
+            return size.result();
+        });
+        w.tlxPopupTriangle4->Click();
+        QCOMPARE(w.TextField4->text(), QStringLiteral("230"));
+        QVERIFY(ui->log.contains(QStringLiteral("menu: Edit Picture Height")));
+        for (const auto &[triangle, caption] : {std::pair{w.tlxPopupTriangle2, "menu: Edit Card Height"},
+                                                std::pair{w.tlxPopupTriangle3, "menu: Edit Picture Width"}}) {
+            ui->expectContextMenu(QString());
+            triangle->Click();
+            QVERIFY(ui->log.contains(QLatin1String(caption)));
+        }
+        w.PushButton2->click();
+    }
+
+    void theUnitDialogConvertsAndRefusesOverFourThousandPixels()
+    {
+        const struct
+        {
+            const char *typed;
+            int unit;
+            double dpi;
+            int field;
+        } cases[] = {
+            {"6", 1, 72, 432},     {"139.7", 3, 72, 395},   {"15", 2, 72, 425},
+            {"4000", 0, 72, 4000}, {"13.33", 1, 300, 3999}, {"-5", 0, 72, -5},
+            {"0", 0, 72, 0},       {"7", 1, 150.9, 1050},   {"3", 1, 0, 0},
+        };
+        for (const auto &c : cases) {
+            Module1::gDouble2 = c.dpi;
+            const int field = ValueThroughDialog<frmUnitSize>(ui, 1, [&](frmUnitSize &size) {
+                TypeOver(size.TextField1, QString::fromLatin1(c.typed));
+                size.PopupMenu1->setCurrentIndex(c.unit);
+                size.PushButton2->click();
+            });
+            QCOMPARE(field, c.field);
+        }
+    }
+
+    void theUnitDialogShowsAllFourUnitsAndKeepsItsEntriesOnRefusal()
+    {
+        Module1::gDouble = 432;
+        Module1::gDouble2 = 72;
+        frmUnitSize size;
+        QCOMPARE(size.windowTitle(), QStringLiteral("Size"));
+        QCOMPARE(size.size(), QSize(378, 212));
+        QCOMPARE(size.TextField1->text(), QStringLiteral("432"));
+        QCOMPARE(size.Label2->text(), QStringLiteral("Pixels: 432"));
+        QCOMPARE(size.Label3->text(), QStringLiteral("Inches: 6"));
+        QCOMPARE(size.Label4->text(), QStringLiteral("Centimeters: 15.24"));
+        QCOMPARE(size.Label5->text(), QStringLiteral("Millimeters: 152.4"));
+        size.PopupMenu1->setCurrentIndex(1);
+        QCOMPARE(size.Label2->text(), QStringLiteral("Pixels: 31104"));
+        ui->expectMessage();
+        size.PushButton2->click();
+        QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please select a smaller size.")});
+        QCOMPARE(size.result(), 0);
+        QCOMPARE(Module1::gDouble, 432.0);
+        size.PopupMenu1->setCurrentIndex(0);
+        TypeOver(size.TextField1, QStringLiteral("4000.5"));
+        ui->expectMessage();
+        size.PushButton2->click();
+        QCOMPARE(Module1::gDouble, 432.0);
+        QTest::keyClick(&size, Qt::Key_Escape);
+        QVERIFY(Module1::gHitCancel);
+        QCOMPARE(size.result(), int(QDialog::Rejected));
+        QCOMPARE(Module1::gDouble, 432.0);
+    }
+
+    void theTriangleDrawsItsGlyphs()
+    {
+        const QRgb black = qRgb(0, 0, 0);
+        for (const int style : {0, 2, -1}) {
+            const QImage glyph = tlxPopupTriangle::Glyph(style, true);
+            QCOMPARE(glyph.size(), QSize(12, 12));
+            QCOMPARE(tlxPopupTriangle::GlyphPlace(style, QSize(14, 14)), QPoint(0, 0));
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const bool line = (y == 3 || y == 6 || y == 9) && x >= 2 && x <= 10;
+                    QCOMPARE(qAlpha(glyph.pixel(x, y)) != 0, line);
+                    if (line)
+                        QCOMPARE(glyph.pixel(x, y), black);
+                }
+        }
+        QCOMPARE(tlxPopupTriangle::Glyph(0, false).pixel(2, 3), qRgb(0xC0, 0xC0, 0xC0));
+
+        const char *rows[] = {"L######R", " L####R ", "  L##R  ", "   LR   "};
+        for (const bool enabled : {true, false}) {
+            const QImage glyph = tlxPopupTriangle::Glyph(1, enabled);
+            QCOMPARE(glyph.size(), QSize(8, 4));
+            const QRgb left = enabled ? qRgb(0x70, 0x70, 0x70) : qRgb(0xD5, 0xD5, 0xD5);
+            const QRgb right = enabled ? qRgb(0x8F, 0x8F, 0x8F) : qRgb(0xDB, 0xDB, 0xDB);
+            const QRgb line = enabled ? black : qRgb(0xC0, 0xC0, 0xC0);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const char kind = rows[y][x];
+                    if (kind == ' ')
+                        QCOMPARE(qAlpha(glyph.pixel(x, y)), 0);
+                    else
+                        QCOMPARE(glyph.pixel(x, y), kind == 'L' ? left : kind == 'R' ? right : line);
+                }
+        }
+        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(14, 14)), QPoint(3, 5));
+        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(15, 15)), QPoint(3, 5));
+        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(7, 14)).x(), 0);
+        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(5, 14)).x(), -1);
+
+        // Drawn on a window, the lines show and the rest lets the window through.
+        QWidget host;
+        host.resize(40, 40);
+        host.setStyleSheet(QStringLiteral("background: #FF0000"));
+        tlxPopupTriangle triangle(&host);
+        triangle.setGeometry(10, 10, 14, 14);
+        const QImage shown = Grab(&host);
+        QCOMPARE(At(shown, 12, 13), black);
+        QCOMPARE(At(shown, 22, 23), qRgb(255, 0, 0));
+    }
+
+    void theTriangleClicksOnAReleaseInsideItsEdges()
+    {
+        tlxPopupTriangle triangle;
+        triangle.resize(14, 14);
+        int clicks = 0;
+        triangle.Click = [&] { ++clicks; };
+        const struct
+        {
+            QPoint release;
+            int clicks;
+        } cases[] = {{{14, 14}, 1}, {{0, 0}, 1}, {{-1, 5}, 0}, {{15, 5}, 0}, {{5, 15}, 0}, {{5, -1}, 0}};
+        for (const auto &c : cases) {
+            clicks = 0;
+            QVERIFY(triangle.MouseDown(3, 3));
+            triangle.MouseUp(c.release.x(), c.release.y());
+            QCOMPARE(clicks, c.clicks);
+        }
+        clicks = 0;
+        triangle.show();
+        QTest::mouseClick(&triangle, Qt::LeftButton, {}, QPoint(7, 7));
+        QCOMPARE(clicks, 1);
+    }
+
+    void theCardMakersLayoutButtonOpensTheEditorUnderCustomLayout()
+    {
+        class frmHolmesCard *w = frmHolmesCard();
+        w->pLeft = SolidPicture(300, 200, qRgb(200, 30, 30));
+        w->pRight = SolidPicture(300, 200, qRgb(30, 40, 220));
+        QVERIFY(!w->PushButton5->isEnabled());
+        w->PopupMenu1->setCurrentIndex(1);
+        QVERIFY(w->PushButton5->isEnabled());
+        ui->expectModal([](QDialog &dialog) {
+            auto &layout = static_cast<frmHolmesLayout &>(dialog);
+            if (Module1::gInteger != 300 || Module1::gInteger2 != 200)
+                return -1;
+            ChoosePreset(layout, 5);
+            layout.PushButton1->click();
+            return layout.result();
+        });
+        w->PushButton5->click();
+        QCOMPARE(w->HC->CardWidth, 396);
+        QCOMPARE(w->HC->Resolution, 72);
+        QCOMPARE(w->pImage.size(), QSize(396, 216));
+        QCOMPARE(At(w->pImage, 100, 5), qRgb(255, 255, 255));
+
+        // Cancelled, the layout stays, and the card is composed again all the same.
+        w->pImage = Picture();
+        ui->expectModal([](QDialog &dialog) {
+            auto &layout = static_cast<frmHolmesLayout &>(dialog);
+            ChoosePreset(layout, 2);
+            layout.PushButton2->click();
+            return layout.result();
+        });
+        w->PushButton5->click();
+        QCOMPARE(w->HC->CardWidth, 396);
+        QCOMPARE(w->pImage.size(), QSize(396, 216));
+    }
+};
+
+QUENDREL_TEST_MAIN(HolmesLayoutTest)
+
+#include "holmes_layout_qtest.moc"
