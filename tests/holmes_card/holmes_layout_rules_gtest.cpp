@@ -4,12 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace {
-
-constexpr int kIntMax = std::numeric_limits<int>::max();
-constexpr int kIntMin = std::numeric_limits<int>::min();
 
 const QString kWidthSmall = QStringLiteral("Bad card size. Please select a card width greater than 9 pixels.");
 const QString kWidthLarge = QStringLiteral("Bad card size. Please select a card width < 4000 pixels.");
