@@ -1,9 +1,12 @@
 #include "BatchFolder.h"
 
+#include "picture/PictureFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
 
 QList<BatchFolderItem> ListBatchFolder(const QString &folder)
 {
@@ -39,4 +42,21 @@ bool IsSameFolder(const QString &a, const QString &b)
         return true;
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+Picture BatchFolderPreview(const QString &folder)
+{
+    // The pickers look for a preview among this many items of a folder.
+    constexpr int kPreviewItems = 7;
+    const QList<BatchFolderItem> items = ListBatchFolder(folder);
+    for (int i = 0; i < std::min<qsizetype>(kPreviewItems, items.size()); ++i) {
+        if (items[i].name.startsWith(u'.'))
+            continue;
+        try {
+            return LoadPicture(items[i].path);
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture/Picture.h"
+
 #include <QList>
 #include <QString>
 
@@ -24,3 +26,8 @@ int FindUsableItem(const QList<BatchFolderItem> &items, int position);
 /// True when the two folder paths name the same folder: the same text ignoring case, or the same
 /// canonical path. A folder that does not exist has no canonical path and matches only by its text.
 bool IsSameFolder(const QString &a, const QString &b);
+
+/// The preview a folder picker shows: the first visible item among the first seven of `folder`,
+/// decoded; nil when that item does not decode (a subfolder, a file of another kind) or none of the
+/// seven is visible.
+Picture BatchFolderPreview(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
+#include "BatchOutputWriter.h"
 
 #include "app/Module1.h"
 #include "picture/ConvertErrorDrawing.h"
@@ -13,11 +14,9 @@
 #include "picture/PictureFormats.h"
 #include "picture/ShippedPictures.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFuture>
 #include <QPainter>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -180,17 +179,11 @@ DecodedPair MpoViews()
     return {first, right};
 }
 
-QString FileKey(const QString &folder, const QString &name)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return (canonical.isEmpty() ? QDir::cleanPath(folder) : canonical) + u'/' + name;
-}
-
 class DualRun
 {
 public:
     DualRun(const DualBatchSettings &settings, BatchHost &host, DualBatchResult &result)
-        : mySettings(settings), myHost(host), myResult(result)
+        : mySettings(settings), myHost(host), myResult(result), myWriter(settings.destination, settings.naming)
     {}
 
     void Run()
@@ -199,10 +192,8 @@ public:
         const QList<BatchFolderItem> leftItems = ListBatchFolder(mySettings.leftFolder);
         const QList<BatchFolderItem> rightItems =
             dual ? ListBatchFolder(mySettings.rightFolder) : QList<BatchFolderItem>();
-        for (const BatchFolderItem &item : leftItems)
-            mySources.insert(FileKey(mySettings.leftFolder, item.name));
-        for (const BatchFolderItem &item : rightItems)
-            mySources.insert(FileKey(mySettings.rightFolder, item.name));
+        myWriter.AddSources(mySettings.leftFolder, leftItems);
+        myWriter.AddSources(mySettings.rightFolder, rightItems);
 
         // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
         AllowLargePictures();
@@ -287,32 +278,16 @@ private:
         myResult.image = image;
         myHost.ShowPair(myResult.left, myResult.right, image);
         myHost.UpdateProgress(plan.pass);
-        const QString name = myNames.Take(BatchOutputName(mySettings.naming, myCounter, plan.left.name));
-        const QString path = QDir(mySettings.destination).filePath(name);
-        if (mySources.contains(FileKey(mySettings.destination, name))) {
-            myHost.Message(QStringLiteral("The run stopped: \"%1\" is one of its source files and is not written over.")
-                               .arg(QDir::toNativeSeparators(path)),
-                           2);
+        if (!myWriter.Write(image, plan.left.name, myHost))
             return false;
-        }
-        try {
-            WritePictureFile(image, path, mySettings.naming.jpeg ? "JPEG" : "PNG");
-        } catch (const std::exception &) {
-            myHost.Message(
-                QStringLiteral("The run stopped: \"%1\" could not be written.").arg(QDir::toNativeSeparators(path)), 2);
-            return false;
-        }
-        myResult.written << path;
-        ++myCounter;
+        myResult.written = myWriter.Written();
         return true;
     }
 
     const DualBatchSettings &mySettings;
     BatchHost &myHost;
     DualBatchResult &myResult;
-    QSet<QString> mySources;
-    BatchNameRegister myNames;
-    int myCounter = 1;
+    BatchOutputWriter myWriter;
 };
 
 bool IsFolder(const QString &path)

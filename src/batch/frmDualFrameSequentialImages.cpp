@@ -26,9 +26,6 @@
 
 namespace {
 
-/// The pickers look for a preview among this many items of a folder.
-constexpr int kPreviewItems = 7;
-
 const QString kHelpPage = QStringLiteral("DualSequentialImages.htm");
 
 } // namespace
@@ -101,18 +98,7 @@ void frmDualFrameSequentialImages::PickSourceFolder(QString &folder, Picture &pr
     folder = Ui().chooseFolder(this, prompt);
     if (folder.isEmpty())
         return;
-    preview = Picture();
-    const QList<BatchFolderItem> items = ListBatchFolder(folder);
-    for (int i = 0; i < std::min<qsizetype>(kPreviewItems, items.size()); ++i) {
-        if (items[i].name.startsWith(u'.'))
-            continue;
-        try {
-            preview = LoadPicture(items[i].path);
-        } catch (const std::exception &) {
-            preview = Picture();
-        }
-        break;
-    }
+    preview = BatchFolderPreview(folder);
     if (preview.isNull()) {
         Module1::ShowMessageBox(QStringLiteral("Invalid picture files."), 2);
         folder.clear();

@@ -1,3 +1,4 @@
+#include "BatchLayout.h"
 #include "BatchPreviewCanvas.h"
 #include "frmDualFrameSequentialImages.h"
 
@@ -13,41 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-namespace {
-
-/// Places `control` inside `parent` at `windowPlace`, which is given in the window's content coordinates.
-template <class Control> Control *Place(Control *control, QWidget *content, const QRect &windowPlace)
-{
-    QWidget *parent = control->parentWidget();
-    const QPoint origin = parent == content ? QPoint() : parent->mapTo(content, QPoint());
-    control->setGeometry(windowPlace.translated(-origin));
-    return control;
-}
-
-QGroupBox *MakeGroupBox(QWidget *parent, QWidget *content, const QString &caption, const QRect &place)
-{
-    auto *box = Place(new QGroupBox(caption, parent), content, place);
-    box->setFont(LayoutFont(box->font(), 12));
-    return box;
-}
-
-template <class Button>
-Button *MakeCheckable(QWidget *parent, QWidget *content, const QString &caption, const QRect &place)
-{
-    auto *button = Place(new Button(caption, parent), content, place);
-    button->setFont(LayoutFont(button->font(), 12));
-    return button;
-}
-
-QComboBox *MakePopupMenu(QWidget *parent, QWidget *content, const QStringList &rows, const QRect &place)
-{
-    auto *menu = Place(new QComboBox(parent), content, place);
-    menu->addItems(rows);
-    menu->setCurrentIndex(0);
-    return menu;
-}
-
-} // namespace
+using namespace BatchLayout;
 
 void frmDualFrameSequentialImages::CreateControls()
 {
@@ -64,24 +31,22 @@ void frmDualFrameSequentialImages::CreateControls()
         {34, 39, 315, 20});
 
     GroupBox5 = MakeGroupBox(content, content, QStringLiteral("Output Options"), {20, 278, 342, 88});
-    CheckBox3 = MakeCheckable<QCheckBox>(GroupBox5, content, QStringLiteral("Double Width"), {34, 336, 140, 20});
-    CheckBox2 = MakeCheckable<QCheckBox>(GroupBox5, content, QStringLiteral("Black / White"), {209, 336, 140, 20});
+    CheckBox3 = MakeCaptioned<QCheckBox>(GroupBox5, content, QStringLiteral("Double Width"), {34, 336, 140, 20});
+    CheckBox2 = MakeCaptioned<QCheckBox>(GroupBox5, content, QStringLiteral("Black / White"), {209, 336, 140, 20});
     PopupMenu3 = MakePopupMenu(GroupBox5, content, GlassesMenuCaptions(GlassesMenu::BatchStereo), {34, 304, 315, 20});
 
     GroupBox2 = MakeGroupBox(content, content, QStringLiteral("Destination"), {374, 14, 414, 352});
     GroupBox7 = MakeGroupBox(GroupBox2, content, QString(), {388, 67, 233, 214});
-    CheckBox1 = MakeCheckable<QCheckBox>(GroupBox7, content, QStringLiteral("JPEG Compression"), {409, 241, 140, 20});
+    CheckBox1 = MakeCaptioned<QCheckBox>(GroupBox7, content, QStringLiteral("JPEG Compression"), {409, 241, 140, 20});
     PushButton2 =
         Place(new QPushButton(QStringLiteral("Locate Destination Folder"), GroupBox7), content, {409, 207, 186, 22});
     GroupBox6 = MakeGroupBox(GroupBox7, content, QString(), {408, 108, 187, 80});
     RadioButton3 =
-        MakeCheckable<QRadioButton>(GroupBox6, content, QStringLiteral("Sequential Filename"), {424, 130, 150, 20});
+        MakeCaptioned<QRadioButton>(GroupBox6, content, QStringLiteral("Sequential Filename"), {424, 130, 150, 20});
     RadioButton4 =
-        MakeCheckable<QRadioButton>(GroupBox6, content, QStringLiteral("Original Filename"), {424, 155, 150, 20});
+        MakeCaptioned<QRadioButton>(GroupBox6, content, QStringLiteral("Original Filename"), {424, 155, 150, 20});
     RadioButton3->setChecked(true);
-    Label1 = Place(new QLabel(QStringLiteral("File Naming:"), GroupBox7), content, {408, 87, 100, 20});
-    Label1->setFont(LayoutFont(Label1->font(), 12));
-    Label1->setAutoFillBackground(true);
+    Label1 = MakeLabel(GroupBox7, content, QStringLiteral("File Naming:"), {408, 87, 100, 20});
     Canvas3 = Place(new BatchPreviewCanvas(GroupBox2), content, {633, 104, 140, 140});
     ProgressBar1 = Place(new QProgressBar(GroupBox2), content, {388, 319, 385, 20});
     ProgressBar1->setRange(0, 100);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "batch/BatchHost.h"
+
+#include <QList>
+#include <QStringList>
+
+/// @brief A batch host without widgets: records what a run asked of it and can request a stop at the
+///        n-th pause that follows an item.
+class BatchHostRecorder : public BatchHost
+{
+public:
+    void BeginRun() override { events << QStringLiteral("begin"); }
+    void EndRun() override { events << QStringLiteral("end"); }
+    void SetProgressMaximum(int maximum) override { progressMaximum = maximum; }
+    void UpdateProgress(int value) override { progress << value; }
+    void ShowPair(const Picture &left, const Picture &right, const Picture &) override
+    {
+        ++pairsShown;
+        shownLeft = left;
+        shownRight = right;
+    }
+    void Yield(int milliseconds) override
+    {
+        yields << milliseconds;
+        if (milliseconds == 100 && cleared && ++itemYields == cancelAtItemYield)
+            cancel = true;
+    }
+    void Message(const QString &message, int icon) override
+    {
+        messages << QStringLiteral("%1|%2").arg(icon).arg(message);
+    }
+    bool CancelRequested() const override { return cancel; }
+    void ClearCancel() override
+    {
+        cancel = false;
+        cleared = true;
+    }
+
+    QStringList events;
+    QStringList messages;
+    QList<int> progress;
+    QList<int> yields;
+    int progressMaximum = -1;
+    int pairsShown = 0;
+    Picture shownLeft;
+    Picture shownRight;
+    int itemYields = 0;
+    int cancelAtItemYield = 0; ///< 0: never
+    bool cancel = false;
+    bool cleared = false;
+};
