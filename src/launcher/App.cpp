@@ -4,8 +4,10 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/PreferenceLocation.h"
+#include "app/WindowLinks.h"
 #include "app/WorkWindow.h"
 #include "app/iniClass.h"
+#include "depth_map/frmDepthmapAnaglyph.h"
 #include "frmMain.h"
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
@@ -24,6 +26,9 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     // Only the top of the program knows the launcher: a work window that closes outside a quit
     // brings it back through this.
     WorkWindow::SetAfterClose([] { frmMain()->Show(); });
+    WindowLinks::SetDepthmapHandOver([](const Picture &depth, const Picture &picture, const QString &name) {
+        frmDepthmapAnaglyph()->SetupFromSingleImage(depth, picture, name);
+    });
 }
 
 class App *App()

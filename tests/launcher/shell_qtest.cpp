@@ -1,6 +1,7 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
+#include "app/WindowLinks.h"
 #include "app/WorkWindow.h"
 #include "app/iniClass.h"
 #include "batch/frmDualFrameSequentialImages.h"
@@ -86,6 +87,22 @@ private slots:
     {
         ScriptedUiTest::cleanup();
         closeEverything();
+    }
+
+    void aDepthHandedOverOpensTheDepthmapWindowOnIt()
+    {
+        Picture depth(8, 6, QImage::Format_RGB32);
+        depth.fill(qRgb(90, 90, 90));
+        Picture picture(8, 6, QImage::Format_RGB32);
+        picture.fill(qRgb(10, 200, 30));
+        QVERIFY(!frmDepthmapAnaglyphIfOpen());
+        WindowLinks::HandToDepthmapWindow(depth, picture, QStringLiteral("Garden Anaglyph"));
+        class frmDepthmapAnaglyph *w = frmDepthmapAnaglyphIfOpen();
+        QVERIFY(w);
+        QCOMPARE(w->pDepth, depth);
+        QCOMPARE(w->pSource, picture);
+        QCOMPARE(w->OriginalFilename, QStringLiteral("Garden Anaglyph"));
+        QVERIFY(!w->Modified());
     }
 
     void startUpShowsTheLauncherWithItsTabsAndButtons()
