@@ -95,6 +95,7 @@ public:
     bool _mnuPageSetup_Action();
     bool _mnuPrint_Action();
     bool _mnuDepthCropConverted_Action();
+    bool _mnuCreateDepthmap_Action();
 
     bool Modified() const { return isDirty; }
     /// Sets the unsaved state and the title bar's mark with it.
@@ -120,6 +121,12 @@ private:
     bool Check4Save();
     void CreateRandomImage();
     void CropConverted();
+    /// Draws a new depth map in the creator, over the picture as a tracing overlay.
+    void mCreateDepthmap();
+    /// Opens the creator on the depth map.
+    void mEditDepthmap();
+    /// Shows the creator modally on what the hand-over globals hold and takes its depth map.
+    void RunCreator();
 
     void CreateControls();
     /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.

@@ -94,12 +94,17 @@ void frmDepthmapAnaglyph::Canvas1_MouseUp(int, int)
 {
     QMenu menu(this);
     QAction *open = menu.addAction(QStringLiteral("Open Depthmap"));
-    // The depth-map creator's items, offered but unavailable until the creator exists.
-    menu.addAction(QStringLiteral("Create Depthmap"))->setEnabled(false);
-    if (!pDepth.isNull())
-        menu.addAction(QStringLiteral("Edit Depthmap"))->setEnabled(false);
-    if (Ui().contextMenu(menu, QCursor::pos()) == open)
+    QAction *create = menu.addAction(QStringLiteral("Create Depthmap"));
+    QAction *edit = pDepth.isNull() ? nullptr : menu.addAction(QStringLiteral("Edit Depthmap"));
+    QAction *chosen = Ui().contextMenu(menu, QCursor::pos());
+    if (!chosen)
+        return;
+    if (chosen == open)
         OpenDepthmap();
+    else if (chosen == create)
+        mCreateDepthmap();
+    else if (chosen == edit)
+        mEditDepthmap();
 }
 
 void frmDepthmapAnaglyph::Canvas2_MouseUp(int, int)

@@ -16,7 +16,8 @@ void mbDepthmap(QMenuBar *bar, class frmDepthmapAnaglyph *w)
             [w] { w->_mnuOpenDepthmap_Action(); });
     AddItem(file, QStringLiteral("mnuOpenPicture"), QStringLiteral("Open Picture"), {},
             [w] { w->_mnuOpenPicture_Action(); });
-    AddItem(file, QStringLiteral("mnuCreateDepthmap"), QStringLiteral("Create Depthmap"), {}, {})->setEnabled(false);
+    AddItem(file, QStringLiteral("mnuCreateDepthmap"), QStringLiteral("Create Depthmap"), {},
+            [w] { w->_mnuCreateDepthmap_Action(); });
     AddItem(file, QStringLiteral("FileSavePicture"), QStringLiteral("Save Picture"), QStringLiteral("Ctrl+S"),
             [w] { w->_FileSavePicture_Action(); });
     AddSeparator(file)->setObjectName(QStringLiteral("UntitledItem2"));

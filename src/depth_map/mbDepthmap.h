@@ -4,6 +4,5 @@ class QMenuBar;
 class frmDepthmapAnaglyph;
 
 /// Builds the depth-map window's menu bar "mbDepthmap" into `bar` (File, Edit, Help) and binds every item
-/// to the window's handler of the same name. The window keeps the enabling up to date. "Create
-/// Depthmap" belongs to the depth-map creator and stays disabled until the creator exists.
+/// to the window's handler of the same name. The window keeps the enabling up to date.
 void mbDepthmap(QMenuBar *bar, class frmDepthmapAnaglyph *window);

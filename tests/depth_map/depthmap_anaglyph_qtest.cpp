@@ -148,10 +148,10 @@ private slots:
         QVERIFY(w->Canvas2->acceptDrops());
         QVERIFY(!w->Canvas3->acceptDrops());
         w->Event_EnableMenuItems();
-        for (const char *off : {"FileSavePicture", "mnuPrint", "mnuCreateDepthmap"})
+        for (const char *off : {"FileSavePicture", "mnuPrint"})
             QVERIFY2(!Item(w, off)->isEnabled(), off);
-        for (const char *on : {"mnuOpenDepthmap", "mnuOpenPicture", "mnuPageSetup", "mnuDualImageClose",
-                               "mnuDepthCropConverted", "mnuSIDMHelp"})
+        for (const char *on : {"mnuOpenDepthmap", "mnuOpenPicture", "mnuCreateDepthmap", "mnuPageSetup",
+                               "mnuDualImageClose", "mnuDepthCropConverted", "mnuSIDMHelp"})
             QVERIFY2(Item(w, on)->isEnabled(), on);
         QCOMPARE(Item(w, "FileSavePicture")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(Item(w, "mnuPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
