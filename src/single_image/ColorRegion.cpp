@@ -2,8 +2,11 @@
 
 #include "picture/PixelRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 namespace ColorRegion {
 
@@ -40,7 +43,26 @@ double Rounded(double value)
 
 } // namespace
 
-std::vector<QPoint> Grow(const Picture &picture, QPoint seed)
+size_t Region::size() const
+{
+    size_t count = 0;
+    for (const std::vector<Run> &row : rows)
+        for (const Run &run : row)
+            count += size_t(run.last - run.first + 1);
+    return count;
+}
+
+std::vector<QPoint> Region::Points() const
+{
+    std::vector<QPoint> points;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (const Run &run : rows[r])
+            for (int x = run.first; x <= run.last; ++x)
+                points.push_back(QPoint(x, top + int(r)));
+    return points;
+}
+
+Region Grow(const Picture &picture, QPoint seed)
 {
     if (picture.isNull() || !Inside(picture, seed.x(), seed.y()))
         return {};
@@ -49,88 +71,148 @@ std::vector<QPoint> Grow(const Picture &picture, QPoint seed)
     const int height = source.height();
     const QRgb reference = ColourAt(source, seed.x(), seed.y());
     std::vector<uint8_t> member(size_t(width) * size_t(height), 0);
-    std::vector<QPoint> waiting{seed};
-    member[size_t(seed.y()) * width + seed.x()] = 1;
+    std::vector<std::vector<Run>> rows(static_cast<size_t>(height));
+    struct Pending
+    {
+        int first, last, y;
+    };
+    std::vector<Pending> waiting;
     int top = seed.y(), bottom = seed.y();
+
+    // Scanline filling: a run is marked the moment it is found, so every pixel is compared about once,
+    // and only the rows above and below a run, one pixel wider on each side (corners connect), are
+    // searched for new runs; pixels already taken are skipped a block at a time.
+    const auto take = [&](int x, int y) {
+        uint8_t *marks = member.data() + size_t(y) * width;
+        const QRgb *pixels = ConstRow(source, y);
+        const auto isFree = [&](int at) { return !marks[at] && (pixels[at] & 0x00FFFFFFu) == reference; };
+        int first = x;
+        int last = x;
+        while (first > 0 && isFree(first - 1))
+            --first;
+        while (last + 1 < width && isFree(last + 1))
+            ++last;
+        std::memset(marks + first, 1, size_t(last - first + 1));
+        rows[size_t(y)].push_back({first, last});
+        waiting.push_back({first, last, y});
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        return last;
+    };
+    take(seed.x(), seed.y());
     while (!waiting.empty()) {
-        const QPoint at = waiting.back();
+        const Pending run = waiting.back();
         waiting.pop_back();
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int y = at.y() + dy;
+        for (const int y : {run.y - 1, run.y + 1}) {
             if (y < 0 || y >= height)
                 continue;
-            const QRgb *row = ConstRow(source, y);
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int x = at.x() + dx;
-                if (x < 0 || x >= width)
+            const uint8_t *marks = member.data() + size_t(y) * width;
+            const QRgb *pixels = ConstRow(source, y);
+            const int end = std::min(run.last + 1, width - 1);
+            int x = std::max(run.first - 1, 0);
+            while (x <= end) {
+                const void *open = std::memchr(marks + x, 0, size_t(end - x + 1));
+                if (!open)
+                    break;
+                x = int(static_cast<const uint8_t *>(open) - marks);
+                if ((pixels[x] & 0x00FFFFFFu) != reference) {
+                    ++x;
                     continue;
-                uint8_t &seen = member[size_t(y) * width + x];
-                if (seen || (row[x] & 0x00FFFFFFu) != reference)
-                    continue;
-                seen = 1;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-                waiting.push_back(QPoint(x, y));
+                }
+                // The pixel after a run is not free, so the search goes on past it.
+                x = take(x, y) + 2;
             }
         }
     }
-    std::vector<QPoint> region;
-    for (int y = top; y <= bottom; ++y) {
-        const uint8_t *row = member.data() + size_t(y) * width;
-        for (int x = 0; x < width; ++x)
-            if (row[x])
-                region.push_back(QPoint(x, y));
-    }
+    Region region;
+    region.top = top;
+    region.rows.assign(std::make_move_iterator(rows.begin() + top), std::make_move_iterator(rows.begin() + bottom + 1));
+    for (std::vector<Run> &runs : region.rows)
+        std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.first < b.first; });
     return region;
 }
 
-std::vector<QPoint> Outline(const std::vector<QPoint> &region)
+std::vector<QPoint> Outline(const Region &region)
 {
     if (region.size() < 2)
         return {};
     // Only pixels on the region's convex outline can become vertices: every pixel of the top and the
-    // bottom row (an edge there is horizontal) and the first and last pixel of every other row.
-    std::vector<QPoint> members;
-    const int top = region.front().y();
-    const int bottom = region.back().y();
-    for (size_t i = 0; i < region.size(); ++i) {
-        const QPoint p = region[i];
-        const bool rowStart = i == 0 || region[i - 1].y() != p.y();
-        const bool rowEnd = i + 1 == region.size() || region[i + 1].y() != p.y();
-        if (p.y() == top || p.y() == bottom || rowStart || rowEnd)
-            members.push_back(p);
+    // bottom row (an edge there is horizontal) and the first and last pixel of every other row. The
+    // others only take up places in the member list (ordered by y, then x), whose order breaks ties, so
+    // each candidate keeps its place in the whole list as the march exchanges members.
+    std::vector<QPoint> candidate;
+    std::vector<size_t> place;
+    std::unordered_map<size_t, size_t> candidateAt;
+    const auto add = [&](QPoint p, size_t position) {
+        candidateAt[position] = place.size();
+        place.push_back(position);
+        candidate.push_back(p);
+    };
+    size_t position = 0;
+    const size_t last = region.rows.size() - 1;
+    for (size_t r = 0; r <= last; ++r) {
+        const int y = region.top + int(r);
+        const std::vector<Run> &runs = region.rows[r];
+        size_t count = 0;
+        for (const Run &run : runs)
+            count += size_t(run.last - run.first + 1);
+        if (r == 0 || r == last) {
+            for (const Run &run : runs)
+                for (int x = run.first; x <= run.last; ++x)
+                    add(QPoint(x, y), position++);
+            continue;
+        }
+        if (count == 0)
+            continue;
+        add(QPoint(runs.front().first, y), position);
+        if (count > 1)
+            add(QPoint(runs.back().last, y), position + count - 1);
+        position += count;
     }
     // Gift wrapping: from each vertex the candidate with the smallest direction not below the last
-    // edge's; the earliest wins a tie, and the closing edge wins a tie with any candidate.
-    const size_t n = members.size();
+    // edge's; the earliest in the list wins a tie, and the closing edge wins a tie with any candidate.
+    const QPoint first = candidate.front();
+    std::vector<QPoint> outline{first};
     size_t i = 0;
+    size_t current = 0;
     double b = 0.0;
-    const QPoint first = members.front();
     for (;;) {
-        const QPoint v = members[i];
+        const QPoint v = candidate[current];
         double m = 360.0;
-        size_t q = n;
-        for (size_t c = i + 1; c < n; ++c) {
-            const double a = AngleValue(v.x(), v.y(), members[c].x(), members[c].y());
-            if (Rounded(a) >= Rounded(b) && a < m) {
+        size_t best = place.size();
+        for (size_t c = 0; c < place.size(); ++c) {
+            if (place[c] <= i)
+                continue;
+            const QPoint p = candidate[c];
+            const double a = AngleValue(v.x(), v.y(), p.x(), p.y());
+            if (Rounded(a) >= Rounded(b) && (a < m || (a == m && place[c] < place[best]))) {
                 m = a;
-                q = c;
+                best = c;
             }
         }
         const double f = AngleValue(v.x(), v.y(), first.x(), first.y());
         if (Rounded(f) >= Rounded(b) && f <= m)
             break;
-        // Nothing left to wrap to: the outline ends here rather than circling forever.
-        if (q == n)
+        // Nothing left to wrap to: the outline ends here rather than circling for ever.
+        if (best == place.size())
             break;
         ++i;
-        std::swap(members[i], members[q]);
+        const size_t q = place[best];
+        if (const auto displaced = candidateAt.find(i); displaced != candidateAt.end()) {
+            place[displaced->second] = q;
+            candidateAt[q] = displaced->second;
+        } else {
+            candidateAt.erase(q);
+        }
+        place[best] = i;
+        candidateAt[i] = best;
+        current = best;
         b = m;
+        outline.push_back(candidate[best]);
     }
-    members.resize(i + 1);
-    if (members.size() < 2)
+    if (outline.size() < 2)
         return {};
-    return members;
+    return outline;
 }
 
 std::optional<SelectionClass> RegionSelection(const Picture &picture, QPoint seed)

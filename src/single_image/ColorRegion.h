@@ -16,15 +16,32 @@ namespace ColorRegion {
 /// growing towards +y up to (not including) 360; 3600 for two equal points.
 double AngleValue(double x1, double y1, double x2, double y2);
 
-/// The pixels of exactly the colour (red, green, blue) of `seed` reachable from it through such pixels
-/// across edges or corners, inside the picture, ordered by y and then x. Time and memory grow with the
-/// picture's size once and then with the region.
-std::vector<QPoint> Grow(const Picture &picture, QPoint seed);
+/// A set of pixels as runs of columns, row by row from `top`.
+struct Run
+{
+    int first;
+    int last;
+};
+struct Region
+{
+    int top = 0;
+    /// Runs of each row, left to right.
+    std::vector<std::vector<Run>> rows;
 
-/// The convex outline of a region ordered as Grow gives it, clockwise on the screen from its topmost,
-/// leftmost pixel; points on an edge between two corners are kept as vertices, except on the closing
-/// edge. Empty for a region of fewer than two pixels.
-std::vector<QPoint> Outline(const std::vector<QPoint> &region);
+    size_t size() const;
+    /// The pixels ordered by y and then x.
+    std::vector<QPoint> Points() const;
+};
+
+/// The pixels of exactly the colour (red, green, blue) of `seed` reachable from it through such pixels
+/// across edges or corners, inside the picture. Time and memory grow with the picture's size once and
+/// then with the region.
+Region Grow(const Picture &picture, QPoint seed);
+
+/// The convex outline of a region, clockwise on the screen from its topmost, leftmost pixel; points on
+/// an edge between two corners may stay as vertices, as the march over the pixels ordered by y and then
+/// x keeps them. Empty for a region of fewer than two pixels.
+std::vector<QPoint> Outline(const Region &region);
 
 /// The adding polygon of the outline of the region around `seed`; nothing for a one-pixel region.
 std::optional<SelectionClass> RegionSelection(const Picture &picture, QPoint seed);

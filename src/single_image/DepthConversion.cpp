@@ -6,6 +6,8 @@
 #include "picture/PixelRows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <future>
 
 namespace DepthConversion {
 
@@ -49,9 +51,8 @@ Picture Convert(const Picture &picture, const Selections &selections, const Sett
     const qint64 top = std::max<qint64>(box.miny - halo, 0);
     const qint64 right = std::min<qint64>(box.maxx + halo, width - 1);
     const qint64 bottom = std::min<qint64>(box.maxy + halo, height - 1);
-    Picture result = source.copy();
     if (left > right || top > bottom)
-        return result;
+        return source.copy();
     const QRect area(int(left), int(top), int(right - left + 1), int(bottom - top + 1));
 
     Picture mask = SelectionModel::Mask(selections, area);
@@ -71,28 +72,51 @@ Picture Convert(const Picture &picture, const Selections &selections, const Sett
     const int code = settings.code;
     const QRgb greyColour = settings.grey;
 
+    // One pass makes the result: rows and columns beyond the area are copied, the area is blended.
+    Picture result = NewPictureToOverwrite(width, height);
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    ForEachBand(area.height(), area.width(), [&](int first, int end) {
-        for (int row = first; row < end; ++row) {
-            const int y = area.top() + row;
+    ForEachBand(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             const QRgb *in = ConstRow(source, y);
-            const QRgb *grey8 = ConstRow(mask, row);
             QRgb *out = Row(bits, stride, y);
+            if (y < area.top() || y > area.bottom()) {
+                std::memcpy(out, in, size_t(width) * sizeof(QRgb));
+                continue;
+            }
+            std::memcpy(out, in, size_t(area.left()) * sizeof(QRgb));
+            std::memcpy(out + area.right() + 1, in + area.right() + 1, size_t(width - area.right() - 1) * sizeof(QRgb));
+            const QRgb *grey8 = ConstRow(mask, y - area.top());
             const bool rowInBox = y >= firstRow && y <= lastRow;
             for (int x = area.left(); x <= area.right(); ++x) {
                 const int maskGrey = int(grey8[x - area.left()] & 0xFF);
-                if (maskGrey == 255)
-                    continue;
                 const qint64 from = x - d;
                 QRgb converted = in[x];
-                if (rowInBox && from >= firstSource && from <= lastSource)
+                if (maskGrey != 255 && rowInBox && from >= firstSource && from <= lastSource)
                     converted = grey ? greyColour : Module1::GlassesConvert(in[from], in[x], code);
                 out[x] = Blend(converted, in[x], maskGrey);
             }
         }
     });
     return result;
+}
+
+Converted ConvertKeepingUndo(const Picture &picture, const Selections &selections, const Settings &settings)
+{
+    RequirePicture(picture, "the picture to convert");
+    // The PNG encoder runs on one thread; the conversion's passes share the others meanwhile. Should the
+    // conversion throw, the future's destructor waits for the file, which is then deleted with it.
+    std::future<TemporaryPictureFile> undo = std::async(std::launch::async, [picture] {
+        try {
+            return TemporaryPictureFile::Write(picture);
+        } catch (const std::exception &) {
+            return TemporaryPictureFile();
+        }
+    });
+    Converted converted;
+    converted.picture = Convert(picture, selections, settings);
+    converted.undo = undo.get();
+    return converted;
 }
 
 } // namespace DepthConversion

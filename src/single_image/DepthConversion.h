@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SelectionClass.h"
+#include "TemporaryPictureFile.h"
 
 #include "picture/Picture.h"
 
@@ -32,5 +33,14 @@ struct Settings
 /// @throws NilObjectException for a nil picture, OutOfBoundsException when a picture cannot be made,
 ///         RuntimeException when the mask cannot be feathered.
 Picture Convert(const Picture &picture, const Selections &selections, const Settings &settings);
+
+/// Convert, with `picture` written to a temporary PNG file meanwhile, for undoing it. A file that cannot
+/// be written leaves no undo copy (`undo` names none); the conversion goes on.
+struct Converted
+{
+    Picture picture;
+    TemporaryPictureFile undo;
+};
+Converted ConvertKeepingUndo(const Picture &picture, const Selections &selections, const Settings &settings);
 
 } // namespace DepthConversion

@@ -13,6 +13,8 @@ PictureCanvas::PictureCanvas(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
+    // Moves without a button drive the line lasso's trailing point.
+    setMouseTracking(true);
 }
 
 bool PictureCanvas::IsDroppableFile(const QString &path)
@@ -44,6 +46,17 @@ void PictureCanvas::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     event->setAccepted(MouseDown && MouseDown(at.x(), at.y()));
+}
+
+void PictureCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton) {
+        if (MouseMove)
+            MouseMove(at.x(), at.y());
+    } else if (MouseDrag) {
+        MouseDrag(at.x(), at.y());
+    }
 }
 
 void PictureCanvas::dragEnterEvent(QDragEnterEvent *event)

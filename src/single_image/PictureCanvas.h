@@ -18,6 +18,10 @@ public:
     std::function<void(QPainter &g, const QRect &area)> Paint;
     /// A press at a canvas position; true claims it.
     std::function<bool(int x, int y)> MouseDown;
+    /// The pointer moved with the button held after a claimed press.
+    std::function<void(int x, int y)> MouseDrag;
+    /// The pointer moved with no button held.
+    std::function<void(int x, int y)> MouseMove;
     /// A drop of a file of an accepted kind; an empty path when the drop carries no file.
     std::function<void(const QString &file)> DropObject;
 
@@ -30,6 +34,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 };

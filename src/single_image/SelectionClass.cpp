@@ -1,6 +1,7 @@
 #include "SelectionClass.h"
 
 #include "app/Exceptions.h"
+#include "picture/PixelRows.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -174,10 +175,17 @@ std::optional<QRect> CropBox(const Selections &selections)
 
 Picture Mask(const Selections &selections, const QRect &area)
 {
-    Picture mask = NewPicture(area.width(), area.height());
-    QPainter g(&mask);
-    g.translate(-area.topLeft());
-    PaintSelections(g, selections, Qt::black, Qt::black, Qt::white);
+    Picture mask = NewPictureToOverwrite(area.width(), area.height());
+    uchar *bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+    // Bands of rows are painted side by side, each through its own image over its part of the memory.
+    ForEachBand(area.height(), area.width(), [&](int first, int end) {
+        QImage band(bits + first * stride, area.width(), end - first, stride, mask.format());
+        band.fill(Qt::white);
+        QPainter g(&band);
+        g.translate(-area.left(), -(area.top() + first));
+        PaintSelections(g, selections, Qt::black, Qt::black, Qt::white);
+    });
     return mask;
 }
 

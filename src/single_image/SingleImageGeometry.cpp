@@ -1,5 +1,7 @@
 #include "SingleImageGeometry.h"
 
+#include <QPainter>
+
 #include <QImage>
 
 #include <algorithm>
@@ -84,6 +86,17 @@ WindowFit FitWindowToPicture(QSize picture, QSize screen, QSize minimum)
     if (!verticalBar && width < wholeWidth)
         fit.maximum.setWidth(wholeWidth);
     return fit;
+}
+
+Picture CropPicture(const Picture &picture, const QRect &area)
+{
+    Picture cropped = NewPicture(area.width(), area.height());
+    const QRect inside = area.intersected(picture.rect());
+    if (!inside.isEmpty()) {
+        QPainter g(&cropped);
+        g.drawImage(inside.topLeft() - area.topLeft(), picture, inside);
+    }
+    return cropped;
 }
 
 } // namespace SingleImageGeometry

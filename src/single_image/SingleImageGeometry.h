@@ -3,6 +3,7 @@
 #include "picture/Picture.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -53,5 +54,9 @@ struct WindowFit
 /// When the screen cut the window in one direction only, the maximum in that direction is the size that
 /// shows the whole picture; otherwise the maximum is the screen.
 WindowFit FitWindowToPicture(QSize picture, QSize screen, QSize minimum);
+
+/// The part `area` of `picture` as a new picture of `area`'s size, white where `area` lies outside it.
+/// @throws OutOfBoundsException for an area side outside 1..32767.
+Picture CropPicture(const Picture &picture, const QRect &area);
 
 } // namespace SingleImageGeometry

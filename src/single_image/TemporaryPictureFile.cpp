@@ -1,11 +1,18 @@
 #include "TemporaryPictureFile.h"
 
 #include "app/Exceptions.h"
-#include "picture/PictureFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryFile>
+
+namespace {
+
+/// Qt writes PNG at zlib level (100 - quality) * 9 / 91: 89 gives level 1.
+constexpr int kFastPngQuality = 89;
+
+} // namespace
 
 TemporaryPictureFile::~TemporaryPictureFile()
 {
@@ -42,8 +49,17 @@ TemporaryPictureFile TemporaryPictureFile::Write(const Picture &picture)
         throw RuntimeException(QStringLiteral("Cannot make a temporary file: ") + reserved.errorString());
     TemporaryPictureFile file(reserved.fileName());
     reserved.close();
-    // On failure `file` deletes the reserved name on its way out.
-    WritePictureFile(picture, file.path(), "PNG");
+    // Our own file, read back only by us: the fastest compression is worth more than a smaller file. On
+    // failure `file` deletes the reserved name on its way out.
+    QFile out(file.path());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw RuntimeException(QStringLiteral("Cannot write a temporary file: ") + out.errorString());
+    QImageWriter writer(&out, "png");
+    writer.setQuality(kFastPngQuality);
+    const bool written = writer.write(picture) && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError)
+        throw RuntimeException(QStringLiteral("Cannot write a temporary file: ") + out.errorString());
     return file;
 }
 

@@ -8,9 +8,11 @@
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
 #include "app/UiServices.h"
+#include "picture/GlassesCodes.h"
 #include "picture/SavePicture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -53,6 +55,7 @@ void frmSingleImage::forgetWindow()
     SingleWindow<class frmSingleImage>::forget(this);
     // Our own temporary file goes with the window; the file the user opened is never touched.
     myOriginalTemporary.reset();
+    UndoSavedFile.reset();
 }
 
 int frmSingleImage::MenuHeight() const
@@ -134,6 +137,8 @@ void frmSingleImage::cbFeather_Action()
 void frmSingleImage::Slider1_ValueChanged()
 {
     StaticText2->setText(QString::number(Slider1->value()));
+    if (PopupMenu1->currentIndex() == kGrayFillCode)
+        PopupMenu1_Change();
 }
 
 void frmSingleImage::Timer2_Action()
@@ -156,6 +161,11 @@ void frmSingleImage::Event_EnableMenuItems()
     set("mnuPrint", hasPicture);
     set("mnuResizeImage", hasPicture);
     set("mnuRevert", !fOriginalPicture.isEmpty());
+    set("mnuSendPictureToHiddenDepthmap", hasPicture && !fOriginalPicture.isEmpty());
+    set("mnuSaveSelection", HasValidSelection());
+    set("mnuCrop", HasValidSelection());
+    set("mnuLoadSelection", !SavedSelection.empty());
+    set("EditUndoConvert", !UndoSavedFile.isNull());
 }
 
 bool frmSingleImage::_mnuSIHelp_Action()

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "SelectionClass.h"
 #include "TemporaryPictureFile.h"
 
 #include "app/WorkWindow.h"
 #include "picture/Picture.h"
 
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class PictureCanvas;
 class QCheckBox;
@@ -23,7 +27,8 @@ class QToolButton;
 
 /// @brief The "Single Image Anaglyph" window: one picture shown at a chosen zoom on a scrolling canvas,
 ///        with the window fitted to the picture within the screen, and the document commands (open,
-///        drop, revert, resize, save, print, close).
+///        drop, revert, resize, save, print, close); polygon selections drawn on it are converted
+///        region by region into an anaglyph, or painted with the grey of their depth.
 /// @note pImageFull is the document at full resolution; pImage is what the canvas shows, pImageFull at
 ///       the zoom of pmSize. Save, print, full-screen view and "Resize Image" work on the shown picture.
 class frmSingleImage : public WorkWindow
@@ -43,6 +48,15 @@ public:
     Picture pImageFull;
     /// True while mOpenPicturef runs: the zoom handler then does nothing.
     bool pOpen = false;
+
+    // The selection, in points of the shown picture.
+    Selections mySelections;
+    /// The copy kept by "Save Selection" for "Load Selection".
+    Selections SavedSelection;
+    /// A line-lasso polygon is open: clicks extend the last selection.
+    bool didLineDown = false;
+    /// The picture before the latest conversion, at full resolution; none when there is nothing to undo.
+    TemporaryPictureFile UndoSavedFile;
 
     // Controls, in the order they are made.
     QGroupBox *GroupBox1 = nullptr; ///< "Selection Tools"
@@ -77,16 +91,31 @@ public:
     void pmSize_Change();
     void cbFeather_Action();
     void Slider1_ValueChanged();
+    void PopupMenu1_Change();
+    void PushButton1_Action();
+    void PushButton2_Action();
     void PushButton3_Action();
+    void btnInvertSelection_Action();
+    void btnClearSelection_Action();
+    void BevelButton1_Action();
+    void BevelButton2_Action();
+    void BevelButton3_Action();
+    void BevelButton4_Action();
     bool Canvas1_MouseDown(int x, int y);
+    void Canvas1_MouseDrag(int x, int y);
+    void Canvas1_MouseMove(int x, int y);
     void Canvas1_Paint(QPainter &g, const QRect &area);
     void Canvas1_DropObject(const QString &file);
     void ScrollBar1_ValueChanged();
     void ScrollBar2_ValueChanged();
+    void Timer1_Action();
     void Timer2_Action();
 
     // Window events.
     void Event_EnableMenuItems();
+    /// A typed key by its character code (arrows 28 to 31, Backspace 8, Enter 3, Return 13); always
+    /// handled.
+    bool Event_KeyDown(int c);
     /// The canvas and the scroll bars follow the window's content size.
     void Event_Resized(QSize content);
 
@@ -99,6 +128,11 @@ public:
     bool _mnuPrint_Action();
     bool _mnuResizeImage_Action();
     bool _mnuRevert_Action();
+    bool _mnuSaveSelection_Action();
+    bool _mnuLoadSelection_Action();
+    bool _mnuCrop_Action();
+    bool _EditUndoConvert_Action();
+    bool _mnuSendPictureToHiddenDepthmap_Action();
 
     // Work methods.
     /// Sets each scroll bar's range from the picture and canvas sizes; hides a bar whose range is under 2.
@@ -120,10 +154,31 @@ public:
     /// The largest content size the window may be dragged to.
     QSize ContentMaximum() const;
 
+    // Selections.
+    int SelectionCount() const { return int(mySelections.size()); }
+    bool HasValidSelection() const { return SelectionModel::HasValidSelection(mySelections); }
+    void HorzSelectionMove(int step);
+    void VertSelectionMove(int step);
+    void mSelectAll();
+    /// Swaps adding and subtracting; with Shift held, the whole picture is put in front first.
+    void mInvertSelection();
+    /// Ends an open line polygon.
+    void FinalizeLineTool();
+    /// Appends the convex outline of the clicked colour's region (a click on the canvas) as an adding
+    /// polygon.
+    void SelectColors(int x, int y);
+    /// Paints the walk along the edge of the clicked colour's region red into the shown picture.
+    void SelectAllColor(int x, int y);
+    /// Converts the selected region at full resolution by the options, keeping an undo copy first.
+    void RenderDrawing();
+    /// The grey of the depth slider's value.
+    QRgb CalcDepthColor() const;
+
 protected:
     bool Event_CancelClose(bool appQuitting) override;
     void forgetWindow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void CreateControls();
@@ -132,9 +187,21 @@ private:
     /// The height the menu bar adds above the content.
     int MenuHeight() const;
     void SetTitleFromFile(const QString &file);
+    /// The canvas position as a point of the shown picture.
+    QPoint PicturePoint(int x, int y) const;
+    /// A new selection for a press: it replaces the others unless Shift or Control is held, and subtracts
+    /// while Control is held.
+    void StartSelection(qint64 x, qint64 y, int points);
+    /// Makes `full` the document at full resolution and shows it at the current zoom.
+    void ShowDocument(const Picture &full);
+    void ShowProgress(int value, int maximum);
 
     /// Our temporary PNG behind a document that came from memory; replaced and deleted with it.
     TemporaryPictureFile myOriginalTemporary;
+    /// Where the document lies in the picture of fOriginalPicture after crops (full resolution); none
+    /// for the whole picture. The one that held when the undo copy was written goes with it.
+    std::optional<QRect> myOriginalCrop;
+    std::optional<QRect> myUndoCrop;
 };
 
 /// The open window, or a new one, shown.

@@ -35,7 +35,9 @@ void frmSingleImage::pmSize_Change()
     SetPictureSize();
     SizeWindow2Picture();
     ResetScrollBars();
+    mySelections.clear();
     Canvas1->repaint();
+    Event_EnableMenuItems();
 }
 
 void frmSingleImage::SetPictureSize()
@@ -102,21 +104,16 @@ void frmSingleImage::Canvas1_Paint(QPainter &g, const QRect &area)
         Module1::Click2LoadSplash(&g, Canvas1->width(), Canvas1->height(), true);
         return;
     }
-    // Only the part of the picture inside the area to repaint is drawn.
+    // Only the part of the picture inside the area to repaint is drawn, and the overlay over it.
     const QPoint offset(ScrollBar1->value(), ScrollBar2->value());
     const QRect source = area.translated(offset).intersected(pImage.rect());
     if (source != area.translated(offset))
         g.fillRect(area, Qt::white);
-    if (!source.isEmpty())
-        g.drawImage(source.topLeft() - offset, pImage, source);
-}
-
-bool frmSingleImage::Canvas1_MouseDown(int, int)
-{
-    if (!pImage.isNull())
-        return false;
-    mOpenPicturef(QString());
-    return true;
+    if (source.isEmpty())
+        return;
+    g.drawImage(source.topLeft() - offset, pImage, source);
+    if (SelectionCount() > 0)
+        g.drawImage(source.topLeft() - offset, SelectionModel::Overlay(mySelections, source));
 }
 
 void frmSingleImage::Canvas1_DropObject(const QString &file)

@@ -85,6 +85,8 @@ void frmSingleImage::mOpenPicture(const Picture &picture, const QString &file)
     OriginalFileName = QStringLiteral("New Anaglyph Image");
     pImage = picture;
     pImageFull = picture;
+    myOriginalCrop.reset();
+    mySelections.clear();
     {
         // The steps below give the state a zoom change would: it is not made twice.
         const QSignalBlocker quiet(pmSize);
@@ -109,10 +111,13 @@ bool frmSingleImage::_mnuRevert_Action()
         return true;
     }
     pImageFull = Module1::ConvertPictureTo32Bit(decoded);
+    myOriginalCrop.reset();
     SetPictureSize();
     SizeWindow2Picture();
     ResetScrollBars();
+    mySelections.clear();
     Canvas1->repaint();
+    Event_EnableMenuItems();
     return true;
 }
 

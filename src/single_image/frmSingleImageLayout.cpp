@@ -104,12 +104,18 @@ void frmSingleImage::CreateControls()
     for (QToolButton *tool : {BevelButton2, BevelButton3, BevelButton4})
         tools->addButton(tool);
     BevelButton2->setChecked(true);
+    connect(BevelButton2, &QToolButton::clicked, this, [this] { BevelButton2_Action(); });
+    connect(BevelButton3, &QToolButton::clicked, this, [this] { BevelButton3_Action(); });
+    connect(BevelButton4, &QToolButton::clicked, this, [this] { BevelButton4_Action(); });
     PushButton1 = MakeButton(GroupBox1, QStringLiteral("Select All"), Inside(GroupBox1, 35, 210, 110, 24), 11);
     btnInvertSelection =
         MakeButton(GroupBox1, QStringLiteral("Invert Selection"), Inside(GroupBox1, 35, 181, 110, 24), 11);
     btnClearSelection =
         MakeButton(GroupBox1, QStringLiteral("Clear Selection"), Inside(GroupBox1, 35, 238, 110, 24), 11);
     btnClearSelection->setEnabled(false);
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(btnInvertSelection, &QPushButton::clicked, this, [this] { btnInvertSelection_Action(); });
+    connect(btnClearSelection, &QPushButton::clicked, this, [this] { btnClearSelection_Action(); });
     pmSize = new QComboBox(GroupBox1);
     pmSize->setGeometry(Inside(GroupBox1, 35, 46, 110, 22));
     pmSize->addItems({QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"), QStringLiteral("33%"),
@@ -145,6 +151,7 @@ void frmSingleImage::CreateControls()
     PopupMenu1->setFont(LayoutFont(PopupMenu1->font(), 12));
     PopupMenu1->addItems(GlassesMenuCaptions(GlassesMenu::SingleImage));
     PopupMenu1->setCurrentIndex(0);
+    connect(PopupMenu1, &QComboBox::currentIndexChanged, this, [this] { PopupMenu1_Change(); });
     Rectangle1 = new QFrame(GroupBox2);
     Rectangle1->setGeometry(Inside(GroupBox2, 35, 473, 109, 12));
     Rectangle1->setFrameShape(QFrame::Box);
@@ -154,6 +161,7 @@ void frmSingleImage::CreateControls()
     Rectangle1->hide();
 
     PushButton2 = MakeButton(content, QStringLiteral("&Convert"), QRect(44, 539, 80, 22), 0);
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
     PushButton3 = MakeButton(content, QStringLiteral("View Full Screen"), QRect(20, 626, 140, 22), 0);
     PushButton3->setEnabled(false);
     connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
@@ -167,6 +175,8 @@ void frmSingleImage::CreateControls()
     Canvas1->setGeometry(172, 6, 640, 674);
     Canvas1->Paint = [this](QPainter &g, const QRect &area) { Canvas1_Paint(g, area); };
     Canvas1->MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
+    Canvas1->MouseDrag = [this](int x, int y) { Canvas1_MouseDrag(x, y); };
+    Canvas1->MouseMove = [this](int x, int y) { Canvas1_MouseMove(x, y); };
     Canvas1->DropObject = [this](const QString &file) { Canvas1_DropObject(file); };
     if (const std::optional<QCursor> cursor = Crosshair1())
         Canvas1->setCursor(*cursor);
@@ -182,6 +192,8 @@ void frmSingleImage::CreateControls()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
+    Timer1->start();
 
     // "Color Select" lies wholly left of the content area and is never enabled.
     BevelButton1 = new QToolButton(content);
@@ -190,6 +202,7 @@ void frmSingleImage::CreateControls()
     BevelButton1->setFont(LayoutFont(BevelButton1->font(), 12));
     BevelButton1->setGeometry(-149, 14, 110, 22);
     BevelButton1->setEnabled(false);
+    connect(BevelButton1, &QToolButton::clicked, this, [this] { BevelButton1_Action(); });
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(10);

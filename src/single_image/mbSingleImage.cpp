@@ -9,16 +9,6 @@
 using MenuBarBuilder::AddItem;
 using MenuBarBuilder::AddSeparator;
 
-namespace {
-
-/// An item whose command is not part of this window yet: it shows in its place, disabled.
-void AddWaitingItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut)
-{
-    AddItem(menu, name, caption, shortcut, nullptr)->setEnabled(false);
-}
-
-} // namespace
-
 void mbSingleImage(QMenuBar *bar, class frmSingleImage *w)
 {
     QMenu *file = MenuBarBuilder::AddMenu(bar, QStringLiteral("FileMenu"), QStringLiteral("&File"));
@@ -29,8 +19,8 @@ void mbSingleImage(QMenuBar *bar, class frmSingleImage *w)
             [w] { w->_FileSavePicture_Action(); });
     AddItem(file, QStringLiteral("mnuRevert"), QStringLiteral("Revert Picture To Original"), {},
             [w] { w->_mnuRevert_Action(); });
-    AddWaitingItem(file, QStringLiteral("mnuSendPictureToHiddenDepthmap"),
-                   QStringLiteral("Send Pictures To Hidden Depthmap"), {});
+    AddItem(file, QStringLiteral("mnuSendPictureToHiddenDepthmap"), QStringLiteral("Send Pictures To Hidden Depthmap"),
+            {}, [w] { w->_mnuSendPictureToHiddenDepthmap_Action(); });
     AddSeparator(file)->setObjectName(QStringLiteral("UntitledSeparator"));
     AddItem(file, QStringLiteral("mnuPageSetup"), QStringLiteral("Page Setup"), {}, [w] { w->_mnuPageSetup_Action(); });
     AddItem(file, QStringLiteral("mnuPrint"), QStringLiteral("Print Picture"), QStringLiteral("Ctrl+P"),
@@ -40,17 +30,18 @@ void mbSingleImage(QMenuBar *bar, class frmSingleImage *w)
             [w] { w->_mnuDualImageClose_Action(); });
 
     QMenu *edit = MenuBarBuilder::AddMenu(bar, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
-    AddWaitingItem(edit, QStringLiteral("EditUndoConvert"), QStringLiteral("Undo Convert"), QStringLiteral("Ctrl+Z"));
+    AddItem(edit, QStringLiteral("EditUndoConvert"), QStringLiteral("Undo Convert"), QStringLiteral("Ctrl+Z"),
+            [w] { w->_EditUndoConvert_Action(); });
     AddSeparator(edit)->setObjectName(QStringLiteral("UntitledItem02"));
     AddItem(edit, QStringLiteral("mnuResizeImage"), QStringLiteral("Resize Image"), {},
             [w] { w->_mnuResizeImage_Action(); });
     AddSeparator(edit)->setObjectName(QStringLiteral("UntitledSeparator0"));
-    AddWaitingItem(edit, QStringLiteral("mnuCrop"), QStringLiteral("Crop"), {});
+    AddItem(edit, QStringLiteral("mnuCrop"), QStringLiteral("Crop"), {}, [w] { w->_mnuCrop_Action(); });
     AddSeparator(edit)->setObjectName(QStringLiteral("UntitledItem01"));
-    AddWaitingItem(edit, QStringLiteral("mnuLoadSelection"), QStringLiteral("Load Selection"),
-                   QStringLiteral("Ctrl+L"));
-    AddWaitingItem(edit, QStringLiteral("mnuSaveSelection"), QStringLiteral("Save Selection"),
-                   QStringLiteral("Ctrl+E"));
+    AddItem(edit, QStringLiteral("mnuLoadSelection"), QStringLiteral("Load Selection"), QStringLiteral("Ctrl+L"),
+            [w] { w->_mnuLoadSelection_Action(); });
+    AddItem(edit, QStringLiteral("mnuSaveSelection"), QStringLiteral("Save Selection"), QStringLiteral("Ctrl+E"),
+            [w] { w->_mnuSaveSelection_Action(); });
 
     QMenu *help = MenuBarBuilder::AddMenu(bar, QStringLiteral("HelpMenu"), QStringLiteral("&Help"));
     AddItem(help, QStringLiteral("mnuSIHelp"), QStringLiteral("Open Help"), {}, [w] { w->_mnuSIHelp_Action(); });

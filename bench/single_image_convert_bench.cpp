@@ -1,0 +1,101 @@
+// The single-image Convert step against the colour rule and the blur on the same 4000 x 3000 picture in
+// the same run: BM_SingleImageConvert (a whole-picture selection, depth 5, feather 20, the undo copy
+// written meanwhile, as the window does) is to be read against 3 x BM_GlassesConvertMBS/0 + BM_Blur/20 +
+// BM_UndoPng. BM_ColorRegion times the growing of a one-colour region over the whole picture alone,
+// against BM_GlassesConvertMBS/0.
+#include "BenchTiming.h"
+
+#include "picture/GlassesConvertMBS.h"
+#include "picture/Picture.h"
+#include "picture/PictureKit.h"
+#include "single_image/ColorRegion.h"
+#include "single_image/DepthConversion.h"
+#include "single_image/TemporaryPictureFile.h"
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+Picture Pattern(int seed)
+{
+    Picture picture = NewPicture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < kWidth; ++x)
+            row[x] = qRgb((x + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x ^ y) & 0xFF);
+    }
+    return picture;
+}
+
+const Picture &Left()
+{
+    static const Picture picture = Pattern(0);
+    return picture;
+}
+
+const Picture &Right()
+{
+    static const Picture picture = Pattern(17);
+    return picture;
+}
+
+void BM_GlassesConvertMBS(benchmark::State &state)
+{
+    const int code = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Picture result = Module1::GlassesConvertMBS(Left(), Right(), code);
+        benchmark::DoNotOptimize(result.constBits());
+    }
+}
+BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Apply(PictureTiming);
+
+void BM_Blur(benchmark::State &state)
+{
+    const double radius = double(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BlurMBS(Left(), radius));
+}
+BENCHMARK(BM_Blur)->Arg(20)->Apply(PictureTiming);
+
+void BM_UndoPng(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TemporaryPictureFile::Write(Left()).path());
+}
+BENCHMARK(BM_UndoPng)->Apply(PictureTiming);
+
+void BM_SingleImageConvert(benchmark::State &state)
+{
+    SelectionClass all;
+    all.Append(0, 0);
+    all.Append(0, kHeight - 1);
+    all.Append(kWidth - 1, kHeight - 1);
+    all.Append(kWidth - 1, 0);
+    all.AddtoSelection = true;
+    DepthConversion::Settings settings;
+    settings.depth = 5;
+    settings.code = 0;
+    settings.feather = 20;
+    for (auto _ : state) {
+        DepthConversion::Converted result = DepthConversion::ConvertKeepingUndo(Left(), {all}, settings);
+        benchmark::DoNotOptimize(result.picture.constBits());
+    }
+}
+BENCHMARK(BM_SingleImageConvert)->Apply(PictureTiming);
+
+void BM_ColorRegion(benchmark::State &state)
+{
+    static const Picture solid = [] {
+        Picture picture = NewPicture(kWidth, kHeight);
+        picture.fill(qRgb(40, 80, 120));
+        return picture;
+    }();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ColorRegion::Grow(solid, {kWidth / 2, kHeight / 2}).size());
+}
+BENCHMARK(BM_ColorRegion)->Apply(PictureTiming);
+
+} // namespace
+
+BENCHMARK_MAIN();

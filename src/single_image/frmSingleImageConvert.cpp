@@ -1,0 +1,137 @@
+#include "DepthConversion.h"
+#include "PictureCanvas.h"
+#include "SingleImageGeometry.h"
+#include "frmSingleImage.h"
+
+#include "app/Module1.h"
+#include "app/UiServices.h"
+#include "app/WindowLinks.h"
+#include "picture/GlassesCodes.h"
+#include "picture/PictureFile.h"
+#include "picture/PictureFormats.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+// ---- Options ----
+
+QRgb frmSingleImage::CalcDepthColor() const
+{
+    return DepthConversion::CalcDepthColor(Slider1->value(), Slider1->maximum());
+}
+
+void frmSingleImage::PopupMenu1_Change()
+{
+    Rectangle1->hide();
+    if (PopupMenu1->currentIndex() == kGrayFillCode) {
+        Rectangle1->setStyleSheet(
+            QStringLiteral("background-color: %1; border: 1px solid #000000;").arg(QColor(CalcDepthColor()).name()));
+        Rectangle1->show();
+    }
+}
+
+// ---- Convert ----
+
+void frmSingleImage::PushButton2_Action()
+{
+    if (pImage.isNull()) {
+        Module1::ShowMessageBox(QStringLiteral("Please load an image first."), 0);
+        return;
+    }
+    if (!HasValidSelection()) {
+        Module1::ShowMessageBox(QStringLiteral("Please make a selection first."), 0);
+        return;
+    }
+    RenderDrawing();
+}
+
+void frmSingleImage::ShowProgress(int value, int maximum)
+{
+    pBar->setMaximum(std::max(maximum, 1));
+    pBar->setValue(std::min(value, pBar->maximum()));
+    pBar->repaint();
+}
+
+void frmSingleImage::RenderDrawing()
+{
+    // Everything is worked out in locals and committed at the end, and no events run meanwhile: a zoom
+    // change or a second press can never meet a half-made document, and an error leaves it as it was.
+    constexpr int kSteps = 3;
+    const int row = pmSize->currentIndex();
+    const Picture full = row > 0 ? pImageFull : pImage;
+    RequirePicture(full, "the picture to convert");
+    Selections selections = mySelections;
+    SelectionModel::ScaleToFullSize(selections, row);
+    DepthConversion::Settings settings;
+    settings.depth = Slider1->value();
+    settings.code = PopupMenu1->currentIndex();
+    settings.feather = cbFeather->isChecked() ? sldFeather->value() : 0;
+    settings.grey = CalcDepthColor();
+    ShowProgress(1, kSteps);
+
+    // Without an undo copy the conversion still runs; only the earlier copy no longer matches.
+    DepthConversion::Converted converted;
+    try {
+        converted = DepthConversion::ConvertKeepingUndo(full, selections, settings);
+    } catch (...) {
+        ShowProgress(0, kSteps);
+        throw;
+    }
+    ShowProgress(2, kSteps);
+
+    UndoSavedFile = std::move(converted.undo);
+    myUndoCrop = myOriginalCrop;
+    ShowDocument(converted.picture);
+    didLineDown = false;
+    mySelections.clear();
+    Canvas1->repaint();
+    setModified(true);
+    ShowProgress(kSteps, kSteps);
+    ShowProgress(0, kSteps);
+    PushButton2->setText(QStringLiteral("Convert"));
+    Event_EnableMenuItems();
+}
+
+// ---- Undo ----
+
+bool frmSingleImage::_EditUndoConvert_Action()
+{
+    if (UndoSavedFile.isNull())
+        return true;
+    const Picture decoded = LoadPicture(UndoSavedFile.path());
+    // An undo copy that cannot be read is dropped; the picture stays as it is.
+    if (!decoded.isNull()) {
+        ShowDocument(Module1::ConvertPictureTo32Bit(decoded));
+        myOriginalCrop = myUndoCrop;
+    }
+    UndoSavedFile.reset();
+    Canvas1->repaint();
+    Event_EnableMenuItems();
+    return true;
+}
+
+// ---- Hand-over ----
+
+bool frmSingleImage::_mnuSendPictureToHiddenDepthmap_Action()
+{
+    if (pImage.isNull() || fOriginalPicture.isEmpty())
+        return true;
+    // The original is read first: closing deletes a temporary one, and a failure must change nothing.
+    const Picture decoded = LoadPicture(fOriginalPicture);
+    if (decoded.isNull()) {
+        Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
+        return true;
+    }
+    Picture original = Module1::ConvertPictureTo32Bit(decoded);
+    // Cropped as the document was, so that the picture and its depth map stay aligned.
+    if (myOriginalCrop)
+        original = SingleImageGeometry::CropPicture(original, *myOriginalCrop);
+    setModified(false);
+    WindowLinks::HandToDepthmapWindow(pImage, original, OriginalFileName);
+    close();
+    return true;
+}

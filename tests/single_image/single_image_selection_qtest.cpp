@@ -1,0 +1,546 @@
+#include "support/PixelFixtures.h"
+#include "support/ScriptedUiServices.h"
+#include "support/ScriptedUiTest.h"
+#include "support/TestEnvironment.h"
+
+#include "app/MenuBarBuilder.h"
+#include "app/WindowLinks.h"
+#include "app/WorkWindow.h"
+#include "picture/PictureFile.h"
+#include "single_image/PictureCanvas.h"
+#include "single_image/frmSingleImage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using Points = std::vector<qint64>;
+
+/// Selections drawn, moved, kept and converted in the single-image window, as the user does it.
+class SingleImageSelectionTest : public ScriptedUiTest
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir myDir;
+
+    class frmSingleImage *Opened(int width, int height)
+    {
+        const QString path = myDir.filePath(QStringLiteral("p%1x%2.png").arg(width).arg(height));
+        WritePictureFile(Gradient(width, height), path, "PNG", 100);
+        class frmSingleImage *w = frmSingleImage();
+        ui->expectOpenFile(path);
+        Choose(w, "mnuOpenPicture");
+        return w;
+    }
+
+    static void Choose(class frmSingleImage *w, const char *name)
+    {
+        w->Event_EnableMenuItems();
+        QAction *item = MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
+        QVERIFY2(item, name);
+        item->trigger();
+    }
+
+    static bool Enabled(class frmSingleImage *w, const char *name)
+    {
+        w->Event_EnableMenuItems();
+        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name))->isEnabled();
+    }
+
+    /// A rectangle dragged with the Rectangular tool, in canvas points.
+    static void Drag(class frmSingleImage *w, QPoint from, QPoint to)
+    {
+        QVERIFY(w->Canvas1_MouseDown(from.x(), from.y()));
+        w->Canvas1_MouseDrag(to.x(), to.y());
+    }
+
+private slots:
+    void cleanup()
+    {
+        WindowLinks::SetDepthmapHandOver(nullptr);
+        ui->lenient = true;
+        ui->modifiers = Qt::NoModifier;
+        ScriptedUiTest::cleanup();
+        if (class frmSingleImage *w = frmSingleImageIfOpen()) {
+            w->isDirty = false;
+            w->close();
+        }
+        Settle();
+    }
+
+    void rectanglesFollowTheDragFromTheirAnchor()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        QVERIFY(w->Canvas1_MouseDown(100, 50));
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 100, 50, 100, 50, 100, 50, 100, 50}));
+        w->Canvas1_MouseDrag(40, 80);
+        QCOMPARE(w->mySelections.size(), size_t(1));
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 100, 50, 100, 80, 40, 80, 40, 50}));
+        QVERIFY(w->mySelections.back().AddtoSelection);
+        // A drag off the canvas stores negative points, unclamped.
+        Drag(w, {5, 5}, {-3, -7});
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 5, 5, 5, -7, -3, -7, -3, 5}));
+    }
+
+    void modifiersKeepTheOthersAndControlSubtracts_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("adds");
+        QTest::newRow("plain") << int(Qt::NoModifier) << 1 << true;
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << 3 << true;
+        QTest::newRow("control") << int(Qt::ControlModifier) << 3 << false;
+        QTest::newRow("both") << int(Qt::ShiftModifier | Qt::ControlModifier) << 3 << false;
+    }
+
+    void modifiersKeepTheOthersAndControlSubtracts()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, count);
+        QFETCH(bool, adds);
+        class frmSingleImage *w = Opened(200, 150);
+        Drag(w, {1, 1}, {20, 20});
+        ui->modifiers = Qt::ShiftModifier;
+        Drag(w, {30, 30}, {40, 40});
+        ui->modifiers = Qt::KeyboardModifiers(modifiers);
+        Drag(w, {50, 50}, {60, 60});
+        QCOMPARE(int(w->mySelections.size()), count);
+        QCOMPARE(w->mySelections.back().AddtoSelection, adds);
+    }
+
+    void theLassoAddsEachNewPositionWithTheScrollOffset()
+    {
+        class frmSingleImage *w = Opened(1500, 1400);
+        w->BevelButton3->click();
+        QVERIFY(w->ScrollBar1->isVisible() && w->ScrollBar2->isVisible());
+        w->ScrollBar1->setValue(30);
+        w->ScrollBar2->setValue(12);
+        QVERIFY(w->Canvas1_MouseDown(5, 7));
+        w->Canvas1_MouseDrag(5, 7);
+        w->Canvas1_MouseDrag(6, 7);
+        w->Canvas1_MouseDrag(6, 7);
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 35, 19, 36, 19}));
+        // Moves without a button do nothing for the lasso.
+        w->Canvas1_MouseMove(90, 90);
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 35, 19, 36, 19}));
+    }
+
+    void theLineLassoFollowsThePointerBetweenClicks()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        w->BevelButton4->click();
+        w->Canvas1_MouseMove(3, 3);
+        QVERIFY(w->mySelections.empty());
+        w->Canvas1_MouseDown(10, 10); // A
+        QVERIFY(w->didLineDown);
+        QVERIFY(w->lblEndSelection->isVisible());
+        w->Canvas1_MouseMove(20, 10); // B
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 20, 10}));
+        w->Canvas1_MouseMove(30, 40); // C
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40}));
+        ui->modifiers = Qt::ControlModifier;
+        w->Canvas1_MouseDown(30, 40); // click at C: kept, Control ignored
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40, 30, 40}));
+        QVERIFY(w->mySelections.back().AddtoSelection);
+        w->Canvas1_MouseMove(5, 60); // D
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40, 5, 60}));
+        w->Canvas1_MouseDrag(90, 90);
+        QCOMPARE(w->mySelections.back().VertexCount(), 3);
+
+        // Escape, Space and other keys leave it open; Backspace takes back the trailing point.
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTest::keyClick(w, Qt::Key_A);
+        QVERIFY(w->didLineDown);
+        QTest::keyClick(w, Qt::Key_Backspace);
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40}));
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(!w->didLineDown);
+        QVERIFY(w->lblEndSelection->isHidden());
+        // A new click starts a new polygon.
+        ui->modifiers = Qt::NoModifier;
+        w->Canvas1_MouseDown(50, 50);
+        QCOMPARE(w->mySelections.size(), size_t(1));
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 50, 50}));
+    }
+
+    void endingKeysOfTheLineLasso_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("5") << int(Qt::Key_5);
+        QTest::newRow("1") << int(Qt::Key_1);
+    }
+
+    void endingKeysOfTheLineLasso()
+    {
+        QFETCH(int, key);
+        class frmSingleImage *w = Opened(200, 150);
+        w->BevelButton4->click();
+        w->Canvas1_MouseDown(10, 10);
+        QTest::keyClick(w, Qt::Key(key));
+        QVERIFY(!w->didLineDown);
+        QVERIFY(w->lblEndSelection->isHidden());
+        QCOMPARE(w->mySelections.size(), size_t(1));
+    }
+
+    void backspaceNeverTakesTheFirstVertexAndActsOnlyForTheLineLasso()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        Drag(w, {1, 1}, {9, 9});
+        QTest::keyClick(w, Qt::Key_Backspace);
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(w->mySelections.back().VertexCount(), 4);
+        w->BevelButton4->click();
+        for (qint64 left : {3, 2, 1, 1}) {
+            QTest::keyClick(w, Qt::Key_Backspace);
+            QCOMPARE(w->mySelections.back().VertexCount(), left);
+        }
+        // Choosing another tool during an open polygon keeps it and ends it.
+        w->Canvas1_MouseDown(40, 40);
+        w->Canvas1_MouseMove(50, 40);
+        w->BevelButton2->click();
+        QVERIFY(!w->didLineDown);
+        QVERIFY(w->lblEndSelection->isHidden());
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 40, 40, 50, 40}));
+    }
+
+    void arrowKeysNudgeEverySelection()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        QTest::keyClick(w, Qt::Key_Left);
+        QVERIFY(w->mySelections.empty());
+        Drag(w, {0, 0}, {9, 9});
+        ui->modifiers = Qt::ControlModifier;
+        Drag(w, {2, 2}, {4, 4});
+        QTest::keyClick(w, Qt::Key_Left);
+        QTest::keyClick(w, Qt::Key_Down);
+        QTest::keyClick(w, Qt::Key_Down);
+        QTest::keyClick(w, Qt::Key_Up);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(w->mySelections[0].PolyPoints, (Points{0, -1, 1, -1, 10, 8, 10, 8, 1}));
+        QCOMPARE(w->mySelections[1].PolyPoints, (Points{0, 1, 3, 1, 5, 3, 5, 3, 3}));
+    }
+
+    void theTimerFollowsTheSelectionCount()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        QTRY_VERIFY(!w->btnInvertSelection->isEnabled());
+        QVERIFY(!w->btnClearSelection->isEnabled());
+        Drag(w, {0, 0}, {9, 9});
+        QTRY_VERIFY(w->btnInvertSelection->isEnabled());
+        QVERIFY(w->btnClearSelection->isEnabled());
+        w->btnClearSelection->click();
+        QVERIFY(w->mySelections.empty());
+        QTRY_VERIFY(!w->btnClearSelection->isEnabled());
+    }
+
+    void theOverlayTintsTheSelectionOverThePicture()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        Drag(w, {10, 10}, {60, 60});
+        ui->modifiers = Qt::ControlModifier;
+        Drag(w, {30, 30}, {40, 40});
+        const QImage shown = w->Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage plain = w->pImage;
+        const auto at = [](const QImage &image, int x, int y) { return QColor(image.pixel(x, y)); };
+        QCOMPARE(at(shown, 5, 5), at(plain, 5, 5));
+        QCOMPARE(at(shown, 35, 35), at(plain, 35, 35));
+        QCOMPARE(at(shown, 10, 20).green(), 255);
+        QVERIFY(at(shown, 20, 20).green() > at(plain, 20, 20).green());
+    }
+
+    void selectAllInvertAndClear()
+    {
+        class frmSingleImage *w = Opened(640, 480);
+        for (int i = 0; i < 3; ++i) {
+            ui->modifiers = Qt::ShiftModifier;
+            Drag(w, {i, i}, {i + 20, i + 20});
+        }
+        ui->modifiers = Qt::NoModifier;
+        w->PushButton1->click();
+        QCOMPARE(w->mySelections.size(), size_t(1));
+        QCOMPARE(w->mySelections[0].PolyPoints, (Points{0, 0, 0, 0, 479, 639, 479, 639, 0}));
+        QVERIFY(w->mySelections[0].AddtoSelection);
+        w->mInvertSelection();
+        QVERIFY(!w->mySelections[0].AddtoSelection);
+        w->mInvertSelection();
+        QVERIFY(w->mySelections[0].AddtoSelection);
+        Drag(w, {10, 10}, {20, 20});
+        ui->modifiers = Qt::ShiftModifier;
+        w->mInvertSelection();
+        QCOMPARE(w->mySelections.size(), size_t(2));
+        QVERIFY(w->mySelections[0].AddtoSelection);
+        QCOMPARE(w->mySelections[0].PolyPoints, (Points{0, 0, 0, 0, 479, 639, 479, 639, 0}));
+        QVERIFY(!w->mySelections[1].AddtoSelection);
+    }
+
+    void aCommandThatReplacesTheListEndsAnOpenLinePolygon()
+    {
+        class frmSingleImage *w = Opened(100, 80);
+        w->BevelButton4->click();
+        w->Canvas1_MouseDown(10, 10);
+        w->PushButton1->click();
+        QVERIFY(!w->didLineDown);
+        w->Canvas1_MouseDown(20, 20);
+        QCOMPARE(w->mySelections.size(), size_t(1));
+        QCOMPARE(w->mySelections[0].PolyPoints, (Points{0, 20, 20}));
+    }
+
+    void savedSelectionsComeBackUnmoved()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        QVERIFY(!Enabled(w, "mnuSaveSelection"));
+        QVERIFY(!Enabled(w, "mnuLoadSelection"));
+        Drag(w, {10, 10}, {30, 20});
+        ui->modifiers = Qt::ControlModifier;
+        Drag(w, {12, 12}, {14, 14});
+        const Selections drawn = w->mySelections;
+        Choose(w, "mnuSaveSelection");
+        QVERIFY(Enabled(w, "mnuLoadSelection"));
+        QTRY_VERIFY(w->btnClearSelection->isEnabled());
+        w->btnClearSelection->click();
+        QVERIFY(w->mySelections.empty());
+        Choose(w, "mnuLoadSelection");
+        QCOMPARE(w->mySelections.size(), size_t(2));
+        QCOMPARE(w->mySelections[1].PolyPoints, drawn[1].PolyPoints);
+        QVERIFY(!w->mySelections[1].AddtoSelection);
+        QTest::keyClick(w, Qt::Key_Right);
+        Choose(w, "mnuLoadSelection");
+        QCOMPARE(w->mySelections[0].PolyPoints, drawn[0].PolyPoints);
+        // A zoom change empties the selection and keeps the store.
+        w->pmSize->setCurrentIndex(2);
+        QVERIFY(w->mySelections.empty());
+        QVERIFY(Enabled(w, "mnuLoadSelection"));
+    }
+
+    void cropCutsTheDocumentToTheBoxAtEveryZoom()
+    {
+        class frmSingleImage *w = Opened(640, 480);
+        w->PushButton1->click();
+        QVERIFY(Enabled(w, "mnuCrop"));
+        Choose(w, "mnuCrop");
+        QCOMPARE(w->pImage.size(), QSize(639, 479));
+        QCOMPARE(w->pImageFull.size(), QSize(639, 479));
+        QVERIFY(w->mySelections.empty());
+        QVERIFY(!w->isWindowModified());
+
+        // At 50 % the box is taken from the full picture, and a zoom change keeps the crop.
+        w->pmSize->setCurrentIndex(2);
+        Drag(w, {10, 20}, {60, 50});
+        Choose(w, "mnuCrop");
+        QCOMPARE(w->pImageFull.size(), QSize(100, 60));
+        QVERIFY(SamePixels(w->pImageFull, Gradient(640, 480).copy(20, 40, 100, 60)));
+        QCOMPARE(w->pImage.size(), QSize(50, 30));
+        w->pmSize->setCurrentIndex(0);
+        QCOMPARE(w->pImage.size(), QSize(100, 60));
+    }
+
+    void aFlatCropDoesNothing()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        Drag(w, {10, 20}, {60, 20});
+        QVERIFY(w->HasValidSelection());
+        Choose(w, "mnuCrop");
+        QCOMPARE(w->pImage.size(), QSize(200, 150));
+        QCOMPARE(w->mySelections.size(), size_t(1));
+    }
+
+    void convertAsksForAPictureAndASelection()
+    {
+        class frmSingleImage *w = frmSingleImage();
+        ui->expectMessage();
+        w->PushButton2->click();
+        QCOMPARE(ui->messages.last(), QStringLiteral("0|Please load an image first."));
+        w = Opened(50, 40);
+        ui->expectMessage();
+        w->PushButton2->click();
+        QCOMPARE(ui->messages.last(), QStringLiteral("0|Please make a selection first."));
+        QVERIFY(!w->isWindowModified());
+    }
+
+    void convertPaintsTheGreyOfTheDepthAndUndoBringsThePictureBack()
+    {
+        class frmSingleImage *w = Opened(64, 48);
+        const Picture before = w->pImageFull;
+        w->PopupMenu1->setCurrentIndex(5);
+        QVERIFY(w->Rectangle1->isVisible());
+        w->Slider1->setValue(0);
+        QVERIFY(w->Rectangle1->styleSheet().contains(QStringLiteral("background-color: #7f7f7f")));
+        w->Slider1->setValue(-10);
+        QVERIFY(w->Rectangle1->styleSheet().contains(QStringLiteral("background-color: #000000")));
+        w->PopupMenu1->setCurrentIndex(1);
+        QVERIFY(w->Rectangle1->isHidden());
+        w->PopupMenu1->setCurrentIndex(5);
+        w->Slider1->setValue(0);
+        QVERIFY(!Enabled(w, "EditUndoConvert"));
+        w->PushButton1->click();
+        w->PushButton2->click();
+        QVERIFY(w->isWindowModified());
+        QVERIFY(w->mySelections.empty());
+        QCOMPARE(w->pBar->value(), 0);
+        QVERIFY(SamePixels(w->pImage, SolidPicture(64, 48, qRgb(127, 127, 127))));
+        QVERIFY(Enabled(w, "EditUndoConvert"));
+        const QString undoFile = w->UndoSavedFile.path();
+        QVERIFY(QFile::exists(undoFile));
+
+        Choose(w, "EditUndoConvert");
+        QVERIFY(SamePixels(w->pImage, before));
+        // A zoom change shows the undone picture, not the converted one.
+        QVERIFY(SamePixels(w->pImageFull, before));
+        QVERIFY(!QFile::exists(undoFile));
+        QVERIFY(!Enabled(w, "EditUndoConvert"));
+        QVERIFY(w->isWindowModified());
+    }
+
+    void convertAtAZoomWorksOnTheFullPicture()
+    {
+        class frmSingleImage *w = Opened(400, 300);
+        w->pmSize->setCurrentIndex(2);
+        w->PopupMenu1->setCurrentIndex(5);
+        w->Slider1->setValue(10);
+        Drag(w, {10, 10}, {20, 20});
+        w->PushButton2->click();
+        QCOMPARE(w->pImageFull.size(), QSize(400, 300));
+        QCOMPARE(w->pImage.size(), QSize(200, 150));
+        QCOMPARE(PixelAt(w->pImageFull, 40, 40) | 0xFF000000u, qRgb(255, 255, 255));
+        QCOMPARE(PixelAt(w->pImageFull, 19, 40), PixelAt(Gradient(400, 300), 19, 40));
+
+        // Undo at a zoom brings back the full picture and shows it at the zoom.
+        Choose(w, "EditUndoConvert");
+        QVERIFY(SamePixels(w->pImageFull, Gradient(400, 300)));
+        QCOMPARE(w->pImage.size(), QSize(200, 150));
+    }
+
+    void selectionItemsFollowTheSelectionWithoutAMenuOpening()
+    {
+        class frmSingleImage *w = Opened(200, 150);
+        QAction *save = MenuBarBuilder::Item(w->menuBar(), QStringLiteral("mnuSaveSelection"));
+        QVERIFY(!save->isEnabled());
+        Drag(w, {10, 10}, {30, 20});
+        QVERIFY(save->isEnabled());
+        QTRY_VERIFY(w->btnClearSelection->isEnabled());
+        w->btnClearSelection->click();
+        QVERIFY(!save->isEnabled());
+    }
+
+    void colourToolsWorkOnTheShownPicture()
+    {
+        class frmSingleImage *w = Opened(100, 80);
+        w->pImage = SolidPicture(100, 80, qRgb(1, 2, 3));
+        {
+            QPainter g(&w->pImage);
+            g.fillRect(QRect(10, 20, 2, 2), QColor(200, 0, 0));
+        }
+        Drag(w, {50, 50}, {60, 60});
+        w->SelectColors(10, 20);
+        QCOMPARE(w->mySelections.size(), size_t(2));
+        QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 20, 11, 20, 11, 21, 10, 21}));
+        QVERIFY(w->mySelections.back().AddtoSelection);
+
+        // "Color Select" releases the tools and ends an open line polygon; a press then traces.
+        w->BevelButton4->click();
+        w->Canvas1_MouseDown(70, 70);
+        w->BevelButton1->setChecked(true);
+        w->BevelButton1_Action();
+        QVERIFY(!w->didLineDown);
+        QVERIFY(!w->BevelButton2->isChecked() && !w->BevelButton3->isChecked() && !w->BevelButton4->isChecked());
+        QVERIFY(w->lblEndSelection->isHidden());
+        const size_t count = w->mySelections.size();
+        w->Canvas1_MouseDown(11, 20);
+        QCOMPARE(w->mySelections.size(), count);
+        QVERIFY(PixelAt(w->pImage, 11, 20) != PixelAt(w->pImageFull, 11, 20));
+        // Choosing a tool again releases "Color Select".
+        w->BevelButton2->click();
+        QVERIFY(!w->BevelButton1->isChecked());
+        QVERIFY(w->BevelButton2->isChecked());
+    }
+
+    void sendHandsThePaintedDepthAndTheOriginalOverAndCloses()
+    {
+        struct HandOver
+        {
+            Picture depth, picture;
+            QString name;
+            int count = 0;
+        } got;
+        WindowLinks::SetDepthmapHandOver([&got](const Picture &depth, const Picture &picture, const QString &name) {
+            got.depth = depth;
+            got.picture = picture;
+            got.name = name;
+            ++got.count;
+        });
+        class frmSingleImage *w = Opened(80, 60);
+        QVERIFY(Enabled(w, "mnuSendPictureToHiddenDepthmap"));
+        w->PopupMenu1->setCurrentIndex(5);
+        w->PushButton1->click();
+        w->PushButton2->click();
+        // A crop at 50 % cuts the original the same way.
+        w->pmSize->setCurrentIndex(2);
+        Drag(w, {5, 4}, {25, 24});
+        Choose(w, "mnuCrop");
+        QVERIFY(w->isWindowModified());
+        const Picture depth = w->pImage;
+        const QPointer<class frmSingleImage> window(w);
+        Choose(w, "mnuSendPictureToHiddenDepthmap");
+        Settle();
+        QVERIFY(!window);
+        QCOMPARE(got.count, 1);
+        QVERIFY(SamePixels(got.depth, depth));
+        QVERIFY(SamePixels(got.picture, Gradient(80, 60).copy(10, 8, 40, 40)));
+        QCOMPARE(got.name, QStringLiteral("p80x60 Anaglyph"));
+    }
+
+    void sendWithAnOriginalThatNoLongerDecodesChangesNothing()
+    {
+        int handedOver = 0;
+        WindowLinks::SetDepthmapHandOver(
+            [&handedOver](const Picture &, const Picture &, const QString &) { ++handedOver; });
+        class frmSingleImage *w = Opened(40, 30);
+        w->PushButton1->click();
+        w->PushButton2->click();
+        QFile file(w->fOriginalPicture);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("gone");
+        file.close();
+        ui->expectMessage();
+        Choose(w, "mnuSendPictureToHiddenDepthmap");
+        QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
+        QCOMPARE(handedOver, 0);
+        QVERIFY(w->isWindowModified());
+        QCOMPARE(frmSingleImageIfOpen(), w);
+    }
+
+    void anUndoCopyThatCannotBeReadKeepsThePicture()
+    {
+        class frmSingleImage *w = Opened(64, 48);
+        w->PopupMenu1->setCurrentIndex(5);
+        w->PushButton1->click();
+        w->PushButton2->click();
+        const Picture converted = w->pImageFull;
+        QFile file(w->UndoSavedFile.path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("broken");
+        file.close();
+        Choose(w, "EditUndoConvert");
+        QVERIFY(SamePixels(w->pImageFull, converted));
+        QVERIFY(w->UndoSavedFile.isNull());
+    }
+};
+
+QUENDREL_TEST_MAIN(SingleImageSelectionTest)
+#include "single_image_selection_qtest.moc"
