@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <exception>
@@ -59,4 +60,9 @@ Picture BatchFolderPreview(const QString &folder)
         }
     }
     return {};
+}
+
+QString BatchFolderStart()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }

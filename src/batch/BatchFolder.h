@@ -31,3 +31,6 @@ bool IsSameFolder(const QString &a, const QString &b);
 /// decoded; nil when that item does not decode (a subfolder, a file of another kind) or none of the
 /// seven is visible.
 Picture BatchFolderPreview(const QString &folder);
+
+/// Where the batch windows' folder dialogs open: the user's Pictures folder.
+QString BatchFolderStart();

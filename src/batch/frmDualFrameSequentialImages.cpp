@@ -95,7 +95,7 @@ void frmDualFrameSequentialImages::Event_Close()
 
 void frmDualFrameSequentialImages::PickSourceFolder(QString &folder, Picture &preview, const QString &prompt)
 {
-    folder = Ui().chooseFolder(this, prompt);
+    folder = Ui().chooseFolder(this, prompt, BatchFolderStart());
     if (folder.isEmpty())
         return;
     preview = BatchFolderPreview(folder);
@@ -125,7 +125,7 @@ void frmDualFrameSequentialImages::PushButton5_Action()
 
 void frmDualFrameSequentialImages::PushButton2_Action()
 {
-    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."));
+    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."), BatchFolderStart());
     if (df.isEmpty())
         return;
     GotDestFolder = true;

@@ -92,7 +92,7 @@ void frmSequentialDepthmaps::PickSourceFolder(QString &folder, Picture &preview,
 {
     if (myRunning)
         return;
-    folder = Ui().chooseFolder(this, prompt);
+    folder = Ui().chooseFolder(this, prompt, BatchFolderStart());
     if (folder.isEmpty())
         return;
     preview = BatchFolderPreview(folder);
@@ -126,7 +126,7 @@ void frmSequentialDepthmaps::PushButton2_Action()
 {
     if (myRunning)
         return;
-    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."));
+    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."), BatchFolderStart());
     if (df.isEmpty())
         return;
     GotDestFolder = true;

@@ -1,5 +1,6 @@
 #include "frmSequentialImages.h"
 
+#include "BatchFolder.h"
 #include "BatchPreviewCanvas.h"
 #include "SequentialBatchRun.h"
 #include "mbSequentialImages.h"
@@ -85,7 +86,7 @@ void frmSequentialImages::PushButton1_Action()
 {
     if (myRunning)
         return;
-    sf = Ui().chooseFolder(this, QStringLiteral("Locate the Source Folder."));
+    sf = Ui().chooseFolder(this, QStringLiteral("Locate the Source Folder."), BatchFolderStart());
     if (sf.isEmpty())
         return;
     // The old pair goes before the search, so that a refused folder never shows it.
@@ -112,7 +113,7 @@ void frmSequentialImages::PushButton2_Action()
 {
     if (myRunning)
         return;
-    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."));
+    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."), BatchFolderStart());
     if (df.isEmpty())
         return;
     didDestOpen = true;

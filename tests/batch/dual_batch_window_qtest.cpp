@@ -10,6 +10,7 @@
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
 #include "app/WorkWindow.h"
+#include "batch/BatchFolder.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmDualFrameSequentialImages.h"
 #include "picture/PictureFile.h"
@@ -168,6 +169,8 @@ private slots:
         ui->expectChooseFolder(QString());
         QTest::mouseClick(w->Canvas1, Qt::LeftButton);
         QVERIFY2(ui->log.last().contains(prompts[mode]), qPrintable(ui->log.last()));
+        // The folder dialogs open in the user's Pictures folder.
+        QVERIFY2(ui->log.last().endsWith(QStringLiteral(" in ") + BatchFolderStart()), qPrintable(ui->log.last()));
     }
 
     void thePickersPreviewTheFirstVisibleItemAndRefuseAFolderWithoutOne()
