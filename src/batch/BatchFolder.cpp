@@ -62,6 +62,20 @@ Picture BatchFolderPreview(const QString &folder)
     return {};
 }
 
+Picture LoadPictureOrNil(const QString &path)
+{
+    try {
+        return LoadPicture(path);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+bool IsExistingFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 QString BatchFolderStart()
 {
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

@@ -32,5 +32,12 @@ bool IsSameFolder(const QString &a, const QString &b);
 /// seven is visible.
 Picture BatchFolderPreview(const QString &folder);
 
+/// Reads a picture file; nil for one that does not decode or is too large to hold, so that a run
+/// passes over both alike.
+Picture LoadPictureOrNil(const QString &path);
+
+/// True for a path that names an existing folder; an empty path names none.
+bool IsExistingFolder(const QString &path);
+
 /// Where the batch windows' folder dialogs open: the user's Pictures folder.
 QString BatchFolderStart();

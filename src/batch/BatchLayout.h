@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -54,6 +55,16 @@ inline QComboBox *MakePopupMenu(QWidget *parent, QWidget *content, const QString
     menu->addItems(rows);
     menu->setCurrentIndex(0);
     return menu;
+}
+
+/// A run's progress bar, empty, without its percentage text.
+inline QProgressBar *MakeProgressBar(QWidget *parent, QWidget *content, const QRect &place)
+{
+    auto *bar = Place(new QProgressBar(parent), content, place);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
 }
 
 } // namespace BatchLayout

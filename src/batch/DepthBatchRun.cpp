@@ -7,7 +7,6 @@
 #include "picture/DepthmapConvert.h"
 #include "picture/PictureFile.h"
 
-#include <QFileInfo>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -55,16 +54,6 @@ std::vector<DepthPassPlan> PlanDepthPasses(const QList<BatchFolderItem> &picture
     return plans;
 }
 
-/// Reads a picture file; a file too large to hold is passed over like one that does not decode.
-Picture LoadOrNil(const QString &path)
-{
-    try {
-        return LoadPicture(path);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 struct DecodedPair
 {
     Picture source;
@@ -81,8 +70,8 @@ struct PassDecoding
     {
         PassDecoding decoding;
         if (plan.hasItem && plan.hasDepth) {
-            decoding.source = QtConcurrent::run([path = plan.picture.path] { return LoadOrNil(path); });
-            decoding.depth = QtConcurrent::run([path = plan.depth.path] { return LoadOrNil(path); });
+            decoding.source = QtConcurrent::run([path = plan.picture.path] { return LoadPictureOrNil(path); });
+            decoding.depth = QtConcurrent::run([path = plan.depth.path] { return LoadPictureOrNil(path); });
         }
         return decoding;
     }
@@ -111,7 +100,7 @@ DecodedPair DecodeNow(const DepthPassPlan &plan)
         const auto [source, depth] = LoadPicturePair(plan.picture.path, plan.depth.path);
         return {source, depth};
     } catch (const std::exception &) {
-        return {LoadOrNil(plan.picture.path), LoadOrNil(plan.depth.path)};
+        return {LoadPictureOrNil(plan.picture.path), LoadPictureOrNil(plan.depth.path)};
     }
 }
 
@@ -187,20 +176,15 @@ private:
     BatchOutputWriter myWriter;
 };
 
-bool IsFolder(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 } // namespace
 
 QString DepthBatchStartCheck(const DepthBatchSettings &settings)
 {
-    if (!IsFolder(settings.imageFolder))
+    if (!IsExistingFolder(settings.imageFolder))
         return QStringLiteral("Please select an image folder.");
-    if (!IsFolder(settings.depthFolder))
+    if (!IsExistingFolder(settings.depthFolder))
         return QStringLiteral("Please select a depthmap folder.");
-    if (!IsFolder(settings.destination))
+    if (!IsExistingFolder(settings.destination))
         return QStringLiteral("Please select a destination folder.");
     if (IsSameFolder(settings.imageFolder, settings.depthFolder))
         return QStringLiteral("The image and depthmap paths cannot be the same.");

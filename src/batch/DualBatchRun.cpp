@@ -14,7 +14,6 @@
 #include "picture/PictureFormats.h"
 #include "picture/ShippedPictures.h"
 
-#include <QFileInfo>
 #include <QFuture>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -71,16 +70,6 @@ std::vector<PassPlan> PlanPasses(DualSource source, const QList<BatchFolderItem>
     return plans;
 }
 
-/// Reads a picture file; a file too large to hold is passed over like one that does not decode.
-Picture LoadOrNil(const QString &path)
-{
-    try {
-        return LoadPicture(path);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 /// The pass's source item: its picture, or for SideBySide the picture's two halves. The MPO reader
 /// talks to the user, so MPO files are read on the UI thread by the pass itself.
 DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source)
@@ -88,9 +77,9 @@ DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source)
     if (!plan.hasItem || source == DualSource::MpoFiles)
         return {};
     if (source == DualSource::DualFolders)
-        return {LoadOrNil(plan.left.path), {}};
+        return {LoadPictureOrNil(plan.left.path), {}};
     try {
-        const auto [left, right] = SplitSideBySide(LoadOrNil(plan.left.path));
+        const auto [left, right] = SplitSideBySide(LoadPictureOrNil(plan.left.path));
         return {left, right};
     } catch (const std::exception &) {
         return {};
@@ -106,7 +95,7 @@ DecodedPair DecodePass(const PassPlan &plan, DualSource source)
         const auto [left, right] = LoadPicturePair(plan.left.path, plan.right.path);
         return {left, right};
     } catch (const std::exception &) {
-        return {LoadOrNil(plan.left.path), LoadOrNil(plan.right.path)};
+        return {LoadPictureOrNil(plan.left.path), LoadPictureOrNil(plan.right.path)};
     }
 }
 
@@ -122,7 +111,7 @@ struct PassDecoding
         PassDecoding decoding;
         decoding.source = QtConcurrent::run([plan, source] { return DecodeSourceItem(plan, source); });
         if (source == DualSource::DualFolders && plan.hasItem && plan.hasRight)
-            decoding.right = QtConcurrent::run([path = plan.right.path] { return LoadOrNil(path); });
+            decoding.right = QtConcurrent::run([path = plan.right.path] { return LoadPictureOrNil(path); });
         return decoding;
     }
 
@@ -290,32 +279,27 @@ private:
     BatchOutputWriter myWriter;
 };
 
-bool IsFolder(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 } // namespace
 
 QString DualBatchStartCheck(const DualBatchSettings &settings)
 {
     switch (settings.source) {
     case DualSource::DualFolders:
-        if (!IsFolder(settings.leftFolder))
+        if (!IsExistingFolder(settings.leftFolder))
             return QStringLiteral("Please select a left source folder.");
-        if (!IsFolder(settings.rightFolder))
+        if (!IsExistingFolder(settings.rightFolder))
             return QStringLiteral("Please select a right source folder.");
         break;
     case DualSource::MpoFiles:
-        if (!IsFolder(settings.leftFolder))
+        if (!IsExistingFolder(settings.leftFolder))
             return QStringLiteral("Please select a .MPO source folder.");
         break;
     case DualSource::SideBySide:
-        if (!IsFolder(settings.leftFolder))
+        if (!IsExistingFolder(settings.leftFolder))
             return QStringLiteral("Please select a side-by-side source folder.");
         break;
     }
-    if (!IsFolder(settings.destination))
+    if (!IsExistingFolder(settings.destination))
         return QStringLiteral("Please select a destination folder.");
     if (settings.source == DualSource::DualFolders && IsSameFolder(settings.leftFolder, settings.rightFolder))
         return QStringLiteral("The left and right source paths cannot be the same.");

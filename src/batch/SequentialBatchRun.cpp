@@ -7,30 +7,13 @@
 
 #include "picture/PictureFile.h"
 
-#include <QFileInfo>
 #include <QFuture>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
-
-/// Reads a picture file; a file too large to hold is passed over like one that does not decode.
-Picture LoadOrNil(const QString &path)
-{
-    try {
-        return LoadPicture(path);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
-bool IsFolder(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
 
 class SequentialRun
 {
@@ -65,7 +48,7 @@ private:
     {
         const int count = int(items.size());
         const int start = std::clamp(mySettings.startIndex, 1, count);
-        Picture first = LoadOrNil(items[start - 1].path);
+        Picture first = LoadPictureOrNil(items[start - 1].path);
         myResult.left = Picture();
         if (!first.isNull()) {
             myFrameSize = first.size();
@@ -74,12 +57,12 @@ private:
         first = Picture();
         QFuture<Picture> next;
         const auto startDecoding = [&](int index) {
-            return QtConcurrent::run([path = items[index - 1].path] { return LoadOrNil(path); });
+            return QtConcurrent::run([path = items[index - 1].path] { return LoadPictureOrNil(path); });
         };
         if (mySettings.overlap && start + 1 <= count)
             next = startDecoding(start + 1);
         for (int i = start + 1; i <= count; ++i) {
-            const Picture frame = mySettings.overlap ? next.result() : LoadOrNil(items[i - 1].path);
+            const Picture frame = mySettings.overlap ? next.result() : LoadPictureOrNil(items[i - 1].path);
             next = mySettings.overlap && i + 1 <= count ? startDecoding(i + 1) : QFuture<Picture>();
             const bool going = RunItem(i, frame);
             if (going)
@@ -138,10 +121,10 @@ SequentialPick PickSequentialFrames(const QString &folder)
         return pick;
     }
     for (int start = 1; start <= 3 && start + 1 <= count; ++start) {
-        const Picture left = LoadOrNil(items[start - 1].path);
+        const Picture left = LoadPictureOrNil(items[start - 1].path);
         if (left.isNull())
             continue;
-        const Picture right = LoadOrNil(items[start].path);
+        const Picture right = LoadPictureOrNil(items[start].path);
         if (right.isNull())
             continue;
         pick.startIndex = start;
@@ -156,9 +139,9 @@ SequentialPick PickSequentialFrames(const QString &folder)
 
 QString SequentialBatchStartCheck(const SequentialBatchSettings &settings)
 {
-    if (!IsFolder(settings.source))
+    if (!IsExistingFolder(settings.source))
         return QStringLiteral("Please select a source folder.");
-    if (!IsFolder(settings.destination))
+    if (!IsExistingFolder(settings.destination))
         return QStringLiteral("Please select a destination folder.");
     if (IsSameFolder(settings.source, settings.destination))
         return QStringLiteral("The source path and destination path cannot be the same.");

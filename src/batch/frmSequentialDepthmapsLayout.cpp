@@ -8,11 +8,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTimer>
 
 using namespace BatchLayout;
 
@@ -54,17 +52,11 @@ void frmSequentialDepthmaps::CreateControls()
     RadioButton3->setChecked(true);
     Label1 = MakeLabel(GroupBox7, content, QStringLiteral("File Naming:"), {409, 68, 100, 20});
     Canvas3 = Place(new BatchPreviewCanvas(GroupBox2), content, {633, 83, 140, 140});
-    ProgressBar1 = Place(new QProgressBar(GroupBox2), content, {388, 296, 385, 20});
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    ProgressBar1 = MakeProgressBar(GroupBox2, content, {388, 296, 385, 20});
 
     PushButton3 = Place(new QPushButton(QStringLiteral("Start Conversion"), content), content, {658, 396, 130, 22});
     PushButton3->setDefault(true);
     PushButton4 = Place(new QPushButton(QStringLiteral("Close"), content), content, {20, 396, 130, 22});
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(10);
+    myRunLocked = {GroupBox1, GroupBox2, GroupBox5, PushButton3};
 }

@@ -8,15 +8,10 @@
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
 #include "app/UiServices.h"
-#include "picture/ShippedPictures.h"
 
-#include <QCloseEvent>
-#include <QProgressBar>
+#include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
@@ -32,7 +27,6 @@ class frmSequentialImages *frmSequentialImages()
 frmSequentialImages::frmSequentialImages()
 {
     setWindowTitle(QStringLiteral("Sequential Images"));
-    HideCloseButton();
     mbSequentialImages(menuBar(), {[this] { PushButton1->click(); }, [this] { PushButton2->click(); },
                                    [this] { close(); }, [] { Module1::OpenThisHelpFile(kHelpPage); }});
     SetContentSize(QSize(788, 344), false);
@@ -43,43 +37,14 @@ frmSequentialImages::frmSequentialImages()
 
 void frmSequentialImages::BindHandlers()
 {
-    Canvas1->picture = [this] { return pLeft; };
-    Canvas2->picture = [this] { return pRight; };
-    Canvas3->picture = [this] { return pImage; };
-    Canvas1->mark = Canvas2->mark = [] { return pRedX(); };
-    Canvas3->mark = [this] { return didDestOpen ? pGreenCheck() : pRedX(); };
-    // A disabled button ignores the push: no picker runs during a run.
-    Canvas1->pressed = Canvas2->pressed = [this] { PushButton1->click(); };
-    Canvas3->pressed = [this] { PushButton2->click(); };
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
-    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
-    connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
-    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Action(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { setMenuBar(menuBar()); });
-    // A main window has no default or cancel button of its own: Return and Escape press them here.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        connect(new QShortcut(key, this), &QShortcut::activated, PushButton3, &QPushButton::click);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, PushButton4, &QPushButton::click);
+    BindBatchControls();
+    // Both source previews choose the one source folder.
+    Canvas2->pressed = [this] { PushButton1->click(); };
 }
 
 void frmSequentialImages::forgetWindow()
 {
     SingleWindow<class frmSequentialImages>::forget(this);
-}
-
-void frmSequentialImages::closeEvent(QCloseEvent *event)
-{
-    // The run still works with this window: it is deleted once the run has returned.
-    if (myRunning)
-        setAttribute(Qt::WA_DeleteOnClose, false);
-    WorkWindow::closeEvent(event);
-}
-
-void frmSequentialImages::Event_Close()
-{
-    HitCancel = true;
-    myClosed = true;
-    WorkWindow::Event_Close();
 }
 
 void frmSequentialImages::PushButton1_Action()
@@ -109,25 +74,8 @@ void frmSequentialImages::PushButton1_Action()
     UpdateProgress(0);
 }
 
-void frmSequentialImages::PushButton2_Action()
-{
-    if (myRunning)
-        return;
-    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."), BatchFolderStart());
-    if (df.isEmpty())
-        return;
-    didDestOpen = true;
-    Canvas3->update();
-}
-
 void frmSequentialImages::UpdateProgress(int value)
 {
-    if (!pLeft.isNull())
-        Canvas1->update();
-    if (!pRight.isNull())
-        Canvas2->update();
-    if (!pImage.isNull())
-        Canvas3->update();
-    ProgressBar1->setValue(std::min(value, ProgressBar1->maximum()));
+    BatchWindow::UpdateProgress(value);
     Module1::DoEvents(100);
 }

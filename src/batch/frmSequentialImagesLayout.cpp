@@ -8,9 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace BatchLayout;
 
@@ -29,10 +27,7 @@ void frmSequentialImages::CreateControls()
     GroupBox2 = MakeGroupBox(content, content, QStringLiteral("Destination"), {345, 14, 423, 244});
     StaticText5 = MakeLabel(GroupBox2, content, QStringLiteral("Converted"), {627, 38, 127, 20}, Qt::AlignCenter);
     Canvas3 = Place(new BatchPreviewCanvas(GroupBox2), content, {627, 62, 128, 128});
-    ProgressBar1 = Place(new QProgressBar(GroupBox2), content, {358, 202, 396, 20});
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    ProgressBar1 = MakeProgressBar(GroupBox2, content, {358, 202, 396, 20});
     GroupBox5 = MakeGroupBox(GroupBox2, content, QString(), {358, 50, 257, 140});
     CheckBox1 = MakeCaptioned<QCheckBox>(GroupBox5, content, QStringLiteral("JPEG Compression"), {378, 127, 187, 20});
     PushButton2 =
@@ -45,8 +40,5 @@ void frmSequentialImages::CreateControls()
     PushButton3->setDefault(true);
     PushButton4 = Place(new QPushButton(QStringLiteral("Close"), content), content, {345, 302, 80, 22});
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(10);
+    myRunLocked = {GroupBox1, GroupBox2, GroupBox4, PushButton3};
 }

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QStringList>
 
-/// @brief A batch host without widgets: records what a run asked of it and can request a stop at the
-///        n-th pause that follows an item.
+/// @brief A batch host without widgets: records what a run asked of it and can request a stop in the
+///        start pause or at the n-th pause that follows an item.
 class BatchHostRecorder : public BatchHost
 {
 public:
@@ -23,6 +23,8 @@ public:
     void Yield(int milliseconds) override
     {
         yields << milliseconds;
+        if (cancelInStartPause && milliseconds == 500)
+            cancel = true;
         if (milliseconds == 100 && cleared && ++itemYields == cancelAtItemYield)
             cancel = true;
     }
@@ -47,6 +49,7 @@ public:
     Picture shownRight;
     int itemYields = 0;
     int cancelAtItemYield = 0; ///< 0: never
+    bool cancelInStartPause = false;
     bool cancel = false;
     bool cleared = false;
 };

@@ -1,18 +1,15 @@
 // The depth-map batch run without a window: the depth-to-shift mapping, the pairing of the two
 // folders, naming, start checks, cancel and the files it writes.
 
-#include "BatchHostRecorder.h"
+#include "BatchRunTest.h"
 
 #include "batch/DepthBatchRun.h"
 
-#include "app/Module1.h"
 #include "support/PixelFixtures.h"
-#include "support/ScriptedUiServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,60 +39,28 @@ int MapGrey(int m)
     return 238 - 34 * (m - 1);
 }
 
-class DepthBatchRunTest : public testing::Test
+class DepthBatchRunTest : public BatchRunTest
 {
 protected:
     void SetUp() override
     {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-        ASSERT_TRUE(root.isValid());
-        for (const char *name : {"pictures", "maps", "dest"})
-            ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromLatin1(name)));
+        SetUpFolders({"pictures", "maps", "dest"});
         settings.imageFolder = Path("pictures");
         settings.depthFolder = Path("maps");
         settings.destination = Path("dest");
     }
-    void TearDown() override { EXPECT_TRUE(ui->unexpected.isEmpty()) << qPrintable(ui->report()); }
-
-    QString Path(const QString &relative) const { return root.filePath(relative); }
-
-    /// Fills `folder` from a pattern, one item per letter in listing order: 'p' the next picture or depth
-    /// map, 'x' a visible file that is no picture, 'h' a hidden file (listed first), 'd' a subfolder.
-    void Fill(const char *folder, const char *pattern, const std::function<Picture(int)> &make)
-    {
-        int n = 0;
-        for (int i = 0; pattern[i]; ++i) {
-            const QString name = QStringLiteral("%1/%2i%3")
-                                     .arg(folder)
-                                     .arg(pattern[i] == 'h' ? "." : "")
-                                     .arg(i, 2, 10, QLatin1Char('0'));
-            if (pattern[i] == 'p') {
-                ASSERT_TRUE(make(++n).save(Path(name + ".png")));
-            } else if (pattern[i] == 'd') {
-                ASSERT_TRUE(QDir(root.path()).mkdir(name));
-            } else {
-                QFile file(Path(name + ".txt"));
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("not a picture");
-            }
-        }
-    }
     void Pictures(const char *pattern)
     {
-        Fill("pictures", pattern, [](int n) { return RampPicture(64, 4, n); });
+        Fill("pictures", "i", pattern, [](int n) { return RampPicture(64, 4, n); });
     }
     void Maps(const char *pattern)
     {
-        Fill("maps", pattern, [](int m) { return Grey(64, 4, MapGrey(m)); });
+        Fill("maps", "i", pattern, [](int m) { return Grey(64, 4, MapGrey(m)); });
     }
 
     DepthBatchResult Run() { return RunDepthBatch(settings, host); }
 
-    QTemporaryDir root;
     DepthBatchSettings settings;
-    BatchHostRecorder host;
-    ScriptedUiServices *ui = nullptr;
 };
 
 } // namespace

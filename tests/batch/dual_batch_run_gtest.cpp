@@ -1,11 +1,11 @@
 // The dual batch run without a window: pairing, naming, start checks, cancel and the files it writes.
 
+#include "BatchRunTest.h"
+
 #include "batch/BatchFolder.h"
-#include "batch/BatchHost.h"
 #include "batch/BatchOutputName.h"
 #include "batch/DualBatchRun.h"
 
-#include "app/Module1.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 
@@ -18,45 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-/// @brief A host that records what the run asked of it and can request a stop at a chosen pause.
-class RecordingHost : public BatchHost
-{
-public:
-    void BeginRun() override { events << QStringLiteral("begin"); }
-    void EndRun() override { events << QStringLiteral("end"); }
-    void SetProgressMaximum(int maximum) override { progressMaximum = maximum; }
-    void UpdateProgress(int value) override { progress << value; }
-    void ShowPair(const Picture &, const Picture &, const Picture &) override { ++pairsShown; }
-    void Yield(int milliseconds) override
-    {
-        if (cancelInStartPause && milliseconds == 500)
-            cancel = true;
-        if (milliseconds == 100 && cleared && ++passYields == cancelAtPassYield)
-            cancel = true;
-    }
-    void Message(const QString &message, int icon) override
-    {
-        messages << QStringLiteral("%1|%2").arg(icon).arg(message);
-    }
-    bool CancelRequested() const override { return cancel; }
-    void ClearCancel() override
-    {
-        cancel = false;
-        cleared = true;
-    }
-
-    QStringList events;
-    QStringList messages;
-    QList<int> progress;
-    int progressMaximum = -1;
-    int pairsShown = 0;
-    int passYields = 0;
-    int cancelAtPassYield = 0; ///< 0: never
-    bool cancelInStartPause = false;
-    bool cancel = false;
-    bool cleared = false;
-};
 
 /// The colour of the n-th left picture: its red says which it was.
 QRgb LeftColour(int n)
@@ -113,24 +74,16 @@ QRgb PixelOfFile(const QString &path)
 }
 
 /// @brief Folders of one test: left, right and destination.
-class DualBatchRunTest : public testing::Test
+class DualBatchRunTest : public BatchRunTest
 {
 protected:
     void SetUp() override
     {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-        ASSERT_TRUE(root.isValid());
-        for (const char *name : {"left", "right", "dest"})
-            ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromLatin1(name)));
+        SetUpFolders({"left", "right", "dest"});
         settings.leftFolder = Path("left");
         settings.rightFolder = Path("right");
         settings.destination = Path("dest");
     }
-    void TearDown() override { EXPECT_TRUE(ui->unexpected.isEmpty()) << qPrintable(ui->report()); }
-
-    QString Path(const QString &relative) const { return root.filePath(relative); }
-
     void LeftPictures(int count)
     {
         for (int n = 1; n <= count; ++n)
@@ -144,10 +97,7 @@ protected:
     DualBatchResult Run() { return RunDualBatch(settings, host); }
     QString Dest(const QString &name) const { return Path(QStringLiteral("dest/") + name); }
 
-    QTemporaryDir root;
     DualBatchSettings settings;
-    RecordingHost host;
-    ScriptedUiServices *ui = nullptr;
 };
 
 } // namespace
@@ -325,7 +275,7 @@ TEST_F(DualBatchRunTest, ThreeLeftAndFiveRightGiveThreeFiles)
     EXPECT_EQ(FileNames(settings.destination),
               (QStringList{"New Image 00001.png", "New Image 00002.png", "New Image 00003.png"}));
     EXPECT_EQ(result.written.size(), 3);
-    EXPECT_EQ(host.passYields, 5);
+    EXPECT_EQ(host.itemYields, 5);
 }
 
 TEST_F(DualBatchRunTest, AHiddenItemShiftsOnlyItsOwnSide)
@@ -341,7 +291,7 @@ TEST_F(DualBatchRunTest, AHiddenItemShiftsOnlyItsOwnSide)
     ASSERT_EQ(FileNames(settings.destination).size(), 2);
     EXPECT_EQ(qRed(PixelOfFile(Dest(QStringLiteral("New Image 00002.png")))), qRed(LeftColour(2)));
     EXPECT_EQ(qBlue(PixelOfFile(Dest(QStringLiteral("New Image 00002.png")))), qBlue(RightColour(2)));
-    EXPECT_EQ(host.passYields, 2);
+    EXPECT_EQ(host.itemYields, 2);
 }
 
 TEST_F(DualBatchRunTest, AnUndecodableLeftFileWritesNothingAndTheNumberingGoesOn)
@@ -427,8 +377,8 @@ TEST_F(DualBatchRunTest, CancelAtTheKthPassPauseGivesExactlyKFilesAndAStartPause
     for (int k = 1; k <= 4; ++k) {
         QDir(settings.destination).removeRecursively();
         QDir(root.path()).mkdir(QStringLiteral("dest"));
-        host = RecordingHost();
-        host.cancelAtPassYield = k;
+        host = BatchHostRecorder();
+        host.cancelAtItemYield = k;
         host.cancelInStartPause = true;
         Run();
         EXPECT_EQ(FileNames(settings.destination).size(), k) << k;
@@ -449,7 +399,7 @@ TEST_F(DualBatchRunTest, AWriteThatFailsStopsTheRunWithOneMessageNamingTheFile)
     EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("2|")));
     EXPECT_TRUE(host.messages[0].contains(QStringLiteral("New Image 00002.png")));
     EXPECT_EQ(FileNames(settings.destination), QStringList{"New Image 00001.png"});
-    EXPECT_EQ(host.passYields, 1);
+    EXPECT_EQ(host.itemYields, 1);
     EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
 }
 

@@ -3,13 +3,12 @@
 
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
-#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/MenuBarBuilder.h"
+#include "BatchWindowTest.h"
+
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
-#include "app/WorkWindow.h"
 #include "batch/BatchFolder.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmDualFrameSequentialImages.h"
@@ -30,45 +29,21 @@
 #include <QTest>
 #include <QTimer>
 
-class DualBatchWindowTest : public ScriptedUiTest
+using Window = class frmDualFrameSequentialImages;
+
+class DualBatchWindowTest : public BatchWindowTest<Window>
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
-    int launcherShown = 0;
-
-    QString Folder(const QString &name)
-    {
-        QDir(myDir.path()).mkpath(name);
-        return myDir.filePath(name);
-    }
-
     /// A folder holding `count` small PNG pictures (and whatever `extra` names as text files).
     QString PictureFolder(const QString &name, int count, QRgb colour, const QStringList &extra = {})
     {
         const QString folder = Folder(name);
         for (int n = 1; n <= count; ++n)
             WritePictureFile(SolidPicture(12, 8, colour), folder + QStringLiteral("/p%1.png").arg(n), "PNG");
-        for (const QString &file : extra) {
-            QFile text(folder + u'/' + file);
-            text.open(QIODevice::WriteOnly);
-            text.write("not a picture\n");
-        }
+        WriteTextFiles(folder, extra);
         return folder;
-    }
-
-    static QAction *Item(QMainWindow *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    static QStringList MenuTexts(QMainWindow *w, const char *menuName)
-    {
-        QStringList texts;
-        for (QAction *action : Item(w, menuName)->menu()->actions())
-            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        return texts;
     }
 
     /// A window with both source folders and a destination chosen.
@@ -84,26 +59,9 @@ private:
         return w;
     }
 
-    QStringList Outputs() { return QDir(myDir.filePath(QStringLiteral("dest"))).entryList(QDir::Files, QDir::Name); }
-
 private slots:
-    void init()
-    {
-        ScriptedUiTest::init();
-        launcherShown = 0;
-        WorkWindow::SetAfterClose([this] { ++launcherShown; });
-        QVERIFY(myDir.isValid());
-        QDir(myDir.path()).removeRecursively();
-        QDir().mkpath(myDir.path());
-    }
-
-    void cleanup()
-    {
-        ScriptedUiTest::cleanup();
-        if (class frmDualFrameSequentialImages *w = SingleWindow<class frmDualFrameSequentialImages>::current())
-            w->close();
-        Settle();
-    }
+    void init() { BatchWindowTest::init(); }
+    void cleanup() { BatchWindowTest::cleanup(); }
 
     void aNewWindowStartsWithNoFoldersInDualFoldersMode()
     {
@@ -277,17 +235,7 @@ private slots:
 
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
-        class frmDualFrameSequentialImages *w = ReadyWindow(3);
-        QPointer<class frmDualFrameSequentialImages> watched(w);
-        QTimer::singleShot(0, w, [w] { Item(w, "mnuClosw")->trigger(); });
-        w->PushButton3->click();
-        QVERIFY(watched);
-        QVERIFY(!SingleWindow<class frmDualFrameSequentialImages>::current());
-        QCOMPARE(launcherShown, 1);
-        // Closed in the start pause: the first pass ends at the first test of the stop request.
-        QCOMPARE(Outputs(), QStringList{"New Image 00001.png"});
-        Settle();
-        QVERIFY(!watched);
+        CheckClosingDuringARun(ReadyWindow(3), "mnuClosw");
         // The next window starts afresh.
         class frmDualFrameSequentialImages *again = frmDualFrameSequentialImages();
         QVERIFY(again->lsf.isEmpty());
@@ -295,17 +243,8 @@ private slots:
 
     void returnPressesStartAndEscapePressesClose()
     {
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        ui->expectMessage();
-        QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please select a left source folder.")});
-        QPointer<class frmDualFrameSequentialImages> watched(w);
-        QTest::keyClick(w, Qt::Key_Escape);
-        Settle();
-        QVERIFY(!watched);
-        QCOMPARE(launcherShown, 1);
+        CheckReturnStartsAndEscapeCloses(frmDualFrameSequentialImages(),
+                                         QStringLiteral("0|Please select a left source folder."));
     }
 
     void closeAndHelpFromTheMenu()

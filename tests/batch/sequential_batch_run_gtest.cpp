@@ -1,18 +1,15 @@
 // The sequential-frames run without a window: the picker's search, the sliding pairs, numbering,
 // frame sizes, start checks, cancel and failed writes.
 
-#include "BatchHostRecorder.h"
+#include "BatchRunTest.h"
 
 #include "batch/SequentialBatchRun.h"
 
-#include "app/Module1.h"
 #include "support/PixelFixtures.h"
-#include "support/ScriptedUiServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,60 +33,31 @@ QRgb PixelOfFile(const QString &path, int x = 0, int y = 0)
     return image.isNull() ? 0 : image.pixel(x, y) | 0xFF000000u;
 }
 
-class SequentialBatchRunTest : public testing::Test
+class SequentialBatchRunTest : public BatchRunTest
 {
 protected:
     void SetUp() override
     {
-        Module1::ResetGlobals();
-        ui = ScriptedUiServices::Install();
-        ASSERT_TRUE(root.isValid());
-        for (const char *name : {"frames", "dest"})
-            ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromLatin1(name)));
+        SetUpFolders({"frames", "dest"});
         settings.source = Path("frames");
         settings.destination = Path("dest");
     }
-    void TearDown() override { EXPECT_TRUE(ui->unexpected.isEmpty()) << qPrintable(ui->report()); }
-
-    QString Path(const QString &relative) const { return root.filePath(relative); }
     QString Dest(int number) const
     {
         return Path(QStringLiteral("dest/New Image %1.png").arg(number, 5, 10, QLatin1Char('0')));
     }
 
-    /// Fills the frames folder from a pattern, one item per letter, named in that order: 'p' the next
-    /// frame (8 x 6, FrameColour of its number), 'x' a file that is no picture, 'd' a subfolder, 'h' a
-    /// hidden file that is no picture (listed first).
+    /// Fills the frames folder from a pattern (see Fill): each frame 8 x 6, FrameColour of its number.
     void Frames(const char *pattern)
     {
-        int frame = 0;
-        for (int i = 0; pattern[i]; ++i) {
-            const QString name =
-                QStringLiteral("frames/%1item%2").arg(pattern[i] == 'h' ? "." : "").arg(i, 2, 10, QLatin1Char('0'));
-            switch (pattern[i]) {
-            case 'p':
-                ASSERT_TRUE(SolidPicture(8, 6, FrameColour(++frame)).save(Path(name + ".png")));
-                break;
-            case 'd':
-                ASSERT_TRUE(QDir(root.path()).mkdir(name));
-                break;
-            default: {
-                QFile file(Path(name + ".txt"));
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("not a picture");
-            }
-            }
-        }
+        Fill("frames", "item", pattern, [](int frame) { return SolidPicture(8, 6, FrameColour(frame)); });
     }
 
     QStringList Outputs() const { return QDir(Path("dest")).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     SequentialBatchResult Run() { return RunSequentialBatch(settings, host); }
 
-    QTemporaryDir root;
     SequentialBatchSettings settings;
-    BatchHostRecorder host;
-    ScriptedUiServices *ui = nullptr;
 };
 
 } // namespace

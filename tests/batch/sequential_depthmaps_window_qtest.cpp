@@ -3,12 +3,11 @@
 
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
-#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/MenuBarBuilder.h"
+#include "BatchWindowTest.h"
+
 #include "app/SingleWindow.h"
-#include "app/WorkWindow.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmSequentialDepthmaps.h"
 #include "picture/PictureFile.h"
@@ -29,45 +28,21 @@
 #include <QTest>
 #include <QTimer>
 
-class SequentialDepthmapsWindowTest : public ScriptedUiTest
+using Window = class frmSequentialDepthmaps;
+
+class SequentialDepthmapsWindowTest : public BatchWindowTest<Window>
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
-    int launcherShown = 0;
-
-    QString Folder(const QString &name)
-    {
-        QDir(myDir.path()).mkpath(name);
-        return myDir.filePath(name);
-    }
-
     /// A folder of `count` small pictures of one colour, after whatever `first` names as text files.
     QString PictureFolder(const QString &name, int count, QRgb colour, const QStringList &first = {})
     {
         const QString folder = Folder(name);
-        for (const QString &file : first) {
-            QFile text(folder + u'/' + file);
-            text.open(QIODevice::WriteOnly);
-            text.write("not a picture\n");
-        }
+        WriteTextFiles(folder, first);
         for (int n = 1; n <= count; ++n)
             WritePictureFile(SolidPicture(24, 8, colour), folder + QStringLiteral("/p%1.png").arg(n), "PNG");
         return folder;
-    }
-
-    static QAction *Item(QMainWindow *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    static QStringList MenuTexts(QMainWindow *w, const char *menuName)
-    {
-        QStringList texts;
-        for (QAction *action : Item(w, menuName)->menu()->actions())
-            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        return texts;
     }
 
     class frmSequentialDepthmaps *ReadyWindow(int pictures, int maps)
@@ -82,26 +57,9 @@ private:
         return w;
     }
 
-    QStringList Outputs() { return QDir(myDir.filePath(QStringLiteral("dest"))).entryList(QDir::Files, QDir::Name); }
-
 private slots:
-    void init()
-    {
-        ScriptedUiTest::init();
-        launcherShown = 0;
-        WorkWindow::SetAfterClose([this] { ++launcherShown; });
-        QVERIFY(myDir.isValid());
-        QDir(myDir.path()).removeRecursively();
-        QDir().mkpath(myDir.path());
-    }
-
-    void cleanup()
-    {
-        ScriptedUiTest::cleanup();
-        if (class frmSequentialDepthmaps *w = SingleWindow<class frmSequentialDepthmaps>::current())
-            w->close();
-        Settle();
-    }
+    void init() { BatchWindowTest::init(); }
+    void cleanup() { BatchWindowTest::cleanup(); }
 
     void aNewWindowStartsWithTheDefaults()
     {
@@ -229,16 +187,7 @@ private slots:
 
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
-        class frmSequentialDepthmaps *w = ReadyWindow(3, 3);
-        QPointer<class frmSequentialDepthmaps> watched(w);
-        QTimer::singleShot(0, w, [w] { Item(w, "mnuClosw")->trigger(); });
-        w->PushButton3->click();
-        QVERIFY(watched);
-        QVERIFY(!SingleWindow<class frmSequentialDepthmaps>::current());
-        QCOMPARE(launcherShown, 1);
-        QCOMPARE(Outputs(), QStringList{"New Image 00001.png"});
-        Settle();
-        QVERIFY(!watched);
+        CheckClosingDuringARun(ReadyWindow(3, 3), "mnuClosw");
         class frmSequentialDepthmaps *again = frmSequentialDepthmaps();
         QVERIFY(again->lsf.isEmpty() && again->pSource.isNull());
         QCOMPARE(again->Slider1->value(), 7);
@@ -246,17 +195,7 @@ private slots:
 
     void returnPressesStartAndEscapePressesClose()
     {
-        class frmSequentialDepthmaps *w = frmSequentialDepthmaps();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        ui->expectMessage();
-        QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please select an image folder.")});
-        QPointer<class frmSequentialDepthmaps> watched(w);
-        QTest::keyClick(w, Qt::Key_Escape);
-        Settle();
-        QVERIFY(!watched);
-        QCOMPARE(launcherShown, 1);
+        CheckReturnStartsAndEscapeCloses(frmSequentialDepthmaps(), QStringLiteral("0|Please select an image folder."));
     }
 
     void helpFromTheMenu()

@@ -3,12 +3,11 @@
 
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
-#include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/MenuBarBuilder.h"
+#include "BatchWindowTest.h"
+
 #include "app/SingleWindow.h"
-#include "app/WorkWindow.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmSequentialImages.h"
 #include "picture/PictureFile.h"
@@ -27,46 +26,22 @@
 #include <QTest>
 #include <QTimer>
 
-class SequentialImagesWindowTest : public ScriptedUiTest
+using Window = class frmSequentialImages;
+
+class SequentialImagesWindowTest : public BatchWindowTest<Window>
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
-    int launcherShown = 0;
-
-    QString Folder(const QString &name)
-    {
-        QDir(myDir.path()).mkpath(name);
-        return myDir.filePath(name);
-    }
-
     /// A folder of `count` frames f1.png ... (frame n is grey 20 n), after whatever `first` names as text files.
     QString FrameFolder(const QString &name, int count, const QStringList &first = {})
     {
         const QString folder = Folder(name);
-        for (const QString &file : first) {
-            QFile text(folder + u'/' + file);
-            text.open(QIODevice::WriteOnly);
-            text.write("not a picture\n");
-        }
+        WriteTextFiles(folder, first);
         for (int n = 1; n <= count; ++n)
             WritePictureFile(SolidPicture(12, 8, qRgb(20 * n, 20 * n, 20 * n)),
                              folder + QStringLiteral("/f%1.png").arg(n), "PNG");
         return folder;
-    }
-
-    static QAction *Item(QMainWindow *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    static QStringList MenuTexts(QMainWindow *w, const char *menuName)
-    {
-        QStringList texts;
-        for (QAction *action : Item(w, menuName)->menu()->actions())
-            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        return texts;
     }
 
     class frmSequentialImages *ReadyWindow(int frames)
@@ -79,26 +54,9 @@ private:
         return w;
     }
 
-    QStringList Outputs() { return QDir(myDir.filePath(QStringLiteral("dest"))).entryList(QDir::Files, QDir::Name); }
-
 private slots:
-    void init()
-    {
-        ScriptedUiTest::init();
-        launcherShown = 0;
-        WorkWindow::SetAfterClose([this] { ++launcherShown; });
-        QVERIFY(myDir.isValid());
-        QDir(myDir.path()).removeRecursively();
-        QDir().mkpath(myDir.path());
-    }
-
-    void cleanup()
-    {
-        ScriptedUiTest::cleanup();
-        if (class frmSequentialImages *w = SingleWindow<class frmSequentialImages>::current())
-            w->close();
-        Settle();
-    }
+    void init() { BatchWindowTest::init(); }
+    void cleanup() { BatchWindowTest::cleanup(); }
 
     void aNewWindowStartsEmptyWithItsOwnMenuBar()
     {
@@ -252,33 +210,14 @@ private slots:
 
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
-        class frmSequentialImages *w = ReadyWindow(4);
-        QPointer<class frmSequentialImages> watched(w);
-        QTimer::singleShot(0, w, [w] { Item(w, "mnuClose")->trigger(); });
-        w->PushButton3->click();
-        QVERIFY(watched);
-        QVERIFY(!SingleWindow<class frmSequentialImages>::current());
-        QCOMPARE(launcherShown, 1);
-        QCOMPARE(Outputs(), QStringList{"New Image 00001.png"});
-        Settle();
-        QVERIFY(!watched);
+        CheckClosingDuringARun(ReadyWindow(4), "mnuClose");
         class frmSequentialImages *again = frmSequentialImages();
         QVERIFY(again->sf.isEmpty() && again->pLeft.isNull());
     }
 
     void returnPressesStartAndEscapePressesClose()
     {
-        class frmSequentialImages *w = frmSequentialImages();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        ui->expectMessage();
-        QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please select a source folder.")});
-        QPointer<class frmSequentialImages> watched(w);
-        QTest::keyClick(w, Qt::Key_Escape);
-        Settle();
-        QVERIFY(!watched);
-        QCOMPARE(launcherShown, 1);
+        CheckReturnStartsAndEscapeCloses(frmSequentialImages(), QStringLiteral("0|Please select a source folder."));
     }
 
     void helpFromTheMenu()

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "BatchHost.h"
+
+#include "app/WorkWindow.h"
+#include "picture/Picture.h"
+
+#include <QList>
+#include <QString>
+
+class BatchPreviewCanvas;
+class QCheckBox;
+class QGroupBox;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+/// @brief Base of the three batch windows: the controls they all have, the pickers' and buttons'
+///        handlers they share, and the host a batch run works through.
+/// @note The window is its run's host: it disables itself, shows progress and the current pair, and
+///       turns a Cancel press or its own closing into the stop request. A window closed during a run is
+///       deleted only after the run has returned. Each window builds the controls in its own layout,
+///       then calls BindBatchControls().
+class BatchWindow : public WorkWindow, protected BatchHost
+{
+    Q_OBJECT
+
+public:
+    BatchWindow();
+
+    QString df; ///< destination (empty: none chosen)
+    Picture pImage;
+    bool HitCancel = false;
+
+    // Controls every batch window has; its layout builds them, with its own.
+    QGroupBox *GroupBox1 = nullptr; ///< the source side
+    QGroupBox *GroupBox2 = nullptr; ///< "Destination"
+    BatchPreviewCanvas *Canvas1 = nullptr;
+    BatchPreviewCanvas *Canvas2 = nullptr;
+    BatchPreviewCanvas *Canvas3 = nullptr; ///< the converted picture
+    QPushButton *PushButton1 = nullptr;    ///< source picker
+    QPushButton *PushButton2 = nullptr;    ///< destination picker
+    QCheckBox *CheckBox1 = nullptr;        ///< "JPEG Compression"
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *PushButton3 = nullptr; ///< "Start Conversion"
+    QPushButton *PushButton4 = nullptr; ///< "Close", or "Cancel" during a run
+    QTimer *Timer1 = nullptr;
+
+    /// True while a run is going.
+    bool IsRunning() const { return myRunning; }
+
+    virtual void PushButton1_Action() = 0;
+    void PushButton2_Action();
+    virtual void PushButton3_Action() = 0;
+    void PushButton4_Action();
+    /// Repaints the previews that hold a picture and sets the bar.
+    void UpdateProgress(int value) override;
+
+protected:
+    /// The two source-side pictures the previews show, and the flag that marks the destination chosen;
+    /// each window names them after its job.
+    virtual Picture &FirstPreview() = 0;
+    virtual Picture &SecondPreview() = 0;
+    virtual bool &DestinationChosen() = 0;
+
+    /// The previews' pictures and marks, Canvas1 and Canvas3's presses, the four buttons, Timer1 and
+    /// the Return and Escape keys. Canvas2's press is the window's own.
+    void BindBatchControls();
+    /// A picker of one source side: the folder, and the first visible item of its first seven as the
+    /// side's preview.
+    void PickSourceFolder(QString &folder, Picture &preview, const QString &prompt);
+    /// The bar shows only while a run is going; it is hidden now.
+    void ShowBarOnlyWhileRunning();
+
+    void Event_Close() override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // The run's host.
+    void BeginRun() override;
+    void EndRun() override;
+    void SetProgressMaximum(int maximum) override;
+    void ShowPair(const Picture &left, const Picture &right, const Picture &result) override;
+    void Yield(int milliseconds) override;
+    void Message(const QString &message, int icon) override;
+    bool CancelRequested() const override;
+    void ClearCancel() override;
+
+    /// The controls a run disables; the window's layout names them.
+    QList<QWidget *> myRunLocked;
+    bool myRunning = false;
+    /// Set when the window closes; unlike HitCancel, the start of the run's passes does not clear it.
+    bool myClosed = false;
+
+private:
+    void DisableDisplay();
+    void EnableDisplay();
+
+    bool myBarOnlyWhileRunning = false;
+};
