@@ -4,10 +4,8 @@
 #include "DepthmapCanvas.h"
 #include "mbDepthmap.h"
 
-#include "app/ErrorReport.h"
 #include "app/MenuBarBuilder.h"
 #include "app/SingleWindow.h"
-#include "app/UiServices.h"
 #include "picture/SavePicture.h"
 
 #include <QEvent>
@@ -25,7 +23,7 @@ class frmDepthmapAnaglyph *frmDepthmapAnaglyphIfOpen()
     return SingleWindow<class frmDepthmapAnaglyph>::current();
 }
 
-frmDepthmapAnaglyph::frmDepthmapAnaglyph()
+frmDepthmapAnaglyph::frmDepthmapAnaglyph() : DocumentWindow(QStringLiteral("Anaglyph"))
 {
     mbDepthmap(menuBar(), this);
     SetContentSize(QSize(783, 663), true);
@@ -51,47 +49,9 @@ bool frmDepthmapAnaglyph::eventFilter(QObject *watched, QEvent *event)
 
 // ---- The unsaved result and closing ----
 
-void frmDepthmapAnaglyph::setModified(bool value)
+bool frmDepthmapAnaglyph::SaveDocument()
 {
-    setWindowModified(value);
-    isDirty = value;
-}
-
-bool frmDepthmapAnaglyph::Event_CancelClose(bool appQuitting)
-{
-    WorkWindow::Event_CancelClose(appQuitting);
-    if (isDirty)
-        return Check4Save();
-    return false;
-}
-
-bool frmDepthmapAnaglyph::Check4Save()
-{
-    if (!Modified())
-        return false;
-    const QString save = QStringLiteral("Save Anaglyph");
-    // Closing the question without a button answers "Cancel", so the result is never dropped unasked.
-    switch (Ui().question(this, save, save, QStringLiteral("Discard Anaglyph"), QStringLiteral("Cancel"), 3)) {
-    case UiServices::Answer::Action:
-        // A save that fails keeps the window: closing on it would lose the result the user meant to keep.
-        try {
-            return !Module1::mSavePicture(pImage, 100, OriginalFilename);
-        } catch (const std::exception &error) {
-            ShowErrorReport(error);
-            return true;
-        }
-    case UiServices::Answer::Alternate:
-        return false;
-    case UiServices::Answer::Cancel:
-        break;
-    }
-    return true;
-}
-
-bool frmDepthmapAnaglyph::_mnuDualImageClose_Action()
-{
-    close();
-    return false;
+    return Module1::mSavePicture(pImage, 100, OriginalFilename);
 }
 
 // ---- Menus ----

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "picture/DepthmapConvert.h"
+#include "DepthmapCanvas.h"
 
-#include "app/WorkWindow.h"
+#include "app/DocumentWindow.h"
+#include "picture/DepthmapConvert.h"
 #include "picture/Picture.h"
 
 #include <QString>
 
-class DepthmapCanvas;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -23,7 +23,7 @@ class QSlider;
 /// @note The inputs come from open dialogs, drops, the random-dot generator or the single-image window
 ///       (SetupFromSingleImage); the options are read only when "&Convert" runs, and the result is the
 ///       window's one document (saved, printed, cropped, asked about on close).
-class frmDepthmapAnaglyph : public WorkWindow
+class frmDepthmapAnaglyph : public DocumentWindow
 {
     Q_OBJECT
 
@@ -34,7 +34,6 @@ public:
     Picture pDepth;  ///< the depth map as loaded: grey, brighter is nearer
     Picture pSource; ///< the picture to convert
     Picture pImage;  ///< the converted anaglyph
-    bool isDirty = false;
     QString OriginalFilename = QStringLiteral("New Anaglyph Image");
 
     // Controls, by their place in the window.
@@ -87,7 +86,6 @@ public:
     void Event_EnableMenuItems();
 
     // Menu actions.
-    bool _mnuDualImageClose_Action();
     bool _FileSavePicture_Action();
     bool _mnuSIDMHelp_Action();
     bool _mnuOpenDepthmap_Action();
@@ -97,10 +95,6 @@ public:
     bool _mnuDepthCropConverted_Action();
     bool _mnuCreateDepthmap_Action();
 
-    bool Modified() const { return isDirty; }
-    /// Sets the unsaved state and the title bar's mark with it.
-    void setModified(bool value);
-
     /// Takes over a depth map, a picture and a save name from the single-image window. Converts nothing:
     /// the result and the options stay as they were.
     void SetupFromSingleImage(const Picture &depth, const Picture &picture, const QString &name);
@@ -109,7 +103,7 @@ public:
     DepthmapOptions CurrentOptions() const;
 
 protected:
-    bool Event_CancelClose(bool appQuitting) override;
+    bool SaveDocument() override;
     void forgetWindow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -117,8 +111,6 @@ private:
     void Convert();
     void OpenDepthmap();
     void OpenPicture();
-    /// The save question; true keeps the window open.
-    bool Check4Save();
     void CreateRandomImage();
     void CropConverted();
     /// Draws a new depth map in the creator, over the picture as a tracing overlay.

@@ -2,14 +2,13 @@
 
 #include "app/Module1.h"
 #include "picture/Printing.h"
-#include "picture/SavePicture.h"
 
 #include <QCheckBox>
 
 bool frmDepthmapAnaglyph::_FileSavePicture_Action()
 {
     // Only the flag: the title bar's mark stays as the last conversion set it.
-    isDirty = !Module1::mSavePicture(pImage, 100, OriginalFilename);
+    isDirty = !SaveDocument();
     return false;
 }
 

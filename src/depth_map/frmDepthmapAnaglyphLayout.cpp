@@ -3,6 +3,7 @@
 #include "DepthmapCanvas.h"
 #include "picture/DepthShift.h"
 
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "picture/GlassesCodes.h"
 
@@ -28,38 +29,6 @@ QRect InBox(int left, int top, int width, int height)
     return QRect(QPoint(left, top) - kBox, QSize(width, height));
 }
 
-QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, Qt::Alignment alignment, int points)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    if (points > 0)
-        label->setFont(LayoutFont(label->font(), points));
-    return label;
-}
-
-QCheckBox *MakeCheckBox(QWidget *parent, const QString &text, const QRect &place, bool checked)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setGeometry(place);
-    box->setChecked(checked);
-    return box;
-}
-
-QSlider *MakeSlider(QWidget *parent, const QRect &place, int minimum, int maximum, int value, int pageStep,
-                    bool tracking)
-{
-    auto *slider = new QSlider(Qt::Horizontal, parent);
-    slider->setGeometry(place);
-    slider->setRange(minimum, maximum);
-    slider->setValue(value);
-    slider->setSingleStep(1);
-    slider->setPageStep(pageStep);
-    slider->setTracking(tracking);
-    slider->setTickPosition(QSlider::NoTicks);
-    return slider;
-}
-
 DepthmapCanvas *MakeCanvas(QWidget *parent, const QRect &place)
 {
     auto *canvas = new DepthmapCanvas(parent);
@@ -68,6 +37,10 @@ DepthmapCanvas *MakeCanvas(QWidget *parent, const QRect &place)
 }
 
 } // namespace
+
+using LayoutControls::MakeCheckBox;
+using LayoutControls::MakeLabel;
+using LayoutControls::MakeSlider;
 
 void frmDepthmapAnaglyph::CreateControls()
 {
@@ -83,7 +56,8 @@ void frmDepthmapAnaglyph::CreateControls()
     GroupBox1->setFont(LayoutFont(GroupBox1->font(), 12));
     StaticText4 = MakeLabel(GroupBox1, QStringLiteral("Depth:"), InBox(379, 72, 49, 20), Qt::AlignLeft, 12);
     StaticText5 = MakeLabel(GroupBox1, QStringLiteral("7"), InBox(433, 72, 20, 20), Qt::AlignLeft, 12);
-    Slider1 = MakeSlider(GroupBox1, InBox(465, 72, 278, 26), kMinDepthSlider, kMaxDepthSlider, 7, 2, true);
+    Slider1 =
+        MakeSlider(GroupBox1, Qt::Horizontal, InBox(465, 72, 278, 26), kMinDepthSlider, kMaxDepthSlider, 7, 2, true);
     Separator1 = new QFrame(GroupBox1);
     Separator1->setGeometry(InBox(379, 104, 364, 4));
     Separator1->setFrameShape(QFrame::HLine);
@@ -97,13 +71,13 @@ void frmDepthmapAnaglyph::CreateControls()
     Rectangle1->setAutoFillBackground(true);
     StaticText6 =
         MakeLabel(GroupBox1, QStringLiteral("Depthmap Midpoint Color"), InBox(379, 178, 181, 20), Qt::AlignLeft, 0);
-    Slider2 = MakeSlider(GroupBox1, InBox(382, 205, 364, 26), 0, 255, 0, 20, true);
+    Slider2 = MakeSlider(GroupBox1, Qt::Horizontal, InBox(382, 205, 364, 26), 0, 255, 0, 20, true);
     PopupMenu1 = new QComboBox(GroupBox1);
     PopupMenu1->setGeometry(InBox(379, 40, 235, 20));
     PopupMenu1->addItems(GlassesMenuCaptions(GlassesMenu::ColourPairsOnly));
     PopupMenu1->setCurrentIndex(0);
     CheckBox4 = MakeCheckBox(GroupBox1, QStringLiteral("Blur Depthmap"), InBox(379, 152, 141, 20), false);
-    Slider3 = MakeSlider(GroupBox1, InBox(616, 152, 135, 24), 1, 100, 1, 20, false);
+    Slider3 = MakeSlider(GroupBox1, Qt::Horizontal, InBox(616, 152, 135, 24), 1, 100, 1, 20, false);
     Slider3->setEnabled(false);
     // The group box's font is for its caption; these controls keep the system's size.
     for (QWidget *child :
@@ -140,19 +114,14 @@ void frmDepthmapAnaglyph::CreateControls()
     QWidget::setTabOrder(PushButton1, PushButton2);
     QWidget::setTabOrder(PushButton2, CheckBox3);
 
-    Canvas1->Paint = [this](QPainter &g) { Canvas1_Paint(g); };
-    Canvas1->MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
-    Canvas1->MouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
-    Canvas1->DropObject = [this](const QString &file) { Canvas1_DropObject(file); };
+    Canvas1->HandTo(this, &frmDepthmapAnaglyph::Canvas1_Paint, &frmDepthmapAnaglyph::Canvas1_MouseDown,
+                    &frmDepthmapAnaglyph::Canvas1_MouseUp, &frmDepthmapAnaglyph::Canvas1_DropObject);
     Canvas1_Open();
-    Canvas2->Paint = [this](QPainter &g) { Canvas2_Paint(g); };
-    Canvas2->MouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
-    Canvas2->MouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
-    Canvas2->DropObject = [this](const QString &file) { Canvas2_DropObject(file); };
+    Canvas2->HandTo(this, &frmDepthmapAnaglyph::Canvas2_Paint, &frmDepthmapAnaglyph::Canvas2_MouseDown,
+                    &frmDepthmapAnaglyph::Canvas2_MouseUp, &frmDepthmapAnaglyph::Canvas2_DropObject);
     Canvas2_Open();
-    Canvas3->Paint = [this](QPainter &g) { Canvas3_Paint(g); };
-    Canvas3->MouseDown = [this](int x, int y) { return Canvas3_MouseDown(x, y); };
-    Canvas3->MouseUp = [this](int x, int y) { Canvas3_MouseUp(x, y); };
+    Canvas3->HandTo(this, &frmDepthmapAnaglyph::Canvas3_Paint, &frmDepthmapAnaglyph::Canvas3_MouseDown,
+                    &frmDepthmapAnaglyph::Canvas3_MouseUp);
 
     connect(Slider1, &QSlider::valueChanged, this, &frmDepthmapAnaglyph::Slider1_ValueChanged);
     connect(CheckBox2, &QCheckBox::toggled, this, &frmDepthmapAnaglyph::CheckBox2_Action);

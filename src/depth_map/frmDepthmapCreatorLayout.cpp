@@ -2,6 +2,7 @@
 
 #include "CreatorCanvas.h"
 
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 
 #include <QCheckBox>
@@ -21,27 +22,6 @@ constexpr QPoint kBox(18, 7);
 QRect InBox(int left, int top, int width, int height)
 {
     return QRect(QPoint(left, top) - kBox, QSize(width, height));
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, Qt::Alignment alignment)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
-}
-
-QSlider *MakeSlider(QWidget *parent, const QRect &place, int minimum, int maximum, int value, int pageStep)
-{
-    auto *slider = new QSlider(Qt::Horizontal, parent);
-    slider->setGeometry(place);
-    slider->setRange(minimum, maximum);
-    slider->setValue(value);
-    slider->setSingleStep(1);
-    slider->setPageStep(pageStep);
-    slider->setTracking(true);
-    slider->setTickPosition(QSlider::NoTicks);
-    return slider;
 }
 
 QFrame *MakeSwatch(QWidget *parent, const QRect &place, int grey)
@@ -71,15 +51,11 @@ QPushButton *MakeTool(QWidget *parent, const QString &caption, int top, bool dow
     return button;
 }
 
-QCheckBox *MakeCheckBox(QWidget *parent, const QString &text, const QRect &place, bool checked)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setGeometry(place);
-    box->setChecked(checked);
-    return box;
-}
-
 } // namespace
+
+using LayoutControls::MakeCheckBox;
+using LayoutControls::MakeLabel;
+using LayoutControls::MakeSlider;
 
 void frmDepthmapCreator::CreateControls()
 {
@@ -102,7 +78,7 @@ void frmDepthmapCreator::CreateControls()
     PopupMenu1->setCurrentIndex(0);
     StaticText4 = MakeLabel(GroupBox1, QStringLiteral("Ambient Color:"), InBox(31, 67, 100, 20), Qt::AlignLeft);
     Rectangle2 = MakeSwatch(GroupBox1, InBox(31, 92, 158, 14), 0);
-    Slider3 = MakeSlider(GroupBox1, InBox(31, 113, 158, 25), 0, 255, 0, 10);
+    Slider3 = MakeSlider(GroupBox1, Qt::Horizontal, InBox(31, 113, 158, 25), 0, 255, 0, 10);
 
     btnPointer = MakeTool(content, QStringLiteral("Pointer"), 157, false);
     btnSquare = MakeTool(content, QStringLiteral("Square Tool"), 191, true);
@@ -111,10 +87,10 @@ void frmDepthmapCreator::CreateControls()
     btnText = MakeTool(content, QStringLiteral("Text Tool"), 295, false);
 
     StaticText1 = MakeLabel(content, QStringLiteral("Tool Size:"), QRect(18, 332, 61, 20), Qt::AlignLeft);
-    SliderSize = MakeSlider(content, QRect(99, 333, 104, 23), 10, 480, 100, 20);
+    SliderSize = MakeSlider(content, Qt::Horizontal, QRect(99, 333, 104, 23), 10, 480, 100, 20);
     StaticText2 = MakeLabel(content, QStringLiteral("Tool Color:"), QRect(18, 364, 69, 20), Qt::AlignLeft);
     Rectangle1 = MakeSwatch(content, QRect(99, 368, 104, 14), 127);
-    SliderToolColor = MakeSlider(content, QRect(18, 388, 185, 25), 0, 255, 127, 10);
+    SliderToolColor = MakeSlider(content, Qt::Horizontal, QRect(18, 388, 185, 25), 0, 255, 127, 10);
 
     PushButton1 = new QPushButton(QStringLiteral("Use Depthmap"), content);
     PushButton1->setGeometry(737, 506, 118, 20);

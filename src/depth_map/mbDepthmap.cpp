@@ -3,6 +3,7 @@
 #include "frmDepthmapAnaglyph.h"
 
 #include "app/MenuBarBuilder.h"
+#include "app/WorkWindowMenus.h"
 
 #include <QAction>
 
@@ -21,12 +22,8 @@ void mbDepthmap(QMenuBar *bar, class frmDepthmapAnaglyph *w)
     AddItem(file, QStringLiteral("FileSavePicture"), QStringLiteral("Save Picture"), QStringLiteral("Ctrl+S"),
             [w] { w->_FileSavePicture_Action(); });
     AddSeparator(file)->setObjectName(QStringLiteral("UntitledItem2"));
-    AddItem(file, QStringLiteral("mnuPageSetup"), QStringLiteral("Page Setup"), {}, [w] { w->_mnuPageSetup_Action(); });
-    AddItem(file, QStringLiteral("mnuPrint"), QStringLiteral("Print Picture"), QStringLiteral("Ctrl+P"),
-            [w] { w->_mnuPrint_Action(); });
-    AddSeparator(file)->setObjectName(QStringLiteral("UntitledSeparator"));
-    AddItem(file, QStringLiteral("mnuDualImageClose"), QStringLiteral("&Close"), QStringLiteral("Ctrl+W"),
-            [w] { w->_mnuDualImageClose_Action(); });
+    WorkWindowMenus::AddPrintAndCloseItems(file, w, QStringLiteral("Print Picture"),
+                                           QStringLiteral("UntitledSeparator"));
 
     QMenu *edit = MenuBarBuilder::AddMenu(bar, QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
     AddItem(edit, QStringLiteral("mnuDepthCropConverted"), QStringLiteral("Crop Converted"), {},

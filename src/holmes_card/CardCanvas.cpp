@@ -1,11 +1,6 @@
 #include "CardCanvas.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
@@ -26,15 +21,10 @@ QStringList ExtensionsOf(const QString &kind)
 
 } // namespace
 
-CardCanvas::CardCanvas(QWidget *parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
-
 void CardCanvas::AcceptFileDrop(const QStringList &kinds)
 {
     myDropKinds = kinds;
-    setAcceptDrops(true);
+    AcceptFileDrops();
 }
 
 bool CardCanvas::DropKindAccepts(const QStringList &kinds, const QString &file)
@@ -46,54 +36,7 @@ bool CardCanvas::DropKindAccepts(const QStringList &kinds, const QString &file)
     return false;
 }
 
-QString CardCanvas::DroppedFile(const QMimeData &data)
+bool CardCanvas::TakesDrag(const QString &file) const
 {
-    const QList<QUrl> urls = data.urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return {};
-    return urls.first().toLocalFile();
-}
-
-void CardCanvas::paintEvent(QPaintEvent *)
-{
-    if (!Paint)
-        return;
-    QPainter g(this);
-    Paint(g);
-}
-
-void CardCanvas::mousePressEvent(QMouseEvent *event)
-{
-    const QPoint at = event->position().toPoint();
-    myPressClaimed = MouseDown && MouseDown(at.x(), at.y());
-    event->setAccepted(myPressClaimed);
-}
-
-void CardCanvas::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!myPressClaimed)
-        return;
-    myPressClaimed = false;
-    if (MouseUp) {
-        const QPoint at = event->position().toPoint();
-        MouseUp(at.x(), at.y());
-    }
-}
-
-void CardCanvas::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!DropObject || !event->mimeData()->hasUrls())
-        return;
-    // A drag that carries no file is taken, so that its drop can tell the user so.
-    const QString file = DroppedFile(*event->mimeData());
-    if (file.isEmpty() || DropKindAccepts(myDropKinds, file))
-        event->acceptProposedAction();
-}
-
-void CardCanvas::dropEvent(QDropEvent *event)
-{
-    if (!DropObject)
-        return;
-    event->acceptProposedAction();
-    DropObject(DroppedFile(*event->mimeData()));
+    return file.isEmpty() || DropKindAccepts(myDropKinds, file);
 }

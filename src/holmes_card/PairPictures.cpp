@@ -2,6 +2,8 @@
 
 #include "picture/PixelRows.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cstring>
 
@@ -56,6 +58,15 @@ Picture CopyIntoFrame(const Picture &picture, QSize size)
     RequirePicture(picture, "The picture to copy");
     Picture result = NewPicture(size.width(), size.height());
     CopyRectangle(picture, QPoint(0, 0), picture.size(), result, QPoint(0, 0));
+    return result;
+}
+
+Picture StretchedCopy(const Picture &picture, QSize size)
+{
+    Picture result = NewPicture(size.width(), size.height());
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, size.width(), size.height()), picture);
     return result;
 }
 

@@ -26,4 +26,8 @@ Picture ShiftedWithinFrame(const Picture &picture, QPoint shift);
 /// cut at the right and bottom, a smaller one leaves white.
 Picture CopyIntoFrame(const Picture &picture, QSize size);
 
+/// A new picture of `size` with the whole of `picture` drawn smoothly stretched over it (the dialogs'
+/// previews).
+Picture StretchedCopy(const Picture &picture, QSize size);
+
 } // namespace CardPair

@@ -2,8 +2,10 @@
 
 #include "CardCanvas.h"
 #include "CardFitting.h"
+#include "PairPictures.h"
 
 #include "app/FixedDialog.h"
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
 
@@ -22,14 +24,7 @@ constexpr int kRightOpacity = 255 - 127;
 
 QSlider *MakeSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place)
 {
-    auto *slider = new QSlider(orientation, parent);
-    slider->setGeometry(place);
-    slider->setRange(-100, 100);
-    slider->setValue(0);
-    slider->setSingleStep(1);
-    slider->setPageStep(1);
-    slider->setTracking(true);
-    return slider;
+    return LayoutControls::MakeSlider(parent, orientation, place, -100, 100, 0, 1);
 }
 
 QLabel *MakeValueLabel(QWidget *parent, const QRect &place)
@@ -42,16 +37,6 @@ QLabel *MakeValueLabel(QWidget *parent, const QRect &place)
     palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
     label->setPalette(palette);
     return label;
-}
-
-/// `picture` stretched over the whole canvas.
-Picture CanvasCopy(const Picture &picture)
-{
-    Picture result = NewPicture(kCanvasWidth, kCanvasHeight);
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, kCanvasWidth, kCanvasHeight), picture);
-    return result;
 }
 
 } // namespace
@@ -113,8 +98,9 @@ void frmAlignment::CreateFullPicts()
 {
     RequirePicture(Module1::gPicture, "The left picture");
     RequirePicture(Module1::gPicture2, "The right picture");
-    pLeft = CanvasCopy(Module1::gPicture);
-    pRight = CanvasCopy(Module1::gPicture2).convertToFormat(QImage::Format_ARGB32);
+    const QSize canvas(kCanvasWidth, kCanvasHeight);
+    pLeft = CardPair::StretchedCopy(Module1::gPicture, canvas);
+    pRight = CardPair::StretchedCopy(Module1::gPicture2, canvas).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < pRight.height(); ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(pRight.scanLine(y));
         for (int x = 0; x < pRight.width(); ++x)

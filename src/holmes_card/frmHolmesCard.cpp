@@ -46,7 +46,7 @@ class frmHolmesCard *frmHolmesCardIfOpen()
     return SingleWindow<class frmHolmesCard>::current();
 }
 
-frmHolmesCard::frmHolmesCard()
+frmHolmesCard::frmHolmesCard() : DocumentWindow(QStringLiteral("Holmes Card"))
 {
     mbHolmesCard(menuBar(), this);
     SetContentSize(QSize(784, 596), true);
@@ -74,46 +74,9 @@ void frmHolmesCard::forgetWindow()
 
 // ---- Lifecycle and the unsaved card ----
 
-bool frmHolmesCard::Event_CancelClose(bool appQuitting)
+bool frmHolmesCard::SaveDocument()
 {
-    WorkWindow::Event_CancelClose(appQuitting);
-    if (isDirty)
-        return Check4Save();
-    return false;
-}
-
-bool frmHolmesCard::_mnuDualImageClose_Action()
-{
-    close();
-    return false;
-}
-
-void frmHolmesCard::setModified(bool value)
-{
-    setWindowModified(value);
-    isDirty = value;
-}
-
-bool frmHolmesCard::Check4Save()
-{
-    if (!Modified())
-        return false;
-    const QString save = QStringLiteral("Save Holmes Card");
-    switch (Ui().question(this, save, save, QStringLiteral("Discard Holmes Card"), QStringLiteral("Cancel"), 3)) {
-    case UiServices::Answer::Action:
-        // A save that fails keeps the window: closing on it would lose the card the user meant to keep.
-        try {
-            return !Module1::mSavePicture(pImage, 100, DefaultName);
-        } catch (const std::exception &error) {
-            ShowErrorReport(error);
-            return true;
-        }
-    case UiServices::Answer::Alternate:
-        return false;
-    case UiServices::Answer::Cancel:
-        break;
-    }
-    return true;
+    return Module1::mSavePicture(pImage, 100, DefaultName);
 }
 
 QString frmHolmesCard::CleanDefaultName(const QString &name)

@@ -2,12 +2,14 @@
 
 #include "cHolmesCard.h"
 
-#include "app/WorkWindow.h"
+#include "app/DocumentWindow.h"
 #include "picture/Picture.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CardCanvas;
 class QCheckBox;
@@ -23,7 +25,7 @@ class QPushButton;
 ///       every crop and turn, every option and every return from a dialog calls Convert, which composes
 ///       a new card when both pictures exist. A card is composed aside and replaces the shown one only
 ///       when it is complete.
-class frmHolmesCard : public WorkWindow
+class frmHolmesCard : public DocumentWindow
 {
     Q_OBJECT
 
@@ -34,8 +36,7 @@ public:
     // The card maker's state.
     Picture pLeft;
     Picture pRight;
-    Picture pImage; ///< the card; nil until the first composition
-    bool isDirty = false;
+    Picture pImage;  ///< the card; nil until the first composition
     int xOffset = 0; ///< percent of the overhang cut at the left, with the offset option
     int yOffset = 0; ///< percent of the overhang cut at the top
     int XAlignment = 0;
@@ -86,7 +87,6 @@ public:
     void Event_EnableMenuItems();
 
     // Menu actions.
-    bool _mnuDualImageClose_Action();
     bool _FileSavePicture_Action();
     bool _mnuOpenLeftPicture_Action();
     bool _mnuOpenRightPicture_Action();
@@ -105,11 +105,6 @@ public:
     void Convert();
     void OpenLeftImage();
     void OpenRightImage();
-    bool Modified() const { return isDirty; }
-    /// Sets the unsaved state and the title bar's mark with it.
-    void setModified(bool value);
-    /// The save question; true keeps the window open.
-    bool Check4Save();
     /// Fills both sides from the two views of an MPO file, names the window after it and composes.
     void OpenMyMPOFile(const QString &file);
     void mCrop();
@@ -121,7 +116,7 @@ public:
     static QString CleanDefaultName(const QString &name);
 
 protected:
-    bool Event_CancelClose(bool appQuitting) override;
+    bool SaveDocument() override;
     void forgetWindow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -137,6 +132,9 @@ private:
     void OpenSideImage(Side side);
     /// A file dropped on one side's area: loaded and shown, nothing composed.
     void DropOnSide(Side side, const QString &file);
+    /// The crop dialog on the pair, the right picture shifted by `alignment` when one is given (which the
+    /// crop then takes over), and a new composition from the cropped pair.
+    void CropPair(std::optional<QPoint> alignment);
     /// Turns one side's picture a quarter turn clockwise and composes.
     void RotateSide(Side side);
     /// Composes a card from `left` and `right` with the window's settings and shows it; a layout that

@@ -36,12 +36,22 @@ bool frmHolmesCard::_mnuCropWithAlignment_Action()
 
 void frmHolmesCard::mCrop()
 {
+    CropPair(std::nullopt);
+}
+
+void frmHolmesCard::mCropAlign()
+{
+    CropPair(QPoint(XAlignment, YAlignment));
+}
+
+void frmHolmesCard::CropPair(std::optional<QPoint> alignment)
+{
     if (pLeft.isNull() || pRight.isNull()) {
         Ui().msgBox(kSelectBeforeCropping);
         return;
     }
     Module1::gPicture = pLeft.copy();
-    Module1::gPicture2 = pRight.copy();
+    Module1::gPicture2 = alignment ? CardPair::ShiftedWithinFrame(pRight, *alignment) : pRight.copy();
     Module1::gHitCancel = false;
     switch (RunDualPictureCrop(this)) {
     case CropResult::Cancelled:
@@ -59,37 +69,12 @@ void frmHolmesCard::mCrop()
     pRight = Module1::gPicture2.copy();
     Canvas1->repaint();
     Canvas2->repaint();
-    Convert();
-}
-
-void frmHolmesCard::mCropAlign()
-{
-    if (pLeft.isNull() || pRight.isNull()) {
-        Ui().msgBox(kSelectBeforeCropping);
-        return;
+    if (alignment) {
+        // From now on the shift lives in the right picture's pixels.
+        XAlignment = 0;
+        YAlignment = 0;
+        CheckBox4->setChecked(false);
     }
-    Module1::gPicture = pLeft.copy();
-    Module1::gPicture2 = CardPair::ShiftedWithinFrame(pRight, QPoint(XAlignment, YAlignment));
-    Module1::gHitCancel = false;
-    switch (RunDualPictureCrop(this)) {
-    case CropResult::Cancelled:
-        return;
-    case CropResult::Failed: {
-        const Picture placeholder = Module1::ConvertErrorPicture().copy();
-        ComposeFrom(placeholder, placeholder);
-        return;
-    }
-    case CropResult::Cropped:
-        break;
-    }
-    pLeft = Module1::gPicture.copy();
-    pRight = Module1::gPicture2.copy();
-    Canvas1->repaint();
-    Canvas2->repaint();
-    // From now on the shift lives in the right picture's pixels.
-    XAlignment = 0;
-    YAlignment = 0;
-    CheckBox4->setChecked(false);
     Convert();
 }
 

@@ -6,7 +6,6 @@
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
 #include "picture/Printing.h"
-#include "picture/SavePicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +37,7 @@ void frmHolmesCard::Event_EnableMenuItems()
 bool frmHolmesCard::_FileSavePicture_Action()
 {
     // Only the unsaved state changes, not the title bar's mark.
-    isDirty = !Module1::mSavePicture(pImage, 100, DefaultName);
+    isDirty = !SaveDocument();
     return false;
 }
 

@@ -89,19 +89,14 @@ void frmHolmesCard::CreateControls()
     setTabOrder(PushButton4, PushButton5);
     setTabOrder(PushButton5, PopupMenu1);
 
-    Canvas1->Paint = [this](QPainter &g) { Canvas1_Paint(g); };
-    Canvas1->MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
-    Canvas1->MouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
-    Canvas1->DropObject = [this](const QString &file) { Canvas1_DropObject(file); };
+    Canvas1->HandTo(this, &frmHolmesCard::Canvas1_Paint, &frmHolmesCard::Canvas1_MouseDown,
+                    &frmHolmesCard::Canvas1_MouseUp, &frmHolmesCard::Canvas1_DropObject);
     Canvas1_Open();
-    Canvas2->Paint = [this](QPainter &g) { Canvas2_Paint(g); };
-    Canvas2->MouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
-    Canvas2->MouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
-    Canvas2->DropObject = [this](const QString &file) { Canvas2_DropObject(file); };
+    Canvas2->HandTo(this, &frmHolmesCard::Canvas2_Paint, &frmHolmesCard::Canvas2_MouseDown,
+                    &frmHolmesCard::Canvas2_MouseUp, &frmHolmesCard::Canvas2_DropObject);
     Canvas2_Open();
-    Canvas3->Paint = [this](QPainter &g) { Canvas3_Paint(g); };
-    Canvas3->MouseDown = [this](int x, int y) { return Canvas3_MouseDown(x, y); };
-    Canvas3->MouseUp = [this](int x, int y) { Canvas3_MouseUp(x, y); };
+    Canvas3->HandTo(this, &frmHolmesCard::Canvas3_Paint, &frmHolmesCard::Canvas3_MouseDown,
+                    &frmHolmesCard::Canvas3_MouseUp);
 
     connect(PushButton1, &QPushButton::clicked, this, &frmHolmesCard::PushButton1_Action);
     connect(PushButton3, &QPushButton::clicked, this, &frmHolmesCard::PushButton3_Action);

@@ -2,10 +2,12 @@
 
 #include "CardCanvas.h"
 #include "CardFitting.h"
+#include "PairPictures.h"
 #include "cHolmesCard.h"
 
 #include "app/Exceptions.h"
 #include "app/FixedDialog.h"
+#include "app/LayoutControls.h"
 #include "app/Module1.h"
 
 #include <QPainter>
@@ -18,24 +20,7 @@ namespace {
 
 QSlider *MakeSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place)
 {
-    auto *slider = new QSlider(orientation, parent);
-    slider->setGeometry(place);
-    slider->setRange(0, 100);
-    slider->setValue(0);
-    slider->setSingleStep(1);
-    slider->setPageStep(20);
-    slider->setTracking(true);
-    return slider;
-}
-
-/// `picture` drawn whole, scaled to `size`.
-Picture ScaledCopy(const Picture &picture, QSize size)
-{
-    Picture result = NewPicture(size.width(), size.height());
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, size.width(), size.height()), picture);
-    return result;
+    return LayoutControls::MakeSlider(parent, orientation, place, 0, 100, 0, 20);
 }
 
 } // namespace
@@ -82,8 +67,8 @@ void frmHolmesCardOffset::Event_Open()
     Canvas1->resize(canvas);
     Canvas2->resize(canvas);
     const QSize preview = OffsetPreviewSize(Module1::gPicture.size(), canvas);
-    pLeft = ScaledCopy(Module1::gPicture, preview);
-    pRight = ScaledCopy(Module1::gPicture2, preview);
+    pLeft = CardPair::StretchedCopy(Module1::gPicture, preview);
+    pRight = CardPair::StretchedCopy(Module1::gPicture2, preview);
     setScrollValue();
 }
 

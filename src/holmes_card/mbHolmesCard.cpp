@@ -3,6 +3,7 @@
 #include "frmHolmesCard.h"
 
 #include "app/MenuBarBuilder.h"
+#include "app/WorkWindowMenus.h"
 
 using MenuBarBuilder::AddItem;
 using MenuBarBuilder::AddSeparator;
@@ -10,24 +11,12 @@ using MenuBarBuilder::AddSeparator;
 void mbHolmesCard(QMenuBar *bar, class frmHolmesCard *w)
 {
     QMenu *file = MenuBarBuilder::AddMenu(bar, QStringLiteral("FileMenu"), QStringLiteral("&File"));
-    AddItem(file, QStringLiteral("mnuOpenLeftPicture"), QStringLiteral("Open Left Picture"), {},
-            [w] { w->_mnuOpenLeftPicture_Action(); });
-    AddItem(file, QStringLiteral("mnuOpenRightPicture"), QStringLiteral("Open Right Picture"), {},
-            [w] { w->_mnuOpenRightPicture_Action(); });
-    AddItem(file, QStringLiteral("mnuOpenDualImage"), QStringLiteral("Open Dual Picture (Side by Side)"), {},
-            [w] { w->_mnuOpenDualImage_Action(); });
-    AddItem(file, QStringLiteral("mnuOpenMPO"), QStringLiteral("Open Dual Picture (.mpo)"), {},
-            [w] { w->_mnuOpenMPO_Action(); });
+    WorkWindowMenus::AddOpenPairItems(file, w);
     AddSeparator(file)->setObjectName(QStringLiteral("UntitledItem11"));
     AddItem(file, QStringLiteral("FileSavePicture"), QStringLiteral("Save Picture"), QStringLiteral("Ctrl+S"),
             [w] { w->_FileSavePicture_Action(); });
     AddSeparator(file)->setObjectName(QStringLiteral("UntitledItem2"));
-    AddItem(file, QStringLiteral("mnuPageSetup"), QStringLiteral("Page Setup"), {}, [w] { w->_mnuPageSetup_Action(); });
-    AddItem(file, QStringLiteral("mnuPrint"), QStringLiteral("Print"), QStringLiteral("Ctrl+P"),
-            [w] { w->_mnuPrint_Action(); });
-    AddSeparator(file)->setObjectName(QStringLiteral("UntitledSeparator"));
-    AddItem(file, QStringLiteral("mnuDualImageClose"), QStringLiteral("&Close"), QStringLiteral("Ctrl+W"),
-            [w] { w->_mnuDualImageClose_Action(); });
+    WorkWindowMenus::AddPrintAndCloseItems(file, w, QStringLiteral("Print"), QStringLiteral("UntitledSeparator"));
 
     QMenu *edit = MenuBarBuilder::AddMenu(bar, QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
     AddItem(edit, QStringLiteral("mnuCrop"), QStringLiteral("Crop Originals"), {}, [w] { w->_mnuCrop_Action(); });

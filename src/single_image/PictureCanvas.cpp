@@ -1,5 +1,6 @@
 #include "PictureCanvas.h"
 
+#include "app/WindowCanvas.h"
 #include "picture/FileTypes1.h"
 
 #include <QDragEnterEvent>
@@ -24,14 +25,6 @@ bool PictureCanvas::IsDroppableFile(const QString &path)
     const bool pict = suffix == QLatin1String("pict") || suffix == QLatin1String("pct");
     return pict || FileTypes1::JPEG().Matches(name) || FileTypes1::GIF().Matches(name) ||
            FileTypes1::BMP().Matches(name);
-}
-
-QString PictureCanvas::DroppedFile(const QMimeData &data)
-{
-    const QList<QUrl> urls = data.urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return {};
-    return urls.first().toLocalFile();
 }
 
 void PictureCanvas::paintEvent(QPaintEvent *event)
@@ -61,7 +54,7 @@ void PictureCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void PictureCanvas::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (DropObject && IsDroppableFile(DroppedFile(*event->mimeData())))
+    if (DropObject && IsDroppableFile(WindowCanvas::DroppedFile(*event->mimeData())))
         event->acceptProposedAction();
 }
 
@@ -70,5 +63,5 @@ void PictureCanvas::dropEvent(QDropEvent *event)
     if (!DropObject)
         return;
     event->acceptProposedAction();
-    DropObject(DroppedFile(*event->mimeData()));
+    DropObject(WindowCanvas::DroppedFile(*event->mimeData()));
 }

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class QMimeData;
-
 /// @brief The picture area of the single-image window: it shows what its paint handler draws, passes
 ///        presses to the window, and takes dropped picture files of the four kinds it registers.
 class PictureCanvas : public QWidget
@@ -28,8 +26,6 @@ public:
     /// The kinds of file a drop may carry: "PICT", "JPEG", "GIF" and "BMP", told by the name's extension.
     /// PNG, TIFF and MPO files, which the open dialog offers, are not among them.
     static bool IsDroppableFile(const QString &path);
-    /// The first item of a drop when it is a local file, otherwise an empty path.
-    static QString DroppedFile(const QMimeData &data);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

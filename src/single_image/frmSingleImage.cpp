@@ -3,7 +3,6 @@
 #include "PictureCanvas.h"
 #include "mbSingleImage.h"
 
-#include "app/ErrorReport.h"
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
@@ -32,7 +31,7 @@ class frmSingleImage *frmSingleImageIfOpen()
     return SingleWindow<class frmSingleImage>::current();
 }
 
-frmSingleImage::frmSingleImage()
+frmSingleImage::frmSingleImage() : DocumentWindow(QStringLiteral("Anaglyph"))
 {
     mbSingleImage(menuBar(), this);
     SetContentSize(QSize(832, 700), true);
@@ -77,46 +76,9 @@ bool frmSingleImage::eventFilter(QObject *watched, QEvent *event)
 
 // ---- The unsaved document and closing ----
 
-bool frmSingleImage::Event_CancelClose(bool appQuitting)
+bool frmSingleImage::SaveDocument()
 {
-    WorkWindow::Event_CancelClose(appQuitting);
-    if (isDirty)
-        return Check4Save();
-    return false;
-}
-
-bool frmSingleImage::_mnuDualImageClose_Action()
-{
-    close();
-    return false;
-}
-
-void frmSingleImage::setModified(bool value)
-{
-    setWindowModified(value);
-    isDirty = value;
-}
-
-bool frmSingleImage::Check4Save()
-{
-    if (!Modified())
-        return false;
-    const QString save = QStringLiteral("Save Anaglyph");
-    switch (Ui().question(this, save, save, QStringLiteral("Discard Anaglyph"), QStringLiteral("Cancel"), 3)) {
-    case UiServices::Answer::Action:
-        // A save that fails keeps the window: closing on it would lose the result the user meant to keep.
-        try {
-            return !Module1::mSavePicture(pImage, 100, OriginalFileName);
-        } catch (const std::exception &error) {
-            ShowErrorReport(error);
-            return true;
-        }
-    case UiServices::Answer::Alternate:
-        return false;
-    case UiServices::Answer::Cancel:
-        break;
-    }
-    return true;
+    return Module1::mSavePicture(pImage, 100, OriginalFileName);
 }
 
 void frmSingleImage::SetTitleFromFile(const QString &file)

@@ -3,7 +3,7 @@
 #include "SelectionClass.h"
 #include "TemporaryPictureFile.h"
 
-#include "app/WorkWindow.h"
+#include "app/DocumentWindow.h"
 #include "picture/Picture.h"
 
 #include <QRect>
@@ -31,7 +31,7 @@ class QToolButton;
 ///        region by region into an anaglyph, or painted with the grey of their depth.
 /// @note pImageFull is the document at full resolution; pImage is what the canvas shows, pImageFull at
 ///       the zoom of pmSize. Save, print, full-screen view and "Resize Image" work on the shown picture.
-class frmSingleImage : public WorkWindow
+class frmSingleImage : public DocumentWindow
 {
     Q_OBJECT
 
@@ -43,7 +43,6 @@ public:
     /// The file the document can be read again from: the opened file, or our temporary PNG of a picture
     /// that came from memory; empty for none.
     QString fOriginalPicture;
-    bool isDirty = false;
     QString OriginalFileName = QStringLiteral("New Anaglyph Image");
     Picture pImageFull;
     /// True while mOpenPicturef runs: the zoom handler then does nothing.
@@ -121,7 +120,6 @@ public:
 
     // Menu actions.
     bool _mnuOpenPicture_Action();
-    bool _mnuDualImageClose_Action();
     bool _FileSavePicture_Action();
     bool _mnuSIHelp_Action();
     bool _mnuPageSetup_Action();
@@ -146,11 +144,6 @@ public:
     void SizeWindow2Picture();
     /// pImage from pImageFull at the zoom of pmSize.
     void SetPictureSize();
-    /// The save question; true keeps the window open.
-    bool Check4Save();
-    bool Modified() const { return isDirty; }
-    /// Sets the unsaved state and the title bar's mark with it.
-    void setModified(bool value);
     /// The largest content size the window may be dragged to.
     QSize ContentMaximum() const;
 
@@ -175,7 +168,7 @@ public:
     QRgb CalcDepthColor() const;
 
 protected:
-    bool Event_CancelClose(bool appQuitting) override;
+    bool SaveDocument() override;
     void forgetWindow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -192,6 +185,8 @@ private:
     /// A new selection for a press: it replaces the others unless Shift or Control is held, and subtracts
     /// while Control is held.
     void StartSelection(qint64 x, qint64 y, int points);
+    /// Shows pImageFull anew at the current zoom, the window fitted to it, with no selection left.
+    void Rezoom();
     /// Makes `full` the document at full resolution and shows it at the current zoom.
     void ShowDocument(const Picture &full);
     void ShowProgress(int value, int maximum);

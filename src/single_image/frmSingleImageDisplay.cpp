@@ -32,6 +32,11 @@ void frmSingleImage::pmSize_Change()
     // Without a document the popup is out of reach (its group is disabled); code may still set the row.
     if (pOpen || pImageFull.isNull())
         return;
+    Rezoom();
+}
+
+void frmSingleImage::Rezoom()
+{
     SetPictureSize();
     SizeWindow2Picture();
     ResetScrollBars();

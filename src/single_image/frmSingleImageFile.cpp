@@ -8,7 +8,6 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
 #include "picture/Printing.h"
-#include "picture/SavePicture.h"
 #include "picture/frmViewFullScreen.h"
 
 #include <QCheckBox>
@@ -112,12 +111,7 @@ bool frmSingleImage::_mnuRevert_Action()
     }
     pImageFull = Module1::ConvertPictureTo32Bit(decoded);
     myOriginalCrop.reset();
-    SetPictureSize();
-    SizeWindow2Picture();
-    ResetScrollBars();
-    mySelections.clear();
-    Canvas1->repaint();
-    Event_EnableMenuItems();
+    Rezoom();
     return true;
 }
 
@@ -129,7 +123,7 @@ bool frmSingleImage::_FileSavePicture_Action()
     // not saved either.
     bool saved = false;
     try {
-        saved = Module1::mSavePicture(pImage, 100, OriginalFileName);
+        saved = SaveDocument();
     } catch (...) {
         isDirty = true;
         throw;

@@ -1,6 +1,7 @@
 #include "PictureCanvas.h"
 #include "frmSingleImage.h"
 
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "picture/GlassesCodes.h"
 #include "picture/ShippedPictures.h"
@@ -64,16 +65,6 @@ QPushButton *MakeButton(QWidget *parent, const QString &caption, const QRect &pl
     return button;
 }
 
-QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, Qt::Alignment alignment, int points)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    if (points > 0)
-        label->setFont(LayoutFont(label->font(), points));
-    return label;
-}
-
 QScrollBar *MakeScrollBar(QWidget *parent, Qt::Orientation orientation, const QRect &place)
 {
     auto *bar = new QScrollBar(orientation, parent);
@@ -87,6 +78,8 @@ QScrollBar *MakeScrollBar(QWidget *parent, Qt::Orientation orientation, const QR
 }
 
 } // namespace
+
+using LayoutControls::MakeLabel;
 
 void frmSingleImage::CreateControls()
 {

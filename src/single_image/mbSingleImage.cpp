@@ -3,6 +3,7 @@
 #include "frmSingleImage.h"
 
 #include "app/MenuBarBuilder.h"
+#include "app/WorkWindowMenus.h"
 
 #include <QAction>
 
@@ -22,12 +23,7 @@ void mbSingleImage(QMenuBar *bar, class frmSingleImage *w)
     AddItem(file, QStringLiteral("mnuSendPictureToHiddenDepthmap"), QStringLiteral("Send Pictures To Hidden Depthmap"),
             {}, [w] { w->_mnuSendPictureToHiddenDepthmap_Action(); });
     AddSeparator(file)->setObjectName(QStringLiteral("UntitledSeparator"));
-    AddItem(file, QStringLiteral("mnuPageSetup"), QStringLiteral("Page Setup"), {}, [w] { w->_mnuPageSetup_Action(); });
-    AddItem(file, QStringLiteral("mnuPrint"), QStringLiteral("Print Picture"), QStringLiteral("Ctrl+P"),
-            [w] { w->_mnuPrint_Action(); });
-    AddSeparator(file)->setObjectName(QStringLiteral("UntitledItem12"));
-    AddItem(file, QStringLiteral("mnuDualImageClose"), QStringLiteral("&Close"), QStringLiteral("Ctrl+W"),
-            [w] { w->_mnuDualImageClose_Action(); });
+    WorkWindowMenus::AddPrintAndCloseItems(file, w, QStringLiteral("Print Picture"), QStringLiteral("UntitledItem12"));
 
     QMenu *edit = MenuBarBuilder::AddMenu(bar, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
     AddItem(edit, QStringLiteral("EditUndoConvert"), QStringLiteral("Undo Convert"), QStringLiteral("Ctrl+Z"),

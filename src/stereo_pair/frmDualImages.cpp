@@ -4,11 +4,9 @@
 #include "PreviewCanvas.h"
 #include "mbDualImage.h"
 
-#include "app/ErrorReport.h"
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
-#include "app/UiServices.h"
 #include "picture/SavePicture.h"
 #include "picture/frmViewFullScreen.h"
 
@@ -43,7 +41,7 @@ class frmDualImages *frmDualImagesIfOpen()
     return SingleWindow<class frmDualImages>::current();
 }
 
-frmDualImages::frmDualImages()
+frmDualImages::frmDualImages() : DocumentWindow(QStringLiteral("Anaglyph"))
 {
     mbDualImage(menuBar(), this);
     SetContentSize(QSize(840, 582), true);
@@ -64,46 +62,9 @@ void frmDualImages::forgetWindow()
 
 // ---- Lifecycle and the unsaved result ----
 
-bool frmDualImages::Event_CancelClose(bool appQuitting)
+bool frmDualImages::SaveDocument()
 {
-    WorkWindow::Event_CancelClose(appQuitting);
-    if (isDirty)
-        return Check4Save();
-    return false;
-}
-
-bool frmDualImages::_mnuDualImageClose_Action()
-{
-    close();
-    return false;
-}
-
-void frmDualImages::setModified(bool value)
-{
-    setWindowModified(value);
-    isDirty = value;
-}
-
-bool frmDualImages::Check4Save()
-{
-    if (!Modified())
-        return false;
-    const QString save = QStringLiteral("Save Anaglyph");
-    switch (Ui().question(this, save, save, QStringLiteral("Discard Anaglyph"), QStringLiteral("Cancel"), 3)) {
-    case UiServices::Answer::Action:
-        // A save that fails keeps the window: closing on it would lose the result the user meant to keep.
-        try {
-            return !Module1::mSavePicture(pImage, CompressionQuality, QStringLiteral("New Anaglyph Image"));
-        } catch (const std::exception &error) {
-            ShowErrorReport(error);
-            return true;
-        }
-    case UiServices::Answer::Alternate:
-        return false;
-    case UiServices::Answer::Cancel:
-        break;
-    }
-    return true;
+    return Module1::mSavePicture(pImage, CompressionQuality, QStringLiteral("New Anaglyph Image"));
 }
 
 void frmDualImages::OpenHandedDocument()

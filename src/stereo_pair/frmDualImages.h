@@ -2,14 +2,14 @@
 
 #include "DualConverter.h"
 #include "PreviewCache.h"
+#include "PreviewCanvas.h"
 
-#include "app/WorkWindow.h"
+#include "app/DocumentWindow.h"
 #include "picture/Picture.h"
 
 #include <QList>
 #include <QString>
 
-class PreviewCanvas;
 enum class CombinedLayout;
 class QCheckBox;
 class QComboBox;
@@ -24,7 +24,7 @@ class QTimer;
 ///        after every change into an anaglyph or a side-by-side or top/bottom picture.
 /// @note The whole state of the workspace lives here and is gone when the window closes. Every change of
 ///       a picture, an offset or an option calls Convert inside the handler that made it.
-class frmDualImages : public WorkWindow
+class frmDualImages : public DocumentWindow
 {
     Q_OBJECT
 
@@ -39,7 +39,6 @@ public:
     Picture pLeft;
     Picture pRight;
     Picture pImage; ///< the converted picture
-    bool isDirty = false;
     int XAlignment = 0;
     int YAlignment = 0;
     int CompressionQuality = 100;
@@ -107,7 +106,6 @@ public:
     void Event_KeyUp(int key);
 
     // Menu actions.
-    bool _mnuDualImageClose_Action();
     bool _FileSavePicture_Action();
     bool _mnuOpenLeftPicture_Action();
     bool _mnuOpenRightPicture_Action();
@@ -133,11 +131,6 @@ public:
     void Convert(bool reloadIfSizesDiffer);
     void OpenLeftImage();
     void OpenRightImage();
-    bool Modified() const { return isDirty; }
-    /// Sets the unsaved state and the title bar's mark with it.
-    void setModified(bool value);
-    /// The save question; true keeps the window open (or the document unopened).
-    bool Check4Save();
     void SaveSourceImages();
     /// Fills both sides from the two views of an MPO file, then refits the sliders and converts.
     void OpenMyMPOFile(const QString &file);
@@ -151,7 +144,7 @@ public:
     void OpenCombinedPicture(CombinedLayout layout);
 
 protected:
-    bool Event_CancelClose(bool appQuitting) override;
+    bool SaveDocument() override;
     void forgetWindow() override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "PreviewCanvas.h"
 
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "picture/GlassesCodes.h"
 #include "picture/ShippedPictures.h"
@@ -38,23 +39,14 @@ QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, bool
 
 QCheckBox *MakeCheckBox(QWidget *parent, const QString &text, const QRect &place, bool checked)
 {
-    auto *box = new QCheckBox(text, parent);
-    box->setGeometry(place);
-    box->setChecked(checked);
+    QCheckBox *box = LayoutControls::MakeCheckBox(parent, text, place, checked);
     box->setFocusPolicy(Qt::NoFocus);
     return box;
 }
 
 QSlider *MakeOffsetSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place)
 {
-    auto *slider = new QSlider(orientation, parent);
-    slider->setGeometry(place);
-    slider->setRange(-400, 400);
-    slider->setValue(0);
-    slider->setSingleStep(1);
-    slider->setPageStep(20);
-    slider->setTickPosition(QSlider::NoTicks);
-    slider->setTracking(true);
+    QSlider *slider = LayoutControls::MakeSlider(parent, orientation, place, -400, 400, 0, 20);
     // The arrow keys belong to the window, which moves the offsets by its own steps.
     slider->setFocusPolicy(Qt::NoFocus);
     return slider;
@@ -122,19 +114,14 @@ void frmDualImages::CreateControls()
     Timer1->setInterval(100);
     Timer1->setSingleShot(true);
 
-    Canvas1->Paint = [this](QPainter &g) { Canvas1_Paint(g); };
-    Canvas1->MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
-    Canvas1->MouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
-    Canvas1->DropObject = [this](const QString &file) { Canvas1_DropObject(file); };
+    Canvas1->HandTo(this, &frmDualImages::Canvas1_Paint, &frmDualImages::Canvas1_MouseDown,
+                    &frmDualImages::Canvas1_MouseUp, &frmDualImages::Canvas1_DropObject);
     Canvas1_Open();
-    Canvas2->Paint = [this](QPainter &g) { Canvas2_Paint(g); };
-    Canvas2->MouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
-    Canvas2->MouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
-    Canvas2->DropObject = [this](const QString &file) { Canvas2_DropObject(file); };
+    Canvas2->HandTo(this, &frmDualImages::Canvas2_Paint, &frmDualImages::Canvas2_MouseDown,
+                    &frmDualImages::Canvas2_MouseUp, &frmDualImages::Canvas2_DropObject);
     Canvas2_Open();
-    Canvas3->Paint = [this](QPainter &g) { Canvas3_Paint(g); };
-    Canvas3->MouseDown = [this](int x, int y) { return Canvas3_MouseDown(x, y); };
-    Canvas3->MouseUp = [this](int x, int y) { Canvas3_MouseUp(x, y); };
+    Canvas3->HandTo(this, &frmDualImages::Canvas3_Paint, &frmDualImages::Canvas3_MouseDown,
+                    &frmDualImages::Canvas3_MouseUp);
     Canvas4->Paint = [](QPainter &g) { g.drawImage(0, 0, pSizeWarning()); };
 
     connect(CheckBox1, &QCheckBox::toggled, this, &frmDualImages::CheckBox1_Action);

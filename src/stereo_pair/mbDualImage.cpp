@@ -3,6 +3,7 @@
 #include "frmDualImages.h"
 
 #include "app/MenuBarBuilder.h"
+#include "app/WorkWindowMenus.h"
 
 using MenuBarBuilder::AddItem;
 using MenuBarBuilder::AddSeparator;
@@ -22,14 +23,7 @@ QMenu *AddSubmenu(QMenu *parent, const QString &name, const QString &caption)
 void mbDualImage(QMenuBar *bar, class frmDualImages *w)
 {
     QMenu *file = MenuBarBuilder::AddMenu(bar, QStringLiteral("FileMenu"), QStringLiteral("&File"));
-    AddItem(file, QStringLiteral("mnuOpenLeftPicture"), QStringLiteral("Open Left Picture"), {},
-            [w] { w->_mnuOpenLeftPicture_Action(); });
-    AddItem(file, QStringLiteral("mnuOpenRightPicture"), QStringLiteral("Open Right Picture"), {},
-            [w] { w->_mnuOpenRightPicture_Action(); });
-    AddItem(file, QStringLiteral("mnuOpenDualImage"), QStringLiteral("Open Dual Picture (Side by Side)"), {},
-            [w] { w->_mnuOpenDualImage_Action(); });
-    AddItem(file, QStringLiteral("mnuOpenMPO"), QStringLiteral("Open Dual Picture (.mpo)"), {},
-            [w] { w->_mnuOpenMPO_Action(); });
+    WorkWindowMenus::AddOpenPairItems(file, w);
     QMenu *topBottom = AddSubmenu(file, QStringLiteral("mnuOpenTB"), QStringLiteral("Open Dual Picture (Top/Bottom)"));
     AddItem(topBottom, QStringLiteral("mnuOpenTopBottomHalf"), QStringLiteral("Top and Bottom - Half"), {},
             [w] { w->_mnuOpenTopBottomHalf_Action(); });
@@ -43,12 +37,7 @@ void mbDualImage(QMenuBar *bar, class frmDualImages *w)
     AddItem(file, QStringLiteral("mnuDILeftandRightImages"), QStringLiteral("Save Left and Right Images"), {},
             [w] { w->_mnuDILeftandRightImages_Action(); });
     AddSeparator(file)->setObjectName(QStringLiteral("UntitledItem2"));
-    AddItem(file, QStringLiteral("mnuPageSetup"), QStringLiteral("Page Setup"), {}, [w] { w->_mnuPageSetup_Action(); });
-    AddItem(file, QStringLiteral("mnuPrint"), QStringLiteral("Print"), QStringLiteral("Ctrl+P"),
-            [w] { w->_mnuPrint_Action(); });
-    AddSeparator(file)->setObjectName(QStringLiteral("UntitledSeparator"));
-    AddItem(file, QStringLiteral("mnuDualImageClose"), QStringLiteral("&Close"), QStringLiteral("Ctrl+W"),
-            [w] { w->_mnuDualImageClose_Action(); });
+    WorkWindowMenus::AddPrintAndCloseItems(file, w, QStringLiteral("Print"), QStringLiteral("UntitledSeparator"));
 
     QMenu *edit = MenuBarBuilder::AddMenu(bar, QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
     AddItem(edit, QStringLiteral("mnuCrop"), QStringLiteral("&Crop Originals"), {}, [w] { w->_mnuCrop_Action(); });

@@ -1,4 +1,4 @@
-#include "DepthmapCanvas.h"
+#include "WindowCanvas.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -6,17 +6,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-DepthmapCanvas::DepthmapCanvas(QWidget *parent) : QWidget(parent)
+WindowCanvas::WindowCanvas(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void DepthmapCanvas::AcceptFileDrops()
+void WindowCanvas::AcceptFileDrops()
 {
     setAcceptDrops(true);
 }
 
-QString DepthmapCanvas::DroppedFile(const QMimeData &data)
+QString WindowCanvas::DroppedFile(const QMimeData &data)
 {
     const QList<QUrl> urls = data.urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
@@ -24,7 +24,12 @@ QString DepthmapCanvas::DroppedFile(const QMimeData &data)
     return urls.first().toLocalFile();
 }
 
-void DepthmapCanvas::paintEvent(QPaintEvent *)
+bool WindowCanvas::TakesDrag(const QString &) const
+{
+    return true;
+}
+
+void WindowCanvas::paintEvent(QPaintEvent *)
 {
     if (!Paint)
         return;
@@ -32,30 +37,32 @@ void DepthmapCanvas::paintEvent(QPaintEvent *)
     Paint(g);
 }
 
-void DepthmapCanvas::mousePressEvent(QMouseEvent *event)
+void WindowCanvas::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     myPressClaimed = MouseDown && MouseDown(at.x(), at.y());
     event->setAccepted(myPressClaimed);
 }
 
-void DepthmapCanvas::mouseReleaseEvent(QMouseEvent *event)
+void WindowCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!myPressClaimed)
         return;
     myPressClaimed = false;
-    const QPoint at = event->position().toPoint();
-    if (MouseUp)
+    if (MouseUp) {
+        const QPoint at = event->position().toPoint();
         MouseUp(at.x(), at.y());
+    }
 }
 
-void DepthmapCanvas::dragEnterEvent(QDragEnterEvent *event)
+void WindowCanvas::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (DropObject && acceptDrops() && event->mimeData()->hasUrls())
+    // A drag is only offered to a canvas that takes drops; the check keeps one sent by hand out too.
+    if (DropObject && acceptDrops() && event->mimeData()->hasUrls() && TakesDrag(DroppedFile(*event->mimeData())))
         event->acceptProposedAction();
 }
 
-void DepthmapCanvas::dropEvent(QDropEvent *event)
+void WindowCanvas::dropEvent(QDropEvent *event)
 {
     if (!DropObject || !acceptDrops())
         return;

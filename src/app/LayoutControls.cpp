@@ -1,0 +1,43 @@
+#include "LayoutControls.h"
+
+#include "LayoutFont.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
+
+namespace LayoutControls {
+
+QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, Qt::Alignment alignment, int points)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(place);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    if (points > 0)
+        label->setFont(LayoutFont(label->font(), points));
+    return label;
+}
+
+QCheckBox *MakeCheckBox(QWidget *parent, const QString &text, const QRect &place, bool checked)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setGeometry(place);
+    box->setChecked(checked);
+    return box;
+}
+
+QSlider *MakeSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place, int minimum, int maximum,
+                    int value, int pageStep, bool tracking)
+{
+    auto *slider = new QSlider(orientation, parent);
+    slider->setGeometry(place);
+    slider->setRange(minimum, maximum);
+    slider->setValue(value);
+    slider->setSingleStep(1);
+    slider->setPageStep(pageStep);
+    slider->setTracking(tracking);
+    slider->setTickPosition(QSlider::NoTicks);
+    return slider;
+}
+
+} // namespace LayoutControls

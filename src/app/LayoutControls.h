@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QSlider;
+class QWidget;
+
+/// @brief Plain controls as the window layouts place them: at a fixed rectangle of their parent, with
+///        the settings the layouts give them everywhere. Windows add what is theirs alone afterwards.
+namespace LayoutControls {
+
+/// A caption, centred vertically and aligned across by `alignment`; drawn `points` pixels high, or in
+/// the default font for 0.
+QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, Qt::Alignment alignment, int points = 0);
+
+QCheckBox *MakeCheckBox(QWidget *parent, const QString &text, const QRect &place, bool checked);
+
+/// A slider without tick marks that steps by 1 and by `pageStep` a page; without `tracking` it reports
+/// its value only where it is let go.
+QSlider *MakeSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place, int minimum, int maximum,
+                    int value, int pageStep, bool tracking = true);
+
+} // namespace LayoutControls
