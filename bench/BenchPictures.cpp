@@ -1,10 +1,13 @@
 #include "BenchPictures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -54,7 +57,27 @@ QByteArray MpfPayload(quint32 leftSize, quint32 rightSize, quint32 rightOffset)
     return QByteArray("MPF\0", 4) + tiff;
 }
 
+Picture Pattern(int width, int height, int seed)
+{
+    Picture picture = NewPicture(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb((x + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x ^ y) & 0xFF);
+    }
+    return picture;
+}
+
 } // namespace
+
+const PatternPair &Patterns(int width, int height)
+{
+    static std::map<std::pair<int, int>, PatternPair> made;
+    const auto [place, isNew] = made.try_emplace({width, height});
+    if (isNew)
+        place->second = PatternPair{Pattern(width, height, 0), Pattern(width, height, 17)};
+    return place->second;
+}
 
 Picture SyntheticPhoto(int width, int height, int shift, quint32 seed)
 {
@@ -110,4 +133,10 @@ QByteArray TwoViewMpo(const QByteArray &leftJpeg, const QByteArray &rightJpeg)
     const QByteArray index =
         Segment(0xE2, MpfPayload(quint32(leftSize), quint32(right.size()), quint32(leftSize - tiffOffset)));
     return start + exif + index + leftJpeg.mid(2) + right;
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -3,6 +3,7 @@
 #include "picture/Picture.h"
 
 #include <QByteArray>
+#include <QString>
 
 /// @brief Pictures and files the benchmarks make for themselves.
 
@@ -10,9 +11,23 @@
 /// grain. `shift` moves the scene sideways, as the other eye sees it; `seed` changes the grain.
 Picture SyntheticPhoto(int width, int height, int shift, quint32 seed);
 
+/// @brief Two views of a sharp pattern, the right one's colours moved along: cheap to make, and no two
+/// neighbouring pixels alike, so no pass over them can skip work.
+struct PatternPair
+{
+    Picture left;
+    Picture right;
+};
+
+/// The pattern pair of the given size, made on first use and kept until the program ends.
+const PatternPair &Patterns(int width, int height);
+
 /// The bytes of a JPEG file holding `picture`, written by Qt's writer.
 QByteArray JpegBytes(const Picture &picture, int quality);
 
 /// A two-view MPO file as cameras write it: each view a JPEG with an Exif segment, the first with a
 /// multi-picture index that names both.
 QByteArray TwoViewMpo(const QByteArray &leftJpeg, const QByteArray &rightJpeg);
+
+/// Writes `bytes` as the whole of the file at `path`; false when the file cannot be written.
+bool WriteBytes(const QString &path, const QByteArray &bytes);

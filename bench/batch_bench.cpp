@@ -4,9 +4,9 @@
 // plain copy of the same source bytes into the destination, the floor any run stands on.
 #include "BenchPictures.h"
 #include "BenchTiming.h"
+#include "SilentBatchHost.h"
 
 #include "batch/BatchFolder.h"
-#include "batch/BatchHost.h"
 #include "batch/DualBatchRun.h"
 
 #include <QDir>
@@ -19,23 +19,6 @@ namespace {
 
 constexpr int kMadePairs = 4;
 
-/// @brief A window that is not there: no pauses, no messages, never a stop.
-class SilentHost : public BatchHost
-{
-public:
-    void BeginRun() override {}
-    void EndRun() override {}
-    void SetProgressMaximum(int) override {}
-    void UpdateProgress(int) override {}
-    void ShowPair(const Picture &, const Picture &, const Picture &) override {}
-    void Yield(int) override {}
-    void Message(const QString &message, int) override { messages << message; }
-    bool CancelRequested() const override { return false; }
-    void ClearCancel() override {}
-
-    QStringList messages;
-};
-
 struct Folders
 {
     QTemporaryDir made;
@@ -44,12 +27,6 @@ struct Folders
     QString destination;
     int pairs = 0;
 };
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 const Folders &SourceFolders()
 {

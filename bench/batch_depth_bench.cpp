@@ -3,14 +3,13 @@
 // and 4 grey depth maps of 6000 x 4000, and 4 right views for the dual run.
 #include "BenchPictures.h"
 #include "BenchTiming.h"
+#include "SilentBatchHost.h"
 
-#include "batch/BatchHost.h"
 #include "batch/DepthBatchRun.h"
 #include "batch/DualBatchRun.h"
 #include "batch/SequentialBatchRun.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,23 +17,6 @@
 namespace {
 
 constexpr int kItems = 4;
-
-/// @brief A window that is not there: no pauses, no messages, never a stop.
-class SilentHost : public BatchHost
-{
-public:
-    void BeginRun() override {}
-    void EndRun() override {}
-    void SetProgressMaximum(int) override {}
-    void UpdateProgress(int) override {}
-    void ShowPair(const Picture &, const Picture &, const Picture &) override {}
-    void Yield(int) override {}
-    void Message(const QString &message, int) override { messages << message; }
-    bool CancelRequested() const override { return false; }
-    void ClearCancel() override {}
-
-    QStringList messages;
-};
 
 struct Folders
 {
@@ -45,12 +27,6 @@ struct Folders
     QString destination;
     bool ready = false;
 };
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 const Folders &SourceFolders()
 {

@@ -2,10 +2,10 @@
 // picture in the same run: BM_DepthmapConvert / BM_GlassesConvertMBS/0 says what the shifting walk costs
 // beside one pass of the colour rule, and BM_DepthmapConvert/blur50 is to be read against
 // BM_GlassesConvertMBS/0 + BM_Blur/50. The conversions report progress as the window does.
+#include "BenchRun.h"
 #include "BenchTiming.h"
 
 #include "picture/DepthmapConvert.h"
-#include "picture/GlassesConvertMBS.h"
 #include "picture/Picture.h"
 #include "picture/PictureKit.h"
 
@@ -13,17 +13,6 @@ namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
-
-Picture Pattern(int seed)
-{
-    Picture picture = NewPicture(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            row[x] = qRgb((x + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x ^ y) & 0xFF);
-    }
-    return picture;
-}
 
 /// Soft hills of grey with fine ripples, so that neighbouring pixels shift by different amounts.
 Picture Depthmap(int width, int height)
@@ -39,18 +28,6 @@ Picture Depthmap(int width, int height)
     return picture;
 }
 
-const Picture &Left()
-{
-    static const Picture picture = Pattern(0);
-    return picture;
-}
-
-const Picture &Right()
-{
-    static const Picture picture = Pattern(17);
-    return picture;
-}
-
 const Picture &FullDepth()
 {
     static const Picture picture = Depthmap(kWidth, kHeight);
@@ -59,11 +36,7 @@ const Picture &FullDepth()
 
 void BM_GlassesConvertMBS(benchmark::State &state)
 {
-    const int code = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        Picture result = Module1::GlassesConvertMBS(Left(), Right(), code);
-        benchmark::DoNotOptimize(result.constBits());
-    }
+    TimeGlassesConvert(state, Patterns(kWidth, kHeight));
     state.SetBytesProcessed(state.iterations() * qint64(kWidth) * kHeight * 4);
 }
 BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Apply(PictureTiming);
@@ -78,10 +51,11 @@ BENCHMARK(BM_Blur)->Arg(50)->Apply(PictureTiming);
 
 void RunConvert(benchmark::State &state, const Picture &depth, const DepthmapOptions &options)
 {
+    const Picture &source = Patterns(kWidth, kHeight).left;
     int lastValue = 0;
     const DepthmapProgress progress = [&lastValue](int value, int) { lastValue = value; };
     for (auto _ : state) {
-        DepthmapResult result = ConvertDepthmap(Left(), depth, options, progress);
+        DepthmapResult result = ConvertDepthmap(source, depth, options, progress);
         benchmark::DoNotOptimize(result.image.constBits());
     }
     benchmark::DoNotOptimize(lastValue);

@@ -31,20 +31,26 @@ DepthmapDrawing DrawingWith(int shapes)
     return drawing;
 }
 
-void BM_CreatorMouseMove(benchmark::State &state)
+/// Renders `drawing` with a preview of the tool `toolType` that moves at every render, as the mouse does.
+void TimeMouseMoves(benchmark::State &state, DepthmapDrawing &drawing, int toolType, bool overlay)
 {
-    DepthmapDrawing drawing = DrawingWith(int(state.range(0)));
     cDMObject preview;
-    preview.ToolType = 2;
+    preview.ToolType = toolType;
     preview.ToolSize = 100;
     int step = 0;
     for (auto _ : state) {
         preview.X = step % kDrawingWidth;
         preview.Y = (step * 3) % kDrawingHeight;
         ++step;
-        const Picture shown = drawing.Render(&preview, qRgb(127, 127, 127), false);
+        const Picture shown = drawing.Render(&preview, qRgb(127, 127, 127), overlay);
         benchmark::DoNotOptimize(shown.constBits());
     }
+}
+
+void BM_CreatorMouseMove(benchmark::State &state)
+{
+    DepthmapDrawing drawing = DrawingWith(int(state.range(0)));
+    TimeMouseMoves(state, drawing, 2, false);
 }
 BENCHMARK(BM_CreatorMouseMove)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -55,17 +61,7 @@ void BM_CreatorMouseMove_overlay(benchmark::State &state)
     Picture overlay = NewPicture(kDrawingWidth, kDrawingHeight);
     overlay.fill(qRgb(90, 160, 220));
     drawing.SetOverlay(overlay);
-    cDMObject preview;
-    preview.ToolType = 1;
-    preview.ToolSize = 100;
-    int step = 0;
-    for (auto _ : state) {
-        preview.X = step % kDrawingWidth;
-        preview.Y = (step * 3) % kDrawingHeight;
-        ++step;
-        const Picture shown = drawing.Render(&preview, qRgb(127, 127, 127), true);
-        benchmark::DoNotOptimize(shown.constBits());
-    }
+    TimeMouseMoves(state, drawing, 1, true);
 }
 BENCHMARK(BM_CreatorMouseMove_overlay)
     ->Name("BM_CreatorMouseMove/overlay")

@@ -1,9 +1,9 @@
 // The stereo-pair window's conversion against the combiner alone, on the same 6000 x 4000 pair in the
 // same run: BM_DualImagesConvert / BM_GlassesConvertMBS/0 says what the window adds around the combiner
 // (the offset of the right view and black and white here) at each step of a slider drag.
+#include "BenchRun.h"
 #include "BenchTiming.h"
 
-#include "picture/GlassesConvertMBS.h"
 #include "picture/Picture.h"
 #include "stereo_pair/frmDualImages.h"
 
@@ -15,36 +15,9 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-Picture Pattern(int seed)
-{
-    Picture picture = NewPicture(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            row[x] = qRgb((x + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x ^ y) & 0xFF);
-    }
-    return picture;
-}
-
-const Picture &Left()
-{
-    static const Picture picture = Pattern(0);
-    return picture;
-}
-
-const Picture &Right()
-{
-    static const Picture picture = Pattern(17);
-    return picture;
-}
-
 void BM_GlassesConvertMBS(benchmark::State &state)
 {
-    const int code = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        Picture result = Module1::GlassesConvertMBS(Left(), Right(), code);
-        benchmark::DoNotOptimize(result.constBits());
-    }
+    TimeGlassesConvert(state, Patterns(kWidth, kHeight));
     state.SetBytesProcessed(state.iterations() * qint64(kWidth) * kHeight * 4);
 }
 BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Apply(PictureTiming);
@@ -54,8 +27,9 @@ void BM_DualImagesConvert(benchmark::State &state)
     // Built directly rather than through its accessor, so that it is never shown.
     auto *window = new class frmDualImages();
     window->CheckBox2->setChecked(true);
-    window->pLeft = Left();
-    window->pRight = Right();
+    const PatternPair &pair = Patterns(kWidth, kHeight);
+    window->pLeft = pair.left;
+    window->pRight = pair.right;
     window->XAlignment = 12;
     window->YAlignment = -5;
     // The first conversion makes the grey views, which every later step of the drag reuses.
@@ -77,11 +51,5 @@ BENCHMARK(BM_DualImagesConvert)->Apply(PictureTiming);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithApplication<QApplication>(argc, argv);
 }

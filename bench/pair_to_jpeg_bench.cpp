@@ -12,7 +12,6 @@
 #include "picture/PictureFormats.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -30,12 +29,6 @@ struct PairFiles
     QString right;
     QString output;
 };
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 /// The pair named by the environment, or two files made on first use; kept until the program ends.
 /// Empty names when the made files could not be written.

@@ -3,9 +3,9 @@
 // written meanwhile, as the window does) is to be read against 3 x BM_GlassesConvertMBS/0 + BM_Blur/20 +
 // BM_UndoPng. BM_ColorRegion times the growing of a one-colour region over the whole picture alone,
 // against BM_GlassesConvertMBS/0.
+#include "BenchRun.h"
 #include "BenchTiming.h"
 
-#include "picture/GlassesConvertMBS.h"
 #include "picture/Picture.h"
 #include "picture/PictureKit.h"
 #include "single_image/ColorRegion.h"
@@ -17,51 +17,26 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-Picture Pattern(int seed)
-{
-    Picture picture = NewPicture(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            row[x] = qRgb((x + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x ^ y) & 0xFF);
-    }
-    return picture;
-}
-
-const Picture &Left()
-{
-    static const Picture picture = Pattern(0);
-    return picture;
-}
-
-const Picture &Right()
-{
-    static const Picture picture = Pattern(17);
-    return picture;
-}
-
 void BM_GlassesConvertMBS(benchmark::State &state)
 {
-    const int code = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        Picture result = Module1::GlassesConvertMBS(Left(), Right(), code);
-        benchmark::DoNotOptimize(result.constBits());
-    }
+    TimeGlassesConvert(state, Patterns(kWidth, kHeight));
 }
 BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Apply(PictureTiming);
 
 void BM_Blur(benchmark::State &state)
 {
     const double radius = double(state.range(0));
+    const Picture &picture = Patterns(kWidth, kHeight).left;
     for (auto _ : state)
-        benchmark::DoNotOptimize(BlurMBS(Left(), radius));
+        benchmark::DoNotOptimize(BlurMBS(picture, radius));
 }
 BENCHMARK(BM_Blur)->Arg(20)->Apply(PictureTiming);
 
 void BM_UndoPng(benchmark::State &state)
 {
+    const Picture &picture = Patterns(kWidth, kHeight).left;
     for (auto _ : state)
-        benchmark::DoNotOptimize(TemporaryPictureFile::Write(Left()).path());
+        benchmark::DoNotOptimize(TemporaryPictureFile::Write(picture).path());
 }
 BENCHMARK(BM_UndoPng)->Apply(PictureTiming);
 
@@ -77,8 +52,9 @@ void BM_SingleImageConvert(benchmark::State &state)
     settings.depth = 5;
     settings.code = 0;
     settings.feather = 20;
+    const Picture &picture = Patterns(kWidth, kHeight).left;
     for (auto _ : state) {
-        DepthConversion::Converted result = DepthConversion::ConvertKeepingUndo(Left(), {all}, settings);
+        DepthConversion::Converted result = DepthConversion::ConvertKeepingUndo(picture, {all}, settings);
         benchmark::DoNotOptimize(result.picture.constBits());
     }
 }

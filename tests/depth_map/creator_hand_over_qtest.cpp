@@ -2,6 +2,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
@@ -40,14 +41,7 @@ class CreatorHandOverTest : public ScriptedUiTest
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
-
-    QString Png(const QString &name, const Picture &picture)
-    {
-        const QString path = myDir.filePath(name);
-        WritePictureFile(picture, path, "PNG");
-        return path;
-    }
+    TestFolder myDir;
 
     /// While the creator runs modally, notes what it opened with, lets `user` act, and presses "Use
     /// Depthmap".
@@ -115,7 +109,7 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         const Picture scene = NoisePicture(40, 30, 3);
-        ui->expectOpenFile(Png(QStringLiteral("Scene.png"), scene));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Scene.png"), scene));
         w->Event_EnableMenuItems();
         MenuBarBuilder::Item(w->menuBar(), QStringLiteral("mnuOpenPicture"))->trigger();
         const Picture source = w->pSource;
@@ -142,7 +136,7 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         const Picture map = NoisePicture(1000, 500, 11);
-        ui->expectOpenFile(Png(QStringLiteral("Depth.png"), map));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Depth.png"), map));
         w->Event_EnableMenuItems();
         MenuBarBuilder::Item(w->menuBar(), QStringLiteral("mnuOpenDepthmap"))->trigger();
         QCOMPARE(w->pDepth.size(), QSize(1000, 500));

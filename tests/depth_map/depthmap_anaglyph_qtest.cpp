@@ -2,6 +2,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/Exceptions.h"
 #include "app/MenuBarBuilder.h"
@@ -36,37 +37,8 @@ class DepthmapAnaglyphTest : public ScriptedUiTest
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
+    TestFolder myDir;
     int launcherShown = 0;
-
-    QString Png(const QString &name, const Picture &picture)
-    {
-        const QString path = myDir.filePath(name);
-        WritePictureFile(picture, path, "PNG");
-        return path;
-    }
-
-    QString TextFile(const QString &name)
-    {
-        const QString path = myDir.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("not a picture\n");
-        return path;
-    }
-
-    static QAction *Item(class frmDepthmapAnaglyph *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    static void Choose(class frmDepthmapAnaglyph *w, const char *name)
-    {
-        w->Event_EnableMenuItems();
-        QAction *item = Item(w, name);
-        QVERIFY2(item, name);
-        item->trigger();
-    }
 
     void OpenDepth(class frmDepthmapAnaglyph *w, const QString &file)
     {
@@ -84,8 +56,8 @@ private:
     class frmDepthmapAnaglyph *ConvertedWindow()
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
-        OpenDepth(w, Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
-        OpenSource(w, Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
+        OpenDepth(w, myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
+        OpenSource(w, myDir.Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
         w->PushButton2->click();
         return w;
     }
@@ -94,13 +66,13 @@ private slots:
     void theDepthmapDialogHasItsTitleAndStartsInTheSamples()
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
-        OpenDepth(w, Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
+        OpenDepth(w, myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
         // The samples folder is beside the program once built; a test program has none.
         const QString samples = DepthmapSamplesFolder(Module1::AppPath());
         const QString expected = QStringLiteral("\"Select a Depthmap\"") +
                                  (samples.isEmpty() ? QString() : QStringLiteral(" in ") + samples);
         QVERIFY2(ui->log.last().endsWith(expected), qPrintable(ui->log.last()));
-        OpenSource(w, Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
+        OpenSource(w, myDir.Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
         QVERIFY2(!ui->log.last().contains(u'"'), qPrintable(ui->log.last()));
     }
 
@@ -149,13 +121,13 @@ private slots:
         QVERIFY(!w->Canvas3->acceptDrops());
         w->Event_EnableMenuItems();
         for (const char *off : {"FileSavePicture", "mnuPrint"})
-            QVERIFY2(!Item(w, off)->isEnabled(), off);
+            QVERIFY2(!MenuItem(w, off)->isEnabled(), off);
         for (const char *on : {"mnuOpenDepthmap", "mnuOpenPicture", "mnuCreateDepthmap", "mnuPageSetup",
                                "mnuDualImageClose", "mnuDepthCropConverted", "mnuSIDMHelp"})
-            QVERIFY2(Item(w, on)->isEnabled(), on);
-        QCOMPARE(Item(w, "FileSavePicture")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        QCOMPARE(Item(w, "mnuPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-        QCOMPARE(Item(w, "mnuDualImageClose")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+            QVERIFY2(MenuItem(w, on)->isEnabled(), on);
+        QCOMPARE(MenuItem(w, "FileSavePicture")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(MenuItem(w, "mnuPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QCOMPARE(MenuItem(w, "mnuDualImageClose")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     }
 
     void theResultAreaFollowsTheWindowAndTheRestStays()
@@ -209,7 +181,7 @@ private slots:
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         ui->expectMessage();
         w->PushButton2->click();
-        OpenDepth(w, Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
+        OpenDepth(w, myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
         ui->expectMessage();
         w->PushButton2->click();
         QCOMPARE(ui->messages, QStringList({QStringLiteral("0|Please load a depthmap first."),
@@ -229,8 +201,8 @@ private slots:
         QVERIFY(w->isDirty);
         QVERIFY(w->isWindowModified());
         w->Event_EnableMenuItems();
-        QVERIFY(Item(w, "FileSavePicture")->isEnabled());
-        QVERIFY(Item(w, "mnuPrint")->isEnabled());
+        QVERIFY(MenuItem(w, "FileSavePicture")->isEnabled());
+        QVERIFY(MenuItem(w, "mnuPrint")->isEnabled());
 
         w->PopupMenu1->setCurrentIndex(4);
         w->Slider1->setValue(3);
@@ -267,26 +239,26 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         // The loader reads the content, not the name: a PNG called .jpg opens.
-        OpenSource(w, Png(QStringLiteral("Harbour.view.jpg"), SolidPicture(30, 20, qRgb(10, 200, 30))));
+        OpenSource(w, myDir.Png(QStringLiteral("Harbour.view.jpg"), SolidPicture(30, 20, qRgb(10, 200, 30))));
         QCOMPARE(w->OriginalFilename, QStringLiteral("Harbour Anaglyph"));
         QCOMPARE(w->pSource.size(), QSize(30, 20));
         QCOMPARE(w->pSource.format(), QImage::Format_RGB32);
 
-        w->Canvas2_DropObject(Png(QStringLiteral("Lighthouse.png"), SolidPicture(50, 10, qRgb(1, 2, 3))));
+        w->Canvas2_DropObject(myDir.Png(QStringLiteral("Lighthouse.png"), SolidPicture(50, 10, qRgb(1, 2, 3))));
         QCOMPARE(w->pSource.size(), QSize(50, 10));
         QCOMPARE(w->OriginalFilename, QStringLiteral("Harbour Anaglyph"));
-        w->Canvas1_DropObject(Png(QStringLiteral("Relief.png"), Gradient(8, 6)));
+        w->Canvas1_DropObject(myDir.Png(QStringLiteral("Relief.png"), Gradient(8, 6)));
         QCOMPARE(w->pDepth.size(), QSize(8, 6));
     }
 
     void aBadFileOrAnEmptyDropKeepsWhatWasLoaded()
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
-        OpenDepth(w, Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
-        OpenSource(w, Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
+        OpenDepth(w, myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
+        OpenSource(w, myDir.Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
         const Picture depth = w->pDepth;
         const Picture source = w->pSource;
-        const QString bad = TextFile(QStringLiteral("Fake.jpg"));
+        const QString bad = myDir.TextFile(QStringLiteral("Fake.jpg"));
 
         ui->expectOpenFile(bad);
         ui->expectMessage();
@@ -313,13 +285,13 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         ui->expectContextMenu(QStringLiteral("Open Depthmap"));
-        ui->expectOpenFile(Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
         QTest::mouseClick(w->Canvas1, Qt::LeftButton);
         QCOMPARE(w->pDepth.size(), QSize(20, 15));
         QVERIFY(ui->log.contains(QStringLiteral("menu: Open Depthmap|Create Depthmap")));
 
         ui->expectContextMenu(QStringLiteral("Open Picture"));
-        ui->expectOpenFile(Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
         QTest::mouseClick(w->Canvas2, Qt::LeftButton);
         QCOMPARE(w->pSource.size(), QSize(40, 30));
 
@@ -451,35 +423,12 @@ private slots:
         QCOMPARE(ui->urls.size(), 1);
     }
 
-    void theCloseQuestion_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("saveTo");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("Cancel") << int(UiServices::Answer::Cancel) << QString() << false;
-        QTest::newRow("Discard") << int(UiServices::Answer::Alternate) << QString() << true;
-        QTest::newRow("Save, confirmed") << int(UiServices::Answer::Action) << QStringLiteral("out.png") << true;
-        QTest::newRow("Save, dialog cancelled") << int(UiServices::Answer::Action) << QString() << false;
-    }
+    void theCloseQuestion_data() { AddCloseQuestionRows(); }
 
     void theCloseQuestion()
     {
-        QFETCH(int, answer);
-        QFETCH(QString, saveTo);
-        QFETCH(bool, closes);
-        class frmDepthmapAnaglyph *w = ConvertedWindow();
-        ui->expectQuestion(UiServices::Answer(answer));
-        const QString target = saveTo.isEmpty() ? QString() : myDir.filePath(saveTo);
-        if (answer == int(UiServices::Answer::Action))
-            ui->expectSaveFile(target);
-        QCOMPARE(w->close(), closes);
-        QCOMPARE(frmDepthmapAnaglyphIfOpen() == nullptr, closes);
-        QCOMPARE(launcherShown, closes ? 1 : 0);
-        if (answer == int(UiServices::Answer::Action)) {
-            QVERIFY(ui->log.last().startsWith(QStringLiteral("save: Scene Anaglyph")));
-            QCOMPARE(QFile::exists(target), !target.isEmpty());
-        }
-        QVERIFY(ui->log.contains(QStringLiteral("question: Save Anaglyph [Save Anaglyph|Discard Anaglyph|Cancel]")));
+        CheckCloseQuestion(ui, ConvertedWindow(), &frmDepthmapAnaglyphIfOpen, myDir, launcherShown,
+                           QStringLiteral("Scene Anaglyph"));
     }
 
     void aQuitAsksAboutTheResultAndStopsOnCancel()

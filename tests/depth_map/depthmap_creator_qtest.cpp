@@ -3,6 +3,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
@@ -46,14 +47,7 @@ class DepthmapCreatorTest : public ScriptedUiTest
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
-
-    QString Png(const QString &name, const Picture &picture)
-    {
-        const QString path = myDir.filePath(name);
-        WritePictureFile(picture, path, "PNG");
-        return path;
-    }
+    TestFolder myDir;
 
     /// A creator opened on what the hand-over globals hold, shown but not modal.
     static class frmDepthmapCreator *Open(const Picture &edit = {}, const Picture &overlay = {})
@@ -90,19 +84,6 @@ private:
         w->PushButton1->click();
         Settle();
         return Module1::gPicture;
-    }
-
-    static QAction *Item(class frmDepthmapCreator *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    static void Choose(class frmDepthmapCreator *w, const char *name)
-    {
-        w->Event_EnableMenuItems();
-        QAction *item = Item(w, name);
-        QVERIFY2(item, name);
-        item->trigger();
     }
 
     /// "Text Tool", answering the caption dialog with `caption` typed and "&Set" (or "&Cancel" when
@@ -363,11 +344,11 @@ private slots:
         class frmDepthmapCreator *w = Open();
         w->Event_EnableMenuItems();
         for (const char *name : {"mnuOpenDepthmap", "mnuSaveDepthMap", "mnuUseDepthmap", "mnuDepthMapHelp"})
-            QVERIFY2(Item(w, name)->isEnabled(), name);
-        QCOMPARE(Item(w, "mnuOpenDepthmap")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-        QCOMPARE(Item(w, "mnuSaveDepthMap")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        QCOMPARE(Item(w, "mnuUseDepthmap")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
-        QCOMPARE(Item(w, "mnuDepthMapHelp")->text(), QStringLiteral("Open Help in Browser"));
+            QVERIFY2(MenuItem(w, name)->isEnabled(), name);
+        QCOMPARE(MenuItem(w, "mnuOpenDepthmap")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(MenuItem(w, "mnuSaveDepthMap")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(MenuItem(w, "mnuUseDepthmap")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        QCOMPARE(MenuItem(w, "mnuDepthMapHelp")->text(), QStringLiteral("Open Help in Browser"));
         ui->expectOpenUrl();
         Choose(w, "mnuDepthMapHelp");
         QCOMPARE(ui->urls.size(), 1);
@@ -381,7 +362,7 @@ private slots:
         w->CheckBox2->setChecked(false);
         const Picture halves =
             PictureOf(1280, 480, [](int x, int) { return x < 640 ? qRgb(9, 9, 9) : qRgb(200, 0, 0); });
-        ui->expectOpenFile(Png(QStringLiteral("Wide.png"), halves));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Wide.png"), halves));
         Choose(w, "mnuOpenDepthmap");
         QVERIFY2(ui->log.last().contains(QStringLiteral("\"Select a Depthmap\"")), qPrintable(ui->log.last()));
         QCOMPARE(w->PopupMenu1->currentIndex(), 1);

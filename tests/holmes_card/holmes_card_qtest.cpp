@@ -2,6 +2,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
@@ -42,43 +43,13 @@ class HolmesCardTest : public ScriptedUiTest
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
+    TestFolder myDir;
     int launcherShown = 0;
     QStringList dialogFailures;
 
-    QString Png(const QString &name, const Picture &picture)
-    {
-        const QString path = myDir.filePath(name);
-        WritePictureFile(picture, path, "PNG");
-        return path;
-    }
-
     QString Png(const QString &name, int width, int height, QRgb colour = qRgb(200, 40, 40))
     {
-        return Png(name, SolidPicture(width, height, colour));
-    }
-
-    QString TextFile(const QString &name)
-    {
-        const QString path = myDir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("not a picture\n");
-        return path;
-    }
-
-    static QAction *Item(class frmHolmesCard *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    /// Chooses a menu item as the user does: enabling first, then the item, which does nothing when off.
-    static void Choose(class frmHolmesCard *w, const char *name)
-    {
-        w->Event_EnableMenuItems();
-        QAction *item = Item(w, name);
-        QVERIFY2(item, name);
-        item->trigger();
+        return myDir.Png(name, SolidPicture(width, height, colour));
     }
 
     static QString Title(const QWidget *w) { return w->windowTitle().remove(QStringLiteral("[*]")); }
@@ -145,12 +116,12 @@ private slots:
         w->Event_EnableMenuItems();
         for (const char *off : {"FileSavePicture", "mnuPrint", "mnuCrop", "mnuCropWithAlignment", "mnuHolmesRotate90CW",
                                 "mnuHolmesRotateRight90CW"})
-            QVERIFY2(!Item(w, off)->isEnabled(), off);
+            QVERIFY2(!MenuItem(w, off)->isEnabled(), off);
         for (const char *on : {"mnuOpenLeftPicture", "mnuOpenRightPicture", "mnuOpenDualImage", "mnuOpenMPO",
                                "mnuPageSetup", "mnuDualImageClose", "mnuDIHelp"})
-            QVERIFY2(Item(w, on)->isEnabled(), on);
-        QCOMPARE(Item(w, "FileSavePicture")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        QCOMPARE(Item(w, "mnuHolmesRotateRight90CW")->text(), QStringLiteral("Rotate Right Picture 90 CW"));
+            QVERIFY2(MenuItem(w, on)->isEnabled(), on);
+        QCOMPARE(MenuItem(w, "FileSavePicture")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(MenuItem(w, "mnuHolmesRotateRight90CW")->text(), QStringLiteral("Rotate Right Picture 90 CW"));
 
         // A click on the empty preview does nothing.
         QTest::mouseClick(w->Canvas3, Qt::LeftButton);
@@ -185,11 +156,11 @@ private slots:
         QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
         w->Event_EnableMenuItems();
         for (const char *on : {"FileSavePicture", "mnuPrint", "mnuCrop", "mnuHolmesRotate90CW"})
-            QVERIFY2(Item(w, on)->isEnabled(), on);
-        QVERIFY(!Item(w, "mnuCropWithAlignment")->isEnabled());
+            QVERIFY2(MenuItem(w, on)->isEnabled(), on);
+        QVERIFY(!MenuItem(w, "mnuCropWithAlignment")->isEnabled());
         w->CheckBox4->setChecked(true);
         w->Event_EnableMenuItems();
-        QVERIFY(Item(w, "mnuCropWithAlignment")->isEnabled());
+        QVERIFY(MenuItem(w, "mnuCropWithAlignment")->isEnabled());
         QVERIFY(w->PushButton4->isEnabled());
 
         // The preview shows the default card at 389 x 259, centred on white, framed in black.
@@ -209,7 +180,7 @@ private slots:
         class frmHolmesCard *w = PairWindow();
         const Picture card = w->pImage;
         w->isDirty = false;
-        ui->expectOpenFile(TextFile(QStringLiteral("broken.jpg")));
+        ui->expectOpenFile(myDir.TextFile(QStringLiteral("broken.jpg")));
         ui->expectMessage();
         Choose(w, "mnuOpenLeftPicture");
         QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
@@ -223,7 +194,7 @@ private slots:
     {
         class frmHolmesCard *w = frmHolmesCard();
         const Picture whole = CoordinatePicture(641, 480);
-        ui->expectOpenFile(Png(QStringLiteral("trip.day1.png"), whole));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("trip.day1.png"), whole));
         Choose(w, "mnuOpenDualImage");
         QCOMPARE(w->pLeft.size(), QSize(320, 480));
         QCOMPARE(w->pRight.size(), QSize(320, 480));
@@ -236,7 +207,7 @@ private slots:
 
         // Too thin to split, or not a picture: nothing changes but the message.
         const Picture left = w->pLeft;
-        for (const QString &file : {Png(QStringLiteral("thin.png"), 1, 40), TextFile(QStringLiteral("x.png"))}) {
+        for (const QString &file : {Png(QStringLiteral("thin.png"), 1, 40), myDir.TextFile(QStringLiteral("x.png"))}) {
             ui->expectOpenFile(file);
             ui->expectMessage();
             Choose(w, "mnuOpenDualImage");
@@ -298,7 +269,7 @@ private slots:
 
         // A PICT file, which no reader here decodes, empties its side like any file that does not decode.
         ui->expectMessage();
-        w->Canvas2_DropObject(TextFile(QStringLiteral("old.pict")));
+        w->Canvas2_DropObject(myDir.TextFile(QStringLiteral("old.pict")));
         QVERIFY(w->pRight.isNull());
 
         // A dropped MPO file names the window and composes.
@@ -490,9 +461,9 @@ private slots:
     void cropWithAlignmentBakesTheShiftIn()
     {
         class frmHolmesCard *w = frmHolmesCard();
-        ui->expectOpenFile(Png(QStringLiteral("L.png"), CoordinatePicture(200, 100)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("L.png"), CoordinatePicture(200, 100)));
         Choose(w, "mnuOpenLeftPicture");
-        ui->expectOpenFile(Png(QStringLiteral("R.png"), CoordinatePicture(200, 100)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("R.png"), CoordinatePicture(200, 100)));
         Choose(w, "mnuOpenRightPicture");
         w->CheckBox4->setChecked(true);
         w->XAlignment = 12;

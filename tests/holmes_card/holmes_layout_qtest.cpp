@@ -32,7 +32,7 @@ const QString kWidthLarge = QStringLiteral("Bad card size. Please select a card 
 
 QRgb At(const QImage &image, int x, int y)
 {
-    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x] | 0xFF000000u;
+    return PixelAt(image, x, y) | 0xFF000000u;
 }
 
 QImage Grab(QWidget *widget)

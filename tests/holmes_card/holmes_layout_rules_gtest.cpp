@@ -1,3 +1,5 @@
+#include "support/PixelFixtures.h"
+
 #include "app/NumberText.h"
 #include "holmes_card/HolmesLayoutRules.h"
 #include "holmes_card/UnitSize.h"
@@ -19,11 +21,6 @@ const QString kBoxHeightCard =
     QStringLiteral("Bad picture size. Please select a picture size that is less than the height of the card.");
 const QString kDivider =
     QStringLiteral("Bad divider size. Please select a divider size of at least 0 but less than 151.");
-
-QRgb At(const Picture &picture, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(picture.constScanLine(y))[x];
-}
 
 } // namespace
 
@@ -167,38 +164,38 @@ TEST(LayoutPreview, TheEmptyCardPlacesBoxesAndDividerAsTheComposerDoes)
                       {221, 100, white}, {418, 100, white}, {419, 100, back},  {100, 28, back},     {100, 29, white},
                       {100, 258, white}, {100, 259, back},  {215, 28, back},   {215, 258, divider}, {0, 0, back}};
         for (const auto &p : pixels)
-            EXPECT_EQ(At(card, p.x, p.y), p.colour) << p.x << ", " << p.y;
+            EXPECT_EQ(PixelAt(card, p.x, p.y), p.colour) << p.x << ", " << p.y;
     }
     {
         // The 170 mm card: half 198, boxes at 16 and 199, the divider from 196 to 198.
         const Picture card = DrawEmptyCard({396, 216, 180, 180, 3}, controls);
-        EXPECT_EQ(At(card, 15, 50), back);
-        EXPECT_EQ(At(card, 16, 50), white);
-        EXPECT_EQ(At(card, 195, 50), white);
-        EXPECT_EQ(At(card, 196, 50), divider);
-        EXPECT_EQ(At(card, 198, 50), divider);
-        EXPECT_EQ(At(card, 199, 50), white);
-        EXPECT_EQ(At(card, 100, 17), back);
-        EXPECT_EQ(At(card, 100, 18), white);
+        EXPECT_EQ(PixelAt(card, 15, 50), back);
+        EXPECT_EQ(PixelAt(card, 16, 50), white);
+        EXPECT_EQ(PixelAt(card, 195, 50), white);
+        EXPECT_EQ(PixelAt(card, 196, 50), divider);
+        EXPECT_EQ(PixelAt(card, 198, 50), divider);
+        EXPECT_EQ(PixelAt(card, 199, 50), white);
+        EXPECT_EQ(PixelAt(card, 100, 17), back);
+        EXPECT_EQ(PixelAt(card, 100, 18), white);
     }
     {
         // Boxes as wide as half the card reach 5 pixels past each side edge and are cut there.
         const Picture card = DrawEmptyCard({432, 288, 216, 230, 10}, controls);
-        EXPECT_EQ(At(card, 0, 100), white);
-        EXPECT_EQ(At(card, 431, 100), white);
+        EXPECT_EQ(PixelAt(card, 0, 100), white);
+        EXPECT_EQ(PixelAt(card, 431, 100), white);
     }
     {
         controls.cardBorder = true;
         controls.pictureBorder = true;
         const Picture card = DrawEmptyCard({432, 288, 198, 230, 10}, controls);
         const QRgb black = qRgb(0, 0, 0);
-        EXPECT_EQ(At(card, 0, 0), black);
-        EXPECT_EQ(At(card, 431, 287), black);
-        EXPECT_EQ(At(card, 1, 1), back);
-        EXPECT_EQ(At(card, 13, 29), black);
-        EXPECT_EQ(At(card, 210, 258), black);
-        EXPECT_EQ(At(card, 14, 30), white);
-        EXPECT_EQ(At(card, 221, 100), black);
+        EXPECT_EQ(PixelAt(card, 0, 0), black);
+        EXPECT_EQ(PixelAt(card, 431, 287), black);
+        EXPECT_EQ(PixelAt(card, 1, 1), back);
+        EXPECT_EQ(PixelAt(card, 13, 29), black);
+        EXPECT_EQ(PixelAt(card, 210, 258), black);
+        EXPECT_EQ(PixelAt(card, 14, 30), white);
+        EXPECT_EQ(PixelAt(card, 221, 100), black);
     }
 }
 

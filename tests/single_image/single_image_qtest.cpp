@@ -2,6 +2,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
@@ -32,7 +33,7 @@ class SingleImageTest : public ScriptedUiTest
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
+    TestFolder myDir;
     int launcherShown = 0;
 
     /// A picture file in the test folder whose pixels tell their place (format from the name).
@@ -46,29 +47,6 @@ private:
     static Picture Pattern(int width, int height)
     {
         return PictureOf(width, height, [](int x, int y) { return qRgb(x % 256, y % 256, (x + y) % 256); });
-    }
-
-    QString TextFile(const QString &name)
-    {
-        const QString path = myDir.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("not a picture\n");
-        return path;
-    }
-
-    static QAction *Item(class frmSingleImage *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-    }
-
-    /// Chooses a menu item as the user does: enabling first, then the item, which does nothing when off.
-    static void Choose(class frmSingleImage *w, const char *name)
-    {
-        w->Event_EnableMenuItems();
-        QAction *item = Item(w, name);
-        QVERIFY2(item, name);
-        item->trigger();
     }
 
     class frmSingleImage *OpenedWindow(const QString &file)
@@ -144,11 +122,11 @@ private slots:
 
         w->Event_EnableMenuItems();
         for (const char *on : {"mnuOpenPicture", "mnuPageSetup", "mnuDualImageClose", "mnuSIHelp"})
-            QVERIFY2(Item(w, on)->isEnabled(), on);
+            QVERIFY2(MenuItem(w, on)->isEnabled(), on);
         for (const char *off :
              {"FileSavePicture", "mnuPrint", "mnuResizeImage", "mnuRevert", "mnuSendPictureToHiddenDepthmap",
               "EditUndoConvert", "mnuCrop", "mnuLoadSelection", "mnuSaveSelection"})
-            QVERIFY2(!Item(w, off)->isEnabled(), off);
+            QVERIFY2(!MenuItem(w, off)->isEnabled(), off);
     }
 
     void writingModifiedSetsTheTitleBarMarkWithTheFlag()
@@ -204,7 +182,7 @@ private slots:
 
         w->Event_EnableMenuItems();
         for (const char *on : {"FileSavePicture", "mnuPrint", "mnuResizeImage", "mnuRevert"})
-            QVERIFY2(Item(w, on)->isEnabled(), on);
+            QVERIFY2(MenuItem(w, on)->isEnabled(), on);
 
         // A name without a point is the stem as a whole.
         ui->expectOpenFile(PictureFile(QStringLiteral("scan"), 20, 20));
@@ -217,7 +195,7 @@ private slots:
         const QString file = PictureFile(QStringLiteral("good.png"), 60, 50);
         class frmSingleImage *w = OpenedWindow(file);
         const QString title = w->windowTitle();
-        ui->expectOpenFile(TextFile(QStringLiteral("notes.jpg")));
+        ui->expectOpenFile(myDir.TextFile(QStringLiteral("notes.jpg")));
         ui->expectMessage();
         Choose(w, "mnuOpenPicture");
         QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));

@@ -2,6 +2,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
 #include "app/WindowLinks.h"
@@ -45,18 +46,10 @@ private:
         return w;
     }
 
-    static void Choose(class frmSingleImage *w, const char *name)
-    {
-        w->Event_EnableMenuItems();
-        QAction *item = MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
-        QVERIFY2(item, name);
-        item->trigger();
-    }
-
     static bool Enabled(class frmSingleImage *w, const char *name)
     {
         w->Event_EnableMenuItems();
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name))->isEnabled();
+        return MenuItem(w, name)->isEnabled();
     }
 
     /// A rectangle dragged with the Rectangular tool, in canvas points.

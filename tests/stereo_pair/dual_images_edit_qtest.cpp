@@ -2,6 +2,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/Exceptions.h"
 #include "app/Module1.h"
@@ -31,23 +32,16 @@ class DualImagesEditTest : public ScriptedUiTest
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
-
-    QString Png(const QString &name, const Picture &picture)
-    {
-        const QString path = myDir.filePath(name);
-        WritePictureFile(picture, path, "PNG");
-        return path;
-    }
+    TestFolder myDir;
 
     /// A window holding a converted pair of two different coordinate pictures, from two files of one size.
     class frmDualImages *PairWindow(int width, int height)
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("L.png"), CoordinatePicture(width, height)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("L.png"), CoordinatePicture(width, height)));
         Choose(w, "mnuOpenLeftPicture");
         Picture right = CoordinatePicture(width, height).mirrored(true, false);
-        ui->expectOpenFile(Png(QStringLiteral("R.png"), right));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("R.png"), right));
         Choose(w, "mnuOpenRightPicture");
         return w;
     }
@@ -127,7 +121,7 @@ private slots:
         class frmDualImages *w = frmDualImages();
         w->Slider1->setValue(25); // a split keeps the offsets
         const Picture combined = CoordinatePicture(picture.width(), picture.height());
-        ui->expectOpenFile(Png(QStringLiteral("Pair.stereo.png"), combined));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Pair.stereo.png"), combined));
         Choose(w, command.toLatin1().constData());
         QCOMPARE(w->pLeft.size(), view);
         QCOMPARE(w->pRight.size(), view);
@@ -157,7 +151,7 @@ private slots:
         class frmDualImages *w = PairWindow(30, 20);
         const qint64 left = w->pLeft.cacheKey();
         const qint64 result = w->pImage.cacheKey();
-        ui->expectOpenFile(Png(QStringLiteral("tiny.png"), CoordinatePicture(picture.width(), picture.height())));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("tiny.png"), CoordinatePicture(picture.width(), picture.height())));
         ui->expectMessage();
         Choose(w, command.toLatin1().constData());
         QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
@@ -183,12 +177,12 @@ private slots:
     void aNewLeftPictureRefitsTheSlidersWithoutConversionsOfTheirOwn()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("Pair.png"), CoordinatePicture(60, 20)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Pair.png"), CoordinatePicture(60, 20)));
         Choose(w, "mnuOpenDualImage"); // both sides, with the sliders as built
         w->Slider1->setValue(300);
         QCOMPARE(w->StaticText4->text(), QStringLiteral("+300"));
         const auto conversions = CountConversions(w);
-        ui->expectOpenFile(Png(QStringLiteral("Wide.png"), CoordinatePicture(1000, 750)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Wide.png"), CoordinatePicture(1000, 750)));
         Choose(w, "mnuOpenLeftPicture");
         // The narrower range pulls 300 in silently; only the move to 0 and the load itself convert.
         QCOMPARE(*conversions, 2);
@@ -202,7 +196,7 @@ private slots:
         // A new right picture keeps offsets and ranges.
         w->Slider1->setValue(25);
         w->Slider2->setValue(-10);
-        ui->expectOpenFile(Png(QStringLiteral("Other.png"), CoordinatePicture(1000, 750)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Other.png"), CoordinatePicture(1000, 750)));
         Choose(w, "mnuOpenRightPicture");
         QCOMPARE(w->XAlignment, 25);
         QCOMPARE(w->YAlignment, -10);
@@ -277,7 +271,7 @@ private slots:
     void swappingTwiceGivesTheStartAndSizesTravelWithThePictures()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("A.png"), CoordinatePicture(400, 300)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("A.png"), CoordinatePicture(400, 300)));
         Choose(w, "mnuOpenLeftPicture");
         const auto conversions = CountConversions(w);
         Choose(w, "mnuDISwapImages");
@@ -285,7 +279,7 @@ private slots:
         QVERIFY(w->pRight.isNull());
 
         const Picture b = CoordinatePicture(640, 480).mirrored(true, true);
-        ui->expectOpenFile(Png(QStringLiteral("B.png"), b));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("B.png"), b));
         Choose(w, "mnuOpenRightPicture");
         QTRY_VERIFY(!w->Timer1->isActive());
         const Picture left = w->pLeft;
@@ -301,9 +295,9 @@ private slots:
     void aSwapOfTwoSizesTradesTheSizes()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("Pair.png"), CoordinatePicture(800, 300)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Pair.png"), CoordinatePicture(800, 300)));
         Choose(w, "mnuOpenDualImage");
-        ui->expectOpenFile(Png(QStringLiteral("Big.png"), CoordinatePicture(640, 480)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("Big.png"), CoordinatePicture(640, 480)));
         Choose(w, "mnuOpenLeftPicture"); // no right file: the sizes stay apart
         QCOMPARE(w->pLeft.size(), QSize(640, 480));
         QCOMPARE(w->pRight.size(), QSize(400, 300));
@@ -331,7 +325,7 @@ private slots:
     void aQuarterTurnOfOneSideTurnsWhatThereIs()
     {
         class frmDualImages *w = frmDualImages();
-        ui->expectOpenFile(Png(QStringLiteral("A.png"), CoordinatePicture(30, 20)));
+        ui->expectOpenFile(myDir.Png(QStringLiteral("A.png"), CoordinatePicture(30, 20)));
         Choose(w, "mnuOpenLeftPicture");
         Choose(w, "RotateBothImages90CW");
         QCOMPARE(w->pLeft.size(), QSize(20, 30));

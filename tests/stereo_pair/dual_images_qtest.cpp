@@ -2,6 +2,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
@@ -37,30 +38,14 @@ class DualImagesTest : public ScriptedUiTest
     Q_OBJECT
 
 private:
-    QTemporaryDir myDir;
+    TestFolder myDir;
     /// How often a closing work window called on the launcher, which the top of the program installs.
     int launcherShown = 0;
 
     /// A PNG file of one colour in the test folder.
     QString Png(const QString &name, int width, int height, QRgb colour = qRgb(200, 40, 40))
     {
-        const QString path = myDir.filePath(name);
-        WritePictureFile(SolidPicture(width, height, colour), path, "PNG");
-        return path;
-    }
-
-    QString TextFile(const QString &name)
-    {
-        const QString path = myDir.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("not a picture\n");
-        return path;
-    }
-
-    static QAction *Item(class frmDualImages *w, const char *name)
-    {
-        return MenuBarBuilder::Item(w->menuBar(), QLatin1String(name));
+        return myDir.Png(name, SolidPicture(width, height, colour));
     }
 
     void OpenLeft(class frmDualImages *w, const QString &file)
@@ -124,10 +109,10 @@ private slots:
         QCOMPARE(w->PopupMenu2->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
         w->Event_EnableMenuItems();
         for (const char *off : {"FileSavePicture", "mnuPrint", "mnuDILeftandRightImages"})
-            QVERIFY2(!Item(w, off)->isEnabled(), off);
+            QVERIFY2(!MenuItem(w, off)->isEnabled(), off);
         for (const char *on : {"mnuDualCropConverted", "RotateLeftImagexDegrees", "RotateRightImagexDegrees",
                                "mnuDISwapImages", "mnuPageSetup", "FileCompressionQuality"})
-            QVERIFY2(Item(w, on)->isEnabled(), on);
+            QVERIFY2(MenuItem(w, on)->isEnabled(), on);
         // Ctrl+S and Ctrl+P do nothing: the scripted user would report a save or print dialog.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -276,7 +261,7 @@ private slots:
     {
         class frmDualImages *w = ConvertedWindow();
         const Picture result = w->pImage;
-        const QString text = TextFile(QStringLiteral("notes.txt"));
+        const QString text = myDir.TextFile(QStringLiteral("notes.txt"));
 
         ui->expectOpenFile(text);
         ui->expectMessage();
@@ -480,18 +465,18 @@ private slots:
         QFETCH(bool, rightDegrees);
         class frmDualImages *w = frmDualImages();
         OpenLeft(w, Png(QStringLiteral("left.png"), left.width(), left.height()));
-        QVERIFY(!Item(w, "mnuDILeftandRightImages")->isEnabled());
-        QVERIFY(!Item(w, "FileSavePicture")->isEnabled());
-        QCOMPARE(Item(w, "RotateLeftImagexDegrees")->isEnabled(), leftDegrees);
-        QVERIFY(Item(w, "RotateRightImagexDegrees")->isEnabled());
+        QVERIFY(!MenuItem(w, "mnuDILeftandRightImages")->isEnabled());
+        QVERIFY(!MenuItem(w, "FileSavePicture")->isEnabled());
+        QCOMPARE(MenuItem(w, "RotateLeftImagexDegrees")->isEnabled(), leftDegrees);
+        QVERIFY(MenuItem(w, "RotateRightImagexDegrees")->isEnabled());
         OpenRight(w, Png(QStringLiteral("right.png"), right.width(), right.height()));
         QTRY_VERIFY(!w->pImage.isNull());
         for (const char *on : {"FileSavePicture", "mnuPrint", "mnuDILeftandRightImages"})
-            QVERIFY2(Item(w, on)->isEnabled(), on);
+            QVERIFY2(MenuItem(w, on)->isEnabled(), on);
         // The equalisation pads both sides to the larger size, so a large side reaches both pictures.
         const bool anyLarge = !leftDegrees || !rightDegrees;
-        QCOMPARE(Item(w, "RotateLeftImagexDegrees")->isEnabled(), !anyLarge);
-        QCOMPARE(Item(w, "RotateRightImagexDegrees")->isEnabled(), !anyLarge);
+        QCOMPARE(MenuItem(w, "RotateLeftImagexDegrees")->isEnabled(), !anyLarge);
+        QCOMPARE(MenuItem(w, "RotateRightImagexDegrees")->isEnabled(), !anyLarge);
         if (anyLarge)
             return;
         // A converted pair with no side over 4000 offers every command.
@@ -506,35 +491,12 @@ private slots:
         QCOMPARE(commands, 19);
     }
 
-    void theCloseQuestion_data()
-    {
-        QTest::addColumn<int>("answer");     // -1: no question expected
-        QTest::addColumn<QString>("saveTo"); // for "Save Anaglyph": empty cancels the dialog
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("Cancel") << int(UiServices::Answer::Cancel) << QString() << false;
-        QTest::newRow("Discard") << int(UiServices::Answer::Alternate) << QString() << true;
-        QTest::newRow("Save, confirmed") << int(UiServices::Answer::Action) << QStringLiteral("out.png") << true;
-        QTest::newRow("Save, dialog cancelled") << int(UiServices::Answer::Action) << QString() << false;
-    }
+    void theCloseQuestion_data() { AddCloseQuestionRows(); }
 
     void theCloseQuestion()
     {
-        QFETCH(int, answer);
-        QFETCH(QString, saveTo);
-        QFETCH(bool, closes);
-        class frmDualImages *w = ConvertedWindow();
-        ui->expectQuestion(UiServices::Answer(answer));
-        const QString target = saveTo.isEmpty() ? QString() : myDir.filePath(saveTo);
-        if (answer == int(UiServices::Answer::Action))
-            ui->expectSaveFile(target);
-        QCOMPARE(w->close(), closes);
-        QCOMPARE(frmDualImagesIfOpen() == nullptr, closes);
-        QCOMPARE(launcherShown, closes ? 1 : 0);
-        if (answer == int(UiServices::Answer::Action)) {
-            QVERIFY(ui->log.last().startsWith(QStringLiteral("save: New Anaglyph Image ")));
-            QCOMPARE(QFile::exists(target), !target.isEmpty());
-        }
-        QVERIFY(ui->log.contains(QStringLiteral("question: Save Anaglyph [Save Anaglyph|Discard Anaglyph|Cancel]")));
+        CheckCloseQuestion(ui, ConvertedWindow(), &frmDualImagesIfOpen, myDir, launcherShown,
+                           QStringLiteral("New Anaglyph Image "));
     }
 
     void aWindowOpenedAgainStartsFromTheCreationValues()
