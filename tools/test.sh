@@ -21,6 +21,9 @@ else
     echo "Not a git checkout: the formatting is not checked."
 fi
 
+# clang reads a precompiled header lazily where g++ loads all of it into every file: with clang each
+# build costs about half the CPU time. The code builds with either.
+export CXX="${CXX:-clang++}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_BUILD_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
