@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -22,8 +23,13 @@
 
 namespace {
 
-/// Rows are handed out in bands of this many; the calling thread reports progress between its bands.
-constexpr int kRowsPerBand = 8;
+/// Each worker (the pool's threads and the caller) gets about this many bands, which evens out threads
+/// that start late or are slowed by other work.
+constexpr int kBandsPerWorker = 4;
+/// A row is shifted this many columns at a time.
+constexpr int kColumnsPerPiece = 1024;
+/// A band is walked this many rows at a time; the calling thread reports progress between its steps.
+constexpr int kRowsPerStep = 8;
 /// Below this many pixels waking the thread pool costs more than it saves.
 constexpr qint64 kParallelPixels = 1 << 20;
 /// Progress is reported at most this often (and once at the start).
@@ -137,39 +143,122 @@ PreparedDepthmap Prepare(const Picture &picture, const Picture &depth, const Dep
     return prepared;
 }
 
-template <bool kLevels>
-void WalkRows(const Picture &source, const Picture &map, const std::array<quint8, 256> &levels,
-              const DepthShiftTable &shift, QRgb leftMask, uchar *outBits, qsizetype outBytesPerLine, int first,
-              int end)
+/// Where the left-eye channels of `mask` sit in a pixel's bytes: they are always neighbours, so moving a
+/// pixel's left eye is a copy of one or two bytes, which leaves the right-eye channels alone.
+struct ChannelBytes
 {
-    const int width = source.width();
-    const int coverWidth = std::min(width, map.width());
-    const int coverHeight = std::min(source.height(), map.height());
-    const QRgb rightMask = ~leftMask & 0x00FFFFFFu;
+    int offset;
+    int count;
+};
+
+constexpr ChannelBytes LeftChannelBytes(QRgb mask)
+{
+    int low = 0;
+    while (((mask >> (8 * low)) & 0xFFu) == 0)
+        ++low;
+    int count = 0;
+    while (low + count < 4 && ((mask >> (8 * (low + count))) & 0xFFu) != 0)
+        ++count;
+    const int offset = std::endian::native == std::endian::little ? low : 4 - low - count;
+    return {offset, count};
+}
+
+/// What the walk over the rows needs; the output rows are written through `outBits`.
+struct WalkPlan
+{
+    const Picture &source;
+    const Picture &map;
+    const std::array<quint8, 256> &levels; ///< applied to the depth map while walking, when asked for
+    const DepthShiftTable &shift;
+    int reachLeft;  ///< the largest shift to the left
+    int reachRight; ///< the largest shift to the right
+    uchar *outBits;
+    qsizetype outBytesPerLine;
+};
+
+template <bool kLevels> quint16 DepthSum(QRgb d, const std::array<quint8, 256> &levels)
+{
+    if constexpr (kLevels)
+        return quint16(levels[qRed(d)] + levels[qGreen(d)] + levels[qBlue(d)]);
+    else
+        return quint16(qRed(d) + qGreen(d) + qBlue(d));
+}
+
+/// The rows first to end - 1 of the output. Each starts as the picture's row (opaque) and then takes the
+/// left-eye bytes of every covered source pixel at its shifted place. Columns rise, so where several
+/// pixels land on one place the one furthest right is written last; the right-eye channels are never
+/// written, so they stay the picture's, as the colour rule takes them from the output. A row is done a
+/// piece at a time, so that its pieces of the picture, the depth map and the output stay in the nearest
+/// cache between the passes, and the picture and the depth map are read side by side in one loop.
+template <int kCode, bool kLevels> void WalkRows(const WalkPlan &plan, int first, int end)
+{
+    constexpr ChannelBytes kLeft = LeftChannelBytes(Module1::kLeftChannelMask[kCode]);
+    const DepthShiftTable &shift = plan.shift;
+    const int width = plan.source.width();
+    const int coverWidth = std::min(width, plan.map.width());
+    const int coverHeight = std::min(plan.source.height(), plan.map.height());
+    // Only the columns outside [safeFirst, safeEnd) can land outside the row.
+    const int safeFirst = std::min(coverWidth, plan.reachLeft);
+    const int safeEnd = std::max(safeFirst, std::min(coverWidth, width - plan.reachRight));
+    std::array<quint16, kColumnsPerPiece> sums;
     for (int y = first; y < end; ++y) {
-        const QRgb *in = ConstRow(source, y);
-        QRgb *out = Row(outBits, outBytesPerLine, y);
-        std::memcpy(out, in, size_t(width) * sizeof(QRgb));
-        if (y >= coverHeight)
-            continue;
-        const QRgb *depthRow = ConstRow(map, y);
-        // Columns rise, so where several pixels land on one place the one furthest right is written last.
-        // The right-eye channels of the output are the picture's, whatever was written before.
-        for (int j = 0; j < coverWidth; ++j) {
-            const QRgb d = depthRow[j];
-            const int sum =
-                kLevels ? levels[qRed(d)] + levels[qGreen(d)] + levels[qBlue(d)] : qRed(d) + qGreen(d) + qBlue(d);
-            const int x = j + shift[sum];
-            if (unsigned(x) < unsigned(width))
-                out[x] = 0xFF000000u | (in[j] & leftMask) | (in[x] & rightMask);
+        const QRgb *in = ConstRow(plan.source, y);
+        QRgb *out = Row(plan.outBits, plan.outBytesPerLine, y);
+        const auto copy = [in, out](int from, int to) {
+            for (int x = from; x < to; ++x)
+                out[x] = in[x] | 0xFF000000u;
+        };
+        const int covered = y < coverHeight ? coverWidth : 0;
+        const QRgb *depthRow = covered > 0 ? ConstRow(plan.map, y) : nullptr;
+        const uchar *from = reinterpret_cast<const uchar *>(in) + kLeft.offset;
+        uchar *to = reinterpret_cast<uchar *>(out) + kLeft.offset;
+        // Every place a piece's pixels can land on must hold the picture before they land, so the copy runs
+        // `ahead` columns ahead of the piece; it reads the picture beside the depth map in one loop.
+        const int ahead = std::min(width, plan.reachRight);
+        copy(0, covered > 0 ? ahead : 0);
+        int copied = covered > 0 ? ahead : 0;
+        for (int piece = 0; piece < covered; piece += kColumnsPerPiece) {
+            const int pieceEnd = std::min(covered, piece + kColumnsPerPiece);
+            const int copyEnd = std::min(pieceEnd, width - ahead);
+            const QRgb *inAhead = in + ahead;
+            QRgb *outAhead = out + ahead;
+            int column = piece;
+            for (; column < copyEnd; ++column) {
+                outAhead[column] = inAhead[column] | 0xFF000000u;
+                sums[size_t(column - piece)] = DepthSum<kLevels>(depthRow[column], plan.levels);
+            }
+            for (; column < pieceEnd; ++column)
+                sums[size_t(column - piece)] = DepthSum<kLevels>(depthRow[column], plan.levels);
+            copied = copyEnd + ahead;
+            const auto shifted = [&](int j) { return j + shift[sums[size_t(j - piece)]]; };
+            const auto move = [&](int j, int x) {
+                std::memcpy(to + 4 * qsizetype(x), from + 4 * qsizetype(j), size_t(kLeft.count));
+            };
+            const auto moveInside = [&](int j) {
+                const int x = shifted(j);
+                if (unsigned(x) < unsigned(width))
+                    move(j, x);
+            };
+            const int safeBegin = std::clamp(safeFirst, piece, pieceEnd);
+            const int safeStop = std::clamp(safeEnd, safeBegin, pieceEnd);
+            int j = piece;
+            for (; j < safeBegin; ++j)
+                moveInside(j);
+            for (; j < safeStop; ++j)
+                move(j, shifted(j));
+            for (; j < pieceEnd; ++j)
+                moveInside(j);
         }
+        copy(copied, width);
     }
 }
 
-/// Runs walk(first, end) over bands of rows that cover 0..height-1 once. Threads of the pool and the
-/// calling thread take bands from one counter, so a busy pool only leaves the caller more of the work
-/// (and a caller that is itself a pool thread cannot wait on helpers that never start); meanwhile the
-/// caller reports progress, the fraction of rows done scaled to 0..maximum-1, on its own thread.
+/// Runs walk(first, end) over the rows 0..height-1 once. The rows are cut into a few bands per worker
+/// (long enough that no two threads fault in the same pages of the new output) and each band is walked in
+/// short steps. Threads of the pool and the calling thread take bands from one counter, so a busy pool
+/// only leaves the caller more of the work (and a caller that is itself a pool thread cannot wait on
+/// helpers that never start); between its steps the caller reports progress, the fraction of rows done
+/// scaled to 0..maximum-1, on its own thread.
 void WalkInBands(int height, int width, int maximum, const std::function<void(int, int)> &walk,
                  const DepthmapProgress &progress)
 {
@@ -180,44 +269,53 @@ void WalkInBands(int height, int width, int maximum, const std::function<void(in
     {
         std::atomic<int> nextBand{0};
         std::atomic<int> rowsDone{0};
+        std::atomic<int> bandsDone{0};
         std::mutex mutex;
         std::condition_variable finished;
-        int bandsDone = 0;
     };
     const auto shared = std::make_shared<Shared>();
-    const int bandCount = (height + kRowsPerBand - 1) / kRowsPerBand;
-    const auto runBand = [height, bandCount, &walk](Shared &state, int band) {
-        const int first = band * kRowsPerBand;
-        const int end = std::min(height, first + kRowsPerBand);
-        walk(first, end);
-        state.rowsDone.fetch_add(end - first, std::memory_order_relaxed);
-        const std::lock_guard lock(state.mutex);
-        if (++state.bandsDone == bandCount)
-            state.finished.notify_all();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const bool parallel = qint64(height) * width >= kParallelPixels && pool->maxThreadCount() > 0;
+    const int helpers = parallel ? pool->maxThreadCount() : 0;
+    const int bandCount = std::min(height, kBandsPerWorker * (helpers + 1));
+    const auto bandRows = [height, bandCount](int band) {
+        return std::pair{int(qint64(height) * band / bandCount), int(qint64(height) * (band + 1) / bandCount)};
     };
-    if (qint64(height) * width >= kParallelPixels) {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        for (int i = 0; i < pool->maxThreadCount(); ++i) {
-            pool->start([shared, bandCount, runBand] {
-                for (int band; (band = shared->nextBand.fetch_add(1)) < bandCount;)
-                    runBand(*shared, band);
-            });
+    // Walks one band step by step; `afterStep` runs after each step.
+    const auto runBand = [bandCount, bandRows, &walk](Shared &state, int band, const auto &afterStep) {
+        const auto [first, end] = bandRows(band);
+        for (int row = first; row < end; row += kRowsPerStep) {
+            const int stepEnd = std::min(end, row + kRowsPerStep);
+            walk(row, stepEnd);
+            state.rowsDone.fetch_add(stepEnd - row, std::memory_order_relaxed);
+            afterStep();
         }
+        if (state.bandsDone.fetch_add(1) + 1 == bandCount) {
+            const std::lock_guard lock(state.mutex);
+            state.finished.notify_all();
+        }
+    };
+    for (int i = 0; i < helpers; ++i) {
+        pool->start([shared, bandCount, runBand] {
+            for (int band; (band = shared->nextBand.fetch_add(1)) < bandCount;)
+                runBand(*shared, band, [] {});
+        });
     }
 
     Clock::time_point lastReport = Clock::now();
     if (progress)
         progress(0, maximum);
-    for (int band; (band = shared->nextBand.fetch_add(1)) < bandCount;) {
-        runBand(*shared, band);
+    const auto report = [&] {
         if (progress && Clock::now() - lastReport >= kProgressPeriod) {
             lastReport = Clock::now();
             const qint64 done = shared->rowsDone.load(std::memory_order_relaxed);
             progress(std::min(maximum - 1, int(done * maximum / height)), maximum);
         }
-    }
+    };
+    for (int band; (band = shared->nextBand.fetch_add(1)) < bandCount;)
+        runBand(*shared, band, report);
     std::unique_lock lock(shared->mutex);
-    shared->finished.wait(lock, [&] { return shared->bandsDone == bandCount; });
+    shared->finished.wait(lock, [&] { return shared->bandsDone.load() == bandCount; });
 }
 
 } // namespace
@@ -262,15 +360,23 @@ DepthmapResult ConvertDepthmap(const Picture &picture, const Picture &depth, con
     Picture output = NewPictureToOverwrite(source.width(), source.height());
     uchar *outBits = output.bits();
     const qsizetype outBytesPerLine = output.bytesPerLine();
-    const QRgb leftMask = Module1::kLeftChannelMask[options.glasses];
     const std::array<quint8, 256> levels = prepared.levels.value_or(std::array<quint8, 256>{});
-    const auto walk = [&](int first, int end) {
-        if (prepared.levels)
-            WalkRows<true>(source, prepared.map, levels, shift, leftMask, outBits, outBytesPerLine, first, end);
-        else
-            WalkRows<false>(source, prepared.map, levels, shift, leftMask, outBits, outBytesPerLine, first, end);
+    const auto [mostLeft, mostRight] = std::minmax_element(shift.begin(), shift.end());
+    const WalkPlan plan{
+        source,  prepared.map,   levels, shift, std::max(0, -int(*mostLeft)), std::max(0, int(*mostRight)),
+        outBits, outBytesPerLine};
+    // One walk per glasses code and level choice, so that the inner loop moves a fixed set of bytes.
+    using RowWalk = void (*)(const WalkPlan &, int, int);
+    // clang-format off
+    constexpr RowWalk kWalks[2][kLastColourPairCode + 1] = {
+        {WalkRows<0, false>, WalkRows<1, false>, WalkRows<2, false>, WalkRows<3, false>, WalkRows<4, false>},
+        {WalkRows<0, true>,  WalkRows<1, true>,  WalkRows<2, true>,  WalkRows<3, true>,  WalkRows<4, true>},
     };
+    // clang-format on
+    const RowWalk walkRows = kWalks[prepared.levels ? 1 : 0][options.glasses];
 
-    WalkInBands(source.height(), source.width(), std::max(1, prepared.map.width()), walk, progress);
+    WalkInBands(
+        source.height(), source.width(), std::max(1, prepared.map.width()),
+        [&plan, walkRows](int first, int end) { walkRows(plan, first, end); }, progress);
     return {DepthmapOutcome::Converted, output};
 }

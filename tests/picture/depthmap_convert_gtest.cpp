@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -128,6 +129,44 @@ TEST(DepthmapConvert, FastWalkMatchesColumnWalkForEveryGlassesAndMapSize)
                         << scaled << " depth " << depth;
                 }
             }
+        }
+    }
+}
+
+// Wide enough that a row is walked in several pieces, large enough that the rows are shared out among
+// threads: the pieces' seams and the bands must not change a pixel.
+TEST(DepthmapConvert, FastWalkMatchesColumnWalkOnLargePicturesSplitIntoPiecesAndBands)
+{
+    const Picture picture = NoisePicture(2100, 520, 21);
+    struct Case
+    {
+        QSize map;
+        bool scaled;
+        int midpoint;
+    };
+    const Case cases[] = {{{2100, 520}, true, 0},
+                          {{700, 200}, true, 0},
+                          {{1500, 300}, false, 0},
+                          {{2300, 600}, false, 0},
+                          {{2100, 520}, true, 100}};
+    quint32 seed = 50;
+    for (int glasses = 0; glasses <= 4; ++glasses) {
+        for (const Case &c : cases) {
+            const Picture depthMap = RandomDepthmap(c.map.width(), c.map.height(), seed++);
+            DepthmapOptions options;
+            options.glasses = glasses;
+            options.depth = 10;
+            options.scaleToPicture = c.scaled;
+            options.midpoint = c.midpoint;
+            std::vector<int> values;
+            const DepthmapResult result =
+                ConvertDepthmap(picture, depthMap, options, [&](int value, int) { values.push_back(value); });
+            ASSERT_EQ(result.outcome, DepthmapOutcome::Converted);
+            ASSERT_TRUE(SamePixels(result.image, ReferenceConvert(picture, depthMap, options)))
+                << "glasses " << glasses << " map " << c.map.width() << "x" << c.map.height() << " scaled " << c.scaled
+                << " midpoint " << c.midpoint;
+            ASSERT_FALSE(values.empty());
+            EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "progress never goes back";
         }
     }
 }
