@@ -16,8 +16,10 @@ namespace Module1 {
 
 namespace {
 
-/// Square tiles keep the reads of a source column and the writes of a result row in the cache.
-constexpr int kTile = 32;
+/// Tiles of 128 result rows by 16 result columns: each step down a tile writes whole cache lines of
+/// four result rows, and reads 16 source rows along their length, which the processor streams.
+constexpr int kTileRows = 128;
+constexpr int kTileColumns = 16;
 
 /// @brief The result rows of a quarter turn: result pixel (x, y) is source pixel (y, height - 1 - x).
 struct QuarterTurn
@@ -64,6 +66,17 @@ struct QuarterTurn
 #endif
     }
 
+    /// Asks for the source pixels of a tile before they are read: the rows of a column tile lie a whole
+    /// source row apart, a stride the processor does not foresee.
+    void Prefetch(int firstColumn, int endColumn, int firstRow, int endRow) const
+    {
+#ifdef __SSE2__
+        for (int x = firstColumn; x < endColumn; ++x)
+            for (int y = firstRow; y < endRow; y += 16)
+                _mm_prefetch(reinterpret_cast<const char *>(SourceRow(x) + y), _MM_HINT_T0);
+#endif
+    }
+
     /// The tile of result columns firstColumn..endColumn-1 and rows firstRow..endRow-1.
     void Tile(int firstColumn, int endColumn, int firstRow, int endRow) const
     {
@@ -96,10 +109,15 @@ Picture Rotate90CW(const Picture &picture)
         const QuarterTurn turn{source.constBits(), source.bytesPerLine(), height, result.bits(), result.bytesPerLine()};
         // Bands of result rows are bands of source columns.
         ForEachBand(width, height, [&](int firstRow, int endRow) {
-            for (int rowTile = firstRow; rowTile < endRow; rowTile += kTile)
-                for (int columnTile = 0; columnTile < height; columnTile += kTile)
-                    turn.Tile(columnTile, std::min(columnTile + kTile, height), rowTile,
-                              std::min(rowTile + kTile, endRow));
+            for (int rowTile = firstRow; rowTile < endRow; rowTile += kTileRows) {
+                const int rowEnd = std::min(rowTile + kTileRows, endRow);
+                for (int columnTile = 0; columnTile < height; columnTile += kTileColumns) {
+                    const int next = columnTile + kTileColumns;
+                    if (next < height)
+                        turn.Prefetch(next, std::min(next + kTileColumns, height), rowTile, rowEnd);
+                    turn.Tile(columnTile, std::min(next, height), rowTile, rowEnd);
+                }
+            }
         });
         return result;
     } catch (const std::exception &) {
