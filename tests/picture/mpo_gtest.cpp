@@ -459,7 +459,14 @@ TEST_F(MpoTest, AFileThatCannotBeOpenedGivesFalseSilently_AHugeOneRaises)
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize((qint64(1) << 30) + 1)); // sparse: no disk space used
     huge.close();
-    EXPECT_THROW(Module1::OpenMPOFile(huge.fileName()), RuntimeException);
+    try {
+        Module1::OpenMPOFile(huge.fileName());
+        ADD_FAILURE() << "a file over the size limit was read";
+    } catch (const RuntimeException &error) {
+        // The report's first line names the file and why it was refused.
+        EXPECT_TRUE(error.userMessage().startsWith(QStringLiteral("Could not read ") + huge.fileName() + u':'))
+            << qPrintable(error.userMessage());
+    }
 
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
     EXPECT_TRUE(Module1::gPicture.isNull());
