@@ -1,6 +1,6 @@
 // Opening a two-view MPO file against decoding one of its views alone, on a 6000 x 4000 file the
 // benchmark makes: the views decode at once, so opening the file should cost little more than its
-// larger view.
+// larger view, the one with more bytes to decode.
 #include "BenchPictures.h"
 #include "BenchTiming.h"
 
@@ -60,9 +60,11 @@ void BM_DecodeOneFrame(benchmark::State &state)
 {
     const MpoFile &file = LargeMpo();
     const MpoFrames frames = FindMpoFrames(file.bytes);
-    const QByteArray left = file.bytes.mid(frames.leftOffset, frames.leftSize);
+    const QByteArray larger = frames.leftSize >= frames.rightSize
+                                  ? file.bytes.mid(frames.leftOffset, frames.leftSize)
+                                  : file.bytes.mid(frames.rightOffset, frames.rightSize);
     for (auto _ : state) {
-        const Picture view = DecodePicture(left);
+        const Picture view = DecodePicture(larger);
         if (view.isNull()) {
             state.SkipWithError("the view did not decode");
             return;

@@ -2,8 +2,9 @@
 // thread pool: BM_CopyFresh copies a picture into a new one (the floor of any operation that returns a
 // new picture, which pays for fresh memory) and BM_CopyTouched copies it into memory already touched
 // (the memory limit). Every result here has the copy's 24 megapixels (rotated for the rotation).
-// Compare real times as ratios to BM_CopyFresh; run with
-// --benchmark_repetitions=3 --benchmark_report_aggregates_only=true and read the medians.
+// Compare real times as ratios to BM_CopyFresh; run with --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true and read the
+// medians.
 #include "BenchTiming.h"
 
 #include "picture/ConvertPictureTo2x.h"

@@ -1,5 +1,7 @@
 #include "JpegDecode.h"
 
+#include "RecycledPictureMemory.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h names FILE without including its header
@@ -158,7 +160,7 @@ std::optional<Picture> DecodeJpeg(QByteArrayView bytes)
         return std::nullopt;
     }
     // Not filled: the decoder writes every pixel, and pages of rows it never reaches are never touched.
-    Picture picture(int(decoder.output_width), int(decoder.output_height), QImage::Format_RGB32);
+    Picture picture = NewPictureInRecycledMemory(int(decoder.output_width), int(decoder.output_height));
     if (picture.isNull())
         return Picture();
     switch (ReadRows(decoder, errors, picture.bits(), picture.bytesPerLine())) {

@@ -1,35 +1,17 @@
 #include "Picture.h"
 
 #include "PixelRows.h"
+#include "RecycledPictureMemory.h"
 #include "app/Exceptions.h"
 
 #include <algorithm>
 #include <atomic>
-
-#include <sys/mman.h>
 
 namespace {
 
 /// The test fill of the pictures to overwrite, or kNoTestFill.
 constexpr qint64 kNoTestFill = -1;
 std::atomic<qint64> testFill{kNoTestFill};
-
-/// Asks the system to back the picture's memory with huge pages where it can. The first touch of a
-/// new picture's memory is most of the cost of an operation that makes one: a 24-megapixel picture
-/// takes some 23000 page faults in pages of 4 KB, under 50 in pages of 2 MB.
-void PreferHugePages(const Picture &picture)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr quintptr kHugePage = quintptr(1) << 21;
-    const auto begin = quintptr(picture.constBits());
-    const quintptr first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr end = (begin + quintptr(picture.sizeInBytes())) & ~(kHugePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(picture);
-#endif
-}
 
 /// A new picture; its pixels are filled with `fill` when one is given, else left as the allocator gives
 /// them (untouched, so a large picture costs no memory until its rows are written).
@@ -40,7 +22,7 @@ Picture Allocate(int width, int height, QImage::Format format, std::optional<QRg
     Picture picture(width, height, format);
     if (picture.isNull())
         throw OutOfBoundsException(QStringLiteral("Not enough memory for a %1 x %2 picture.").arg(width).arg(height));
-    PreferHugePages(picture);
+    PreferHugePages(picture.constBits(), std::size_t(picture.sizeInBytes()));
     if (!fill)
         return picture;
     // A 24-megapixel fill takes tens of milliseconds on one core.

@@ -1,0 +1,161 @@
+#include "RecycledPictureMemory.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kKeptBytesAtMost = std::size_t(1) << 30;
+// A pair being replaced by the next pair, twice over: enough for two windows opening pairs at once.
+constexpr std::size_t kKeptBlocksAtMost = 4;
+
+struct Block
+{
+    void *address;
+    std::size_t bytes;
+};
+
+std::size_t WholePages(std::size_t bytes)
+{
+    static const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+class Recycler
+{
+public:
+    static Recycler &Instance()
+    {
+        // Never destroyed: a picture that a global holds is released after every static destructor
+        // has run, and still gives its block back here.
+        static Recycler *const recycler = new Recycler;
+        return *recycler;
+    }
+
+    /// A kept block of exactly `bytes` (a whole number of pages), or a new one; nullptr when the system
+    /// has no memory to give.
+    void *Take(std::size_t bytes)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            // The block released last is the likeliest to still be in the caches.
+            const auto found =
+                std::find_if(kept.rbegin(), kept.rend(), [bytes](const Block &block) { return block.bytes == bytes; });
+            if (found != kept.rend()) {
+                void *const address = found->address;
+                keptBytes -= bytes;
+                kept.erase(std::next(found).base());
+                return address;
+            }
+        }
+        void *const address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address == MAP_FAILED)
+            return nullptr;
+        PreferHugePages(address, bytes);
+        return address;
+    }
+
+    void Give(const Block &block)
+    {
+        std::vector<Block> surplus;
+        if (block.bytes > kKeptBytesAtMost) {
+            surplus.push_back(block);
+        } else {
+#ifdef MADV_FREE
+            // The system may take the pages back whenever it runs short; until it does, the next picture
+            // writes them without a single fault.
+            madvise(block.address, block.bytes, MADV_FREE);
+#endif
+            const std::lock_guard lock(mutex);
+            kept.push_back(block);
+            keptBytes += block.bytes;
+            while (kept.size() > kKeptBlocksAtMost || keptBytes > kKeptBytesAtMost) {
+                surplus.push_back(kept.front());
+                keptBytes -= kept.front().bytes;
+                kept.erase(kept.begin());
+            }
+        }
+        for (const Block &unused : surplus)
+            munmap(unused.address, unused.bytes);
+    }
+
+    std::size_t KeptBytes()
+    {
+        const std::lock_guard lock(mutex);
+        return keptBytes;
+    }
+
+    void ReleaseAll()
+    {
+        std::vector<Block> all;
+        {
+            const std::lock_guard lock(mutex);
+            all.swap(kept);
+            keptBytes = 0;
+        }
+        for (const Block &unused : all)
+            munmap(unused.address, unused.bytes);
+    }
+
+private:
+    Recycler() = default;
+
+    std::mutex mutex;
+    std::vector<Block> kept; ///< oldest first
+    std::size_t keptBytes = 0;
+};
+
+void GiveBack(void *info)
+{
+    const Block *const block = static_cast<Block *>(info);
+    Recycler::Instance().Give(*block);
+    delete block;
+}
+
+} // namespace
+
+Picture NewPictureInRecycledMemory(int width, int height)
+{
+    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return {};
+    const std::size_t bytesPerLine = std::size_t(width) * sizeof(QRgb);
+    const std::size_t bytes = WholePages(bytesPerLine * std::size_t(height));
+    void *const address = Recycler::Instance().Take(bytes);
+    if (!address)
+        return {};
+    auto *const block = new Block{address, bytes};
+    Picture picture(static_cast<uchar *>(address), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
+                    GiveBack, block);
+    if (picture.isNull())
+        GiveBack(block);
+    return picture;
+}
+
+std::size_t RecycledPictureBytes()
+{
+    return Recycler::Instance().KeptBytes();
+}
+
+void ReleaseRecycledPictureMemory()
+{
+    Recycler::Instance().ReleaseAll();
+}
+
+void PreferHugePages(const void *begin, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr kHugePage = quintptr(1) << 21;
+    const auto start = quintptr(begin);
+    const quintptr first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (start + quintptr(bytes)) & ~(kHugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(bytes);
+#endif
+}

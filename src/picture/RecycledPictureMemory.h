@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/PictureType.h"
+
+#include <cstddef>
+
+/// Makes a plain 32-bit picture whose every pixel the caller is about to write. Its memory is what a
+/// released picture of the same size (in whole pages) left behind where there is such memory, else new
+/// memory that is not touched until the caller writes it.
+///
+/// The decoder makes its pictures here. New memory from the system costs a page fault at the first
+/// touch of every page: about a third of a 24-megapixel JPEG decode. Opening one file after another
+/// (a user going through pairs, the batch windows) releases pictures of the size it makes next, so
+/// their memory is kept for it. What is kept is bounded (four pictures, 1 GB in all) and marked free to
+/// the system, which takes it back whenever it runs short.
+///
+/// Gives a nil picture when the sides are outside 1..kMaxPictureSide or the memory cannot be had.
+/// @note Safe to call, and to release its pictures, from several threads at once.
+Picture NewPictureInRecycledMemory(int width, int height);
+
+/// The bytes of released pictures kept for the next ones (for tests).
+std::size_t RecycledPictureBytes();
+
+/// Gives every kept block back to the system (for tests).
+void ReleaseRecycledPictureMemory();
+
+/// Asks the system to back [begin, begin + bytes) with huge pages where it can. The first touch of a
+/// new picture's memory is most of the cost of an operation that makes one: a 24-megapixel picture
+/// takes some 23000 page faults in pages of 4 KB, under 50 in pages of 2 MB.
+void PreferHugePages(const void *begin, std::size_t bytes);
