@@ -21,7 +21,8 @@ bool IsJpeg(QByteArrayView bytes);
 ///   CMYK/YCCK, a precision or process libjpeg-turbo was not built for): the caller decodes it another
 ///   way.
 ///
-/// The picture is allocated without being touched, so a small file declaring a huge picture costs
-/// only the rows it really holds before it is refused. Orientation tags are not applied.
+/// The picture takes the memory a released picture of its size left behind, or new memory that is not
+/// touched before the decoder writes it, so a small file declaring a huge picture costs only the rows it
+/// really holds before it is refused. Orientation tags are not applied.
 /// @note Safe to call from several threads at once: each call has its own decoder.
 std::optional<Picture> DecodeJpeg(QByteArrayView bytes);

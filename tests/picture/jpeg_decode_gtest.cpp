@@ -268,6 +268,26 @@ TEST(DecodeJpeg, EveryKindOfJpegDecodesToQtsPixels)
     }
 }
 
+TEST(DecodeJpeg, MemoryLeftByAnEarlierPictureIsOverwrittenWhole)
+{
+    const Picture picture = NoisePicture(61, 37, 12);
+    for (const QByteArray &bytes :
+         {LibjpegJpeg(picture, {JCS_YCbCr, 2, 2}), LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, true}),
+          LibjpegJpeg(picture, {JCS_GRAYSCALE, 1, 1})}) {
+        // A decode refused halfway and a picture painted over both leave their memory behind.
+        const uchar *left = nullptr;
+        {
+            EXPECT_TRUE(DecodeJpeg(bytes.left(bytes.size() / 2))->isNull());
+            Picture earlier = *DecodeJpeg(bytes);
+            earlier.fill(0xFF00FF00u);
+            left = earlier.constBits();
+        }
+        const Picture decoded = *DecodeJpeg(bytes);
+        EXPECT_EQ(decoded.constBits(), left);
+        EXPECT_TRUE(SameBytes(decoded, QtDecode(bytes)));
+    }
+}
+
 TEST(DecodeJpeg, JpegPicturesComeInTheWorkingFormatSoNormalisingCopiesNothing)
 {
     const Picture decoded = *DecodeJpeg(QtJpeg(NoisePicture(16, 16, 3), 90));
