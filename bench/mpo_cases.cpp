@@ -1,6 +1,7 @@
 // Opening a two-view MPO file against decoding one of its views alone, on a 6000 x 4000 file the
 // benchmark makes: the views decode at once, so opening the file should cost little more than its
 // larger view, the one with more bytes to decode.
+#include "BenchPaired.h"
 #include "BenchPictures.h"
 #include "BenchTiming.h"
 
@@ -56,13 +57,16 @@ void BM_OpenMPOFile(benchmark::State &state)
 }
 BENCHMARK(BM_OpenMPOFile)->Apply(PictureTiming);
 
+QByteArray LargerView(const MpoFile &file)
+{
+    const MpoFrames frames = FindMpoFrames(file.bytes);
+    return frames.leftSize >= frames.rightSize ? file.bytes.mid(frames.leftOffset, frames.leftSize)
+                                               : file.bytes.mid(frames.rightOffset, frames.rightSize);
+}
+
 void BM_DecodeOneFrame(benchmark::State &state)
 {
-    const MpoFile &file = LargeMpo();
-    const MpoFrames frames = FindMpoFrames(file.bytes);
-    const QByteArray larger = frames.leftSize >= frames.rightSize
-                                  ? file.bytes.mid(frames.leftOffset, frames.leftSize)
-                                  : file.bytes.mid(frames.rightOffset, frames.rightSize);
+    const QByteArray larger = LargerView(LargeMpo());
     for (auto _ : state) {
         const Picture view = DecodePicture(larger);
         if (view.isNull()) {
@@ -73,5 +77,28 @@ void BM_DecodeOneFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DecodeOneFrame)->Apply(PictureTiming);
+
+// The two above in pairs, each pair run within a quarter of a second: the ratio they are read for,
+// without the drift of the machine between two benchmarks.
+void BM_OpenMPOFileAgainstOneFrame(benchmark::State &state)
+{
+    const MpoFile &file = LargeMpo();
+    const QByteArray larger = LargerView(file);
+    TimeInPairs(
+        state, 30,
+        [&file] {
+            const bool opened = !file.path.isEmpty() && Module1::OpenMPOFile(file.path);
+            benchmark::DoNotOptimize(Module1::gPicture.constBits());
+            return opened;
+        },
+        [&larger] {
+            const Picture view = DecodePicture(larger);
+            benchmark::DoNotOptimize(view.constBits());
+            return !view.isNull();
+        });
+    Module1::gPicture = Picture();
+    Module1::gPicture2 = Picture();
+}
+BENCHMARK(BM_OpenMPOFileAgainstOneFrame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -4,7 +4,9 @@
 // (the memory limit). Every result here has the copy's 24 megapixels (rotated for the rotation).
 // Compare real times as ratios to BM_CopyFresh; run with --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true and read the
-// medians.
+// medians. The benchmarks named "...Against..." time an operation and its baseline in pairs and give
+// the ratio itself, the steadier reading where the machine's speed drifts.
+#include "BenchPaired.h"
 #include "BenchTiming.h"
 
 #include "picture/ConvertPictureTo2x.h"
@@ -18,6 +20,8 @@
 #include <QRandomGenerator>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,66 @@ void BM_Blur(benchmark::State &state)
         benchmark::DoNotOptimize(BlurMBS(Left(), radius));
 }
 BENCHMARK(BM_Blur)->Arg(5)->Arg(50)->Apply(PictureTiming);
+
+// ---- The same ratios read in pairs (see TimeInPairs), free of the machine's drift between benchmarks.
+
+struct Operation
+{
+    const char *name;
+    std::function<Picture()> make;
+};
+
+const std::vector<Operation> &AgainstTheCopy()
+{
+    static const std::vector<Operation> operations = [] {
+        std::vector<Operation> made;
+        for (int code = 0; code <= 4; ++code)
+            made.push_back({"GlassesConvertMBS", [code] { return Module1::GlassesConvertMBS(Left(), Right(), code); }});
+        made.push_back({"ConvertPictureToBW", [] { return Module1::ConvertPictureToBW(Left(), 0); }});
+        made.push_back({"ConvertPictureToSepia", [] { return Module1::ConvertPictureToSepia(Left()); }});
+        made.push_back({"Rotate90CW", [] { return Module1::Rotate90CW(Left()); }});
+        made.push_back({"ConvertPictureTo2x", [] {
+                            static const Picture half = Left().copy(0, 0, kWidth / 2, kHeight);
+                            return Module1::ConvertPictureTo2x(half, true, false, true);
+                        }});
+        return made;
+    }();
+    return operations;
+}
+
+/// Argument: the place of the operation in AgainstTheCopy() (0 to 4 are the glasses codes 0 to 4).
+void BM_AgainstCopyFresh(benchmark::State &state)
+{
+    const Operation &operation = AgainstTheCopy()[std::size_t(state.range(0))];
+    state.SetLabel(operation.name);
+    TimeInPairs(
+        state, 150,
+        [&operation] {
+            const Picture made = operation.make();
+            benchmark::DoNotOptimize(made.constBits());
+            return !made.isNull();
+        },
+        [] {
+            Picture copy = NewPictureToOverwrite(kWidth, kHeight);
+            CopyOnThePool(Left(), copy);
+            benchmark::DoNotOptimize(copy.constBits());
+            return true;
+        });
+}
+BENCHMARK(BM_AgainstCopyFresh)->DenseRange(0, 8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_Blur50AgainstBlur5(benchmark::State &state)
+{
+    const auto blur = [](double radius) {
+        return [radius] {
+            const Picture blurred = BlurMBS(Left(), radius);
+            benchmark::DoNotOptimize(blurred.constBits());
+            return !blurred.isNull();
+        };
+    };
+    TimeInPairs(state, 15, blur(50), blur(5));
+}
+BENCHMARK(BM_Blur50AgainstBlur5)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
