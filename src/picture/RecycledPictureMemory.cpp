@@ -1,6 +1,7 @@
 #include "RecycledPictureMemory.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -123,12 +124,13 @@ Picture NewPictureInRecycledMemory(int width, int height)
     if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
         return {};
     const std::size_t bytesPerLine = std::size_t(width) * sizeof(QRgb);
-    const std::size_t bytes = WholePages(bytesPerLine * std::size_t(height));
-    void *const address = Recycler::Instance().Take(bytes);
-    if (!address)
+    // Made before the memory is taken, so that a failure to make it cannot lose the memory.
+    auto owner = std::make_unique<Block>(Block{nullptr, WholePages(bytesPerLine * std::size_t(height))});
+    owner->address = Recycler::Instance().Take(owner->bytes);
+    if (!owner->address)
         return {};
-    auto *const block = new Block{address, bytes};
-    Picture picture(static_cast<uchar *>(address), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
+    Block *const block = owner.release();
+    Picture picture(static_cast<uchar *>(block->address), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
                     GiveBack, block);
     if (picture.isNull())
         GiveBack(block);
