@@ -16,9 +16,9 @@ namespace Module1 {
 
 namespace {
 
-/// Tiles of 128 result rows by 16 result columns: each step down a tile writes whole cache lines of
+/// Tiles of 256 result rows by 16 result columns: each step down a tile writes whole cache lines of
 /// four result rows, and reads 16 source rows along their length, which the processor streams.
-constexpr int kTileRows = 128;
+constexpr int kTileRows = 256;
 constexpr int kTileColumns = 16;
 
 /// @brief The result rows of a quarter turn: result pixel (x, y) is source pixel (y, height - 1 - x).
@@ -66,14 +66,19 @@ struct QuarterTurn
 #endif
     }
 
-    /// Asks for the source pixels of a tile before they are read: the rows of a column tile lie a whole
-    /// source row apart, a stride the processor does not foresee.
+    /// Asks for the source pixels of a tile before they are read, and for the result lines before they
+    /// are written: the rows of a tile lie a whole row apart on both sides, strides the processor does
+    /// not foresee, and a store that waits for its line stalls the loop as a load does.
     void Prefetch(int firstColumn, int endColumn, int firstRow, int endRow) const
     {
 #ifdef __SSE2__
         for (int x = firstColumn; x < endColumn; ++x)
             for (int y = firstRow; y < endRow; y += 16)
                 _mm_prefetch(reinterpret_cast<const char *>(SourceRow(x) + y), _MM_HINT_T0);
+        for (int y = firstRow; y < endRow; ++y) {
+            _mm_prefetch(reinterpret_cast<const char *>(ResultRow(y) + firstColumn), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(ResultRow(y) + endColumn - 1), _MM_HINT_T0);
+        }
 #endif
     }
 
