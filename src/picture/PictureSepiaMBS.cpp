@@ -30,27 +30,31 @@ QRgb FilterPixel(QRgb p, int tintRed, int tintGreen, int tintBlue)
 }
 
 #ifdef __SSE2__
-/// Four pixels at once, with the same integer arithmetic as FilterPixel. In memory a pixel's bytes are
-/// blue, green, red, alpha.
-__m128i FilterFour(__m128i pixels, __m128i weights, __m128i tints)
+/// The grey level (0..255) of four pixels, each in its 32-bit lane, with the same integer arithmetic as
+/// FilterPixel. In memory a pixel's bytes are blue, green, red, alpha: masking keeps blue and red as
+/// 16-bit lanes, shifting brings green and alpha down, and one multiply-add weighs each pair.
+__m128i GreyFour(__m128i pixels)
 {
-    const __m128i zero = _mm_setzero_si128();
-    // Weighted pairs of each pixel: blue + green and red + alpha (whose weight is 0).
-    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(pixels, zero), weights);
-    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(pixels, zero), weights);
-    const __m128 lowFloats = _mm_castsi128_ps(low);
-    const __m128 highFloats = _mm_castsi128_ps(high);
-    const __m128i blueGreen = _mm_castps_si128(_mm_shuffle_ps(lowFloats, highFloats, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i redAlpha = _mm_castps_si128(_mm_shuffle_ps(lowFloats, highFloats, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128i grey =
-        _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(blueGreen, redAlpha), _mm_set1_epi32(128)), 8); // 0..255
-    // Each grey level four times, as 16-bit lanes, plus the tints; the saturating pack clamps to 0..255,
-    // and alpha (grey + 255) comes out 255.
-    const __m128i pairs = _mm_packs_epi32(grey, grey);
-    const __m128i doubled = _mm_unpacklo_epi16(pairs, pairs);
-    const __m128i first = _mm_add_epi16(_mm_unpacklo_epi32(doubled, doubled), tints);
-    const __m128i second = _mm_add_epi16(_mm_unpackhi_epi32(doubled, doubled), tints);
-    return _mm_packus_epi16(first, second);
+    const __m128i blueRed = _mm_and_si128(pixels, _mm_set1_epi32(0x00FF00FF));
+    const __m128i greenAlpha = _mm_srli_epi16(pixels, 8);
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(blueRed, _mm_set1_epi32(kRedWeight << 16 | kBlueWeight)),
+                                      _mm_madd_epi16(greenAlpha, _mm_set1_epi32(kGreenWeight)));
+    return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(128)), 8);
+}
+
+/// Eight pixels from their grey levels (16-bit lanes): each level four times plus the tints, then a
+/// saturating pack clamps to 0..255, and alpha (grey + 255) comes out 255.
+void StoreTintedEight(QRgb *out, __m128i greys, __m128i tints)
+{
+    const __m128i low = _mm_unpacklo_epi16(greys, greys);
+    const __m128i high = _mm_unpackhi_epi16(greys, greys);
+    const auto pack = [&](__m128i pairs, int at) {
+        const __m128i first = _mm_add_epi16(_mm_unpacklo_epi32(pairs, pairs), tints);
+        const __m128i second = _mm_add_epi16(_mm_unpackhi_epi32(pairs, pairs), tints);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_packus_epi16(first, second));
+    };
+    pack(low, 0);
+    pack(high, 4);
 }
 #endif
 
@@ -58,13 +62,12 @@ void FilterRow(const QRgb *in, QRgb *out, int width, int tintRed, int tintGreen,
 {
     int x = 0;
 #ifdef __SSE2__
-    const __m128i weights =
-        _mm_setr_epi16(kBlueWeight, kGreenWeight, kRedWeight, 0, kBlueWeight, kGreenWeight, kRedWeight, 0);
     const __m128i tints = _mm_setr_epi16(short(tintBlue), short(tintGreen), short(tintRed), 255, short(tintBlue),
                                          short(tintGreen), short(tintRed), 255);
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), FilterFour(pixels, weights, tints));
+    for (; x + 8 <= width; x += 8) {
+        const __m128i first = GreyFour(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x)));
+        const __m128i second = GreyFour(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + 4)));
+        StoreTintedEight(out + x, _mm_packs_epi32(first, second), tints);
     }
 #endif
     for (; x < width; ++x)
