@@ -15,8 +15,8 @@ namespace {
 
 /// @brief libjpeg's error manager and the place a stopped decode returns to.
 /// @note libjpeg is C: an error cannot be thrown through it, so it jumps back to the setjmp of the
-///       step that called into libjpeg. Those steps (Start, ReadRows) hold only trivially destructible
-///       locals, so the jump skips no destructor.
+///       step that called into libjpeg. Those steps (Start, ReadRows), and the source's callbacks it
+///       may jump out of, hold only trivially destructible locals, so the jump skips no destructor.
 struct ErrorManager
 {
     jpeg_error_mgr base; ///< first, so that libjpeg's pointer to it points to the whole
@@ -79,15 +79,63 @@ Step Stopped(const jpeg_decompress_struct &decoder)
     }
 }
 
+/// @brief libjpeg's source of bytes: the arriving bytes, handed over as they come.
+struct ArrivingSource
+{
+    jpeg_source_mgr base; ///< first, so that libjpeg's pointer to it points to the whole
+    const ArrivingBytes *bytes;
+    qsizetype given; ///< bytes handed to libjpeg so far
+};
+
+void InitSource(j_decompress_ptr) {}
+
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr decoder)
+{
+    auto &source = *reinterpret_cast<ArrivingSource *>(decoder->src);
+    const qsizetype arrived = source.bytes->arrived(source.given);
+    if (arrived > source.given) {
+        source.base.next_input_byte = reinterpret_cast<const JOCTET *>(source.bytes->data + source.given);
+        source.base.bytes_in_buffer = std::size_t(arrived - source.given);
+        source.given = arrived;
+        return TRUE;
+    }
+    // As libjpeg's own memory source does at the end of its bytes: a warning, then an end marker, which
+    // ends the decode wherever it stands.
+    static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+    WARNMS(decoder, JWRN_JPEG_EOF);
+    source.base.next_input_byte = kEndOfImage;
+    source.base.bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr decoder, long count)
+{
+    jpeg_source_mgr &source = *decoder->src;
+    if (count <= 0)
+        return;
+    while (count > long(source.bytes_in_buffer)) {
+        count -= long(source.bytes_in_buffer);
+        FillInput(decoder);
+    }
+    source.next_input_byte += count;
+    source.bytes_in_buffer -= std::size_t(count);
+}
+
 /// Reads the header and starts the decoder. The settings are libjpeg's defaults, as in Qt's reader
 /// (accurate integer DCT, smooth chroma upsampling, full size), so the pixels are the same.
-Step Start(jpeg_decompress_struct &decoder, ErrorManager &errors, QByteArrayView bytes)
+Step Start(jpeg_decompress_struct &decoder, ErrorManager &errors, ArrivingSource &source)
 {
     if (setjmp(errors.stop))
         return Stopped(decoder);
     jpeg_create_decompress(&decoder);
-    jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char *>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
+    source.base.init_source = InitSource;
+    source.base.fill_input_buffer = FillInput;
+    source.base.skip_input_data = SkipInput;
+    source.base.resync_to_restart = jpeg_resync_to_restart;
+    source.base.term_source = TermSource;
+    decoder.src = &source.base;
     jpeg_read_header(&decoder, TRUE);
     switch (decoder.jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -142,7 +190,21 @@ bool IsJpeg(QByteArrayView bytes)
 
 std::optional<Picture> DecodeJpeg(QByteArrayView bytes)
 {
-    if (!IsJpeg(bytes))
+    const qsizetype size = bytes.size();
+    return DecodeJpeg(ArrivingBytes{bytes.data(), [size](qsizetype) { return size; }});
+}
+
+std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes)
+{
+    // The first bytes tell a JPEG; fewer than those that never come tell none.
+    qsizetype arrived = 0;
+    while (arrived < 3) {
+        const qsizetype more = bytes.arrived(arrived);
+        if (more <= arrived)
+            break;
+        arrived = more;
+    }
+    if (!IsJpeg(QByteArrayView(bytes.data, arrived)))
         return std::nullopt;
     jpeg_decompress_struct decoder{};
     ErrorManager errors{};
@@ -150,8 +212,9 @@ std::optional<Picture> DecodeJpeg(QByteArrayView bytes)
     errors.base.error_exit = OnError;
     errors.base.emit_message = OnMessage;
     const DecoderRelease release{&decoder};
+    ArrivingSource source{{}, &bytes, 0};
 
-    switch (Start(decoder, errors, bytes)) {
+    switch (Start(decoder, errors, source)) {
     case Step::Done:
         break;
     case Step::Refused:

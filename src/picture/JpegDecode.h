@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <functional>
 #include <optional>
 
 /// True when `bytes` begin as every JPEG file does (start of image, then a marker), whatever the name.
@@ -26,3 +27,16 @@ bool IsJpeg(QByteArrayView bytes);
 /// really holds before it is refused. Orientation tags are not applied.
 /// @note Safe to call from several threads at once: each call has its own decoder.
 std::optional<Picture> DecodeJpeg(QByteArrayView bytes);
+
+/// @brief JPEG bytes that are still arriving: the decoder reads them at `data`, but only as far as
+///        `arrived` says they are in.
+struct ArrivingBytes
+{
+    const char *data = nullptr;
+    /// Waits until more than `had` bytes are in, or no more will come, and gives how many are in.
+    std::function<qsizetype(qsizetype had)> arrived;
+};
+
+/// DecodeJpeg for bytes that are still arriving: each row decodes as soon as its bytes are in. Bytes
+/// that stop arriving before the picture ends are data that ends early.
+std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes);

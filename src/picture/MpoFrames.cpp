@@ -96,9 +96,8 @@ std::optional<MpEntryList> FindMpEntries(QByteArrayView tiff)
 }
 
 /// The views named by the index in the MPF segment `tiff`, whose TIFF header stands at `tiffOffset`
-/// of the file and which belongs to the picture starting at `firstPicture`.
-std::optional<MpoFrames> FramesFromMpf(QByteArrayView bytes, qint64 firstPicture, qint64 tiffOffset,
-                                       QByteArrayView tiff)
+/// of a file of `fileSize` bytes and which belongs to the picture starting at `firstPicture`.
+std::optional<MpoFrames> FramesFromMpf(QByteArrayView tiff, qint64 firstPicture, qint64 tiffOffset, qint64 fileSize)
 {
     const auto entries = FindMpEntries(tiff);
     if (!entries)
@@ -117,10 +116,10 @@ std::optional<MpoFrames> FramesFromMpf(QByteArrayView bytes, qint64 firstPicture
     const qint64 leftEnd = leftStart + leftSize;
     const qint64 rightStart = tiffOffset + rightOffset;
     const qint64 rightEnd = rightStart + rightSize;
-    if (leftSize < 2 || rightSize < 2 || leftEnd > bytes.size() || rightEnd > bytes.size())
+    if (leftSize < 2 || rightSize < 2 || leftEnd > fileSize || rightEnd > fileSize)
         return std::nullopt;
     // A right view inside the left one would be a preview of it, not the other eye's picture.
-    if (rightStart < leftEnd || !StartsImage(bytes, rightStart))
+    if (rightStart < leftEnd)
         return std::nullopt;
     MpoFrames frames;
     frames.found = MpoFrames::Found::Index;
@@ -129,39 +128,6 @@ std::optional<MpoFrames> FramesFromMpf(QByteArrayView bytes, qint64 firstPicture
     frames.rightOffset = rightStart;
     frames.rightSize = rightSize;
     return frames;
-}
-
-/// Walks the marker segments of the first picture up to its image data, looking for its MPF segment.
-std::optional<MpoFrames> FramesFromIndex(QByteArrayView bytes)
-{
-    const qint64 firstPicture = bytes.indexOf(QByteArrayView("\xFF\xD8\xFF", 3));
-    if (firstPicture < 0)
-        return std::nullopt;
-    qint64 at = firstPicture + 2;
-    while (at + 4 <= bytes.size()) {
-        if (Byte(bytes, at) != 0xFF)
-            return std::nullopt;
-        const unsigned char marker = Byte(bytes, at + 1);
-        if (marker == 0xFF) { // fill byte before a marker
-            ++at;
-            continue;
-        }
-        if (marker == kStartOfScan || marker == kEndOfImage)
-            return std::nullopt;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // markers without a length
-            at += 2;
-            continue;
-        }
-        const qint64 length = BigEndian16(bytes, at + 2);
-        const qint64 payload = at + 4;
-        const qint64 end = at + 2 + length;
-        if (length < 2 || end > bytes.size())
-            return std::nullopt;
-        if (marker == kApp2 && length >= 6 && bytes.sliced(payload, 4) == QByteArrayView("MPF\0", 4))
-            return FramesFromMpf(bytes, firstPicture, payload + 4, bytes.sliced(payload + 4, end - payload - 4));
-        at = end;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -191,9 +157,44 @@ MpoFrames FindMpoFramesByPattern(QByteArrayView bytes)
     return frames;
 }
 
+std::optional<MpoFrames> FindMpoFramesByIndex(QByteArrayView head, qint64 fileSize)
+{
+    const qint64 firstPicture = head.indexOf(QByteArrayView("\xFF\xD8\xFF", 3));
+    if (firstPicture < 0)
+        return std::nullopt;
+    // The marker segments of the first picture, up to its image data.
+    qint64 at = firstPicture + 2;
+    while (at + 4 <= head.size()) {
+        if (Byte(head, at) != 0xFF)
+            return std::nullopt;
+        const unsigned char marker = Byte(head, at + 1);
+        if (marker == 0xFF) { // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == kStartOfScan || marker == kEndOfImage)
+            return std::nullopt;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        const qint64 length = BigEndian16(head, at + 2);
+        const qint64 payload = at + 4;
+        const qint64 end = at + 2 + length;
+        if (length < 2 || end > head.size())
+            return std::nullopt;
+        if (marker == kApp2 && length >= 6 && head.sliced(payload, 4) == QByteArrayView("MPF\0", 4))
+            return FramesFromMpf(head.sliced(payload + 4, end - payload - 4), firstPicture, payload + 4, fileSize);
+        at = end;
+    }
+    return std::nullopt;
+}
+
 MpoFrames FindMpoFrames(QByteArrayView bytes)
 {
-    if (const auto frames = FramesFromIndex(bytes))
+    // An index entry that does not point at a picture start names no view.
+    const auto frames = FindMpoFramesByIndex(bytes, bytes.size());
+    if (frames && StartsImage(bytes, frames->rightOffset))
         return *frames;
     return FindMpoFramesByPattern(bytes);
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <optional>
+
 /// @brief Where the left and the right view of an MPO file lie in the file's bytes.
 /// @note Found by FindMpoFrames, which reads bytes only: it decodes nothing and never reads outside
 ///       the bytes it is given, whatever they hold.
@@ -37,3 +39,9 @@ MpoFrames FindMpoFrames(QByteArrayView bytes);
 /// The split of FindMpoFrames alone, whatever index the file carries: where an index names views that
 /// do not decode (an entry of two bytes, say), the pictures themselves may still be whole.
 MpoFrames FindMpoFramesByPattern(QByteArrayView bytes);
+
+/// The views the first picture's multi-picture index names, looked for in the file's first bytes
+/// `head` alone (the index lies among the first picture's header segments) and checked against the
+/// size of the whole file; std::nullopt when the head holds no usable index. Unlike FindMpoFrames, it
+/// cannot see whether the right view begins as a picture: whoever reads the view must check that.
+std::optional<MpoFrames> FindMpoFramesByIndex(QByteArrayView head, qint64 fileSize);

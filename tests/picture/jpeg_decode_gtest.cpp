@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -409,6 +411,46 @@ TEST(DecodeJpeg, SidesBeyondTheLimitAreRefused)
         ASSERT_TRUE(decoded.has_value());
         EXPECT_TRUE(decoded->isNull());
     }
+}
+
+// ---- Bytes still arriving (a file being read while it decodes) decode as the whole bytes do.
+
+namespace {
+
+/// Hands `bytes` over in pieces of uneven sizes, as a reading thread would, up to `end` at most.
+ArrivingBytes InPieces(const QByteArray &bytes, qsizetype end)
+{
+    return {bytes.constData(), [end](qsizetype had) {
+                static constexpr qsizetype kPieces[] = {1, 2, 4093, 7, 65537};
+                const qsizetype piece = kPieces[std::size_t(had) % std::size(kPieces)];
+                return std::min(end, had + piece);
+            }};
+}
+
+} // namespace
+
+TEST(DecodeJpeg, BytesArrivingInPiecesDecodeAsTheWholeBytes)
+{
+    const auto pictures = RealPictures();
+    ASSERT_FALSE(pictures.isEmpty());
+    for (const auto &[what, bytes] : pictures) {
+        SCOPED_TRACE(qPrintable(what));
+        const std::optional<Picture> decoded = DecodeJpeg(InPieces(bytes, bytes.size()));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(SameBytes(*decoded, *DecodeJpeg(bytes)));
+    }
+}
+
+TEST(DecodeJpeg, BytesThatStopArrivingAreDataThatEndsEarly)
+{
+    const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
+    for (const qsizetype end : {camera.size() / 2, camera.size() - 200}) {
+        const std::optional<Picture> decoded = DecodeJpeg(InPieces(camera, end));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(decoded->isNull());
+    }
+    // Too few bytes to tell a JPEG are none.
+    EXPECT_FALSE(DecodeJpeg(InPieces(camera, 2)).has_value());
 }
 
 // ---- What this decoder does not read goes to Qt's reader.

@@ -116,7 +116,21 @@ struct FixtureOptions
     bool littleEndian = false;
     bool jfifFirst = false;    ///< the first picture is JFIF: no Exif segment, no FF D8 FF E1
     QByteArray previewInFirst; ///< a preview inside the first picture's Exif segment
+    /// Bytes of further header segments in every picture, after the index: they take the file and its
+    /// views past the first bytes the index is looked for in, so the views are read while they decode.
+    qsizetype padding = 0;
 };
+
+/// APP3 segments of `size` bytes in all, which decoders skip.
+QByteArray Padding(qsizetype size)
+{
+    QByteArray segments;
+    while (segments.size() + 4 < size) {
+        const qsizetype payload = std::min<qsizetype>(size - segments.size() - 4, 60000);
+        segments += Segment(0xE3, QByteArray(payload, char(0x5A)));
+    }
+    return segments;
+}
 
 FixtureOptions With(void (*set)(FixtureOptions &))
 {
@@ -135,12 +149,13 @@ MpoFixture MakeMpo(const FixtureOptions &options)
     const QByteArray mpf = options.index ? MpfSegment(options.pictureCount, options.littleEndian) : QByteArray();
     for (int i = 0; i < options.pictureCount; ++i) {
         const QByteArray jpeg = Jpeg(kColours[i], kSizes[i]);
+        const QByteArray padding = Padding(options.padding);
         if (i > 0)
-            mpo.pictures << WithSegments(jpeg, ExifSegment());
+            mpo.pictures << WithSegments(jpeg, ExifSegment() + padding);
         else if (options.jfifFirst)
-            mpo.pictures << WithSegments(jpeg, mpf, true);
+            mpo.pictures << WithSegments(jpeg, mpf + padding, true);
         else
-            mpo.pictures << WithSegments(jpeg, ExifSegment(options.previewInFirst) + mpf);
+            mpo.pictures << WithSegments(jpeg, ExifSegment(options.previewInFirst) + mpf + padding);
     }
     mpo.bytes = options.junk;
     for (const QByteArray &picture : mpo.pictures) {
@@ -244,6 +259,34 @@ TEST_F(MpoTest, RealFilesLoadAsTheirFramesDecodedDirectly)
         EXPECT_EQ(Module1::gPicture2, DecodedFrame(bytes.mid(frames.rightOffset, frames.rightSize)));
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+}
+
+TEST(MpoFrames, TheIndexIsFoundAmongTheFirstBytesAlone)
+{
+    // Cameras put a preview of tens of kilobytes before the index.
+    const auto head = [](const QByteArray &bytes) { return bytes.first(std::min<qsizetype>(bytes.size(), 65536)); };
+    for (const char *name : {"sugarshack.mpo", "frozenpond.mpo", "Panasonic-DMC-GX8.mpo", "frame_size.mpo"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = ReadAll(TestDataPath(QStringLiteral("mpo/") + QLatin1String(name)));
+        const MpoFrames whole = FindMpoFrames(bytes);
+        const std::optional<MpoFrames> byIndex = FindMpoFramesByIndex(head(bytes), bytes.size());
+        ASSERT_TRUE(byIndex.has_value());
+        EXPECT_EQ(byIndex->found, Found::Index);
+        EXPECT_EQ(byIndex->leftOffset, whole.leftOffset);
+        EXPECT_EQ(byIndex->leftSize, whole.leftSize);
+        EXPECT_EQ(byIndex->rightOffset, whole.rightOffset);
+        EXPECT_EQ(byIndex->rightSize, whole.rightSize);
+    }
+    const QByteArray noData = ReadAll(TestDataPath(QStringLiteral("mpo/sugarshack_no_data.mpo")));
+    EXPECT_FALSE(FindMpoFramesByIndex(noData, noData.size()).has_value());
+    // Without the bytes of the right view, its start cannot be checked: the index is taken as it is.
+    const QByteArray ifdOffset = ReadAll(TestDataPath(QStringLiteral("mpo/sugarshack_ifd_offset.mpo")));
+    const std::optional<MpoFrames> unchecked = FindMpoFramesByIndex(head(ifdOffset), ifdOffset.size());
+    ASSERT_TRUE(unchecked.has_value());
+    EXPECT_NE(ifdOffset.mid(unchecked->rightOffset, 2), QByteArray("\xFF\xD8", 2));
+    // An index segment the first bytes cut off is not read.
+    const MpoFixture mpo = MakeMpo({});
+    EXPECT_FALSE(FindMpoFramesByIndex(mpo.bytes.first(mpo.tiff + 20), mpo.bytes.size()).has_value());
 }
 
 // ---- Files without a usable index are split where each picture begins with FF D8 FF E1.
@@ -370,6 +413,14 @@ TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
           With([](FixtureOptions &o) { o.jfifFirst = true; }), With([](FixtureOptions &o) {
               o.junk = QByteArray(1000, 'j');
               o.pictureCount = 3;
+          }),
+          With([](FixtureOptions &o) {
+              o.previewInFirst = ExifPreview();
+              o.padding = 200'000;
+          }),
+          With([](FixtureOptions &o) {
+              o.jfifFirst = true;
+              o.padding = 200'000;
           })}) {
         const MpoFixture mpo = MakeMpo(options);
         const QString path = Write(QStringLiteral("pair.mpo"), mpo.bytes);
@@ -403,17 +454,20 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
     };
     const Picture left = NewPicture(3, 3);
     const Picture right = NewPicture(5, 5);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        MpoFixture mpo = MakeMpo(c.options);
-        c.lie(mpo);
-        ASSERT_EQ(FindMpoFrames(mpo.bytes).found, Found::Index);
-        Module1::gPicture = left;
-        Module1::gPicture2 = right;
-        EXPECT_EQ(Module1::OpenMPOFile(Write(QStringLiteral("lying.mpo"), mpo.bytes)), c.loads);
-        EXPECT_EQ(Module1::gPicture, c.loads ? DecodedFrame(mpo.frame(0)) : left);
-        EXPECT_EQ(Module1::gPicture2, c.loads ? DecodedFrame(mpo.frame(1)) : right);
-    }
+    for (const Case &c : cases)
+        for (const qsizetype padding : {0, 200'000}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", padding " << padding);
+            FixtureOptions options = c.options;
+            options.padding = padding;
+            MpoFixture mpo = MakeMpo(options);
+            c.lie(mpo);
+            ASSERT_EQ(FindMpoFrames(mpo.bytes).found, Found::Index);
+            Module1::gPicture = left;
+            Module1::gPicture2 = right;
+            EXPECT_EQ(Module1::OpenMPOFile(Write(QStringLiteral("lying.mpo"), mpo.bytes)), c.loads);
+            EXPECT_EQ(Module1::gPicture, c.loads ? DecodedFrame(mpo.frame(0)) : left);
+            EXPECT_EQ(Module1::gPicture2, c.loads ? DecodedFrame(mpo.frame(1)) : right);
+        }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
 
