@@ -85,7 +85,7 @@ void BM_OpenMPOFileAgainstOneFrame(benchmark::State &state)
     const MpoFile &file = LargeMpo();
     const QByteArray larger = LargerView(file);
     TimeInPairs(
-        state, 30,
+        state, 60,
         [&file] {
             const bool opened = !file.path.isEmpty() && Module1::OpenMPOFile(file.path);
             benchmark::DoNotOptimize(Module1::gPicture.constBits());
