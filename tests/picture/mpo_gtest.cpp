@@ -416,11 +416,11 @@ TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
           }),
           With([](FixtureOptions &o) {
               o.previewInFirst = ExifPreview();
-              o.padding = 200'000;
+              o.padding = 300'000;
           }),
           With([](FixtureOptions &o) {
               o.jfifFirst = true;
-              o.padding = 200'000;
+              o.padding = 300'000;
           })}) {
         const MpoFixture mpo = MakeMpo(options);
         const QString path = Write(QStringLiteral("pair.mpo"), mpo.bytes);
@@ -455,7 +455,7 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
     const Picture left = NewPicture(3, 3);
     const Picture right = NewPicture(5, 5);
     for (const Case &c : cases)
-        for (const qsizetype padding : {0, 200'000}) {
+        for (const qsizetype padding : {0, 300'000}) {
             SCOPED_TRACE(testing::Message() << c.what << ", padding " << padding);
             FixtureOptions options = c.options;
             options.padding = padding;
