@@ -51,6 +51,11 @@ RuntimeException::RuntimeException(UserMessage message)
       myWhat(myMessage.toStdString())
 {}
 
+FileWriteException::FileWriteException(QString path, QString reason)
+    : RuntimeException(FileFailure(u"write", path, reason), CaptureCallStack(2)), myPath(std::move(path)),
+      myReason(std::move(reason))
+{}
+
 UserMessage FileFailure(QStringView action, const QString &path, const QString &reason)
 {
     return {QStringLiteral("Could not %1 %2: %3").arg(action, path, reason)};

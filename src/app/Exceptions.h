@@ -85,5 +85,23 @@ public:
     QString kindName() const override { return QStringLiteral("Type Mismatch"); }
 };
 
+/// @brief The system refused to write a file: no space, no permission, a folder gone, a file too large, a
+///        read-only file system. Not a fault of the program: a save the user asked for tells them what
+///        happened in a plain message instead of the error report.
+class FileWriteException : public RuntimeException
+{
+public:
+    /// `reason` is the system's words for what went wrong (see FileFailureReason).
+    FileWriteException(QString path, QString reason);
+
+    /// The file that was to be written, as it was given.
+    const QString &path() const { return myPath; }
+    const QString &reason() const { return myReason; }
+
+private:
+    QString myPath;
+    QString myReason;
+};
+
 /// Captures the current call stack, innermost first, skipping `skip` frames of the capture itself.
 QStringList CaptureCallStack(int skip = 1);

@@ -28,7 +28,8 @@ std::pair<Picture, Picture> MakeBothAtOnce(const std::function<Picture()> &left,
 /// Writes `picture` to `path` in `format` ("PNG", "JPEG", "BMP") through a QSaveFile, so a failed or
 /// interrupted write leaves any earlier file in place. JPEG takes `quality` (0..100); PNG and BMP
 /// ignore it.
-/// @throws RuntimeException when the picture could not be written.
+/// @throws FileWriteException when the system refuses the file (no space, no permission, a folder gone),
+///         RuntimeException when the picture does not encode, NilObjectException for no picture.
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality = -1);
 
 /// Raises Qt's decoder allocation limit so that pictures up to the 32767-pixel side limit load.

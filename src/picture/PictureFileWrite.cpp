@@ -74,7 +74,7 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw RuntimeException(FileFailure(u"write", path, FileFailureReason(errno, file.errorString())));
+        throw FileWriteException(path, FileFailureReason(errno, file.errorString()));
 
     WatchedWrite device(file);
     QImageWriter writer(&device, format);
@@ -93,13 +93,15 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
         device.flushFile();
     if (device.failed()) {
         file.cancelWriting();
-        throw RuntimeException(FileFailure(u"write", path, FileFailureReason(device.error(), file.errorString())));
+        throw FileWriteException(path, FileFailureReason(device.error(), file.errorString()));
     }
+    // The file took every byte it was given, so a picture that did not encode is our fault, not the
+    // system's.
     if (!encoded) {
         file.cancelWriting();
         throw RuntimeException(FileFailure(u"write", path, writer.errorString()));
     }
     errno = 0;
     if (!file.commit())
-        throw RuntimeException(FileFailure(u"write", path, FileFailureReason(errno, file.errorString())));
+        throw FileWriteException(path, FileFailureReason(errno, file.errorString()));
 }

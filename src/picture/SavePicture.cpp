@@ -3,11 +3,25 @@
 #include "FileTypes1.h"
 #include "PictureFile.h"
 #include "app/Exceptions.h"
+#include "app/Module1.h"
 #include "app/UiServices.h"
 
 #include <QFileInfo>
 
 #include <array>
+
+bool SavePictureFile(const Picture &pic, const QString &path, const char *format, int quality)
+{
+    try {
+        WritePictureFile(pic, path, format, quality);
+    } catch (const FileWriteException &error) {
+        // The full path: the reasons (a full disk, a locked or vanished folder) are about where the file
+        // was to go, which its name alone does not say.
+        Module1::ShowMessageBox(QStringLiteral("Could not save %1: %2.").arg(error.path(), error.reason()), 2);
+        return false;
+    }
+    return true;
+}
 
 namespace Module1 {
 
@@ -61,20 +75,16 @@ bool ExportThisImageNoQT(const Picture &pic, const QString &defaultName, int qua
         // Refused by the write, as any other bad argument is: a cancelled dialog never gets that far.
         if (quality < -1 || quality > 100)
             throw OutOfBoundsException(QStringLiteral("The quality %1 is outside 0 to 100.").arg(quality));
-        if (const WrittenType *written = TypeOfName(chosen.path)) {
-            WritePictureFile(pic, chosen.path, written->format, quality);
-            return true;
-        }
+        if (const WrittenType *written = TypeOfName(chosen.path))
+            return SavePictureFile(pic, chosen.path, written->format, quality);
         const WrittenType *written = TypeOfFilter(chosen.selectedFilter);
         if (!written)
             written = TypeOfFilter(filters.first());
         const QString path = chosen.path + written->type->extensions().first();
         // The user confirmed the name without the extension; a file under the longer name was never
         // shown to them, so it is not replaced without asking again under that name.
-        if (!QFileInfo::exists(path)) {
-            WritePictureFile(pic, path, written->format, quality);
-            return true;
-        }
+        if (!QFileInfo::exists(path))
+            return SavePictureFile(pic, path, written->format, quality);
         proposed = path;
     }
 }

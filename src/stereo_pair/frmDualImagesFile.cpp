@@ -6,7 +6,6 @@
 #include "app/NumberText.h"
 #include "app/UiServices.h"
 #include "picture/FileTypes1.h"
-#include "picture/PictureFile.h"
 #include "picture/Printing.h"
 #include "picture/SavePicture.h"
 
@@ -29,11 +28,13 @@ void frmDualImages::SaveSourceImages()
 {
     const QStringList filters = FileTypes1::NameFilters({&FileTypes1::PNG()});
     const QString left = Ui().saveFile(this, QStringLiteral("Left Image.png"), filters).path;
-    if (!left.isEmpty())
-        WritePictureFile(pLeft, left, "PNG");
+    // A left view the system refused ends the command: the user has been told why, and a right view
+    // saved on its own would leave half a pair.
+    if (!left.isEmpty() && !SavePictureFile(pLeft, left, "PNG"))
+        return;
     const QString right = Ui().saveFile(this, QStringLiteral("Right Image.png"), filters).path;
     if (!right.isEmpty())
-        WritePictureFile(pRight, right, "PNG");
+        SavePictureFile(pRight, right, "PNG");
 }
 
 bool frmDualImages::_mnuPageSetup_Action()

@@ -431,6 +431,13 @@ private slots:
                            QStringLiteral("Scene Anaglyph"));
     }
 
+    void aSaveTheSystemRefusesIsToldAndKeepsTheResultUnsaved_data() { AddRefusedSaveRows(); }
+
+    void aSaveTheSystemRefusesIsToldAndKeepsTheResultUnsaved()
+    {
+        CheckRefusedSave(ui, ConvertedWindow(), &frmDepthmapAnaglyphIfOpen, myDir, launcherShown);
+    }
+
     void aQuitAsksAboutTheResultAndStopsOnCancel()
     {
         class frmDepthmapAnaglyph *w = ConvertedWindow();

@@ -398,6 +398,26 @@ private slots:
         QVERIFY(AllOf(w->pImage, kBlack));
     }
 
+    void saveDepthmapTellsARefusedFileOnce_data() { AddRefusedSaveRows(); }
+
+    void saveDepthmapTellsARefusedFileOnce()
+    {
+        QFETCH(QString, saveTo);
+        QFETCH(bool, diskFull);
+        class frmDepthmapCreator *w = Open();
+        const QString target = myDir.filePath(saveTo);
+        if (diskFull)
+            WriteEarlierFile(target);
+        const QStringList before = FolderEntries(myDir.path());
+        RunRefusedSave(ui, target, diskFull, [&] { Choose(w, "mnuSaveDepthMap"); });
+        QVERIFY2(ui->done(), qPrintable(ui->report())); // the error report would be an unexpected dialog
+        QCOMPARE(ui->messages, QStringList{RefusedSaveMessage(target, diskFull)});
+        QCOMPARE(FolderEntries(myDir.path()), before);
+        if (diskFull)
+            QVERIFY(EarlierFileKept(target));
+        QVERIFY(w->isVisible());
+    }
+
     void saveDepthmapWritesTheCleanDrawing()
     {
         class frmDepthmapCreator *w = Open({}, SolidPicture(8, 6, qRgb(255, 255, 255)));

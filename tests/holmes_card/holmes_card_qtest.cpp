@@ -528,6 +528,13 @@ private slots:
         QVERIFY(w->isDirty);
     }
 
+    void aSaveTheSystemRefusesIsToldAndKeepsTheCardUnsaved_data() { AddRefusedSaveRows(); }
+
+    void aSaveTheSystemRefusesIsToldAndKeepsTheCardUnsaved()
+    {
+        CheckRefusedSave(ui, PairWindow(), &frmHolmesCardIfOpen, myDir, launcherShown);
+    }
+
     void closingAModifiedCardAsksFirst()
     {
         class frmHolmesCard *w = PairWindow();

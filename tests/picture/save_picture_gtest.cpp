@@ -192,29 +192,50 @@ TEST_F(SavePictureTest, AFailedWriteNamesTheFileAndTheReasonAndKeepsWhatWasThere
 
     const struct
     {
-        QString target;
-        int error; ///< the reason's error number; 0 where the reason is Qt's own
+        QString chosen;  ///< the name confirmed in the dialog
+        QString filter;  ///< the type chosen there
+        QString written; ///< the file that was to be written
+        int error;       ///< the reason's error number; 0 where the reason is Qt's own
     } cases[] = {
-        {path("not a folder/x.png"), ENOTDIR},
-        {path("missing folder/x.png"), ENOENT},
-        {path("taken.png"), 0},
+        {path("not a folder/x.png"), kPngFilter, path("not a folder/x.png"), ENOTDIR},
+        {path("missing folder/x.png"), kPngFilter, path("missing folder/x.png"), ENOENT},
+        // The extension the dialog's type adds is part of the name the message gives.
+        {path("missing folder/y"), kBitmapFilter, path("missing folder/y.bmp"), ENOENT},
+        {path("taken.png"), kPngFilter, path("taken.png"), 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(qPrintable(c.target));
-        ui->expectSaveFile(c.target);
-        const QString reported = ReportedBy([] { Module1::mSavePicture(Sample(), 100, QStringLiteral("x")); });
-        const QString named = QStringLiteral("Error: Could not write %1: ").arg(c.target);
+        SCOPED_TRACE(qPrintable(c.chosen));
+        // The writer names the failure for whoever catches it; a save the user asked for tells it once,
+        // as a stop message, and answers that nothing was saved.
+        try {
+            WritePictureFile(Sample(), c.written, "PNG");
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const FileWriteException &error) {
+            EXPECT_EQ(error.path(), c.written);
+            EXPECT_EQ(error.message(), QStringLiteral("Could not write %1: %2").arg(c.written, error.reason()));
+            if (c.error != 0)
+                EXPECT_EQ(error.reason().toStdString(), SystemReason(c.error).toStdString());
+        }
+        const int shown = ui->messages.size();
+        ui->expectSaveFile(c.chosen, c.filter);
+        ui->expectMessage();
+        EXPECT_FALSE(Module1::mSavePicture(Sample(), 100, QStringLiteral("x")));
+        ASSERT_EQ(ui->messages.size(), shown + 1);
+        const QString told = ui->messages.last();
+        const QString named = QStringLiteral("2|Could not save %1: ").arg(c.written);
         if (c.error != 0) {
-            EXPECT_EQ(reported.toStdString(), (named + SystemReason(c.error)).toStdString());
+            EXPECT_EQ(told.toStdString(), (named + SystemReason(c.error) + u'.').toStdString());
         } else {
-            EXPECT_TRUE(reported.startsWith(named)) << qPrintable(reported);
-            EXPECT_GT(reported.size(), named.size());
-            EXPECT_FALSE(reported.endsWith(QStringLiteral("Unknown error"))) << qPrintable(reported);
+            EXPECT_TRUE(told.startsWith(named)) << qPrintable(told);
+            EXPECT_GT(told.size(), named.size() + 1);
+            EXPECT_TRUE(told.endsWith(u'.')) << qPrintable(told);
+            EXPECT_FALSE(told.contains(QStringLiteral("Unknown error"))) << qPrintable(told);
         }
     }
     EXPECT_TRUE(QFileInfo(path("taken.png")).isDir());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
 
+    // Faults of the program are not the system's: they still go to the error report.
     ui->expectSaveFile(path("nil.png"));
     EXPECT_THROW(Module1::mSavePicture(Picture(), 100, QStringLiteral("x")), NilObjectException);
     // A quality out of range is refused once a file is chosen; cancelling still just gives false.
@@ -240,15 +261,16 @@ TEST_F(SavePictureTest, AWriteCutShortSaysWhyAndKeepsTheFileItWasToReplace)
             kept.write("the user's file");
             kept.close();
             ui->expectSaveFile(path(name));
-            QString reported;
+            ui->expectMessage();
+            bool saved = true;
             {
                 const FileSizeLimit diskFull(100);
-                reported = ReportedBy(
-                    [&] { Module1::mSavePicture(Sample(size.width(), size.height()), 100, QStringLiteral("x")); });
+                saved = Module1::mSavePicture(Sample(size.width(), size.height()), 100, QStringLiteral("x"));
             }
-            EXPECT_EQ(
-                reported.toStdString(),
-                QStringLiteral("Error: Could not write %1: %2").arg(path(name), SystemReason(EFBIG)).toStdString());
+            EXPECT_FALSE(saved);
+            ASSERT_FALSE(ui->messages.isEmpty());
+            EXPECT_EQ(ui->messages.last().toStdString(),
+                      QStringLiteral("2|Could not save %1: %2.").arg(path(name), SystemReason(EFBIG)).toStdString());
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
             EXPECT_EQ(kept.readAll(), "the user's file");
             kept.close();
@@ -270,5 +292,14 @@ TEST_F(SavePictureTest, AFolderWithoutWritePermissionIsNamedWithTheReason)
         folder.path(),
         [&] { return ReportedBy([&] { WritePictureFile(picture, QStringLiteral("locked/x.png"), "PNG"); }); },
         QStringLiteral("Error: Could not write locked/x.png: %1").arg(SystemReason(EACCES)));
+    ExpectAsOrdinaryUser(
+        folder.path(),
+        [&] {
+            ui->expectSaveFile(QStringLiteral("locked/y.png"));
+            ui->expectMessage();
+            const bool saved = Module1::mSavePicture(picture, 100, QStringLiteral("y"));
+            return saved ? QStringLiteral("saved") : ui->messages.join(u'/');
+        },
+        QStringLiteral("2|Could not save locked/y.png: %1.").arg(SystemReason(EACCES)));
     EXPECT_TRUE(QDir(path("locked")).isEmpty());
 }

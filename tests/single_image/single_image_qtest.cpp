@@ -376,6 +376,15 @@ private slots:
         QCOMPARE(launcherShown, 0);
     }
 
+    void aSaveTheSystemRefusesIsToldAndKeepsTheConversionUnsaved_data() { AddRefusedSaveRows(); }
+
+    void aSaveTheSystemRefusesIsToldAndKeepsTheConversionUnsaved()
+    {
+        class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("refused.png"), 40, 30));
+        w->setModified(true);
+        CheckRefusedSave(ui, w, &frmSingleImageIfOpen, myDir, launcherShown);
+    }
+
     void saveWritesTheShownPictureAndAFailedSaveMarksTheDocument()
     {
         class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("trip.final.png"), 200, 100));

@@ -561,11 +561,18 @@ private slots:
         class frmDualImages *w = ConvertedWindow();
         ui->expectQuestion(UiServices::Answer::Action);
         ui->expectSaveFile(myDir.filePath(QStringLiteral("missing/folder/out.png")));
-        ui->expectModal([](QDialog &) { return int(QDialog::Accepted); }); // the error report
+        ui->expectMessage();
         QVERIFY(!w->close());
         QVERIFY(w->isDirty);
         ui->expectQuestion(UiServices::Answer::Alternate);
         QVERIFY(w->close());
+    }
+
+    void aSaveTheSystemRefusesIsToldAndKeepsTheResultUnsaved_data() { AddRefusedSaveRows(); }
+
+    void aSaveTheSystemRefusesIsToldAndKeepsTheResultUnsaved()
+    {
+        CheckRefusedSave(ui, ConvertedWindow(), &frmDualImagesIfOpen, myDir, launcherShown);
     }
 
     void aQuitClosesWithoutTheLauncherAndCancelStopsIt()
@@ -609,8 +616,12 @@ private slots:
         QVERIFY(w->isDirty); // a cancel after a save counts as unsaved again
 
         // A failed write is no save.
+        ui->expectSaveFile(target);
+        Choose(w, "FileSavePicture");
+        QVERIFY(!w->isDirty);
         ui->expectSaveFile(myDir.filePath(QStringLiteral("missing/out.png")));
-        QVERIFY_THROWS_EXCEPTION(std::exception, w->_FileSavePicture_Action());
+        ui->expectMessage();
+        Choose(w, "FileSavePicture");
         QVERIFY(w->isDirty);
     }
 
@@ -626,6 +637,40 @@ private slots:
         QFile file(right);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(4), QByteArray("\x89PNG"));
+        QVERIFY(w->isDirty);
+    }
+
+    void saveLeftAndRightTellsARefusedFileOnce_data() { AddRefusedSaveRows(); }
+
+    void saveLeftAndRightTellsARefusedFileOnce()
+    {
+        QFETCH(QString, saveTo);
+        QFETCH(bool, diskFull);
+        class frmDualImages *w = ConvertedWindow();
+        const QString refused = myDir.filePath(saveTo);
+        if (diskFull)
+            WriteEarlierFile(refused);
+        const QStringList before = FolderEntries(myDir.path());
+
+        // A refused left view ends the command: the right one is not asked for.
+        RunRefusedSave(ui, refused, diskFull, [&] { Choose(w, "mnuDILeftandRightImages"); });
+        QVERIFY(ui->log.at(ui->log.size() - 2).startsWith(QStringLiteral("save: Left Image.png ")));
+        QCOMPARE(FolderEntries(myDir.path()), before);
+
+        // A right view refused after the left one was written.
+        const QString left = myDir.filePath(QStringLiteral("left view.png"));
+        QFile::remove(left);
+        const QString gone = myDir.filePath(QStringLiteral("gone/right view.png"));
+        ui->expectSaveFile(left);
+        RunRefusedSave(ui, gone, false, [&] { Choose(w, "mnuDILeftandRightImages"); });
+        QVERIFY(ui->log.at(ui->log.size() - 2).startsWith(QStringLiteral("save: Right Image.png ")));
+        QCOMPARE(LoadPicture(left).size(), QSize(40, 30));
+
+        // Each refusal told once, as a stop message; never the error report.
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        QCOMPARE(ui->messages, QStringList({RefusedSaveMessage(refused, diskFull), RefusedSaveMessage(gone, false)}));
+        if (diskFull)
+            QVERIFY(EarlierFileKept(refused));
         QVERIFY(w->isDirty);
     }
 

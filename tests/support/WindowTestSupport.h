@@ -4,16 +4,24 @@
 // are templates over the window class, so the support library still links only app, and only the tests
 // that include this reach the picture library.
 
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedUiServices.h"
 
+#include "app/Exceptions.h"
 #include "app/MenuBarBuilder.h"
 #include "app/UiServices.h"
+#include "app/WorkWindow.h"
 #include "picture/PictureFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
 
 /// The item `name` of the window's menu bar, or null.
 template <class Window> QAction *MenuItem(Window *w, const char *name)
@@ -89,4 +97,95 @@ void CheckCloseQuestion(ScriptedUiServices *ui, Window *w, Window *(*ifOpen)(), 
         QCOMPARE(QFile::exists(target), !target.isEmpty());
     }
     QVERIFY(ui->log.contains(QStringLiteral("question: Save Anaglyph [Save Anaglyph|Discard Anaglyph|Cancel]")));
+}
+
+/// The rows of a test of a save that the system refuses: a folder that has gone away, and a full disk
+/// under a file saved there before (a limit on the size of files stands in for the disk: tests run as
+/// root, which no permission stops).
+inline void AddRefusedSaveRows()
+{
+    QTest::addColumn<QString>("saveTo");
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("folder gone") << QStringLiteral("gone/out.png") << false;
+    QTest::newRow("disk full") << QStringLiteral("earlier.png") << true;
+}
+
+/// A file the user saved before, which a save that fails must leave as it was.
+inline void WriteEarlierFile(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the user's file");
+}
+
+/// Whether the file WriteEarlierFile made is still as it was.
+inline bool EarlierFileKept(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "the user's file";
+}
+
+/// Everything in `folder`, so that a test can see that a failed save left nothing behind.
+inline QStringList FolderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+/// Runs `save`, in which the user chooses `target` in one save dialog, as the row of
+/// AddRefusedSaveRows() says: under the size limit when the disk is full.
+inline void RunRefusedSave(ScriptedUiServices *ui, const QString &target, bool diskFull,
+                           const std::function<void()> &save)
+{
+    ui->expectSaveFile(target);
+    ui->expectMessage();
+    std::optional<FileSizeLimit> limit;
+    if (diskFull)
+        limit.emplace(16); // less than any picture file's header
+    save();
+}
+
+/// The stop message that tells the user the system refused `target` for the row's reason.
+inline QString RefusedSaveMessage(const QString &target, bool diskFull)
+{
+    return QStringLiteral("2|Could not save %1: %2.").arg(target, SystemReason(diskFull ? EFBIG : ENOENT));
+}
+
+/// Saves the unsaved document of `w` where the system refuses it, as the row of AddRefusedSaveRows()
+/// says, in each way a save is asked for: the close question, the same question during a quit, and
+/// "Save Picture". Checks that each tells the user once in a stop message naming the file and the
+/// reason, without the error report; that the window stays open and unsaved and the quit stops at it;
+/// and that the file saved before is as it was, with nothing left beside it.
+template <class Window>
+void CheckRefusedSave(ScriptedUiServices *ui, Window *w, Window *(*ifOpen)(), const TestFolder &folder,
+                      const int &launcherShown)
+{
+    QFETCH(QString, saveTo);
+    QFETCH(bool, diskFull);
+    const QString target = folder.filePath(saveTo);
+    if (diskFull)
+        WriteEarlierFile(target);
+    const QStringList before = FolderEntries(folder.path());
+
+    ui->expectQuestion(UiServices::Answer::Action);
+    bool closed = true;
+    RunRefusedSave(ui, target, diskFull, [&] { closed = w->close(); });
+    QVERIFY(!closed);
+    QCOMPARE(ifOpen(), w);
+
+    ui->expectQuestion(UiServices::Answer::Action);
+    bool quit = true;
+    RunRefusedSave(ui, target, diskFull, [&] { quit = WorkWindow::CloseAllForQuit(); });
+    QVERIFY(!quit);
+    QCOMPARE(ifOpen(), w);
+
+    RunRefusedSave(ui, target, diskFull, [&] { Choose(w, "FileSavePicture"); });
+
+    QVERIFY(w->isDirty);
+    QVERIFY(w->isWindowModified());
+    QCOMPARE(launcherShown, 0);
+    QVERIFY2(ui->done(), qPrintable(ui->report())); // the error report would be an unexpected dialog
+    QCOMPARE(ui->messages, QStringList(3, RefusedSaveMessage(target, diskFull)));
+    QCOMPARE(FolderEntries(folder.path()), before);
+    if (diskFull)
+        QVERIFY(EarlierFileKept(target));
 }
