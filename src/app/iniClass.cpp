@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace {
@@ -39,12 +43,49 @@ QByteArray WithCrLineEnds(QByteArrayView original)
     return text;
 }
 
+QString LargerThanTheLimit()
+{
+    return QStringLiteral("it is larger than %1 MB").arg(iniClass::MaximumFileSize / (1024 * 1024));
+}
+
+// Only a regular file of a sensible size is read: a FIFO would wait for a writer that never comes, a
+// device such as /dev/zero never ends, and a huge file is not ours.
+QString UnfitFileReason(const struct stat &status)
+{
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (status.st_size > iniClass::MaximumFileSize)
+        return LargerThanTheLimit();
+    return {};
+}
+
+// Reads to the end, but stops one byte past `limit`, which is enough to tell a file that grew past it.
+// Gives the system's error, 0 when the end was reached.
+int ReadUpTo(int fd, qint64 limit, QByteArray &bytes)
+{
+    char chunk[64 * 1024];
+    while (bytes.size() <= limit) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    return 0;
+}
+
 } // namespace
 
 iniClass::iniClass(QString file) : iniFileName(std::move(file)) {}
 
-QByteArray iniClass::ValueInText(QByteArrayView text, QByteArrayView section, QByteArrayView key)
+QByteArray iniClass::ValueInText(QByteArrayView original, QByteArrayView section, QByteArrayView key)
 {
+    const QByteArray text = WithCrLineEnds(original);
     const QByteArray folded = Folded(text);
     const qsizetype headerAt = folded.indexOf(Folded('[' + OneLine(section) + ']' + CR));
     if (headerAt < 0)
@@ -53,7 +94,7 @@ QByteArray iniClass::ValueInText(QByteArrayView text, QByteArrayView section, QB
     if (keyAt < 0)
         return {};
     // The value is what follows the line's first "=" after the key's first letter, further "=" included.
-    QByteArrayView line = text.sliced(keyAt + 1);
+    QByteArrayView line = QByteArrayView(text).sliced(keyAt + 1);
     const qsizetype lineEnd = line.indexOf(CR);
     if (lineEnd >= 0)
         line = line.first(lineEnd);
@@ -91,28 +132,43 @@ QByteArray iniClass::TextWithValue(QByteArrayView original, QByteArrayView secti
     return text.first(valueAt) + storedValue + CR + text.sliced(lineEnd + 1);
 }
 
-QByteArray iniClass::readFile() const
+iniClass::FileText iniClass::readFile() const
 {
-    const QFileInfo info(iniFileName);
-    if (!info.exists())
-        return {};
-    // Only a regular file is read: opening a FIFO would wait for a writer that never comes.
-    if (!info.isFile())
-        throw NilObjectException(FileFailure(
-            u"read", iniFileName, info.isDir() ? SystemReason(EISDIR) : QStringLiteral("Not a regular file")));
-    QFile file(iniFileName);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        throw NilObjectException(FileFailure(u"read", iniFileName, FileFailureReason(errno, file.errorString())));
-    if (file.size() > MaximumFileSize)
-        throw RuntimeException(FileFailure(
-            u"read", iniFileName,
-            QStringLiteral("File too large for a preference file (over %1 MB)").arg(MaximumFileSize / (1024 * 1024))));
-    errno = 0;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw RuntimeException(FileFailure(u"read", iniFileName, FileFailureReason(errno, file.errorString())));
-    return bytes;
+    const QByteArray name = QFile::encodeName(iniFileName);
+    struct stat named = {};
+    if (stat(name.constData(), &named) != 0) {
+        // No file yet is the first run, not a failure.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        return {.exists = true, .failure = SystemReason(errno)};
+    }
+    FileText file{.exists = true, .failure = UnfitFileReason(named)};
+    if (!file.failure.isEmpty())
+        return file;
+
+    // Opened without waiting, and looked at again once open: the name may stand for another file by now.
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {.exists = true, .failure = SystemReason(errno)};
+    struct stat opened = {};
+    file.failure = fstat(fd, &opened) != 0 ? SystemReason(errno) : UnfitFileReason(opened);
+    if (file.failure.isEmpty()) {
+        if (const int error = ReadUpTo(fd, MaximumFileSize, file.bytes); error != 0)
+            file.failure = SystemReason(error);
+        else if (file.bytes.size() > MaximumFileSize)
+            file.failure = LargerThanTheLimit();
+    }
+    close(fd);
+    if (!file.failure.isEmpty())
+        file.bytes.clear();
+    return file;
+}
+
+QString iniClass::CheckReadable()
+{
+    if (myReadFailure.isEmpty() && !iniFileName.isEmpty())
+        myReadFailure = readFile().failure;
+    return myReadFailure;
 }
 
 int iniClass::GetPreference(const QString &section, const QString &key, QString &value) const
@@ -120,7 +176,8 @@ int iniClass::GetPreference(const QString &section, const QString &key, QString 
     value.clear();
     if (iniFileName.isEmpty())
         return 0;
-    value = QString::fromLatin1(ValueInText(readFile(), section.toLatin1(), key.toLatin1()));
+    const QByteArray text = myReadFailure.isEmpty() ? readFile().bytes : myValuesInMemory;
+    value = QString::fromLatin1(ValueInText(text, section.toLatin1(), key.toLatin1()));
     return int(value.size());
 }
 
@@ -128,12 +185,21 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
 {
     if (iniFileName.isEmpty())
         throw NilObjectException(QStringLiteral("The preference file has no name"));
-    const bool existed = QFileInfo::exists(iniFileName);
-    const QByteArray text = TextWithValue(readFile(), section.toLatin1(), key.toLatin1(), value.toLatin1());
+    FileText current;
+    if (myReadFailure.isEmpty()) {
+        current = readFile();
+        myReadFailure = current.failure;
+    }
+    // Writing now would put this run's few values in place of a file we could not even read.
+    if (!myReadFailure.isEmpty()) {
+        myValuesInMemory = TextWithValue(myValuesInMemory, section.toLatin1(), key.toLatin1(), value.toLatin1());
+        return;
+    }
+    const QByteArray text = TextWithValue(current.bytes, section.toLatin1(), key.toLatin1(), value.toLatin1());
 
     // A file its owner made read-only (or immutable) keeps its old values; the program goes on with the
     // ones it holds.
-    if (existed && !QFileInfo(iniFileName).isWritable())
+    if (current.exists && !QFileInfo(iniFileName).isWritable())
         return;
 
     // The new text goes to a temporary file that replaces the old one only once it is complete.
@@ -141,7 +207,7 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         const UserMessage message = FileFailure(u"write", iniFileName, FileFailureReason(errno, file.errorString()));
-        if (existed)
+        if (current.exists)
             throw RuntimeException(message);
         throw NilObjectException(message);
     }

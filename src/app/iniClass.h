@@ -8,6 +8,9 @@
 /// @note The file is 8-bit text kept byte for byte; texts cross this interface as Latin-1, so every
 ///       byte read comes back unchanged when written. Every call reads the whole file afresh and every
 ///       write replaces it whole, atomically: a write that fails leaves the previous file in place.
+///       A file that exists but cannot be read (a folder, a FIFO, a device, too large, closed to the user)
+///       is never written, replaced or deleted: from the first write that meets it on, or from
+///       CheckReadable, the object keeps the run's values in memory and leaves the file alone.
 ///       Lookups are case-insensitive substring searches, so a key also matches the tail of a longer
 ///       key ("Width" finds "CardWidth"); no key of the program is the tail of another in its section.
 class iniClass
@@ -17,20 +20,26 @@ public:
     explicit iniClass(QString file);
 
     /// Gives the value stored under `key` in `section` (always assigned, "" when missing) and its length.
-    /// @throws NilObjectException when the file exists but cannot be opened for reading; RuntimeException
-    ///         when reading it fails or it is too large. Both name the file and the reason for the user.
+    /// Never throws and never waits: a file that cannot be read gives "" and 0, as a missing one does.
     int GetPreference(const QString &section, const QString &key, QString &value) const;
 
     /// Stores key=value in `section`, creating the file, the section or the entry as needed. A file that
     /// exists but is not writable (read-only, immutable, on a read-only disk) is left as it is, silently.
-    /// @throws NilObjectException when there is no file name, the file cannot be read, or a missing file
-    ///         cannot be created; RuntimeException when a writable file cannot be rewritten (the old file
-    ///         is kept). The errors of the file name it and the reason for the user.
+    /// A file that exists but cannot be read is left as it is too, and the value is kept in memory for
+    /// the run, where GetPreference finds it.
+    /// @throws NilObjectException when there is no file name or a missing file cannot be created;
+    ///         RuntimeException when a writable file cannot be rewritten (the old file is kept). Both name
+    ///         the file and the reason for the user.
     void SetPreference(const QString &section, const QString &key, const QString &value);
+
+    /// Reads the file to see whether it can be read; gives the reason it cannot ("it is a folder", "it is
+    /// larger than 16 MB", "it is not a regular file" or the system's reason), empty when it can or does
+    /// not exist yet. When it cannot, the object works in memory from then on, starting without values.
+    QString CheckReadable();
 
     /// The value stored under `key` in `section` of the file's bytes, empty when missing.
     /// The section is found only by a header line that ends right after its "]"; the key search then
-    /// runs on past the section's end into the sections that follow.
+    /// runs on past the section's end into the sections that follow. Lines may end with CR, CRLF or LF.
     static QByteArray ValueInText(QByteArrayView text, QByteArrayView section, QByteArrayView key);
 
     /// The file's bytes after storing key=value in `section` (an empty `text` gives a new file).
@@ -46,6 +55,19 @@ public:
     const QString iniFileName;
 
 private:
-    /// The whole file; empty when it does not exist.
-    QByteArray readFile() const;
+    struct FileText
+    {
+        bool exists = false;
+        QByteArray bytes;
+        /// Why an existing file could not be read; empty when it was read (or does not exist).
+        QString failure;
+    };
+
+    /// The whole file, read only when it is a regular file of at most MaximumFileSize bytes.
+    FileText readFile() const;
+
+    /// Why the file could not be read, once that happened; from then on the values live in
+    /// `myValuesInMemory` (in the file's own format) and the file is not touched again.
+    QString myReadFailure;
+    QByteArray myValuesInMemory;
 };

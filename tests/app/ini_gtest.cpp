@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileSizeLimit.h"
+#include "support/UnreadableFile.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -143,7 +144,12 @@ TEST(iniClassText, ReadsValuesByTheSearchRules)
         {"a key matches the tail of a longer key", Lines({"[HolmesLayout]", "CardWidth=432"}), "HolmesLayout",
          "Width", "432"},
         {"a header with text after its \"]\" is not found", Lines({"[A] ", "x=1"}), "A", "x", ""},
-        {"an LF-only file has no sections", "[A]\nx=1\n", "A", "x", ""},
+        {"an LF file's sections are found", "[A]\nx=1\n", "A", "x", "1"},
+        {"a CRLF file's sections are found", "[A]\r\nx=1\r\n", "A", "x", "1"},
+        {"a value of an LF file ends at its line end", "[A]\nx=1\ny=2\n", "A", "x", "1"},
+        {"a header with text after its \"]\" in an LF file is not found", "[A] \nx=1\n", "A", "x", ""},
+        {"the key search runs on into later sections of a CRLF file", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n", "A", "y",
+         "2"},
         {"a last line without its line end", "[A]\rx=1", "A", "x", "1"},
         {"8-bit bytes", Lines({"[A]", "x=\xe9\xff"}), "A", "x", "\xe9\xff"},
     };
@@ -320,29 +326,82 @@ private:
 
 } // namespace
 
-TEST_F(iniClassFile, AFileThatCannotBeReadIsANilObjectNamingTheFileAndTheReason)
+TEST_F(iniClassFile, AFileThatCannotBeReadIsLeftAsItIsAndTheRunKeepsItsValuesInMemory)
 {
-    const QString what = QStringLiteral("Error: Could not read %1: ").arg(path());
-    const std::string isAFolder = (what + SystemReason(EISDIR)).toStdString();
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Quendrel.ini")));
+    for (const UnreadableFile &unreadable : UnreadableFile::All) {
+        SCOPED_TRACE(unreadable.name);
+        ASSERT_TRUE(unreadable.MakeAt(path()));
+        const std::string before = Fingerprint(path());
+
+        // Met by a write in the middle of a run: nothing is thrown, nothing waits for a FIFO's writer.
+        {
+            iniClass ini(path());
+            EXPECT_EQ(Reported<RuntimeException>([&] { EXPECT_EQ(Get(ini), QString()); }), "nothing thrown");
+            EXPECT_EQ(Reported<RuntimeException>([&] { Set(ini, "QUJD"); }), "nothing thrown");
+            EXPECT_EQ(Get(ini), QStringLiteral("QUJD"));
+            EXPECT_EQ(ini.CheckReadable(), QLatin1String(unreadable.reason));
+        }
+        // Found at start-up: the run starts without values and keeps every one it sets, in the file's
+        // order and search rules.
+        {
+            iniClass ini(path());
+            EXPECT_EQ(ini.CheckReadable(), QLatin1String(unreadable.reason));
+            EXPECT_EQ(Get(ini), QString());
+            ini.SetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardWidth"), QStringLiteral("432"));
+            Set(ini, "QUJD");
+            Set(ini, "QUJDRA==");
+            QString value;
+            EXPECT_EQ(ini.GetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("Width"), value), 3);
+            EXPECT_EQ(value, QStringLiteral("432"));
+            EXPECT_EQ(Get(ini), QStringLiteral("QUJDRA=="));
+        }
+        EXPECT_EQ(Fingerprint(path()), before);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("Quendrel.ini")});
+        RemoveAt(path());
+        ASSERT_EQ(Fingerprint(path()), "missing");
+    }
+}
+
+TEST_F(iniClassFile, AReadableFileOrNoFileIsNoReadFailure)
+{
     iniClass ini(path());
-    EXPECT_EQ(Reported<NilObjectException>([&] { Get(ini); }), isAFolder);
-    EXPECT_EQ(Reported<NilObjectException>([&] { Set(ini, "1"); }), isAFolder);
-    EXPECT_TRUE(QFileInfo(path()).isDir());
-    ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("Quendrel.ini")));
+    EXPECT_EQ(ini.CheckReadable(), QString());
+    Set(ini, "QUJD");
+    EXPECT_EQ(ini.CheckReadable(), QString());
+    EXPECT_EQ(ReadBytes(path()), Lines({"[PageSetup]", "Settings=QUJD"}));
 
-    // Opening a FIFO would wait for a writer that never comes.
-    ASSERT_EQ(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
-    EXPECT_EQ(Reported<NilObjectException>([&] { Get(ini); }),
-              (what + QStringLiteral("Not a regular file")).toStdString());
-    ASSERT_TRUE(QFile::remove(path()));
+    // A file of exactly the size limit is still read (sparse: it takes no room).
+    ASSERT_TRUE(QFile::resize(path(), iniClass::MaximumFileSize));
+    EXPECT_EQ(ini.CheckReadable(), QString());
+    EXPECT_EQ(Get(ini), QStringLiteral("QUJD"));
+}
 
-    // A file too large to be ours is refused before it is read (the file is sparse: it takes no room).
-    WriteBytes(path(), Lines({"[PageSetup]", "Settings=QUJD"}));
-    ASSERT_EQ(truncate(QFile::encodeName(path()).constData(), iniClass::MaximumFileSize + 1), 0);
-    EXPECT_EQ(Reported<RuntimeException>([&] { Set(ini, "1"); }),
-              (what + QStringLiteral("File too large for a preference file (over 16 MB)")).toStdString());
-    EXPECT_EQ(QFileInfo(path()).size(), iniClass::MaximumFileSize + 1);
+TEST_F(iniClassFile, HandEditedLineEndsReadLikeTheProgramsOwnAndAWriteMakesThemCr)
+{
+    struct LineEnds
+    {
+        const char *name;
+        const char *end;
+    };
+    for (const LineEnds &lineEnds : {LineEnds{"CR", "\r"}, LineEnds{"LF", "\n"}, LineEnds{"CRLF", "\r\n"}}) {
+        SCOPED_TRACE(lineEnds.name);
+        QByteArray text;
+        for (const char *line : {"[PageSetup]", "Settings=QUJDRA==", "[HolmesLayout]", "CardWidth=432"})
+            text += QByteArray(line) + lineEnds.end;
+        WriteBytes(path(), text);
+
+        iniClass ini(path());
+        EXPECT_EQ(ini.CheckReadable(), QString());
+        EXPECT_EQ(Get(ini), QStringLiteral("QUJDRA=="));
+        QString value;
+        EXPECT_EQ(ini.GetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardWidth"), value), 3);
+        EXPECT_EQ(value, QStringLiteral("432"));
+
+        ini.SetPreference(QStringLiteral("HolmesLayout"), QStringLiteral("CardHeight"), QStringLiteral("288"));
+        EXPECT_EQ(ReadBytes(path()),
+                  Lines({"[PageSetup]", "Settings=QUJDRA==", "[HolmesLayout]", "CardWidth=432", "CardHeight=288"}));
+    }
 }
 
 TEST_F(iniClassFile, AFileThatCannotBeCreatedIsANilObjectNamingTheFileAndTheReason)
@@ -417,17 +476,21 @@ TEST_F(iniClassFile, ReadOnlyAndUnreadableFilesAsAnOrdinaryUserMeetsThem)
         "nothing thrown old");
     EXPECT_EQ(ReadBytes(folder.filePath("readonly.ini")), old);
 
-    // A file that cannot be read: both calls name it and the reason.
-    const std::string unreadable =
-        QStringLiteral("Error: Could not read unreadable.ini: %1").arg(SystemReason(EACCES)).toStdString();
+    // A file that cannot be read gives no value and is left as it is; the run keeps the new value in
+    // memory and says why the file could not be read.
+    const std::string before = Fingerprint(folder.filePath("unreadable.ini"));
     ExpectAsOrdinaryUser(
         folder.path(),
         [] {
             iniClass ini(QStringLiteral("unreadable.ini"));
-            return Reported<NilObjectException>([&] { Get(ini); }) + " | " +
-                   Reported<NilObjectException>([&] { Set(ini, "new"); });
+            const std::string first = Get(ini).toStdString();
+            return "[" + first + "] " + Reported<RuntimeException>([&] { Set(ini, "new"); }) + " " +
+                   Get(ini).toStdString() + " | " + ini.CheckReadable().toStdString();
         },
-        unreadable + " | " + unreadable);
+        "[] nothing thrown new | " + SystemReason(EACCES).toStdString());
+    EXPECT_EQ(Fingerprint(folder.filePath("unreadable.ini")), before);
+    ASSERT_TRUE(QFile::setPermissions(folder.filePath("unreadable.ini"), QFileDevice::ReadOwner));
+    EXPECT_EQ(ReadBytes(folder.filePath("unreadable.ini")), old);
 }
 
 TEST_F(iniClassFile, AWritableFileInAFolderClosedToWritingSaysWhy)

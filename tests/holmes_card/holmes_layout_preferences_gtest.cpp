@@ -1,6 +1,7 @@
 #include "holmes_card/HolmesLayoutPreferences.h"
 
 #include "app/iniClass.h"
+#include "support/UnreadableFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -99,6 +100,40 @@ TEST_F(LayoutPreferences, AHandEditedSectionReadsSafely)
         EXPECT_EQ(loaded->dividerColor, qRgb(0, 0, 0));
         EXPECT_TRUE(loaded->roundedCorners);
         EXPECT_FALSE(loaded->cardBorder);
+    }
+}
+
+TEST_F(LayoutPreferences, AHandEditedSectionWithLfOrCrlfLineEndsIsRead)
+{
+    for (const char *end : {"\n", "\r\n"}) {
+        Write(QByteArray("[HolmesLayout]") + end + "CardWidth=900" + end + "RoundedCorners=True" + end +
+              "ColorChangeType=1" + end);
+        const std::optional<LayoutControls> loaded = LoadHolmesLayout(ini);
+        ASSERT_TRUE(loaded) << QByteArray(end).toHex().constData();
+        EXPECT_EQ(loaded->sizes[0], QStringLiteral("900"));
+        EXPECT_TRUE(loaded->roundedCorners);
+        EXPECT_EQ(loaded->colorChangeType, 1);
+    }
+}
+
+// The editor reads back what it saved when it opens again, so a run whose file cannot be read still
+// shows the layout last set in that run.
+TEST_F(LayoutPreferences, AFileThatCannotBeReadKeepsTheLayoutForTheRunAndIsLeftAlone)
+{
+    LayoutControls saved = ApplyLayoutPreset(LayoutControls(), 2);
+    saved.cardBorder = true;
+    saved.colorChangeType = 1;
+    for (const UnreadableFile &unreadable : UnreadableFile::All) {
+        SCOPED_TRACE(unreadable.name);
+        ASSERT_TRUE(unreadable.MakeAt(path));
+        const std::string before = Fingerprint(path);
+        iniClass run{path};
+        EXPECT_EQ(run.CheckReadable(), QLatin1String(unreadable.reason));
+        EXPECT_FALSE(LoadHolmesLayout(run));
+        SaveHolmesLayout(run, saved);
+        EXPECT_EQ(LoadHolmesLayout(run), saved);
+        EXPECT_EQ(Fingerprint(path), before);
+        RemoveAt(path);
     }
 }
 
