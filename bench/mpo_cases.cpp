@@ -45,15 +45,14 @@ void BM_OpenMPOFile(benchmark::State &state)
 {
     const MpoFile &file = LargeMpo();
     for (auto _ : state) {
-        if (file.path.isEmpty() || !Module1::OpenMPOFile(file.path)) {
+        const Module1::MpoViews views = file.path.isEmpty() ? Module1::MpoViews() : Module1::OpenMPOFile(file.path);
+        if (views.failure != OpenFailure::None) {
             state.SkipWithError("the MPO file did not load");
             return;
         }
-        benchmark::DoNotOptimize(Module1::gPicture.constBits());
-        benchmark::DoNotOptimize(Module1::gPicture2.constBits());
+        benchmark::DoNotOptimize(views.left.constBits());
+        benchmark::DoNotOptimize(views.right.constBits());
     }
-    Module1::gPicture = Picture();
-    Module1::gPicture2 = Picture();
 }
 BENCHMARK(BM_OpenMPOFile)->Apply(PictureTiming);
 
@@ -87,17 +86,15 @@ void BM_OpenMPOFileAgainstOneFrame(benchmark::State &state)
     TimeInPairs(
         state, 60,
         [&file] {
-            const bool opened = !file.path.isEmpty() && Module1::OpenMPOFile(file.path);
-            benchmark::DoNotOptimize(Module1::gPicture.constBits());
-            return opened;
+            const Module1::MpoViews views = file.path.isEmpty() ? Module1::MpoViews() : Module1::OpenMPOFile(file.path);
+            benchmark::DoNotOptimize(views.left.constBits());
+            return views.failure == OpenFailure::None;
         },
         [&larger] {
             const Picture view = DecodePicture(larger);
             benchmark::DoNotOptimize(view.constBits());
             return !view.isNull();
         });
-    Module1::gPicture = Picture();
-    Module1::gPicture2 = Picture();
 }
 BENCHMARK(BM_OpenMPOFileAgainstOneFrame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -55,7 +55,7 @@ const PairFiles &Files()
 std::pair<Picture, Picture> LoadSides(const PairFiles &files)
 {
     const auto [left, right] = LoadPicturePair(files.left, files.right);
-    return {Module1::ConvertPictureTo32Bit(left), Module1::ConvertPictureTo32Bit(right)};
+    return {Module1::ConvertPictureTo32Bit(left.picture), Module1::ConvertPictureTo32Bit(right.picture)};
 }
 
 const Picture &Anaglyph()

@@ -56,14 +56,15 @@ UiServices::Answer QtUiServices::question(QWidget *parent, const QString &messag
 {
     QMessageBox box(IconFor(icon), QString(), message, QMessageBox::NoButton, ActiveParent(parent));
     QPushButton *actionButton = box.addButton(action, QMessageBox::AcceptRole);
-    QPushButton *alternateButton = box.addButton(alternate, QMessageBox::DestructiveRole);
+    QPushButton *alternateButton =
+        alternate.isEmpty() ? nullptr : box.addButton(alternate, QMessageBox::DestructiveRole);
     QPushButton *cancelButton = box.addButton(cancel, QMessageBox::RejectRole);
     box.setDefaultButton(actionButton);
     box.setEscapeButton(cancelButton);
     box.exec();
     if (box.clickedButton() == actionButton)
         return Answer::Action;
-    if (box.clickedButton() == alternateButton)
+    if (alternateButton && box.clickedButton() == alternateButton)
         return Answer::Alternate;
     return Answer::Cancel;
 }

@@ -42,7 +42,8 @@ public:
     virtual void messageBox(const QString &message, int icon) = 0;
     /// The framework's plain message box (no icon of ours).
     virtual void msgBox(const QString &message) = 0;
-    /// A three-button question (action is the default button, cancel answers Escape).
+    /// A three-button question (action is the default button, cancel answers Escape); an empty
+    /// `alternate` leaves that button out, for a question of two buttons.
     virtual Answer question(QWidget *parent, const QString &message, const QString &action, const QString &alternate,
                             const QString &cancel, int icon = 3) = 0;
 

@@ -62,10 +62,37 @@ Picture BatchFolderPreview(const QString &folder)
     return {};
 }
 
-Picture LoadPictureOrNil(const QString &path)
+void OversizedItems::Add(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const std::lock_guard lock(myMutex);
+    if (!myNames.contains(name))
+        myNames.append(name);
+}
+
+QString OversizedItems::Note() const
+{
+    const std::lock_guard lock(myMutex);
+    if (myNames.isEmpty())
+        return {};
+    QStringList names = myNames;
+    names.sort(Qt::CaseInsensitive);
+    return QStringLiteral("These pictures were passed over: each needs more memory than a batch run takes on "
+                          "(over 1 GB, or more than is available).\n\n") +
+           names.join(u'\n');
+}
+
+Picture KeptPicture(const DecodedPicture &decoded, const QString &path, OversizedItems &oversized)
+{
+    if (decoded.failure == OpenFailure::OverBudget || decoded.failure == OpenFailure::OverMemory)
+        oversized.Add(path);
+    return decoded.picture;
+}
+
+Picture LoadPictureOrNil(const QString &path, OversizedItems &oversized)
 {
     try {
-        return LoadPicture(path);
+        return KeptPicture(LoadPictureWithinBudget(path), path, oversized);
     } catch (const std::exception &) {
         return {};
     }

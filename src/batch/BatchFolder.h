@@ -1,9 +1,13 @@
 #pragma once
 
 #include "picture/Picture.h"
+#include "picture/PictureFile.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <mutex>
 
 /// @brief One item of a source folder as a batch run sees it.
 struct BatchFolderItem
@@ -32,9 +36,26 @@ bool IsSameFolder(const QString &a, const QString &b);
 /// seven is visible.
 Picture BatchFolderPreview(const QString &folder);
 
-/// Reads a picture file; nil for one that does not decode or is too large to hold, so that a run
-/// passes over both alike.
-Picture LoadPictureOrNil(const QString &path);
+/// @brief The items a run passed over for their size, gathered from whichever thread decoded them.
+class OversizedItems
+{
+public:
+    void Add(const QString &path);
+    /// The note naming them at the end of a run; empty when there were none.
+    QString Note() const;
+
+private:
+    mutable std::mutex myMutex;
+    QStringList myNames;
+};
+
+/// Reads a picture file within the budget, without asking anyone; nil for one that does not decode
+/// or is too large to hold, so that a run passes over both alike. One over the budget or the memory
+/// available is added to `oversized`.
+Picture LoadPictureOrNil(const QString &path, OversizedItems &oversized);
+
+/// The picture of `decoded`, the file at `path`, as LoadPictureOrNil gives it.
+Picture KeptPicture(const DecodedPicture &decoded, const QString &path, OversizedItems &oversized);
 
 /// True for a path that names an existing folder; an empty path names none.
 bool IsExistingFolder(const QString &path);

@@ -66,12 +66,14 @@ struct PassDecoding
     QFuture<Picture> source;
     QFuture<Picture> depth;
 
-    static PassDecoding Start(const DepthPassPlan &plan)
+    static PassDecoding Start(const DepthPassPlan &plan, OversizedItems &oversized)
     {
         PassDecoding decoding;
         if (plan.hasItem && plan.hasDepth) {
-            decoding.source = QtConcurrent::run([path = plan.picture.path] { return LoadPictureOrNil(path); });
-            decoding.depth = QtConcurrent::run([path = plan.depth.path] { return LoadPictureOrNil(path); });
+            decoding.source =
+                QtConcurrent::run([path = plan.picture.path, &oversized] { return LoadPictureOrNil(path, oversized); });
+            decoding.depth =
+                QtConcurrent::run([path = plan.depth.path, &oversized] { return LoadPictureOrNil(path, oversized); });
         }
         return decoding;
     }
@@ -92,15 +94,15 @@ struct PassDecoding
     }
 };
 
-DecodedPair DecodeNow(const DepthPassPlan &plan)
+DecodedPair DecodeNow(const DepthPassPlan &plan, OversizedItems &oversized)
 {
     if (!plan.hasItem || !plan.hasDepth)
         return {};
     try {
         const auto [source, depth] = LoadPicturePair(plan.picture.path, plan.depth.path);
-        return {source, depth};
+        return {KeptPicture(source, plan.picture.path, oversized), KeptPicture(depth, plan.depth.path, oversized)};
     } catch (const std::exception &) {
-        return {LoadPictureOrNil(plan.picture.path), LoadPictureOrNil(plan.depth.path)};
+        return {LoadPictureOrNil(plan.picture.path, oversized), LoadPictureOrNil(plan.depth.path, oversized)};
     }
 }
 
@@ -131,6 +133,8 @@ public:
         myHost.UpdateProgress(0);
         myHost.EndRun();
         myResult.written = myWriter.Written();
+        if (const QString note = myOversized.Note(); !note.isEmpty())
+            myHost.Message(note, 0);
     }
 
 private:
@@ -139,11 +143,11 @@ private:
         const bool prefetch = mySettings.overlap;
         PassDecoding next;
         if (prefetch && !plans.empty())
-            next = PassDecoding::Start(plans.front());
+            next = PassDecoding::Start(plans.front(), myOversized);
         for (size_t i = 0; i < plans.size(); ++i) {
-            const DecodedPair decoded = prefetch ? next.Take() : DecodeNow(plans[i]);
+            const DecodedPair decoded = prefetch ? next.Take() : DecodeNow(plans[i], myOversized);
             if (prefetch)
-                next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1]) : PassDecoding();
+                next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1], myOversized) : PassDecoding();
             if (!RunPass(plans[i], int(i) + 1, decoded))
                 break;
             myHost.Yield(100);
@@ -174,6 +178,7 @@ private:
     BatchHost &myHost;
     DepthBatchResult &myResult;
     BatchOutputWriter myWriter;
+    OversizedItems myOversized;
 };
 
 } // namespace

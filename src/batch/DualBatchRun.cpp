@@ -72,14 +72,14 @@ std::vector<PassPlan> PlanPasses(DualSource source, const QList<BatchFolderItem>
 
 /// The pass's source item: its picture, or for SideBySide the picture's two halves. The MPO reader
 /// talks to the user, so MPO files are read on the UI thread by the pass itself.
-DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source)
+DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source, OversizedItems &oversized)
 {
     if (!plan.hasItem || source == DualSource::MpoFiles)
         return {};
     if (source == DualSource::DualFolders)
-        return {LoadPictureOrNil(plan.left.path), {}};
+        return {LoadPictureOrNil(plan.left.path, oversized), {}};
     try {
-        const auto [left, right] = SplitSideBySide(LoadPictureOrNil(plan.left.path));
+        const auto [left, right] = SplitSideBySide(LoadPictureOrNil(plan.left.path, oversized));
         return {left, right};
     } catch (const std::exception &) {
         return {};
@@ -87,15 +87,15 @@ DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source)
 }
 
 /// The decoding of one pass on the calling thread, the two views of a pair at once.
-DecodedPair DecodePass(const PassPlan &plan, DualSource source)
+DecodedPair DecodePass(const PassPlan &plan, DualSource source, OversizedItems &oversized)
 {
     if (source != DualSource::DualFolders || !plan.hasItem || !plan.hasRight)
-        return DecodeSourceItem(plan, source);
+        return DecodeSourceItem(plan, source, oversized);
     try {
         const auto [left, right] = LoadPicturePair(plan.left.path, plan.right.path);
-        return {left, right};
+        return {KeptPicture(left, plan.left.path, oversized), KeptPicture(right, plan.right.path, oversized)};
     } catch (const std::exception &) {
-        return {LoadPictureOrNil(plan.left.path), LoadPictureOrNil(plan.right.path)};
+        return {LoadPictureOrNil(plan.left.path, oversized), LoadPictureOrNil(plan.right.path, oversized)};
     }
 }
 
@@ -106,12 +106,14 @@ struct PassDecoding
     QFuture<DecodedPair> source;
     QFuture<Picture> right;
 
-    static PassDecoding Start(const PassPlan &plan, DualSource source)
+    static PassDecoding Start(const PassPlan &plan, DualSource source, OversizedItems &oversized)
     {
         PassDecoding decoding;
-        decoding.source = QtConcurrent::run([plan, source] { return DecodeSourceItem(plan, source); });
+        decoding.source =
+            QtConcurrent::run([plan, source, &oversized] { return DecodeSourceItem(plan, source, oversized); });
         if (source == DualSource::DualFolders && plan.hasItem && plan.hasRight)
-            decoding.right = QtConcurrent::run([path = plan.right.path] { return LoadPictureOrNil(path); });
+            decoding.right =
+                QtConcurrent::run([path = plan.right.path, &oversized] { return LoadPictureOrNil(path, oversized); });
         return decoding;
     }
 
@@ -153,12 +155,12 @@ Picture PrepareView(const Picture &view, const DualBatchSettings &settings)
     return prepared;
 }
 
-/// The two views of the MPO file just read: the first as it is, the second unscaled on a picture of
-/// the first one's size.
-DecodedPair MpoViews()
+/// The two views of an MPO file: the first as it is, the second unscaled on a picture of the first
+/// one's size.
+DecodedPair PairOfViews(const Module1::MpoViews &views)
 {
-    const Picture &first = Module1::gPicture;
-    const Picture &second = Module1::gPicture2;
+    const Picture &first = views.left;
+    const Picture &second = views.right;
     if (second.size() == first.size() && second.format() == QImage::Format_RGB32)
         return {first, second};
     Picture right = NewPicture(first.width(), first.height());
@@ -197,6 +199,8 @@ public:
         myHost.ClearCancel();
         myHost.UpdateProgress(0);
         myHost.EndRun();
+        if (const QString note = myOversized.Note(); !note.isEmpty())
+            myHost.Message(note, 0);
     }
 
 private:
@@ -206,11 +210,11 @@ private:
         const bool prefetch = mySettings.overlap && source != DualSource::MpoFiles;
         PassDecoding next;
         if (prefetch && !plans.empty())
-            next = PassDecoding::Start(plans.front(), source);
+            next = PassDecoding::Start(plans.front(), source, myOversized);
         for (size_t i = 0; i < plans.size(); ++i) {
-            const DecodedPair decoded = prefetch ? next.Take() : DecodePass(plans[i], source);
+            const DecodedPair decoded = prefetch ? next.Take() : DecodePass(plans[i], source, myOversized);
             if (prefetch)
-                next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1], source) : PassDecoding();
+                next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1], source, myOversized) : PassDecoding();
             if (!RunPass(plans[i], decoded))
                 break;
             myHost.Yield(100);
@@ -233,14 +237,7 @@ private:
                 myResult.right = decoded.right;
             break;
         case DualSource::MpoFiles: {
-            DecodedPair views;
-            try {
-                if (Module1::OpenMPOFile(plan.left.path))
-                    views = MpoViews();
-            } catch (const std::exception &) {
-                // A file too large to read or hold is passed over like one that does not decode.
-                views = {};
-            }
+            const DecodedPair views = ReadMpoItem(plan.left.path);
             if (views.left.isNull())
                 return true;
             myResult.left = views.left;
@@ -273,10 +270,29 @@ private:
         return true;
     }
 
+    /// The views of an MPO item; none for a file passed over, after its stop message where it is no
+    /// MPO file. A file too large to read or hold is passed over like one that does not decode.
+    DecodedPair ReadMpoItem(const QString &path)
+    {
+        try {
+            const Module1::MpoViews views = Module1::OpenMPOFile(path, QuietAllowedBytes());
+            if (views.failure == OpenFailure::None)
+                return PairOfViews(views);
+            if (views.failure == OpenFailure::OverBudget)
+                myOversized.Add(path);
+            if (const QString invalid = Module1::InvalidMpoMessage(path, views.found);
+                views.failure == OpenFailure::DoesNotDecode && !invalid.isEmpty())
+                Module1::ShowMessageBox(invalid, 2);
+        } catch (const std::exception &) {
+        }
+        return {};
+    }
+
     const DualBatchSettings &mySettings;
     BatchHost &myHost;
     DualBatchResult &myResult;
     BatchOutputWriter myWriter;
+    OversizedItems myOversized;
 };
 
 } // namespace

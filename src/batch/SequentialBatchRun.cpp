@@ -41,6 +41,8 @@ public:
         myHost.UpdateProgress(0);
         myHost.EndRun();
         myResult.written = myWriter.Written();
+        if (const QString note = myOversized.Note(); !note.isEmpty())
+            myHost.Message(note, 0);
     }
 
 private:
@@ -48,7 +50,7 @@ private:
     {
         const int count = int(items.size());
         const int start = std::clamp(mySettings.startIndex, 1, count);
-        Picture first = LoadPictureOrNil(items[start - 1].path);
+        Picture first = LoadPictureOrNil(items[start - 1].path, myOversized);
         myResult.left = Picture();
         if (!first.isNull()) {
             myFrameSize = first.size();
@@ -57,12 +59,13 @@ private:
         first = Picture();
         QFuture<Picture> next;
         const auto startDecoding = [&](int index) {
-            return QtConcurrent::run([path = items[index - 1].path] { return LoadPictureOrNil(path); });
+            return QtConcurrent::run(
+                [path = items[index - 1].path, this] { return LoadPictureOrNil(path, myOversized); });
         };
         if (mySettings.overlap && start + 1 <= count)
             next = startDecoding(start + 1);
         for (int i = start + 1; i <= count; ++i) {
-            const Picture frame = mySettings.overlap ? next.result() : LoadPictureOrNil(items[i - 1].path);
+            const Picture frame = mySettings.overlap ? next.result() : LoadPictureOrNil(items[i - 1].path, myOversized);
             next = mySettings.overlap && i + 1 <= count ? startDecoding(i + 1) : QFuture<Picture>();
             const bool going = RunItem(i, frame);
             if (going)
@@ -106,6 +109,7 @@ private:
     SequentialBatchResult &myResult;
     BatchOutputWriter myWriter;
     QSize myFrameSize;
+    OversizedItems myOversized;
 };
 
 } // namespace
@@ -120,11 +124,13 @@ SequentialPick PickSequentialFrames(const QString &folder)
         pick.icon = 0;
         return pick;
     }
+    // A picker treats a picture too large to open without asking as one that does not load, silently.
+    OversizedItems passedOver;
     for (int start = 1; start <= 3 && start + 1 <= count; ++start) {
-        const Picture left = LoadPictureOrNil(items[start - 1].path);
+        const Picture left = LoadPictureOrNil(items[start - 1].path, passedOver);
         if (left.isNull())
             continue;
-        const Picture right = LoadPictureOrNil(items[start].path);
+        const Picture right = LoadPictureOrNil(items[start].path, passedOver);
         if (right.isNull())
             continue;
         pick.startIndex = start;

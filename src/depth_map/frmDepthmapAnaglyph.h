@@ -125,8 +125,9 @@ private:
     void ApplyAnchors(const QSize &size);
     /// The file for the depth-map open dialog: titled and starting among the sample depth maps.
     QString AskForDepthmapFile();
-    /// A picture file decoded and normalised; nil (after "Error opening picture.") when it does not.
-    static Picture LoadInput(const QString &file);
+    /// A picture file opened as the user asked and normalised; nil when it does not decode (after
+    /// "Error opening picture.") or the user chose not to open it.
+    Picture LoadInput(const QString &file);
 };
 
 /// The open window, or a new one, shown.

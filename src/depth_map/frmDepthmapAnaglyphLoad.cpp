@@ -9,6 +9,7 @@
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
+#include "picture/PictureOpenQuestion.h"
 #include "picture/frmDualPictureCrop.h"
 
 #include <QAction>
@@ -29,12 +30,13 @@ QStringList PictureFilters()
 
 Picture frmDepthmapAnaglyph::LoadInput(const QString &file)
 {
-    const Picture decoded = file.isEmpty() ? Picture() : LoadPicture(file);
-    if (decoded.isNull()) {
-        Module1::ShowMessageBox(kErrorOpening, 2);
+    const DecodedPicture opened = file.isEmpty() ? DecodedPicture() : OpenPictureFile(this, file);
+    if (opened.picture.isNull()) {
+        if (opened.failure != OpenFailure::Declined)
+            Module1::ShowMessageBox(kErrorOpening, 2);
         return {};
     }
-    return Module1::ConvertPictureTo32Bit(decoded);
+    return Module1::ConvertPictureTo32Bit(opened.picture);
 }
 
 QString frmDepthmapAnaglyph::AskForDepthmapFile()

@@ -7,6 +7,7 @@
 #include "app/UiServices.h"
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureOpenQuestion.h"
 #include "picture/SavePicture.h"
 
 #include <QAction>
@@ -25,12 +26,12 @@ bool frmDepthmapCreator::_mnuOpenDepthmap_Action()
     const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages()}),
                                        QStringLiteral("Select a Depthmap"), DepthmapSamplesFolder(Module1::AppPath()));
     if (!file.isEmpty()) {
-        const Picture picture = LoadPicture(file);
-        if (picture.isNull()) {
-            Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
-        } else {
-            myDrawing.DrawOverBackground(picture);
+        const DecodedPicture opened = OpenPictureFile(this, file);
+        if (!opened.picture.isNull()) {
+            myDrawing.DrawOverBackground(opened.picture);
             PopupMenu1->setCurrentIndex(1);
+        } else if (opened.failure != OpenFailure::Declined) {
+            Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
         }
     }
     RenderDrawing();

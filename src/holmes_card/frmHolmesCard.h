@@ -106,7 +106,9 @@ public:
     void OpenLeftImage();
     void OpenRightImage();
     /// Fills both sides from the two views of an MPO file, names the window after it and composes.
-    void OpenMyMPOFile(const QString &file);
+    /// Fills both sides from the two views of an MPO file and composes; `sayWhenViewsFail` as in
+    /// TellMpoFailure.
+    void OpenMyMPOFile(const QString &file, bool sayWhenViewsFail = true);
     void mCrop();
     /// `HC` becomes a new card with the default settings.
     void SetCustomDefaults();

@@ -10,6 +10,7 @@
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
+#include "picture/PictureOpenQuestion.h"
 
 #include <QPainter>
 
@@ -17,11 +18,13 @@ namespace {
 
 const QString kErrorOpening = QStringLiteral("Error opening picture.");
 
-/// A picture file decoded and normalised; nil when it does not decode.
-Picture LoadSidePicture(const QString &file)
+/// A picture file opened as the user asked and normalised.
+DecodedPicture LoadSidePicture(QWidget *parent, const QString &file)
 {
-    const Picture decoded = LoadPicture(file);
-    return decoded.isNull() ? Picture() : Module1::ConvertPictureTo32Bit(decoded);
+    DecodedPicture opened = OpenPictureFile(parent, file);
+    if (!opened.picture.isNull())
+        opened.picture = Module1::ConvertPictureTo32Bit(opened.picture);
+    return opened;
 }
 
 } // namespace
@@ -142,9 +145,14 @@ void frmHolmesCard::OpenSideImage(Side side)
         return;
     Picture &picture = PictureOf(side);
     if (FileTypes1::IsMPOName(file)) {
-        OpenMyMPOFile(file);
+        // An empty side says "Error opening picture." below, after a failed load of any kind.
+        OpenMyMPOFile(file, !picture.isNull());
     } else {
-        picture = LoadSidePicture(file);
+        const DecodedPicture opened = LoadSidePicture(this, file);
+        // A picture the user chose not to open, or was told about, leaves the window as it was.
+        if (opened.failure == OpenFailure::Declined)
+            return;
+        picture = opened.picture;
         DefaultName = QStringLiteral("New Holmes Card");
     }
     if (picture.isNull())
@@ -162,10 +170,14 @@ void frmHolmesCard::DropOnSide(Side side, const QString &file)
         return;
     }
     Picture &picture = PictureOf(side);
-    if (FileTypes1::IsMPOName(file))
-        OpenMyMPOFile(file);
-    else
-        picture = LoadSidePicture(file);
+    if (FileTypes1::IsMPOName(file)) {
+        OpenMyMPOFile(file, !picture.isNull());
+    } else {
+        const DecodedPicture opened = LoadSidePicture(this, file);
+        if (opened.failure == OpenFailure::Declined)
+            return;
+        picture = opened.picture;
+    }
     if (picture.isNull())
         Module1::ShowMessageBox(kErrorOpening, 2);
     CanvasOf(side)->repaint();
@@ -187,7 +199,10 @@ void frmHolmesCard::OpenSideBySide()
     const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages()}));
     if (file.isEmpty())
         return;
-    const Picture whole = LoadSidePicture(file);
+    const DecodedPicture opened = LoadSidePicture(this, file);
+    if (opened.failure == OpenFailure::Declined)
+        return;
+    const Picture &whole = opened.picture;
     // A picture one pixel wide has no halves: like one that does not decode, it changes nothing.
     const auto halves = whole.isNull() ? std::nullopt : CardPair::SplitSideBySide(whole);
     if (!halves) {
@@ -204,16 +219,20 @@ void frmHolmesCard::OpenSideBySide()
     Convert();
 }
 
-void frmHolmesCard::OpenMyMPOFile(const QString &file)
+void frmHolmesCard::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
 {
     if (file.isEmpty())
         return;
-    if (!Module1::OpenMPOFile(file))
+    const Module1::MpoViews views = OpenMPOFileAsked(this, file);
+    TellMpoFailure(file, views, sayWhenViewsFail);
+    if (views.failure != OpenFailure::None)
         return;
+    Module1::gPicture = views.left;
+    Module1::gPicture2 = views.right;
     SetDefaultNameFromFile(file);
-    pLeft = CardPair::CopyIntoFrame(Module1::gPicture, Module1::gPicture.size());
+    pLeft = CardPair::CopyIntoFrame(views.left, views.left.size());
     // The right view takes the left view's size: a larger one is cut, a smaller one leaves white.
-    pRight = CardPair::CopyIntoFrame(Module1::gPicture2, Module1::gPicture.size());
+    pRight = CardPair::CopyIntoFrame(views.right, views.left.size());
     Canvas1->repaint();
     Canvas2->repaint();
     Event_EnableMenuItems();

@@ -1,12 +1,11 @@
 #include "OpenMPOFile.h"
 
+#include "BothAtOnce.h"
 #include "FileReadAhead.h"
 #include "JpegDecode.h"
-#include "MpoFrames.h"
+#include "JpegHeader.h"
 #include "PictureFile.h"
 #include "PictureFormats.h"
-#include "app/Exceptions.h"
-#include "app/Module1.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +23,44 @@ constexpr qint64 kLargestFile = qint64(1) << 30;
 // The index lies among the first picture's header segments, a few of at most 64 KB each.
 constexpr qint64 kHeadSize = qint64(256) << 10;
 
+/// The declared sizes of a pair of views, or none when either cannot be read.
+struct ViewSizes
+{
+    QSize left;
+    QSize right;
+
+    bool Readable() const { return left.isValid() && right.isValid(); }
+    PictureProbe Probe() const
+    {
+        if (!Readable())
+            return {OpenFailure::DoesNotDecode, {}, 0};
+        const QSize larger = PictureBytes(left) >= PictureBytes(right) ? left : right;
+        return {OpenFailure::None, larger, PictureBytes(left) + PictureBytes(right)};
+    }
+};
+
+QSize DeclaredJpegSizeAt(QFile &input, qint64 offset)
+{
+    if (!input.seek(offset))
+        return {};
+    return JpegDeclaredSize(input).value_or(QSize());
+}
+
+ViewSizes DeclaredSizes(const QByteArray &bytes, const MpoFrames &frames)
+{
+    return {DeclaredPictureSize(QByteArray::fromRawData(bytes.constData() + frames.leftOffset, frames.leftSize)),
+            DeclaredPictureSize(QByteArray::fromRawData(bytes.constData() + frames.rightOffset, frames.rightSize))};
+}
+
+/// Whether views of `sizes` may decode: None, DoesNotDecode where a size cannot be read, or OverBudget.
+OpenFailure Verdict(const ViewSizes &sizes, qint64 allowedBytes)
+{
+    const PictureProbe probe = sizes.Probe();
+    if (probe.failure != OpenFailure::None)
+        return probe.failure;
+    return probe.bytes <= allowedBytes ? OpenFailure::None : OpenFailure::OverBudget;
+}
+
 // The view's bytes stay in the file's buffer: the decoder reads them where they are. A JPEG view comes
 // 32-bit already, and the conversion then shares its pixels instead of copying them.
 Picture DecodeView(const QByteArray &bytes, qsizetype offset, qsizetype size)
@@ -31,31 +68,57 @@ Picture DecodeView(const QByteArray &bytes, qsizetype offset, qsizetype size)
     return ConvertPictureTo32Bit(DecodePicture(QByteArray::fromRawData(bytes.constData() + offset, size)));
 }
 
-std::pair<Picture, Picture> DecodeViews(const QByteArray &bytes, const MpoFrames &frames)
+MpoViews Views(std::pair<Picture, Picture> decoded, MpoFrames::Found found)
 {
-    return MakeBothAtOnce([&] { return DecodeView(bytes, frames.leftOffset, frames.leftSize); },
-                          [&] { return DecodeView(bytes, frames.rightOffset, frames.rightSize); });
+    const bool both = !decoded.first.isNull() && !decoded.second.isNull();
+    if (!both)
+        return {{}, {}, OpenFailure::DoesNotDecode, found};
+    return {std::move(decoded.first), std::move(decoded.second), OpenFailure::None, found};
 }
 
-bool BothDecoded(const std::pair<Picture, Picture> &views)
+/// Decodes the views `frames` names once their declared sizes are within `allowedBytes`.
+MpoViews DecodeViews(const QByteArray &bytes, const MpoFrames &frames, qint64 allowedBytes)
 {
-    return !views.first.isNull() && !views.second.isNull();
+    if (const OpenFailure verdict = Verdict(DeclaredSizes(bytes, frames), allowedBytes); verdict != OpenFailure::None)
+        return {{}, {}, verdict, frames.found};
+    return Views(MakeBothAtOnce<Picture>([&] { return DecodeView(bytes, frames.leftOffset, frames.leftSize); },
+                                         [&] { return DecodeView(bytes, frames.rightOffset, frames.rightSize); }),
+                 frames.found);
 }
 
-/// The views the index among the file's first bytes names, each decoded while the file is still being
-/// read; std::nullopt wherever that does not give both views as JPEG pictures (no such index, a view
-/// that does not decode, or one only Qt's reader decodes): then the whole file is to be read and looked
-/// at again, which finds the same views where this finds them.
-std::optional<std::pair<Picture, Picture>> DecodeViewsWhileReading(const QFile &input)
+/// Opens `file` when it is a regular file no larger than any camera's.
+OpenFailure OpenInput(QFile &input)
+{
+    // Opening a FIFO or a device would block or read without end: only regular files are read.
+    if (!QFileInfo(input.fileName()).isFile() || !input.open(QIODevice::ReadOnly))
+        return OpenFailure::Unreadable;
+    return input.size() > kLargestFile ? OpenFailure::Unreadable : OpenFailure::None;
+}
+
+/// The index among the file's first bytes, when they hold one.
+std::optional<MpoFrames> IndexInHead(const QFile &input, QByteArray &bytes)
 {
     const qint64 size = input.size();
     if (size <= kHeadSize)
         return std::nullopt;
-    QByteArray bytes(size, Qt::Uninitialized);
     if (ReadFileAt(input.handle(), bytes.data(), 0, kHeadSize) != kHeadSize)
         return std::nullopt;
-    const std::optional<MpoFrames> frames = FindMpoFramesByIndex(QByteArrayView(bytes.constData(), kHeadSize), size);
+    return FindMpoFramesByIndex(QByteArrayView(bytes.constData(), kHeadSize), size);
+}
+
+/// The views the index among the file's first bytes names, each decoded while the file is still being
+/// read; std::nullopt wherever that does not give both views as JPEG pictures within `allowedBytes` (no
+/// such index, a view that does not decode, or one only Qt's reader decodes): then the whole file is to
+/// be read and looked at again, which finds the same views where this finds them.
+std::optional<MpoViews> DecodeViewsWhileReading(QFile &input, qint64 allowedBytes)
+{
+    QByteArray bytes(std::max(input.size(), qint64(0)), Qt::Uninitialized);
+    const std::optional<MpoFrames> frames = IndexInHead(input, bytes);
     if (!frames)
+        return std::nullopt;
+    const ViewSizes sizes{DeclaredJpegSizeAt(input, frames->leftOffset),
+                          DeclaredJpegSizeAt(input, frames->rightOffset)};
+    if (Verdict(sizes, allowedBytes) != OpenFailure::None)
         return std::nullopt;
     const auto part = [](qint64 offset, qint64 size) {
         return FileReadAhead::Part{offset, size, std::clamp(kHeadSize - offset, qint64(0), size)};
@@ -67,60 +130,96 @@ std::optional<std::pair<Picture, Picture>> DecodeViewsWhileReading(const QFile &
                                  [&reading, index](qsizetype had) { return reading.WaitBeyond(index, had); }};
         return DecodeJpeg(view).value_or(Picture());
     };
-    std::pair<Picture, Picture> views =
-        MakeBothAtOnce([&] { return decode(0, frames->leftOffset); }, [&] { return decode(1, frames->rightOffset); });
-    if (!BothDecoded(views))
+    MpoViews views = Views(MakeBothAtOnce<Picture>([&] { return decode(0, frames->leftOffset); },
+                                                   [&] { return decode(1, frames->rightOffset); }),
+                           MpoFrames::Found::Index);
+    if (views.failure != OpenFailure::None)
         return std::nullopt;
     return views;
 }
 
+QByteArray ReadWhole(QFile &input, bool &failed)
+{
+    input.seek(0);
+    QByteArray bytes = input.readAll();
+    failed = input.error() != QFileDevice::NoError;
+    return bytes;
+}
+
 } // namespace
 
-bool OpenMPOFile(const QString &file)
+MpoProbe ProbeMPOFile(const QString &file)
 {
-    // Opening a FIFO or a device would block or read without end: only regular files are read.
     QFile input(file);
-    if (!QFileInfo(file).isFile() || !input.open(QIODevice::ReadOnly))
-        return false;
-    if (input.size() > kLargestFile)
-        throw RuntimeException(FileFailure(
-            u"read", file, QStringLiteral("File too large for an MPO file (over %1 MB)").arg(kLargestFile >> 20)));
-    if (std::optional<std::pair<Picture, Picture>> views = DecodeViewsWhileReading(input)) {
-        gPicture = views->first;
-        gPicture2 = views->second;
-        return true;
+    if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
+        return {{failure, {}, 0}, MpoFrames::Found::LackingHeader};
+    {
+        QByteArray head(std::max(input.size(), qint64(0)), Qt::Uninitialized);
+        if (const std::optional<MpoFrames> frames = IndexInHead(input, head)) {
+            const ViewSizes sizes{DeclaredJpegSizeAt(input, frames->leftOffset),
+                                  DeclaredJpegSizeAt(input, frames->rightOffset)};
+            if (sizes.Readable())
+                return {sizes.Probe(), MpoFrames::Found::Index};
+        }
     }
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        throw RuntimeException(FileFailure(u"read", file, input.errorString()));
+    bool failed = false;
+    const QByteArray bytes = ReadWhole(input, failed);
+    if (failed)
+        return {{OpenFailure::Unreadable, {}, 0}, MpoFrames::Found::LackingHeader};
+    const MpoFrames frames = FindMpoFrames(bytes);
+    if (!frames.HasBothViews())
+        return {{OpenFailure::DoesNotDecode, {}, 0}, frames.found};
+    ViewSizes sizes = DeclaredSizes(bytes, frames);
+    if (!sizes.Readable() && frames.found == MpoFrames::Found::Index) {
+        const MpoFrames split = FindMpoFramesByPattern(bytes);
+        if (split.HasBothViews())
+            return {DeclaredSizes(bytes, split).Probe(), split.found};
+    }
+    return {sizes.Probe(), frames.found};
+}
+
+MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes)
+{
+    QFile input(file);
+    if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
+        return {{}, {}, failure, MpoFrames::Found::LackingHeader};
+    if (std::optional<MpoViews> views = DecodeViewsWhileReading(input, allowedBytes))
+        return *views;
+    bool failed = false;
+    const QByteArray bytes = ReadWhole(input, failed);
+    if (failed)
+        return {{}, {}, OpenFailure::Unreadable, MpoFrames::Found::LackingHeader};
     input.close();
 
     const MpoFrames frames = FindMpoFrames(bytes);
+    if (!frames.HasBothViews())
+        return {{}, {}, OpenFailure::DoesNotDecode, frames.found};
+    MpoViews views = DecodeViews(bytes, frames, allowedBytes);
+    if (views.failure != OpenFailure::None && frames.found == MpoFrames::Found::Index) {
+        // The index can lie where the pictures are whole: split the file as if it had none.
+        const MpoFrames split = FindMpoFramesByPattern(bytes);
+        if (split.HasBothViews()) {
+            MpoViews splitViews = DecodeViews(bytes, split, allowedBytes);
+            if (splitViews.failure == OpenFailure::None || views.failure != OpenFailure::OverBudget)
+                views = std::move(splitViews);
+        }
+    }
+    return views;
+}
+
+QString InvalidMpoMessage(const QString &file, MpoFrames::Found found)
+{
     const QString displayName = QFileInfo(file).fileName();
-    switch (frames.found) {
+    switch (found) {
     case MpoFrames::Found::LackingHeader:
-        ShowMessageBox(displayName + QStringLiteral(" - Invalid MPO File. Lacking Header."), 2);
-        return false;
+        return displayName + QStringLiteral(" - Invalid MPO File. Lacking Header.");
     case MpoFrames::Found::NotEnoughHeaders:
-        ShowMessageBox(displayName + QStringLiteral(" - Invalid MPO File. Not enough headers."), 2);
-        return false;
+        return displayName + QStringLiteral(" - Invalid MPO File. Not enough headers.");
     case MpoFrames::Found::Index:
     case MpoFrames::Found::Pattern:
         break;
     }
-
-    std::pair<Picture, Picture> views = DecodeViews(bytes, frames);
-    if (!BothDecoded(views) && frames.found == MpoFrames::Found::Index) {
-        // The index can lie where the pictures are whole: split the file as if it had none.
-        const MpoFrames split = FindMpoFramesByPattern(bytes);
-        if (split.HasBothViews())
-            views = DecodeViews(bytes, split);
-    }
-    if (!BothDecoded(views))
-        return false;
-    gPicture = views.first;
-    gPicture2 = views.second;
-    return true;
+    return {};
 }
 
 } // namespace Module1

@@ -1,18 +1,47 @@
 #pragma once
 
+#include "MpoFrames.h"
+#include "Picture.h"
+#include "PictureBudget.h"
+
 #include <QString>
 
 namespace Module1 {
 
-/// Reads the MPO file at `file` and hands its first two pictures over as the left view (gPicture) and
-/// the right view (gPicture2), each normalised to a plain 32-bit picture.
+/// @brief The two views of an MPO file, or why there are none.
+struct MpoViews
+{
+    Picture left;
+    Picture right;
+    OpenFailure failure = OpenFailure::DoesNotDecode;
+    /// How the views were looked for; LackingHeader or NotEnoughHeaders for a file that is no MPO file.
+    MpoFrames::Found found = MpoFrames::Found::LackingHeader;
+};
+
+/// @brief What an MPO file declares before anything is decoded.
+struct MpoProbe
+{
+    PictureProbe probe; ///< bytes: both views summed; size: the larger view's
+    MpoFrames::Found found = MpoFrames::Found::LackingHeader;
+};
+
+/// Finds the two views of the MPO file at `file` as OpenMPOFile does and reads their declared sizes
+/// from their headers, decoding nothing. Reads the file's first bytes, or, where they hold no usable
+/// index, the whole file.
+MpoProbe ProbeMPOFile(const QString &file);
+
+/// Reads the MPO file at `file` and gives its first two pictures as the left and the right view, each
+/// normalised to a plain 32-bit picture; both, or neither.
 ///
-/// Gives false when the file cannot be opened, is not an MPO file (after telling the user, icon 2:
-/// "<name> - Invalid MPO File. Lacking Header." or "... Not enough headers."), or a view does not
-/// decode. Views that the file's index names but that do not decode are looked for again as in a
-/// file without an index. Both views decode at once, each as soon as its first bytes are read.
-/// gPicture and gPicture2 change only when both views decoded.
-/// @throws RuntimeException when the opened file cannot be read or is larger than 1 GB.
-bool OpenMPOFile(const QString &file);
+/// The views the file's index names are taken; views that it names but that do not decode are looked
+/// for again as in a file without an index. Both views decode at once, each as soon as its first bytes
+/// are read. Views declaring more than `allowedBytes` together are not decoded (OverBudget). A file
+/// that is not a regular file, cannot be read or is larger than 1 GB gives Unreadable; one that is no
+/// MPO file gives DoesNotDecode with `found` telling why. Shows nothing.
+MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes = kPictureBudgetBytes);
+
+/// The stop message for a file that is no MPO file: "<name> - Invalid MPO File. Lacking Header." or
+/// "... Not enough headers."; empty for views that were found. Meant for a DoesNotDecode failure.
+QString InvalidMpoMessage(const QString &file, MpoFrames::Found found);
 
 } // namespace Module1

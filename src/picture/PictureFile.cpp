@@ -1,19 +1,18 @@
 #include "PictureFile.h"
 
+#include "BothAtOnce.h"
 #include "JpegDecode.h"
+#include "JpegHeader.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
 
 namespace {
 
-// A JPEG file is read whole, so that the decoder reads it in place; a file beyond any camera's is left
-// to Qt's reader, which reads as it goes instead of holding the whole file.
+// A JPEG file is read whole, so that the decoder reads it in place; a larger one is mapped instead,
+// so that its bytes are only read as the decoder reaches them.
 constexpr qint64 kLargestJpegReadWhole = qint64(1) << 30;
 
 Picture Read(QImageReader &reader)
@@ -27,6 +26,56 @@ Picture Read(QImageReader &reader)
     return picture;
 }
 
+QSize DeclaredSize(QIODevice &device)
+{
+    char start[3];
+    if (device.peek(start, 3) == 3 && IsJpeg(QByteArrayView(start, 3)))
+        return JpegDeclaredSize(device).value_or(QSize());
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    return reader.size();
+}
+
+PictureProbe ProbeOf(QSize size)
+{
+    if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return {OpenFailure::DoesNotDecode, {}, 0};
+    return {OpenFailure::None, size, PictureBytes(size)};
+}
+
+/// Opens `path` for reading when it is a regular file: a FIFO or a device would block or read without end.
+OpenFailure OpenRegularFile(QFile &file)
+{
+    if (!QFileInfo(file.fileName()).isFile())
+        return OpenFailure::DoesNotDecode;
+    return file.open(QIODevice::ReadOnly) ? OpenFailure::None : OpenFailure::Unreadable;
+}
+
+DecodedPicture Decoded(Picture picture)
+{
+    const OpenFailure failure = picture.isNull() ? OpenFailure::DoesNotDecode : OpenFailure::None;
+    return {std::move(picture), failure};
+}
+
+DecodedPicture DecodeJpegFile(QFile &file)
+{
+    if (file.size() <= kLargestJpegReadWhole) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return {{}, OpenFailure::Unreadable};
+        return Decoded(DecodePicture(bytes));
+    }
+    uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return {{}, OpenFailure::Unreadable};
+    std::optional<Picture> jpeg = DecodeJpeg(QByteArrayView(mapped, file.size()));
+    file.unmap(mapped);
+    if (jpeg)
+        return Decoded(std::move(*jpeg));
+    QImageReader reader(&file);
+    return Decoded(Read(reader));
+}
+
 } // namespace
 
 void AllowLargePictures()
@@ -37,23 +86,37 @@ void AllowLargePictures()
         QImageReader::setAllocationLimit(kLimitMb);
 }
 
+PictureProbe ProbePictureFile(const QString &path)
+{
+    QFile file(path);
+    if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
+        return {failure, {}, 0};
+    return ProbeOf(DeclaredSize(file));
+}
+
+DecodedPicture DecodePictureFile(const QString &path)
+{
+    QFile file(path);
+    if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
+        return {{}, failure};
+    char start[3];
+    if (file.peek(start, 3) == 3 && IsJpeg(QByteArrayView(start, 3)))
+        return DecodeJpegFile(file);
+    QImageReader reader(&file);
+    return Decoded(Read(reader));
+}
+
+DecodedPicture LoadPictureWithinBudget(const QString &path)
+{
+    const OpenFailure verdict = QuietVerdict(ProbePictureFile(path));
+    if (verdict != OpenFailure::None)
+        return {{}, verdict};
+    return DecodePictureFile(path);
+}
+
 Picture LoadPicture(const QString &path)
 {
-    // Opening a FIFO or a device would block or read without end: only regular files are pictures.
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    char start[3];
-    if (file.size() <= kLargestJpegReadWhole && file.peek(start, 3) == 3 && IsJpeg(QByteArrayView(start, 3))) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return {};
-        return DecodePicture(bytes);
-    }
-    QImageReader reader(&file);
-    return Read(reader);
+    return LoadPictureWithinBudget(path).picture;
 }
 
 Picture DecodePicture(const QByteArray &bytes)
@@ -68,38 +131,19 @@ Picture DecodePicture(const QByteArray &bytes)
     return Read(reader);
 }
 
-std::pair<Picture, Picture> LoadPicturePair(const QString &left, const QString &right)
+QSize DeclaredPictureSize(const QByteArray &bytes)
 {
-    return MakeBothAtOnce([&left] { return LoadPicture(left); }, [&right] { return LoadPicture(right); });
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return ProbeOf(DeclaredSize(buffer)).size;
 }
 
-std::pair<Picture, Picture> MakeBothAtOnce(const std::function<Picture()> &left, const std::function<Picture()> &right)
+std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)
 {
     // Qt's decoder size limit is raised here, once, so that two decoders on two threads only read it.
     AllowLargePictures();
-    struct Made
-    {
-        Picture picture;
-        std::exception_ptr error;
-    };
-    QFuture<Made> madeRight = QtConcurrent::run([&right] {
-        Made made;
-        try {
-            made.picture = right();
-        } catch (...) {
-            made.error = std::current_exception();
-        }
-        return made;
-    });
-    Picture madeLeft;
-    try {
-        madeLeft = left();
-    } catch (...) {
-        madeRight.waitForFinished();
-        throw;
-    }
-    const Made rightResult = madeRight.result();
-    if (rightResult.error)
-        std::rethrow_exception(rightResult.error);
-    return {madeLeft, rightResult.picture};
+    return MakeBothAtOnce<DecodedPicture>([&left] { return LoadPictureWithinBudget(left); },
+                                          [&right] { return LoadPictureWithinBudget(right); });
 }

@@ -1,35 +1,52 @@
 #pragma once
 
 #include "Picture.h"
+#include "PictureBudget.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <utility>
 
-/// Reads a picture file, taking the format from the content, not the name (a .jps file is a JPEG).
-/// The orientation tag is not applied: pictures come as stored. Gives nil when the file does not decode.
-/// JPEG content comes as a plain 32-bit picture (see DecodeJpeg); other formats as Qt's reader gives
-/// them.
+/// @brief A decoded picture, or why there is none.
+struct DecodedPicture
+{
+    Picture picture;
+    OpenFailure failure = OpenFailure::DoesNotDecode;
+};
+
+/// Reads the header of the picture file at `path`, and nothing more, for the size it declares; the
+/// format comes from the content, not the name (a .jps file is a JPEG). A picture whose size cannot be
+/// read from its header does not decode: the size is never learnt by decoding.
+PictureProbe ProbePictureFile(const QString &path);
+
+/// Decodes the picture file at `path`, whatever size it declares: the caller has probed it and decided.
+/// The orientation tag is not applied: pictures come as stored. Data that ends before the last pixel
+/// does not decode, in every format. JPEG content comes as a plain 32-bit picture (see DecodeJpeg);
+/// other formats as Qt's reader gives them.
+DecodedPicture DecodePictureFile(const QString &path);
+
+/// Probes, then decodes only a picture within the budget and the memory available, without asking
+/// anyone: what a batch run or a folder's sample picture opens.
+DecodedPicture LoadPictureWithinBudget(const QString &path);
+
+/// LoadPictureWithinBudget's picture: nil when the file does not decode or is over the budget.
 Picture LoadPicture(const QString &path);
 
 /// Decodes a picture held in memory (for instance one view of an MPO file); nil when it does not decode.
+/// @note Checks no budget: whoever holds the bytes has looked at their declared size.
 Picture DecodePicture(const QByteArray &bytes);
 
-/// Loads two picture files at once, each as LoadPicture gives it.
-std::pair<Picture, Picture> LoadPicturePair(const QString &left, const QString &right);
+/// The size the picture held in `bytes` declares in its header; an invalid size when it cannot be read.
+QSize DeclaredPictureSize(const QByteArray &bytes);
 
-/// Makes two pictures at once: `left` on the calling thread, `right` on a pool thread. Decoding is
-/// most of the time of loading a picture, and the two do not depend on each other.
-/// @note An exception from either is thrown here once both have finished (the left one's first).
-std::pair<Picture, Picture> MakeBothAtOnce(const std::function<Picture()> &left, const std::function<Picture()> &right);
+/// Loads two picture files at once, each as LoadPictureWithinBudget gives it.
+std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right);
 
 /// Writes `picture` to `path` in `format` ("PNG", "JPEG", "BMP") through a QSaveFile, so a failed or
 /// interrupted write leaves any earlier file in place. JPEG takes `quality` (0..100); PNG and BMP
 /// ignore it.
-/// @throws FileWriteException when the system refuses the file (no space, no permission, a folder gone),
-///         RuntimeException when the picture does not encode, NilObjectException for no picture.
+/// @throws RuntimeException when the picture could not be written.
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality = -1);
 
 /// Raises Qt's decoder allocation limit so that pictures up to the 32767-pixel side limit load.

@@ -9,6 +9,7 @@
 #include "picture/GlassesCodes.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
+#include "picture/PictureOpenQuestion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,8 @@ bool frmSingleImage::_EditUndoConvert_Action()
 {
     if (UndoSavedFile.isNull())
         return true;
-    const Picture decoded = LoadPicture(UndoSavedFile.path());
+    // Our own copy of a picture the user opened: no question about its size again.
+    const Picture decoded = DecodePictureFile(UndoSavedFile.path()).picture;
     // An undo copy that cannot be read is dropped; the picture stays as it is.
     if (!decoded.isNull()) {
         ShowDocument(Module1::ConvertPictureTo32Bit(decoded));
@@ -121,7 +123,10 @@ bool frmSingleImage::_mnuSendPictureToHiddenDepthmap_Action()
     if (pImage.isNull() || fOriginalPicture.isEmpty())
         return true;
     // The original is read first: closing deletes a temporary one, and a failure must change nothing.
-    const Picture decoded = LoadPicture(fOriginalPicture);
+    const DecodedPicture opened = OpenPictureFile(this, fOriginalPicture);
+    if (opened.failure == OpenFailure::Declined)
+        return true;
+    const Picture &decoded = opened.picture;
     if (decoded.isNull()) {
         Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
         return true;

@@ -7,6 +7,7 @@
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
+#include "picture/PictureOpenQuestion.h"
 #include "picture/Printing.h"
 #include "picture/frmViewFullScreen.h"
 
@@ -52,7 +53,10 @@ void frmSingleImage::mOpenPicturef(const QString &file)
         if (path.isEmpty())
             return;
     }
-    const Picture decoded = LoadPicture(path);
+    const DecodedPicture opened = OpenPictureFile(this, path);
+    if (opened.failure == OpenFailure::Declined)
+        return;
+    const Picture &decoded = opened.picture;
     if (decoded.isNull()) {
         Module1::ShowMessageBox(kErrorOpening, 2);
         return;
@@ -103,7 +107,10 @@ bool frmSingleImage::_mnuRevert_Action()
 {
     if (fOriginalPicture.isEmpty())
         return true;
-    const Picture decoded = LoadPicture(fOriginalPicture);
+    const DecodedPicture opened = OpenPictureFile(this, fOriginalPicture);
+    if (opened.failure == OpenFailure::Declined)
+        return true;
+    const Picture &decoded = opened.picture;
     if (decoded.isNull()) {
         // The document stays as it is: a blank picture in its place would be what "Save" writes next.
         Ui().msgBox(QStringLiteral("Error reverting image."));

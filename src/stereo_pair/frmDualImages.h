@@ -6,6 +6,7 @@
 
 #include "app/DocumentWindow.h"
 #include "picture/Picture.h"
+#include "picture/PictureFile.h"
 
 #include <QList>
 #include <QString>
@@ -132,8 +133,10 @@ public:
     void OpenLeftImage();
     void OpenRightImage();
     void SaveSourceImages();
-    /// Fills both sides from the two views of an MPO file, then refits the sliders and converts.
-    void OpenMyMPOFile(const QString &file);
+    /// Fills both sides from the two views of an MPO file, then refits the sliders and converts. A
+    /// file that is no MPO file is said so; one whose views do not decode says "Error opening picture."
+    /// unless `sayWhenViewsFail` is false, where the caller says it.
+    void OpenMyMPOFile(const QString &file, bool sayWhenViewsFail = true);
     void mCrop();
     void CropConverted();
     /// Fits the offset sliders to the left picture and sets both offsets to 0; nothing without one.
@@ -183,7 +186,7 @@ private:
     /// The window title: "Dual Images - " and the file's name, with the unsaved mark's place.
     void SetTitleFromFile(const QString &file);
     /// A picture file decoded and normalised; nil when it does not decode.
-    static Picture LoadSidePicture(const QString &file);
+    DecodedPicture LoadSidePicture(const QString &file);
     /// Repaints a canvas at once.
     static void RefreshNow(PreviewCanvas *canvas);
     /// After either picture changed: the menus follow, and both previews repaint at once.

@@ -10,6 +10,7 @@
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
+#include "picture/PictureOpenQuestion.h"
 
 #include <QPointer>
 
@@ -30,10 +31,12 @@ QStringList CombinedFilters()
 
 } // namespace
 
-Picture frmDualImages::LoadSidePicture(const QString &file)
+DecodedPicture frmDualImages::LoadSidePicture(const QString &file)
 {
-    const Picture decoded = LoadPicture(file);
-    return decoded.isNull() ? Picture() : Module1::ConvertPictureTo32Bit(decoded);
+    DecodedPicture opened = OpenPictureFile(this, file);
+    if (!opened.picture.isNull())
+        opened.picture = Module1::ConvertPictureTo32Bit(opened.picture);
+    return opened;
 }
 
 bool frmDualImages::Canvas1_MouseDown(int, int)
@@ -103,9 +106,14 @@ void frmDualImages::OpenSideImage(Side side)
     if (file.isEmpty())
         return;
     if (FileTypes1::IsMPOName(file)) {
-        OpenMyMPOFile(file);
+        // An empty side says "Error opening picture." below, after a failed load of any kind.
+        OpenMyMPOFile(file, !parts.picture.isNull());
     } else {
-        parts.picture = LoadSidePicture(file);
+        const DecodedPicture opened = LoadSidePicture(file);
+        // A picture the user chose not to open, or was told about, leaves the window as it was.
+        if (opened.failure == OpenFailure::Declined)
+            return;
+        parts.picture = opened.picture;
         parts.file = file;
         // The right side names the save whether or not its file decoded; the left only once it did.
         if (!left)
@@ -147,7 +155,10 @@ void frmDualImages::DropOnSide(Side side, const QString &file)
         return;
     }
     const SideParts parts = PartsOf(side);
-    parts.picture = LoadSidePicture(file);
+    const DecodedPicture opened = LoadSidePicture(file);
+    if (opened.failure == OpenFailure::Declined)
+        return;
+    parts.picture = opened.picture;
     parts.file = file;
     Event_EnableMenuItems();
     if (parts.picture.isNull())
@@ -165,11 +176,15 @@ void frmDualImages::DropOnSide(Side side, const QString &file)
         Convert(true);
 }
 
-void frmDualImages::OpenMyMPOFile(const QString &file)
+void frmDualImages::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
 {
-    if (Module1::OpenMPOFile(file)) {
-        const Picture left = Module1::gPicture;
-        const Picture right = Module1::gPicture2;
+    const Module1::MpoViews views = OpenMPOFileAsked(this, file);
+    TellMpoFailure(file, views, sayWhenViewsFail);
+    if (views.failure == OpenFailure::None) {
+        const Picture &left = views.left;
+        const Picture &right = views.right;
+        Module1::gPicture = left;
+        Module1::gPicture2 = right;
         pLeft = left;
         // The right view takes the left view's frame, so the pair always has one size.
         pRight = right.size() == left.size() ? right : PlacedPicture(right, left.width(), left.height(), 0, 0);
@@ -207,7 +222,10 @@ void frmDualImages::OpenCombinedPicture(CombinedLayout layout)
         Convert(false);
         return;
     }
-    const Picture combined = LoadSidePicture(file);
+    const DecodedPicture opened = LoadSidePicture(file);
+    if (opened.failure == OpenFailure::Declined)
+        return;
+    const Picture &combined = opened.picture;
     // A picture too small to hold two views is refused like one that does not decode.
     const std::optional<CombinedSplit> views =
         combined.isNull() ? std::nullopt : SplitCombinedPicture(combined, layout);

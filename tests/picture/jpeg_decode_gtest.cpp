@@ -1,3 +1,4 @@
+#include "support/JpegFixtures.h"
 #include "support/PixelFixtures.h"
 
 #include "app/Module1.h"
@@ -65,64 +66,6 @@ bool SameBytes(const Picture &a, const Picture &b)
         if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
             return false;
     return true;
-}
-
-QByteArray QtJpeg(const QImage &image, int quality, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(progressive);
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
-}
-
-/// @brief How libjpeg's own encoder stores a picture: the kinds Qt's writer never makes.
-struct Encoding
-{
-    J_COLOR_SPACE stored = JCS_YCbCr;
-    int lumaH = 2, lumaV = 2; ///< sampling of the first component; the others are 1 x 1
-    bool progressive = false;
-    bool arithmetic = false;
-    int restartRows = 0;
-};
-
-QByteArray LibjpegJpeg(const Picture &picture, const Encoding &encoding)
-{
-    jpeg_compress_struct encoder{};
-    jpeg_error_mgr errors{};
-    encoder.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&encoder);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&encoder, &out, &size);
-    encoder.image_width = JDIMENSION(picture.width());
-    encoder.image_height = JDIMENSION(picture.height());
-    encoder.input_components = 4;
-    // Any four bytes make a CMYK pixel: the picture's bytes serve as they are.
-    const bool fourColours = encoding.stored == JCS_CMYK || encoding.stored == JCS_YCCK;
-    encoder.in_color_space = fourColours ? JCS_CMYK : JCS_EXT_BGRX;
-    jpeg_set_defaults(&encoder);
-    jpeg_set_colorspace(&encoder, encoding.stored);
-    jpeg_set_quality(&encoder, 90, TRUE);
-    encoder.comp_info[0].h_samp_factor = encoding.lumaH;
-    encoder.comp_info[0].v_samp_factor = encoding.lumaV;
-    encoder.arith_code = encoding.arithmetic;
-    encoder.restart_in_rows = encoding.restartRows;
-    if (encoding.progressive)
-        jpeg_simple_progression(&encoder);
-    jpeg_start_compress(&encoder, TRUE);
-    while (encoder.next_scanline < encoder.image_height) {
-        JSAMPROW row = const_cast<uchar *>(picture.constScanLine(int(encoder.next_scanline)));
-        jpeg_write_scanlines(&encoder, &row, 1);
-    }
-    jpeg_finish_compress(&encoder);
-    jpeg_destroy_compress(&encoder);
-    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
 }
 
 /// Where the header segment of `marker` starts (at its FF byte) in `jpeg`; -1 when the scan comes first.
@@ -382,7 +325,7 @@ TEST(DecodeJpeg, SmallFilesDeclaringHugePicturesAreRefusedInLittleMemory)
         {"a JPEG file declaring 30000 x 20000", 30000L * 20000 * 4 >> 20,
          [&] { return LoadPicture(hugeJpeg).isNull(); }},
         {"an MPO file declaring two 32767 x 32767 views", 2 * kMaxPictureMb,
-         [&] { return !Module1::OpenMPOFile(hugeMpo); }},
+         [&] { return Module1::OpenMPOFile(hugeMpo).failure != OpenFailure::None; }},
         {"a progressive JPEG declaring 32767 x 32767", kMaxPictureMb,
          [&] { return DecodePicture(hugeProgressive).isNull(); }},
     };
@@ -505,10 +448,11 @@ TEST(LoadPicture, APairLoadsEachFileAsAloneDoes)
     const QString missing = folder.filePath(QStringLiteral("missing.jpg"));
 
     const auto [first, second] = LoadPicturePair(left, right);
-    EXPECT_TRUE(SameBytes(first, LoadPicture(left)));
-    EXPECT_TRUE(SamePixels(second, pngPicture));
+    EXPECT_TRUE(SameBytes(first.picture, LoadPicture(left)));
+    EXPECT_TRUE(SamePixels(second.picture, pngPicture));
 
     const auto [present, absent] = LoadPicturePair(left, missing);
-    EXPECT_TRUE(SameBytes(present, LoadPicture(left)));
-    EXPECT_TRUE(absent.isNull());
+    EXPECT_TRUE(SameBytes(present.picture, LoadPicture(left)));
+    EXPECT_TRUE(absent.picture.isNull());
+    EXPECT_EQ(absent.failure, OpenFailure::DoesNotDecode);
 }

@@ -251,12 +251,12 @@ TEST_F(MpoTest, RealFilesLoadAsTheirFramesDecodedDirectly)
         const QString path = TestDataPath(QStringLiteral("mpo/") + QLatin1String(name));
         const QByteArray bytes = ReadAll(path);
         const MpoFrames frames = FindMpoFrames(bytes);
-        Module1::gPicture = Module1::gPicture2 = {};
-        ASSERT_TRUE(Module1::OpenMPOFile(path));
-        EXPECT_EQ(Module1::gPicture.format(), QImage::Format_RGB32);
-        EXPECT_EQ(Module1::gPicture2.format(), QImage::Format_RGB32);
-        EXPECT_EQ(Module1::gPicture, DecodedFrame(bytes.mid(frames.leftOffset, frames.leftSize)));
-        EXPECT_EQ(Module1::gPicture2, DecodedFrame(bytes.mid(frames.rightOffset, frames.rightSize)));
+        const Module1::MpoViews views = Module1::OpenMPOFile(path);
+        ASSERT_EQ(views.failure, OpenFailure::None);
+        EXPECT_EQ(views.left.format(), QImage::Format_RGB32);
+        EXPECT_EQ(views.right.format(), QImage::Format_RGB32);
+        EXPECT_EQ(views.left, DecodedFrame(bytes.mid(frames.leftOffset, frames.leftSize)));
+        EXPECT_EQ(views.right, DecodedFrame(bytes.mid(frames.rightOffset, frames.rightSize)));
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
@@ -404,7 +404,7 @@ TEST(MpoFrames, AnIndexThatDoesNotFitTheFileIsNotUsed)
     }
 }
 
-// ---- OpenMPOFile: what the user is told, and what the hand-over globals hold afterwards.
+// ---- OpenMPOFile: the views it gives, or why it gives none.
 
 TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
 {
@@ -424,11 +424,15 @@ TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
           })}) {
         const MpoFixture mpo = MakeMpo(options);
         const QString path = Write(QStringLiteral("pair.mpo"), mpo.bytes);
-        ASSERT_TRUE(Module1::OpenMPOFile(path));
-        EXPECT_EQ(Module1::gPicture.size(), kSizes[0]);
-        EXPECT_EQ(Module1::gPicture2.size(), kSizes[1]);
-        EXPECT_EQ(Module1::gPicture, DecodedFrame(mpo.frame(0)));
-        EXPECT_EQ(Module1::gPicture2, DecodedFrame(mpo.frame(1)));
+        const Module1::MpoViews views = Module1::OpenMPOFile(path);
+        ASSERT_EQ(views.failure, OpenFailure::None);
+        EXPECT_EQ(views.left.size(), kSizes[0]);
+        EXPECT_EQ(views.right.size(), kSizes[1]);
+        EXPECT_EQ(views.left, DecodedFrame(mpo.frame(0)));
+        EXPECT_EQ(views.right, DecodedFrame(mpo.frame(1)));
+        const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
+        EXPECT_EQ(probe.probe.failure, OpenFailure::None);
+        EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]));
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
@@ -452,8 +456,6 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
         {"a lying entry and a JFIF first picture", With([](FixtureOptions &o) { o.jfifFirst = true; }),
          [](MpoFixture &m) { m.setEntry(1, 2, m.starts[1] - m.tiff); }, false},
     };
-    const Picture left = NewPicture(3, 3);
-    const Picture right = NewPicture(5, 5);
     for (const Case &c : cases)
         for (const qsizetype padding : {0, 300'000}) {
             SCOPED_TRACE(testing::Message() << c.what << ", padding " << padding);
@@ -462,19 +464,21 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
             MpoFixture mpo = MakeMpo(options);
             c.lie(mpo);
             ASSERT_EQ(FindMpoFrames(mpo.bytes).found, Found::Index);
-            Module1::gPicture = left;
-            Module1::gPicture2 = right;
-            EXPECT_EQ(Module1::OpenMPOFile(Write(QStringLiteral("lying.mpo"), mpo.bytes)), c.loads);
-            EXPECT_EQ(Module1::gPicture, c.loads ? DecodedFrame(mpo.frame(0)) : left);
-            EXPECT_EQ(Module1::gPicture2, c.loads ? DecodedFrame(mpo.frame(1)) : right);
+            const QString path = Write(QStringLiteral("lying.mpo"), mpo.bytes);
+            const Module1::MpoViews views = Module1::OpenMPOFile(path);
+            EXPECT_EQ(views.failure == OpenFailure::None, c.loads);
+            EXPECT_EQ(views.left, c.loads ? DecodedFrame(mpo.frame(0)) : Picture());
+            EXPECT_EQ(views.right, c.loads ? DecodedFrame(mpo.frame(1)) : Picture());
+            // The probe sizes the views the open decodes, so its budget check sees the right pictures.
+            if (c.loads)
+                EXPECT_EQ(Module1::ProbeMPOFile(path).probe.bytes,
+                          PictureBytes(views.left.size()) + PictureBytes(views.right.size()));
         }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
 
-TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirMessage)
+TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirReason)
 {
-    const Picture left = NewPicture(3, 3);
-    const Picture right = NewPicture(5, 5);
     struct Case
     {
         const char *what;
@@ -492,36 +496,29 @@ TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirMessage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ui = ScriptedUiServices::Install();
-        if (!c.message.isEmpty())
-            ui->expectMessage();
-        Module1::gPicture = left;
-        Module1::gPicture2 = right;
-        EXPECT_FALSE(Module1::OpenMPOFile(Write(QStringLiteral("case.mpo"), c.bytes)));
-        EXPECT_EQ(ui->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        const QString path = Write(QStringLiteral("case.mpo"), c.bytes);
+        const Module1::MpoViews views = Module1::OpenMPOFile(path);
+        EXPECT_EQ(views.failure, OpenFailure::DoesNotDecode);
+        EXPECT_TRUE(views.left.isNull() && views.right.isNull());
+        EXPECT_EQ(Module1::InvalidMpoMessage(path, views.found), c.message.mid(2));
+        const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
+        EXPECT_EQ(Module1::InvalidMpoMessage(path, probe.found), c.message.mid(2));
+        // The reader itself tells nobody: its callers say what their windows say.
+        EXPECT_TRUE(ui->messages.isEmpty());
         EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
-        EXPECT_EQ(Module1::gPicture.size(), left.size());
-        EXPECT_EQ(Module1::gPicture2.size(), right.size());
     }
 }
 
-TEST_F(MpoTest, AFileThatCannotBeOpenedGivesFalseSilently_AHugeOneRaises)
+TEST_F(MpoTest, FilesThatCannotBeReadAreUnreadable_ALargeOneUnread)
 {
-    EXPECT_FALSE(Module1::OpenMPOFile(folder.filePath(QStringLiteral("missing.mpo"))));
-    EXPECT_FALSE(Module1::OpenMPOFile(folder.path()));
-
     QFile huge(folder.filePath(QStringLiteral("huge.mpo")));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize((qint64(1) << 30) + 1)); // sparse: no disk space used
     huge.close();
-    try {
-        Module1::OpenMPOFile(huge.fileName());
-        ADD_FAILURE() << "a file over the size limit was read";
-    } catch (const RuntimeException &error) {
-        // The report's first line names the file and why it was refused.
-        EXPECT_TRUE(error.userMessage().startsWith(QStringLiteral("Could not read ") + huge.fileName() + u':'))
-            << qPrintable(error.userMessage());
+    for (const QString &path : {folder.filePath(QStringLiteral("missing.mpo")), folder.path(), huge.fileName()}) {
+        SCOPED_TRACE(qPrintable(path));
+        EXPECT_EQ(Module1::OpenMPOFile(path).failure, OpenFailure::Unreadable);
+        EXPECT_EQ(Module1::ProbeMPOFile(path).probe.failure, OpenFailure::Unreadable);
     }
-
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
-    EXPECT_TRUE(Module1::gPicture.isNull());
 }

@@ -85,6 +85,10 @@ TEST(LoadPicture, GivesNilForAFifoWithoutWaitingForAWriter)
     QTemporaryDir folder;
     const QByteArray fifo = folder.filePath(QStringLiteral("pipe.png")).toLocal8Bit();
     ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
-    EXPECT_TRUE(LoadPicture(QString::fromLocal8Bit(fifo)).isNull());
-    EXPECT_FALSE(Module1::OpenMPOFile(QString::fromLocal8Bit(fifo)));
+    const QString path = QString::fromLocal8Bit(fifo);
+    EXPECT_TRUE(LoadPicture(path).isNull());
+    EXPECT_NE(ProbePictureFile(path).failure, OpenFailure::None);
+    EXPECT_TRUE(DecodePictureFile(path).picture.isNull());
+    EXPECT_EQ(Module1::OpenMPOFile(path).failure, OpenFailure::Unreadable);
+    EXPECT_EQ(Module1::ProbeMPOFile(path).probe.failure, OpenFailure::Unreadable);
 }

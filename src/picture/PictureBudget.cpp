@@ -1,0 +1,82 @@
+#include "PictureBudget.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+QString Gigabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1e9, 'f', 1);
+}
+
+QString SizeText(QSize size)
+{
+    return QStringLiteral("%1 \u00D7 %2").arg(size.width()).arg(size.height());
+}
+
+} // namespace
+
+qint64 PictureBytes(QSize size)
+{
+    return qint64(size.width()) * size.height() * 4;
+}
+
+qint64 AvailableMemory()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    // The file is small and kernel-made, but it is read line by line all the same, never to its end.
+    for (int line = 0; line < 64 && !meminfo.atEnd(); ++line) {
+        const QByteArray text = meminfo.readLine(256);
+        if (!text.startsWith("MemAvailable:"))
+            continue;
+        bool ok = false;
+        const qint64 kilobytes = text.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+        return ok ? kilobytes * 1024 : -1;
+    }
+    return -1;
+}
+
+Budget BudgetFor(qint64 bytes, qint64 available)
+{
+    if (available >= 0 && bytes > available)
+        return Budget::BeyondMemory;
+    return bytes > kPictureBudgetBytes ? Budget::AskFirst : Budget::Within;
+}
+
+QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe)
+{
+    return QStringLiteral("%1 is %2 pixels and needs about %3 GB of memory. Open it anyway?")
+        .arg(fileName, SizeText(probe.size), Gigabytes(probe.bytes));
+}
+
+QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available)
+{
+    return QStringLiteral("%1 is %2 pixels and needs about %3 GB of memory, more than the %4 GB available. "
+                          "It cannot be opened.")
+        .arg(fileName, SizeText(probe.size), Gigabytes(probe.bytes), Gigabytes(available));
+}
+
+qint64 QuietAllowedBytes()
+{
+    const qint64 available = AvailableMemory();
+    return available >= 0 ? std::min(available, kPictureBudgetBytes) : kPictureBudgetBytes;
+}
+
+OpenFailure QuietVerdict(const PictureProbe &probe)
+{
+    if (probe.failure != OpenFailure::None)
+        return probe.failure;
+    switch (BudgetFor(probe.bytes, AvailableMemory())) {
+    case Budget::Within:
+        return OpenFailure::None;
+    case Budget::AskFirst:
+        return OpenFailure::OverBudget;
+    case Budget::BeyondMemory:
+        return OpenFailure::OverMemory;
+    }
+    return OpenFailure::OverBudget;
+}

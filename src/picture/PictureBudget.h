@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+/// Why opening a picture file gave no picture.
+enum class OpenFailure
+{
+    None,
+    DoesNotDecode, ///< not a picture, a damaged one, or not a regular file
+    OverBudget,    ///< declares more than an open without a question may take
+    OverMemory,    ///< declares more than the memory available
+    Unreadable,    ///< the system could not read the file
+    Declined,      ///< the user chose not to open it, or was told why it cannot be: nothing more to say
+};
+
+/// @brief What a picture file declares, read from its header before any pixel is decoded.
+struct PictureProbe
+{
+    OpenFailure failure = OpenFailure::None;
+    QSize size;       ///< the picture's size; for an MPO file, the larger view's
+    qint64 bytes = 0; ///< the memory its decoded pictures take, every view summed
+};
+
+/// Pictures up to 250 megapixels (a 16000 x 12000 photograph and then some) open without a question.
+constexpr qint64 kPictureBudgetBytes = qint64(1'000'000'000);
+
+/// The memory a decoded picture of `size` takes, at four bytes a pixel.
+qint64 PictureBytes(QSize size);
+
+/// The memory the system can give without swapping (MemAvailable), in bytes; -1 when it cannot tell.
+qint64 AvailableMemory();
+
+enum class Budget
+{
+    Within,      ///< opens as it is
+    AskFirst,    ///< the user is asked before it decodes
+    BeyondMemory ///< refused without asking
+};
+
+/// Where a picture needing `bytes` of memory stands, given `available` bytes (-1: unknown).
+Budget BudgetFor(qint64 bytes, qint64 available);
+
+/// The question before a picture over the budget decodes.
+QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe);
+
+/// The message refusing a picture that needs more than the `available` memory.
+QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available);
+
+/// What an open that asks nobody may take: the budget, or the memory available where that is less.
+qint64 QuietAllowedBytes();
+
+/// The quiet verdict of a folder sample or a batch item: within the budget it may decode.
+OpenFailure QuietVerdict(const PictureProbe &probe);

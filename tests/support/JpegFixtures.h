@@ -1,0 +1,74 @@
+#pragma once
+
+// JPEG bytes made by the tests themselves: through Qt's writer, and through libjpeg's own encoder for
+// the kinds Qt's writer never makes. Header-only, like PixelFixtures.h.
+
+#include "picture/Picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+#include <cstdio> // jpeglib.h names FILE without including its header
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+inline QByteArray QtJpeg(const QImage &image, int quality, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+/// @brief How libjpeg's own encoder stores a picture: the kinds Qt's writer never makes.
+struct Encoding
+{
+    J_COLOR_SPACE stored = JCS_YCbCr;
+    int lumaH = 2, lumaV = 2; ///< sampling of the first component; the others are 1 x 1
+    bool progressive = false;
+    bool arithmetic = false;
+    int restartRows = 0;
+};
+
+inline QByteArray LibjpegJpeg(const Picture &picture, const Encoding &encoding)
+{
+    jpeg_compress_struct encoder{};
+    jpeg_error_mgr errors{};
+    encoder.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&encoder);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&encoder, &out, &size);
+    encoder.image_width = JDIMENSION(picture.width());
+    encoder.image_height = JDIMENSION(picture.height());
+    encoder.input_components = 4;
+    // Any four bytes make a CMYK pixel: the picture's bytes serve as they are.
+    const bool fourColours = encoding.stored == JCS_CMYK || encoding.stored == JCS_YCCK;
+    encoder.in_color_space = fourColours ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_set_defaults(&encoder);
+    jpeg_set_colorspace(&encoder, encoding.stored);
+    jpeg_set_quality(&encoder, 90, TRUE);
+    encoder.comp_info[0].h_samp_factor = encoding.lumaH;
+    encoder.comp_info[0].v_samp_factor = encoding.lumaV;
+    encoder.arith_code = encoding.arithmetic;
+    encoder.restart_in_rows = encoding.restartRows;
+    if (encoding.progressive)
+        jpeg_simple_progression(&encoder);
+    jpeg_start_compress(&encoder, TRUE);
+    while (encoder.next_scanline < encoder.image_height) {
+        JSAMPROW row = const_cast<uchar *>(picture.constScanLine(int(encoder.next_scanline)));
+        jpeg_write_scanlines(&encoder, &row, 1);
+    }
+    jpeg_finish_compress(&encoder);
+    jpeg_destroy_compress(&encoder);
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
