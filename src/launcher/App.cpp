@@ -42,11 +42,26 @@ void App::Open()
     SetupINI();
     Initialize();
     frmMain()->Show();
+    // Told over the open launcher: a message closed while it is the only window would end the program.
+    ReportUnreadablePreferences();
 }
 
 void App::SetupINI()
 {
     Module1::myINI = MakePreferenceFile();
+}
+
+void App::ReportUnreadablePreferences()
+{
+    if (!Module1::myINI)
+        return;
+    const QString reason = Module1::myINI->CheckReadable();
+    if (reason.isEmpty())
+        return;
+    Module1::ShowMessageBox(QStringLiteral("The preferences could not be read from %1: %2. Quendrel starts with its "
+                                           "initial settings and leaves that file as it is.")
+                                .arg(Module1::myINI->iniFileName, reason),
+                            1);
 }
 
 void App::Initialize()

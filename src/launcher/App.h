@@ -13,13 +13,16 @@ public:
     App(int &argc, char **argv);
 
     /// The start-up sequence, run once the event loop is going: preferences, page setup and
-    /// placeholder, then the launcher.
+    /// placeholder, then the launcher, and a word about a preference file that cannot be read.
     void Open();
     /// A file handed over by the operating system (a path from the command line).
     void OpenDocument(const QString &path);
 
     void SetupINI();
     void Initialize();
+    /// Tells the user, with the caution icon, when the preference file exists but cannot be read; the
+    /// run then keeps its preferences in memory and leaves the file as it is.
+    void ReportUnreadablePreferences();
 
     /// No exception may cross the event loop: one that nothing caught ends its handler and is shown
     /// in the error report, and the program goes on.

@@ -20,6 +20,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
+#include "support/UnreadableFile.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -515,6 +517,63 @@ private slots:
         App()->Initialize();
         QVERIFY(!Module1::myPrinterSetup);
         QVERIFY(QFile::remove(Module1::myINI->iniFileName));
+    }
+
+    void anUnreadablePreferenceFileIsToldOnceAndTheLauncherStillOpens_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind = 0; kind < int(std::size(UnreadableFile::All)); ++kind)
+            QTest::newRow(UnreadableFile::All[kind].name) << kind;
+    }
+
+    // Such a file once ended start-up in the error report, and closing that ended the program.
+    void anUnreadablePreferenceFileIsToldOnceAndTheLauncherStillOpens()
+    {
+        QFETCH(int, kind);
+        const UnreadableFile &unreadable = UnreadableFile::All[kind];
+        const QString path = Module1::myINI->iniFileName;
+        frmMainIfOpen()->close();
+        Settle();
+        QVERIFY(!frmMainIfOpen());
+        QVERIFY(unreadable.MakeAt(path));
+        const auto removeIt = qScopeGuard([&path] { RemoveAt(path); });
+        const std::string before = Fingerprint(path);
+
+        ui->expectMessage();
+        App()->Open();
+        QVERIFY(frmMainIfOpen());
+        QVERIFY(frmMainIfOpen()->isVisible());
+        QVERIFY(Module1::MainFormIsOpen);
+        QCOMPARE(ui->messages, QStringList{QStringLiteral("1|The preferences could not be read from %1: %2. Quendrel "
+                                                          "starts with its initial settings and leaves that file as "
+                                                          "it is.")
+                                               .arg(path, QLatin1String(unreadable.reason))});
+        QVERIFY(!Module1::myPrinterSetup);
+
+        // A page setup confirmed during the run is kept for the run; the file stays as it was.
+        Module1::myINI->SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), QStringLiteral("QUJD"));
+        QString value;
+        QCOMPARE(Module1::myINI->GetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"), value), 4);
+        QCOMPARE(value, QStringLiteral("QUJD"));
+        QCOMPARE(Fingerprint(path), before);
+    }
+
+    void aHandEditedPreferenceFileWithLfLineEndsIsReadAtStartUp()
+    {
+        QPrinter printer;
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        PrinterSetup stored;
+        stored.TakeFrom(printer);
+        const QString path = Module1::myINI->iniFileName;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[PageSetup]\nSettings=" + stored.SetupString().toLatin1().toBase64() + "\n");
+        file.close();
+        const auto removeIt = qScopeGuard([&path] { QFile::remove(path); });
+        Module1::myPrinterSetup.reset();
+        App()->Initialize();
+        QVERIFY(Module1::myPrinterSetup);
+        QCOMPARE(Module1::myPrinterSetup->SetupString(), stored.SetupString());
     }
 
 private:
