@@ -37,10 +37,14 @@ void OnError(j_common_ptr decoder)
 /// A file that ends right after the data of its last row lacks nothing but its end marker: libjpeg
 /// meets the end while it reads ahead in that row, and bits the row really lacks raise
 /// JWRN_HIT_MARKER afterwards. Anywhere else, the end of the file means rows are missing.
+/// @note Not so in arithmetic coding: its encoder leaves out the zero bytes that end the data, and its
+///       decoder takes whatever it lacks for those zeros without a warning, so bytes cut from the last
+///       row decode as a grey patch. There the end of the file is the only sign of missing data, and a
+///       file lacking only its end marker cannot be told from a cut one.
 bool OnlyTheEndMarkerCanBeMissing(const jpeg_decompress_struct &decoder, const ErrorManager &errors)
 {
-    return errors.readingRows && !decoder.progressive_mode && decoder.comps_in_scan == decoder.num_components &&
-           decoder.input_iMCU_row + 1 >= decoder.total_iMCU_rows;
+    return errors.readingRows && !decoder.arith_code && !decoder.progressive_mode &&
+           decoder.comps_in_scan == decoder.num_components && decoder.input_iMCU_row + 1 >= decoder.total_iMCU_rows;
 }
 
 /// Decides libjpeg's warnings. Where data is missing, libjpeg would go on and fill the rest of the

@@ -16,8 +16,9 @@ bool IsJpeg(QByteArrayView bytes);
 /// Gives:
 /// - the picture;
 /// - a nil picture when the bytes do not decode: data that ends before the last row (the file is cut
-///   short, or a marker stands where image data should be), a side beyond kMaxPictureSide, or any
-///   error of the decoder;
+///   short, or a marker stands where image data should be; an arithmetic-coded file that lacks only
+///   its end marker cannot be told from a cut one), a side beyond kMaxPictureSide, or any error of
+///   the decoder;
 /// - std::nullopt when the bytes are not JPEG, or a JPEG of a kind this path does not read (four-colour
 ///   CMYK/YCCK, a precision or process libjpeg-turbo was not built for): the caller decodes it another
 ///   way.

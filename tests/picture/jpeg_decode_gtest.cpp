@@ -201,6 +201,10 @@ TEST(DecodeJpeg, EveryKindOfJpegDecodesToQtsPixels)
         {"grey",                              LibjpegJpeg(picture, {JCS_GRAYSCALE, 1, 1})},
         {"progressive",                       LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, true})},
         {"arithmetic coding",                 LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, true})},
+        {"arithmetic coding, grey",           LibjpegJpeg(picture, {JCS_GRAYSCALE, 1, 1, false, true})},
+        {"arithmetic coding, progressive",    LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, true, true})},
+        {"arithmetic coding, progressive grey", LibjpegJpeg(picture, {JCS_GRAYSCALE, 1, 1, true, true})},
+        {"arithmetic coding, restart markers", LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, true, 1})},
         {"restart markers on every row",      LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, false, 1})},
     };
     // clang-format on
@@ -245,6 +249,8 @@ TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
 {
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
+    const QByteArray arithmetic = LibjpegJpeg(NoisePicture(64, 64, 5), {JCS_YCbCr, 2, 2, false, true});
+    const QByteArray arithmeticRestarts = LibjpegJpeg(NoisePicture(64, 64, 5), {JCS_YCbCr, 2, 2, false, true, 1});
     const qsizetype middle = ScanDataAt(jpeg) + (jpeg.size() - ScanDataAt(jpeg)) / 2;
     struct Case
     {
@@ -261,6 +267,11 @@ TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
         {"an end marker where data should be",    jpeg.left(middle) + "\xFF\xD9" + jpeg.mid(middle + 2)},
         {"a camera picture cut in half",          camera.left(camera.size() / 2)},
         {"a camera picture cut inside its last row", camera.chopped(200)},
+        // Arithmetic coding takes missing bytes for zeros without a warning of its own.
+        {"an arithmetic-coded picture cut inside its last row", arithmetic.chopped(40)},
+        {"the same with restart markers", arithmeticRestarts.chopped(40)},
+        // Nor can a missing end marker be told from data missing before it.
+        {"an arithmetic-coded picture without its end marker", arithmetic.chopped(2)},
     };
     // clang-format on
     for (const Case &c : cases) {

@@ -1,0 +1,298 @@
+#include "WholePictureCheck.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QtEndian>
+#include <QtNumeric>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+/// @brief Reads a device forward a chunk at a time: a walk over many small blocks costs one read per
+///        chunk rather than one per block, and bytes it skips beyond the chunk are never read.
+class ChunkedReader
+{
+public:
+    explicit ChunkedReader(QIODevice &device) : myDevice(device) {}
+
+    /// False when the device ends first.
+    bool Byte(uchar &byte)
+    {
+        if (myAt == myEnd && !Refill())
+            return false;
+        byte = uchar(myChunk[myAt++]);
+        return true;
+    }
+
+    bool Bytes(uchar *into, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!Byte(into[i]))
+                return false;
+        return true;
+    }
+
+    /// False when the device ends before the last of the `count` bytes.
+    bool Skip(qint64 count)
+    {
+        const qint64 inChunk = std::min(count, qint64(myEnd - myAt));
+        myAt += qsizetype(inChunk);
+        count -= inChunk;
+        if (count == 0)
+            return true;
+        myAt = myEnd = 0;
+        const qint64 to = myDevice.pos() + count;
+        return to <= myDevice.size() && myDevice.seek(to);
+    }
+
+private:
+    bool Refill()
+    {
+        constexpr qint64 kChunkSize = 64 * 1024;
+        if (myChunk.isEmpty())
+            myChunk.resize(kChunkSize);
+        const qint64 read = myDevice.read(myChunk.data(), kChunkSize);
+        myAt = 0;
+        myEnd = qsizetype(std::max<qint64>(read, 0));
+        return myEnd > 0;
+    }
+
+    QIODevice &myDevice;
+    QByteArray myChunk;
+    qsizetype myAt = 0;
+    qsizetype myEnd = 0;
+};
+
+/// Puts the device back where the check found it, whichever way the check ends.
+struct PositionRestore
+{
+    QIODevice &device;
+    qint64 position;
+    ~PositionRestore() { device.seek(position); }
+};
+
+// ---- BMP
+
+constexpr int kBmpFileHeaderSize = 14;
+constexpr quint32 kBmpCoreHeaderSize = 12;
+// Enough for every field read here: the file header and the info header up to its compression.
+constexpr int kBmpHeadersRead = kBmpFileHeaderSize + 20;
+
+enum BmpCompression : quint32
+{
+    kBmpRgb = 0,
+    kBmpRle8 = 1,
+    kBmpRle4 = 2,
+    kBmpBitfields = 3,
+    kBmpAlphaBitfields = 6,
+};
+
+/// Follows run-length codes from the device's position until they reach the last pixel of a
+/// `width` x `rows` picture, or the end-of-bitmap code: false when the device ends first. Pixels that
+/// end-of-line and delta codes pass over are left out by the file itself, not lost, and a run longer
+/// than its row is cut at the row's end by the reader.
+bool RunLengthCodesReachTheEnd(QIODevice &device, qint64 width, qint64 rows, bool fourBits)
+{
+    ChunkedReader reader(device);
+    qint64 x = 0;
+    qint64 y = 0;
+    while (y < rows && !(y == rows - 1 && x >= width)) {
+        uchar count = 0;
+        uchar code = 0;
+        if (!reader.Byte(count) || !reader.Byte(code))
+            return false;
+        if (count > 0) {
+            x += count;
+            continue;
+        }
+        switch (code) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of bitmap
+            return true;
+        case 2: { // delta
+            uchar right = 0;
+            uchar up = 0;
+            if (!reader.Byte(right) || !reader.Byte(up))
+                return false;
+            x += right;
+            y += up;
+            break;
+        }
+        default: { // absolute run of `code` pixels, padded to a whole number of 16-bit words
+            const qint64 bytes = fourBits ? (code + 1) / 2 : code;
+            if (!reader.Skip(bytes))
+                return false;
+            x += code;
+            // The padding after the picture's last pixel is not needed to show it.
+            if ((bytes & 1) && !reader.Skip(1))
+                return y == rows - 1 && x >= width;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+bool BmpHoldsWholePicture(QIODevice &device, qint64 start, qint64 fileSize)
+{
+    uchar header[kBmpHeadersRead];
+    const qint64 read = device.read(reinterpret_cast<char *>(header), kBmpHeadersRead);
+    if (read < kBmpFileHeaderSize + 4)
+        return false;
+    const quint32 dataOffset = qFromLittleEndian<quint32>(header + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(header + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    int bitCount = 0;
+    quint32 compression = kBmpRgb;
+    switch (infoSize) {
+    case kBmpCoreHeaderSize:
+        if (read < kBmpFileHeaderSize + kBmpCoreHeaderSize)
+            return false;
+        width = qFromLittleEndian<qint16>(header + 18);
+        height = qFromLittleEndian<qint16>(header + 20);
+        bitCount = qFromLittleEndian<quint16>(header + 24);
+        break;
+    case 40:
+    case 52:
+    case 56:
+    case 108:
+    case 124:
+        if (read < kBmpHeadersRead)
+            return false;
+        width = qFromLittleEndian<qint32>(header + 18);
+        height = qFromLittleEndian<qint32>(header + 22);
+        bitCount = qFromLittleEndian<quint16>(header + 28);
+        compression = qFromLittleEndian<quint32>(header + 30);
+        break;
+    default:
+        return true;
+    }
+    // A negative height stores the rows top down; the rows are as many.
+    const qint64 rows = std::abs(height);
+    if (width <= 0 || rows == 0)
+        return true;
+    // An offset that points into the headers is not where any reader looks for the pixels.
+    const qint64 dataStart = std::max<qint64>(dataOffset, kBmpFileHeaderSize + qint64(infoSize));
+    const qint64 rowBits = width * bitCount;
+
+    switch (compression) {
+    case kBmpRgb:
+    case kBmpBitfields:
+    case kBmpAlphaBitfields: {
+        switch (bitCount) {
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            return true;
+        }
+        const qint64 stride = (rowBits + 31) / 32 * 4;
+        const qint64 lastRow = (rowBits + 7) / 8;
+        qint64 rowsBefore = 0;
+        qint64 end = 0;
+        // A picture too large to count in 64 bits lies beyond any file's end.
+        return !qMulOverflow(stride, rows - 1, &rowsBefore) && !qAddOverflow(rowsBefore, dataStart + lastRow, &end) &&
+               end <= fileSize;
+    }
+    case kBmpRle8:
+    case kBmpRle4:
+        if (bitCount != (compression == kBmpRle8 ? 8 : 4))
+            return true;
+        if (dataStart >= fileSize)
+            return false;
+        return device.seek(start + dataStart) &&
+               RunLengthCodesReachTheEnd(device, width, rows, compression == kBmpRle4);
+    default:
+        return true;
+    }
+}
+
+// ---- GIF
+
+constexpr int kGifSignatureSize = 6;
+constexpr int kGifScreenDescriptorSize = 7;
+constexpr int kGifImageDescriptorSize = 9;
+
+enum GifBlock : uchar
+{
+    kGifExtension = 0x21,
+    kGifImage = 0x2C,
+};
+
+/// Skips a colour table when `flags` (of a screen or image descriptor) say one follows.
+bool SkipColourTable(ChunkedReader &reader, uchar flags)
+{
+    if (!(flags & 0x80))
+        return true;
+    return reader.Skip(qint64(3) << ((flags & 0x07) + 1));
+}
+
+/// Skips data sub-blocks up to and with their zero-size terminator.
+bool SkipSubBlocks(ChunkedReader &reader)
+{
+    for (;;) {
+        uchar size = 0;
+        if (!reader.Byte(size))
+            return false;
+        if (size == 0)
+            return true;
+        if (!reader.Skip(size))
+            return false;
+    }
+}
+
+bool GifHoldsWholePicture(QIODevice &device)
+{
+    ChunkedReader reader(device);
+    uchar screen[kGifScreenDescriptorSize];
+    if (!reader.Skip(kGifSignatureSize) || !reader.Bytes(screen, kGifScreenDescriptorSize) ||
+        !SkipColourTable(reader, screen[4]))
+        return false;
+    for (;;) {
+        uchar block = 0;
+        if (!reader.Byte(block))
+            return false;
+        switch (block) {
+        case kGifExtension: {
+            uchar label = 0;
+            if (!reader.Byte(label) || !SkipSubBlocks(reader))
+                return false;
+            break;
+        }
+        case kGifImage: {
+            uchar descriptor[kGifImageDescriptorSize];
+            uchar codeSize = 0;
+            return reader.Bytes(descriptor, kGifImageDescriptorSize) && SkipColourTable(reader, descriptor[8]) &&
+                   reader.Byte(codeSize) && SkipSubBlocks(reader);
+        }
+        default: // the trailer before any picture, or no block a GIF has: Qt's reader refuses the file
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+bool HoldsWholePicture(QIODevice &device)
+{
+    if (device.isSequential())
+        return true;
+    const qint64 start = device.pos();
+    const PositionRestore restore{device, start};
+    const QByteArray signature = device.peek(kGifSignatureSize);
+    if (signature.startsWith("BM"))
+        return BmpHoldsWholePicture(device, start, device.size() - start);
+    if (signature == "GIF87a" || signature == "GIF89a")
+        return GifHoldsWholePicture(device);
+    return true;
+}
