@@ -3,6 +3,7 @@
 #include "BothAtOnce.h"
 #include "JpegDecode.h"
 #include "JpegHeader.h"
+#include "WholePictureCheck.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,8 +16,13 @@ namespace {
 // so that its bytes are only read as the decoder reaches them.
 constexpr qint64 kLargestJpegReadWhole = qint64(1) << 30;
 
-Picture Read(QImageReader &reader)
+/// Qt's reader of the device's picture; nil for a picture whose data ends before its last pixel, in
+/// every format, even where Qt's own reader would fill the rest in.
+Picture Read(QIODevice &device)
 {
+    if (!HoldsWholePicture(device))
+        return {};
+    QImageReader reader(&device);
     AllowLargePictures();
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
@@ -72,8 +78,7 @@ DecodedPicture DecodeJpegFile(QFile &file)
     file.unmap(mapped);
     if (jpeg)
         return Decoded(std::move(*jpeg));
-    QImageReader reader(&file);
-    return Decoded(Read(reader));
+    return Decoded(Read(file));
 }
 
 } // namespace
@@ -102,8 +107,7 @@ DecodedPicture DecodePictureFile(const QString &path)
     char start[3];
     if (file.peek(start, 3) == 3 && IsJpeg(QByteArrayView(start, 3)))
         return DecodeJpegFile(file);
-    QImageReader reader(&file);
-    return Decoded(Read(reader));
+    return Decoded(Read(file));
 }
 
 DecodedPicture LoadPictureWithinBudget(const QString &path)
@@ -127,8 +131,7 @@ Picture DecodePicture(const QByteArray &bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer);
-    return Read(reader);
+    return Read(buffer);
 }
 
 QSize DeclaredPictureSize(const QByteArray &bytes)

@@ -3,6 +3,7 @@
 #include "picture/PictureFile.h"
 #include "support/FileSizeLimit.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -91,4 +92,30 @@ TEST(LoadPicture, GivesNilForAFifoWithoutWaitingForAWriter)
     EXPECT_TRUE(DecodePictureFile(path).picture.isNull());
     EXPECT_EQ(Module1::OpenMPOFile(path).failure, OpenFailure::Unreadable);
     EXPECT_EQ(Module1::ProbeMPOFile(path).probe.failure, OpenFailure::Unreadable);
+}
+
+// A JPEG file beyond the size read whole still goes through our decoder, which refuses data that ends
+// early, instead of a reader that would fill the rest with grey.
+TEST(LoadPicture, AJpegOverAGigabyteThatEndsEarlyDoesNotDecode)
+{
+    QTemporaryDir folder;
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Noise(600, 400).save(&buffer, "JPEG", 95));
+    }
+    const QString path = folder.filePath(QStringLiteral("large.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg.left(jpeg.size() / 2) + QByteArray("\xFF\xD9", 2));
+    ASSERT_TRUE(file.resize(qint64(1100) << 20)); // sparse: no disk space used
+    file.close();
+
+    const PictureProbe probe = ProbePictureFile(path);
+    EXPECT_EQ(probe.failure, OpenFailure::None);
+    EXPECT_EQ(probe.size, QSize(600, 400));
+    const DecodedPicture decoded = DecodePictureFile(path);
+    EXPECT_TRUE(decoded.picture.isNull());
+    EXPECT_EQ(decoded.failure, OpenFailure::DoesNotDecode);
 }
