@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include "JpegEncode.h"
+#include "PngEncode.h"
 #include "app/Exceptions.h"
 
 #include <QImageWriter>
@@ -9,10 +10,6 @@
 #include <cerrno>
 
 namespace {
-
-// Qt writes PNG at zlib level (100 - quality) * 9 / 91: 45 gives level 5, which keeps the real pictures
-// within 8 % of the size of the default level 6 and writes them up to twice as fast.
-constexpr int kPngQuality = 45;
 
 // Passes the encoder's writes and seeks on to the file and remembers the first one that fails, with the
 // system's error number. Qt's own record of a write error does not do: a later seek clears it (the TIFF
@@ -79,14 +76,15 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
     WatchedWrite device(file);
     QImageWriter writer(&device, format);
     const bool isJpeg = qstricmp(format, "JPEG") == 0 || qstricmp(format, "JPG") == 0;
+    const bool isPng = qstricmp(format, "PNG") == 0;
     if (isJpeg)
         writer.setQuality(quality < 0 ? -1 : qMin(quality, 100));
-    else if (qstricmp(format, "PNG") == 0)
-        writer.setQuality(kPngQuality);
-    // Our JPEG encoder is several times faster than Qt's writer and decodes to the same pixels; what it
-    // leaves (pictures that are not 32-bit) goes to Qt's writer.
-    const QByteArray jpeg = isJpeg ? EncodeJpeg(picture, quality) : QByteArray();
-    const bool encoded = jpeg.isEmpty() ? writer.write(picture) : device.write(jpeg) == jpeg.size();
+    // Our JPEG and PNG encoders are several times faster than Qt's writer and decode to the same pixels.
+    // What the JPEG encoder leaves (pictures that are not 32-bit) goes to Qt's writer; the PNG encoder
+    // takes every picture, and fails only when memory runs out.
+    const QByteArray encodedBytes = isJpeg ? EncodeJpeg(picture, quality) : isPng ? EncodePng(picture) : QByteArray();
+    const bool encoded =
+        encodedBytes.isEmpty() ? !isPng && writer.write(picture) : device.write(encodedBytes) == encodedBytes.size();
     // Qt 6.4's commit() can report success after a failed flush of its buffer; flushing first makes a
     // short write fail here, before the old file is replaced.
     if (encoded)
@@ -99,7 +97,8 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
     // system's.
     if (!encoded) {
         file.cancelWriting();
-        throw RuntimeException(FileFailure(u"write", path, writer.errorString()));
+        throw RuntimeException(
+            FileFailure(u"write", path, isPng ? QStringLiteral("Out of memory") : writer.errorString()));
     }
     errno = 0;
     if (!file.commit())

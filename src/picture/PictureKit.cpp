@@ -1,9 +1,7 @@
 #include "PictureKit.h"
 
 #include "PixelRows.h"
-
-#include <QBuffer>
-#include <QImageWriter>
+#include "PngEncode.h"
 
 #include <atomic>
 
@@ -57,13 +55,7 @@ QByteArray PictureToPNGStringMBS(const Picture &picture)
 {
     if (KitCallFails(kKitPngEncoding) || picture.isNull())
         return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture))
-        return {};
-    return bytes;
+    return EncodePng(picture);
 }
 
 void SetFailingKitCalls(unsigned calls)

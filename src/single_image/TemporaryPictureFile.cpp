@@ -1,18 +1,11 @@
 #include "TemporaryPictureFile.h"
 
 #include "app/Exceptions.h"
+#include "picture/PngEncode.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QTemporaryFile>
-
-namespace {
-
-/// Qt writes PNG at zlib level (100 - quality) * 9 / 91: 89 gives level 1.
-constexpr int kFastPngQuality = 89;
-
-} // namespace
 
 TemporaryPictureFile::~TemporaryPictureFile()
 {
@@ -54,9 +47,10 @@ TemporaryPictureFile TemporaryPictureFile::Write(const Picture &picture)
     QFile out(file.path());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw RuntimeException(QStringLiteral("Cannot write a temporary file: ") + out.errorString());
-    QImageWriter writer(&out, "png");
-    writer.setQuality(kFastPngQuality);
-    const bool written = writer.write(picture) && out.flush();
+    const QByteArray bytes = EncodePng(picture, PngCompression::Fast);
+    if (bytes.isEmpty())
+        throw RuntimeException(QStringLiteral("Cannot write a temporary file: out of memory"));
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
     out.close();
     if (!written || out.error() != QFileDevice::NoError)
         throw RuntimeException(QStringLiteral("Cannot write a temporary file: ") + out.errorString());

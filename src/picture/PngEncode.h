@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <QByteArray>
+
+/// How hard the deflate stage of a PNG file works.
+enum class PngCompression
+{
+    /// zlib level 5 with the strategy for filtered data: within 8 % of the size of zlib's default level
+    /// on real pictures, and up to twice as fast.
+    Standard,
+    /// zlib level 1, for files that only the program reads back soon (the single-image undo file).
+    Fast,
+};
+
+/// The bytes of a PNG file holding `picture`, written as Qt's writer writes it: 8-bit RGB (colour type 2)
+/// for a Format_RGB32 picture, 8-bit RGBA (colour type 6) for Format_ARGB32; a picture of any other
+/// format is first made one of these two (see AsRgb32), which keeps its pixels as the program reads
+/// them. The chunks are Qt's: the colour profile (iCCP), the resolution (pHYs), the text (tEXt, or iTXt
+/// for text beyond Latin-1). Each row is filtered by libpng's default rule (the filter whose bytes, read
+/// as signed, sum smallest).
+///
+/// The rows are cut into bands that are filtered and deflated at once on the thread pool, on at most one
+/// thread fewer than the pool has, so that the window's thread keeps a core. Each band but the last ends
+/// with a full flush, which closes its deflate blocks on a byte boundary and refers to nothing before
+/// it, so the bands join into one zlib stream; the last band finishes the stream, and its Adler-32 is
+/// combined from the bands'. Every PNG reader decodes the file.
+///
+/// Gives nothing (an empty array) when memory runs out.
+/// @note Safe to call from several threads at once.
+QByteArray EncodePng(const Picture &picture, PngCompression compression = PngCompression::Standard);
+
+/// EncodePng with the rows cut into `bandCount` bands (at most one a row) whatever the picture's size.
+/// EncodePng chooses the count from the size and the pool; this lets a test join bands of small pictures.
+QByteArray EncodePngInBands(const Picture &picture, PngCompression compression, int bandCount);
