@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "app/PreferenceLocation.h"
 #include "app/WindowLinks.h"
+#include "app/WindowWork.h"
 #include "app/WorkWindow.h"
 #include "app/iniClass.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
@@ -23,6 +24,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationVersion(ShortVersion);
     setDesktopFileName(QStringLiteral("quendrel"));
     AllowLargePictures();
+    WindowWork::LeaveOneCoreForWindows();
     // Only the top of the program knows the launcher: a work window that closes outside a quit
     // brings it back through this.
     WorkWindow::SetAfterClose([] { frmMain()->Show(); });
@@ -99,6 +101,11 @@ bool App::notify(QObject *receiver, QEvent *event)
 
 bool App::Quit()
 {
+    // A quit asked for while a window's work runs (a save among them) waits for its end.
+    if (WindowWork::IsRunning()) {
+        WindowWork::AfterWork(QCoreApplication::instance(), [] { Quit(); });
+        return false;
+    }
     // The launcher stays out of the round: closing it first would end the program under a window
     // that still asks its question.
     if (!WorkWindow::CloseAllForQuit())

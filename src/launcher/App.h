@@ -29,7 +29,8 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     /// Asks every open work window to close, then the launcher, and ends the program; stops at the
-    /// first window that refuses (its "Cancel") and gives false.
+    /// first window that refuses (its "Cancel") and gives false. Asked while a window's work runs, it
+    /// gives false and does all this once the work has ended.
     static bool Quit();
 
     static const QString ShortVersion;

@@ -2,6 +2,7 @@
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
 #include "app/WindowLinks.h"
+#include "app/WindowWork.h"
 #include "app/WorkWindow.h"
 #include "app/iniClass.h"
 #include "batch/frmDualFrameSequentialImages.h"
@@ -29,8 +30,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -326,6 +329,34 @@ private slots:
         QVERIFY(Module1::gAppIsQuitting);
         for (QWidget *widget : QApplication::topLevelWidgets())
             QVERIFY2(!widget->isVisible(), qPrintable(widget->windowTitle()));
+    }
+
+    void aQuitAskedWhileAWindowsWorkRunsFollowsItsEnd()
+    {
+        frmMainIfOpen()->BevelButton1->click();
+        Settle();
+        QVERIFY(!frmMainIfOpen());
+        bool quitAtOnce = true;
+        QSemaphore asked;
+        QTimer::singleShot(0, [&] {
+            quitAtOnce = App::Quit();
+            asked.release();
+        });
+        const bool heldBack = WindowWork::Run([&asked] { return asked.tryAcquire(1, 30000); });
+        QVERIFY(heldBack);
+        QVERIFY(!quitAtOnce);
+        QVERIFY(!Module1::gAppIsQuitting);
+        QVERIFY(SingleWindow<class frmSingleImage>::current()->isVisible());
+        Settle();
+        QVERIFY(Module1::gAppIsQuitting);
+        QVERIFY(!frmMainIfOpen());
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible(), qPrintable(widget->windowTitle()));
+    }
+
+    void theWindowsKeepACoreOfTheirOwn()
+    {
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), std::max(1, QThread::idealThreadCount() - 1));
     }
 
     void documentsReachTheStereoPairWindowOnlyAsMpoAndOnlyWhileTheLauncherIsOpen_data()
