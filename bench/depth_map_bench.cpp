@@ -2,6 +2,8 @@
 // picture in the same run: BM_DepthmapConvert / BM_GlassesConvertMBS/0 says what the shifting walk costs
 // beside one pass of the colour rule, and BM_DepthmapConvert/blur50 is to be read against
 // BM_GlassesConvertMBS/0 + BM_Blur/50. The conversions report progress as the window does.
+// BM_DepthmapConvertAgainstCombine gives the first ratio, and that of stretched maps, timed in pairs.
+#include "BenchPaired.h"
 #include "BenchRun.h"
 #include "BenchTiming.h"
 
@@ -77,11 +79,16 @@ void BM_DepthmapConvert_blur50(benchmark::State &state)
 }
 BENCHMARK(BM_DepthmapConvert_blur50)->Name("BM_DepthmapConvert/blur50")->Apply(PictureTiming);
 
+const Picture &QuarterDepth()
+{
+    static const Picture picture = Depthmap(kWidth / 4, kHeight / 4);
+    return picture;
+}
+
 // A quarter-size depth map stretched to the picture, as a small drawn map is.
 void BM_DepthmapConvert_stretched(benchmark::State &state)
 {
-    static const Picture small = Depthmap(kWidth / 4, kHeight / 4);
-    RunConvert(state, small, DepthmapOptions{});
+    RunConvert(state, QuarterDepth(), DepthmapOptions{});
 }
 BENCHMARK(BM_DepthmapConvert_stretched)->Name("BM_DepthmapConvert/stretched")->Apply(PictureTiming);
 
@@ -93,6 +100,31 @@ void BM_DepthmapConvert_midpoint(benchmark::State &state)
     RunConvert(state, FullDepth(), options);
 }
 BENCHMARK(BM_DepthmapConvert_midpoint)->Name("BM_DepthmapConvert/midpoint")->Apply(PictureTiming);
+
+// The conversion and the combine in pairs (see TimeInPairs), free of the machine's drift. Argument: the
+// depth map, 0 the picture's size, 1 a quarter of it, 2 a map drawn at 640 x 480; the last two are
+// stretched while walking.
+void BM_DepthmapConvertAgainstCombine(benchmark::State &state)
+{
+    static const Picture drawn = Depthmap(640, 480);
+    const Picture *maps[] = {&FullDepth(), &QuarterDepth(), &drawn};
+    const Picture &depth = *maps[state.range(0)];
+    state.SetLabel(QStringLiteral("%1x%2 map").arg(depth.width()).arg(depth.height()).toStdString());
+    const PatternPair &pair = Patterns(kWidth, kHeight);
+    TimeInPairs(
+        state, 60,
+        [&] {
+            const DepthmapResult result = ConvertDepthmap(pair.left, depth, DepthmapOptions{}, [](int, int) {});
+            benchmark::DoNotOptimize(result.image.constBits());
+            return result.outcome == DepthmapOutcome::Converted;
+        },
+        [&pair] {
+            const Picture combined = Module1::GlassesConvertMBS(pair.left, pair.right, 0);
+            benchmark::DoNotOptimize(combined.constBits());
+            return !combined.isNull();
+        });
+}
+BENCHMARK(BM_DepthmapConvertAgainstCombine)->DenseRange(0, 2)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

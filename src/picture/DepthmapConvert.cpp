@@ -21,6 +21,10 @@
 #include <mutex>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 /// Each worker (the pool's threads and the caller) gets about this many bands, which evens out threads
@@ -69,32 +73,173 @@ std::vector<Sample> Samples(int count, int sourceCount)
     return samples;
 }
 
-QRgb Mix(QRgb a, QRgb b, int weight)
+/// (a x (256 - weight) + b x weight) / 256, rounded, in each colour channel; the result is opaque. Red and
+/// blue are mixed side by side in one word, since neither channel's sum reaches 2^16.
+inline QRgb Mix(QRgb a, QRgb b, quint32 weight)
 {
-    const auto channel = [weight](int x, int y) { return (x * (256 - weight) + y * weight + 128) >> 8; };
-    return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)));
+    const quint32 keep = 256 - weight;
+    const quint32 redBlue = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
+    const quint32 green = (((a >> 8) & 0xFFu) * keep + ((b >> 8) & 0xFFu) * weight + 0x80u) & 0xFF00u;
+    return 0xFF000000u | redBlue | green;
 }
 
-/// The depth map stretched (or shrunk) to `size`, each direction on its own, by bilinear sampling; rows
-/// are made in parallel, since a small drawn map is often stretched to a camera picture's size.
+#ifdef __SSE2__
+/// Mix for four pixels at once, their channels widened to 16 bits: the low two pixels with the weights
+/// in `weightLow`, the high two with `weightHigh` (each weight once per channel). A channel's sum stays
+/// below 2^16, so 16-bit lanes hold it exactly.
+inline __m128i MixFour(__m128i a, __m128i b, __m128i weightLow, __m128i weightHigh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i half = _mm_set1_epi16(128);
+    const auto mixed = [&](__m128i x, __m128i y, __m128i weight) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(full, weight)), _mm_mullo_epi16(y, weight));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    const __m128i low = mixed(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), weightLow);
+    const __m128i high = mixed(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), weightHigh);
+    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(int(0xFF000000u)));
+}
+#endif
+
+/// out[x] = Mix(a[x], b[x], weight) for x below `width`.
+void MixRows(const QRgb *a, const QRgb *b, quint32 weight, QRgb *out, int width)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i weights = _mm_set1_epi16(short(weight));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i four = MixFour(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x)), weights, weights);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), four);
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = Mix(a[x], b[x], weight);
+}
+
+/// @brief The depth map stretched (or shrunk) to another size, each direction on its own, by bilinear
+/// sampling, made a row at a time: a small drawn map is often stretched to a camera picture's size, and
+/// the walk only needs the row it is on.
+class StretchedRows
+{
+public:
+    StretchedRows(const Picture &map, QSize size)
+        : map_(map), across_(Samples(size.width(), map.width())), down_(Samples(size.height(), map.height()))
+    {
+        acrossWeights_.reserve(across_.size() * 4);
+        for (const Sample &sample : across_)
+            acrossWeights_.insert(acrossWeights_.end(), 4, quint16(sample.weight));
+    }
+
+    int width() const { return int(across_.size()); }
+
+    /// @brief One thread's reader of stretched rows. Each output row mixes two map rows already stretched
+    /// across; consecutive output rows mostly share them, so the last two are kept. The mix is made a
+    /// piece of a row at a time, as it is read, so that it stays in the nearest cache.
+    class Reader
+    {
+    public:
+        explicit Reader(const StretchedRows &rows) : rows_(rows), mixed_(size_t(rows.width()))
+        {
+            for (Across &slot : slots_)
+                slot.pixels.resize(size_t(rows.width()));
+        }
+
+        /// Makes row y of the stretched map the one Pixels reads.
+        void Select(int y)
+        {
+            const Sample &sample = rows_.down_[size_t(y)];
+            weight_ = quint32(sample.weight);
+            // A weight of 0 or 256 gives one of the two rows exactly.
+            if (sample.second == sample.first || weight_ == 0) {
+                upper_ = StretchedAcross(sample.first, -1);
+                lower_ = nullptr;
+            } else if (weight_ == 256) {
+                upper_ = StretchedAcross(sample.second, -1);
+                lower_ = nullptr;
+            } else {
+                upper_ = StretchedAcross(sample.first, sample.second);
+                lower_ = StretchedAcross(sample.second, sample.first);
+            }
+        }
+
+        /// The columns from to end - 1 of the selected row; valid until the next call.
+        const QRgb *Pixels(int from, int end)
+        {
+            if (!lower_)
+                return upper_ + from;
+            MixRows(upper_ + from, lower_ + from, weight_, mixed_.data(), end - from);
+            return mixed_.data();
+        }
+
+    private:
+        struct Across
+        {
+            int mapRow = -1;
+            std::vector<QRgb> pixels;
+        };
+
+        /// Map row `mapRow` stretched across, keeping the one of row `keep` if it is at hand.
+        const QRgb *StretchedAcross(int mapRow, int keep)
+        {
+            for (Across &slot : slots_) {
+                if (slot.mapRow == mapRow)
+                    return slot.pixels.data();
+            }
+            Across &slot = slots_[0].mapRow == keep ? slots_[1] : slots_[0];
+            slot.mapRow = mapRow;
+            const QRgb *in = ConstRow(rows_.map_, mapRow);
+            QRgb *out = slot.pixels.data();
+            const Sample *across = rows_.across_.data();
+            const int width = rows_.width();
+            int x = 0;
+#ifdef __SSE2__
+            const quint16 *weights = rows_.acrossWeights_.data();
+            const auto gather = [in](const Sample *four, int Sample::*place) {
+                return _mm_setr_epi32(int(in[four[0].*place]), int(in[four[1].*place]), int(in[four[2].*place]),
+                                      int(in[four[3].*place]));
+            };
+            for (; x + 4 <= width; x += 4) {
+                const __m128i four = MixFour(gather(across + x, &Sample::first), gather(across + x, &Sample::second),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights + 4 * x)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights + 4 * x + 8)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), four);
+            }
+#endif
+            for (; x < width; ++x)
+                out[x] = Mix(in[across[x].first], in[across[x].second], quint32(across[x].weight));
+            return out;
+        }
+
+        const StretchedRows &rows_;
+        std::array<Across, 2> slots_;
+        std::vector<QRgb> mixed_;
+        const QRgb *upper_ = nullptr;
+        const QRgb *lower_ = nullptr; ///< nil when the selected row is `upper_` as it is
+        quint32 weight_ = 0;
+    };
+
+private:
+    Picture map_;
+    std::vector<Sample> across_;
+    std::vector<quint16> acrossWeights_; ///< each sample's weight once per channel, for MixFour
+    std::vector<Sample> down_;
+};
+
+/// The whole stretched map, for the blur and for showing the working map.
 Picture Stretched(const Picture &depth, QSize size)
 {
-    const std::vector<Sample> across = Samples(size.width(), depth.width());
-    const std::vector<Sample> down = Samples(size.height(), depth.height());
+    const StretchedRows rows(depth, size);
     Picture stretched = NewPictureToOverwrite(size.width(), size.height());
     uchar *bits = stretched.bits();
     const qsizetype bytesPerLine = stretched.bytesPerLine();
     ForEachBand(size.height(), size.width(), [&](int first, int end) {
+        StretchedRows::Reader reader(rows);
         for (int y = first; y < end; ++y) {
-            const Sample &row = down[size_t(y)];
-            const QRgb *upper = ConstRow(depth, row.first);
-            const QRgb *lower = ConstRow(depth, row.second);
-            QRgb *out = Row(bits, bytesPerLine, y);
-            for (int x = 0; x < size.width(); ++x) {
-                const Sample &column = across[size_t(x)];
-                out[x] = Mix(Mix(upper[column.first], upper[column.second], column.weight),
-                             Mix(lower[column.first], lower[column.second], column.weight), row.weight);
-            }
+            reader.Select(y);
+            std::memcpy(Row(bits, bytesPerLine, y), reader.Pixels(0, size.width()),
+                        size_t(size.width()) * sizeof(QRgb));
         }
     });
     return stretched;
@@ -121,18 +266,25 @@ struct PreparedDepthmap
 {
     Picture map;                                   ///< nil when the blur failed
     std::optional<std::array<quint8, 256>> levels; ///< still to apply while walking
+    std::optional<StretchedRows> stretch;          ///< set when the walk still has to stretch `map`
 };
 
-/// The working depth map. The level map is left for the walk to apply unless `applyLevels` or the
-/// blur (which must see the levelled map) asks for it here.
-PreparedDepthmap Prepare(const Picture &picture, const Picture &depth, const DepthmapOptions &options, bool applyLevels)
+/// The working depth map. The stretch and the level map are left for the walk to apply unless `whole`
+/// asks for the finished map or the blur (which must see the stretched, levelled map) needs it.
+PreparedDepthmap Prepare(const Picture &picture, const Picture &depth, const DepthmapOptions &options, bool whole)
 {
     RequirePicture(picture, "picture");
     RequirePicture(depth, "depth map");
-    PreparedDepthmap prepared{Opaque32(depth), DepthmapLevels(options)};
-    if (options.scaleToPicture && prepared.map.size() != picture.size())
+    PreparedDepthmap prepared{Opaque32(depth), DepthmapLevels(options), std::nullopt};
+    const bool finish = whole || options.blur;
+    if (options.scaleToPicture && prepared.map.size() != picture.size()) {
+        if (!finish) {
+            prepared.stretch.emplace(prepared.map, picture.size());
+            return prepared;
+        }
         prepared.map = Stretched(prepared.map, picture.size());
-    if ((applyLevels || options.blur) && prepared.levels) {
+    }
+    if (finish && prepared.levels) {
         prepared.map = Levelled(prepared.map, *prepared.levels);
         prepared.levels.reset();
     }
@@ -169,11 +321,46 @@ struct WalkPlan
     const Picture &source;
     const Picture &map;
     const std::array<quint8, 256> &levels; ///< applied to the depth map while walking, when asked for
+    const StretchedRows *stretch;          ///< stretches `map` to the picture while walking, when set
     const DepthShiftTable &shift;
     int reachLeft;  ///< the largest shift to the left
     int reachRight; ///< the largest shift to the right
     uchar *outBits;
     qsizetype outBytesPerLine;
+};
+
+/// The working depth map's size: the picture's when the walk stretches the map.
+QSize WorkingSize(const WalkPlan &plan)
+{
+    return plan.stretch ? plan.source.size() : plan.map.size();
+}
+
+/// One band's supply of working depth-map rows: the map's own, or its rows stretched as they are asked for.
+class DepthRows
+{
+public:
+    explicit DepthRows(const WalkPlan &plan) : map_(plan.map)
+    {
+        if (plan.stretch)
+            stretched_.emplace(*plan.stretch);
+    }
+
+    /// Makes row y of the working depth map the one Pixels reads.
+    void Select(int y)
+    {
+        if (stretched_)
+            stretched_->Select(y);
+        else
+            row_ = ConstRow(map_, y);
+    }
+
+    /// The columns from to end - 1 of the selected row; valid until the next call.
+    const QRgb *Pixels(int from, int end) { return stretched_ ? stretched_->Pixels(from, end) : row_ + from; }
+
+private:
+    const Picture &map_;
+    const QRgb *row_ = nullptr;
+    std::optional<StretchedRows::Reader> stretched_;
 };
 
 template <bool kLevels> quint16 DepthSum(QRgb d, const std::array<quint8, 256> &levels)
@@ -190,13 +377,14 @@ template <bool kLevels> quint16 DepthSum(QRgb d, const std::array<quint8, 256> &
 /// written, so they stay the picture's, as the colour rule takes them from the output. A row is done a
 /// piece at a time, so that its pieces of the picture, the depth map and the output stay in the nearest
 /// cache between the passes, and the picture and the depth map are read side by side in one loop.
-template <int kCode, bool kLevels> void WalkRows(const WalkPlan &plan, int first, int end)
+template <int kCode, bool kLevels> void WalkRows(const WalkPlan &plan, DepthRows &depthRows, int first, int end)
 {
     constexpr ChannelBytes kLeft = LeftChannelBytes(Module1::kLeftChannelMask[kCode]);
     const DepthShiftTable &shift = plan.shift;
     const int width = plan.source.width();
-    const int coverWidth = std::min(width, plan.map.width());
-    const int coverHeight = std::min(plan.source.height(), plan.map.height());
+    const QSize mapSize = WorkingSize(plan);
+    const int coverWidth = std::min(width, mapSize.width());
+    const int coverHeight = std::min(plan.source.height(), mapSize.height());
     // Only the columns outside [safeFirst, safeEnd) can land outside the row.
     const int safeFirst = std::min(coverWidth, plan.reachLeft);
     const int safeEnd = std::max(safeFirst, std::min(coverWidth, width - plan.reachRight));
@@ -209,7 +397,8 @@ template <int kCode, bool kLevels> void WalkRows(const WalkPlan &plan, int first
                 out[x] = in[x] | 0xFF000000u;
         };
         const int covered = y < coverHeight ? coverWidth : 0;
-        const QRgb *depthRow = covered > 0 ? ConstRow(plan.map, y) : nullptr;
+        if (covered > 0)
+            depthRows.Select(y);
         const uchar *from = reinterpret_cast<const uchar *>(in) + kLeft.offset;
         uchar *to = reinterpret_cast<uchar *>(out) + kLeft.offset;
         // Every place a piece's pixels can land on must hold the picture before they land, so the copy runs
@@ -222,13 +411,14 @@ template <int kCode, bool kLevels> void WalkRows(const WalkPlan &plan, int first
             const int copyEnd = std::min(pieceEnd, width - ahead);
             const QRgb *inAhead = in + ahead;
             QRgb *outAhead = out + ahead;
+            const QRgb *depth = depthRows.Pixels(piece, pieceEnd);
             int column = piece;
             for (; column < copyEnd; ++column) {
                 outAhead[column] = inAhead[column] | 0xFF000000u;
-                sums[size_t(column - piece)] = DepthSum<kLevels>(depthRow[column], plan.levels);
+                sums[size_t(column - piece)] = DepthSum<kLevels>(depth[column - piece], plan.levels);
             }
             for (; column < pieceEnd; ++column)
-                sums[size_t(column - piece)] = DepthSum<kLevels>(depthRow[column], plan.levels);
+                sums[size_t(column - piece)] = DepthSum<kLevels>(depth[column - piece], plan.levels);
             copied = copyEnd + ahead;
             const auto shifted = [&](int j) { return j + shift[sums[size_t(j - piece)]]; };
             const auto move = [&](int j, int x) {
@@ -253,18 +443,22 @@ template <int kCode, bool kLevels> void WalkRows(const WalkPlan &plan, int first
     }
 }
 
-/// Runs walk(first, end) over the rows 0..height-1 once. The rows are cut into a few bands per worker
-/// (long enough that no two threads fault in the same pages of the new output) and each band is walked in
-/// short steps. Threads of the pool and the calling thread take bands from one counter, so a busy pool
-/// only leaves the caller more of the work (and a caller that is itself a pool thread cannot wait on
-/// helpers that never start); between its steps the caller reports progress, the fraction of rows done
-/// scaled to 0..maximum-1, on its own thread.
-void WalkInBands(int height, int width, int maximum, const std::function<void(int, int)> &walk,
+/// The walk of one band, called for its steps in order; it may keep what it made for one step (stretched
+/// depth-map rows) for the next.
+using BandWalk = std::function<void(int first, int end)>;
+
+/// Runs the rows 0..height-1 through walks once, each band through its own walk from `bandWalk`. The rows
+/// are cut into a few bands per worker (long enough that no two threads fault in the same pages of the new
+/// output) and each band is walked in short steps. Threads of the pool and the calling thread take bands
+/// from one counter, so a busy pool only leaves the caller more of the work (and a caller that is itself a
+/// pool thread cannot wait on helpers that never start); between its steps the caller reports progress,
+/// the fraction of rows done scaled to 0..maximum-1, on its own thread.
+void WalkInBands(int height, int width, int maximum, const std::function<BandWalk()> &bandWalk,
                  const DepthmapProgress &progress)
 {
     using Clock = std::chrono::steady_clock;
     // Shared with the helpers, which may start after the caller has returned and must then find no
-    // band left; only a helper that took a band touches `walk`, and the caller waits for every band.
+    // band left; only a helper that took a band touches `bandWalk`, and the caller waits for every band.
     struct Shared
     {
         std::atomic<int> nextBand{0};
@@ -282,8 +476,9 @@ void WalkInBands(int height, int width, int maximum, const std::function<void(in
         return std::pair{int(qint64(height) * band / bandCount), int(qint64(height) * (band + 1) / bandCount)};
     };
     // Walks one band step by step; `afterStep` runs after each step.
-    const auto runBand = [bandCount, bandRows, &walk](Shared &state, int band, const auto &afterStep) {
+    const auto runBand = [bandCount, bandRows, &bandWalk](Shared &state, int band, const auto &afterStep) {
         const auto [first, end] = bandRows(band);
+        const BandWalk walk = bandWalk();
         for (int row = first; row < end; row += kRowsPerStep) {
             const int stepEnd = std::min(end, row + kRowsPerStep);
             walk(row, stepEnd);
@@ -362,11 +557,17 @@ DepthmapResult ConvertDepthmap(const Picture &picture, const Picture &depth, con
     const qsizetype outBytesPerLine = output.bytesPerLine();
     const std::array<quint8, 256> levels = prepared.levels.value_or(std::array<quint8, 256>{});
     const auto [mostLeft, mostRight] = std::minmax_element(shift.begin(), shift.end());
-    const WalkPlan plan{
-        source,  prepared.map,   levels, shift, std::max(0, -int(*mostLeft)), std::max(0, int(*mostRight)),
-        outBits, outBytesPerLine};
+    const WalkPlan plan{source,
+                        prepared.map,
+                        levels,
+                        prepared.stretch ? &*prepared.stretch : nullptr,
+                        shift,
+                        std::max(0, -int(*mostLeft)),
+                        std::max(0, int(*mostRight)),
+                        outBits,
+                        outBytesPerLine};
     // One walk per glasses code and level choice, so that the inner loop moves a fixed set of bytes.
-    using RowWalk = void (*)(const WalkPlan &, int, int);
+    using RowWalk = void (*)(const WalkPlan &, DepthRows &, int, int);
     // clang-format off
     constexpr RowWalk kWalks[2][kLastColourPairCode + 1] = {
         {WalkRows<0, false>, WalkRows<1, false>, WalkRows<2, false>, WalkRows<3, false>, WalkRows<4, false>},
@@ -375,8 +576,11 @@ DepthmapResult ConvertDepthmap(const Picture &picture, const Picture &depth, con
     // clang-format on
     const RowWalk walkRows = kWalks[prepared.levels ? 1 : 0][options.glasses];
 
-    WalkInBands(
-        source.height(), source.width(), std::max(1, prepared.map.width()),
-        [&plan, walkRows](int first, int end) { walkRows(plan, first, end); }, progress);
+    const auto bandWalk = [&plan, walkRows]() -> BandWalk {
+        return [&plan, walkRows, depthRows = DepthRows(plan)](int first, int end) mutable {
+            walkRows(plan, depthRows, first, end);
+        };
+    };
+    WalkInBands(source.height(), source.width(), std::max(1, WorkingSize(plan).width()), bandWalk, progress);
     return {DepthmapOutcome::Converted, output};
 }

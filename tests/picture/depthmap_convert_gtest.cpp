@@ -50,6 +50,41 @@ Picture ReferenceConvert(const Picture &picture, const Picture &depth, const Dep
     return out;
 }
 
+/// The bilinear stretch a depth map of another size has always had, written out channel by channel:
+/// output line i samples the map at (i + 0.5) x mapLines / lines - 0.5, held inside the map, between the
+/// two map lines around it, the second weighing the fraction in 256ths rounded to nearest. Each row is
+/// mixed across first, then the two rows down, each mix rounded to nearest.
+Picture BilinearStretch(const Picture &map, QSize size)
+{
+    struct Tap
+    {
+        int first, second, weight;
+    };
+    const auto taps = [](int lines, int mapLines) {
+        std::vector<Tap> made;
+        for (int i = 0; i < lines; ++i) {
+            const double at = std::clamp((i + 0.5) * mapLines / lines - 0.5, 0.0, double(mapLines - 1));
+            const int first = int(at);
+            made.push_back({first, std::min(first + 1, mapLines - 1), int((at - first) * 256.0 + 0.5)});
+        }
+        return made;
+    };
+    const auto mix = [](QRgb a, QRgb b, int weight) {
+        const auto channel = [weight](int x, int y) { return (x * (256 - weight) + y * weight + 128) / 256; };
+        return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)));
+    };
+    const std::vector<Tap> across = taps(size.width(), map.width());
+    const std::vector<Tap> down = taps(size.height(), map.height());
+    return PictureOf(size.width(), size.height(), [&](int x, int y) {
+        const Tap &column = across[size_t(x)];
+        const Tap &row = down[size_t(y)];
+        const auto acrossRow = [&](int mapRow) {
+            return mix(PixelAt(map, column.first, mapRow), PixelAt(map, column.second, mapRow), column.weight);
+        };
+        return mix(acrossRow(row.first), acrossRow(row.second), row.weight);
+    });
+}
+
 /// A depth map of random greys and colours with long runs, so that shifts cross each other.
 Picture RandomDepthmap(int width, int height, quint32 seed)
 {
@@ -222,6 +257,68 @@ TEST(DepthmapConvert, WorkingDepthmapStretchesSmoothlyToThePicture)
     EXPECT_TRUE(SamePixels(WorkingDepthmap(NoisePicture(9, 5, 1), map, options), map)) << "same size: as it is";
     options.scaleToPicture = false;
     EXPECT_EQ(WorkingDepthmap(NoisePicture(3, 3, 1), map, options).size(), QSize(9, 5));
+}
+
+// The walk stretches the map's rows as it reaches them, the blur and the shown working map stretch it
+// whole; both must give the pixels of the one bilinear stretch, whatever the two sizes.
+TEST(DepthmapConvert, StretchedDepthmapIsTheBilinearStretchForEverySizePair)
+{
+    struct Case
+    {
+        QSize map;
+        QSize picture;
+        const char *what;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{3, 2},      {10, 7},     "enlarged"},
+        {{12, 9},     {37, 23},    "enlarged by an odd ratio"},
+        {{5, 3},      {15, 9},     "enlarged three times: every third line falls on a map line"},
+        {{7, 2},      {256, 257},  "samples just short of the next map line weigh 256"},
+        {{50, 31},    {37, 23},    "shrunk"},
+        {{60, 10},    {37, 23},    "wider and shorter than the picture"},
+        {{10, 60},    {37, 23},    "narrower and taller than the picture"},
+        {{1, 1},      {37, 23},    "one pixel"},
+        {{1, 9},      {37, 23},    "one column"},
+        {{9, 1},      {37, 23},    "one row"},
+        {{37, 23},    {1, 1},      "onto one pixel"},
+        {{5, 4},      {1, 30},     "onto one column"},
+        {{5, 4},      {30, 1},     "onto one row"},
+        {{640, 480},  {2101, 530}, "a drawn map on a picture shared out among threads"},
+        {{2300, 600}, {2101, 530}, "a larger map shrunk, shared out among threads"},
+    };
+    // clang-format on
+    quint32 seed = 300;
+    for (const Case &c : cases) {
+        const Picture map = RandomDepthmap(c.map.width(), c.map.height(), seed++);
+        const Picture picture = NoisePicture(c.picture.width(), c.picture.height(), seed++);
+        const Picture stretched = BilinearStretch(map, c.picture);
+        ASSERT_TRUE(SamePixels(WorkingDepthmap(picture, map, DepthmapOptions{}), stretched)) << c.what;
+
+        struct Variant
+        {
+            int glasses;
+            int midpoint;
+            bool invert;
+            int blurRadius; ///< 0: no blur
+        };
+        const Variant variants[] = {
+            {0, 0, false, 0}, {4, 0, false, 0}, {2, 130, false, 0}, {3, 0, true, 0}, {1, 0, false, 2}};
+        for (const Variant &v : variants) {
+            DepthmapOptions options;
+            options.glasses = v.glasses;
+            options.depth = 10;
+            options.midpoint = v.midpoint;
+            options.invert = v.invert;
+            options.blur = v.blurRadius > 0;
+            options.blurRadius = std::max(1, v.blurRadius);
+            const DepthmapResult result = ConvertDepthmap(picture, map, options);
+            ASSERT_EQ(result.outcome, DepthmapOutcome::Converted);
+            EXPECT_TRUE(SamePixels(result.image, ConvertDepthmap(picture, stretched, options).image))
+                << c.what << ": glasses " << v.glasses << " midpoint " << v.midpoint << " invert " << v.invert
+                << " blur " << v.blurRadius;
+        }
+    }
 }
 
 TEST(DepthmapConvert, LevelMaps)
