@@ -29,8 +29,11 @@ qint64 AvailableMemory()
     if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
     // The file is small and kernel-made, but it is read line by line all the same, never to its end.
-    for (int line = 0; line < 64 && !meminfo.atEnd(); ++line) {
+    // Its size reads 0, so it is at its end until read: only an empty line says the text is over.
+    for (int line = 0; line < 64; ++line) {
         const QByteArray text = meminfo.readLine(256);
+        if (text.isEmpty())
+            break;
         if (!text.startsWith("MemAvailable:"))
             continue;
         bool ok = false;

@@ -32,13 +32,29 @@ Picture Read(QIODevice &device)
     return picture;
 }
 
+/// Whether `device` holds XBM text, as Qt's reader finds it: the first line that begins with '#', among
+/// short lines, is a "#define".
+bool IsXbmText(QIODevice &device)
+{
+    for (const QByteArray &line : device.peek(4096).split('\n')) {
+        if (line.size() >= 299)
+            return false;
+        if (line.startsWith('#'))
+            return line.startsWith("#define");
+    }
+    return false;
+}
+
 QSize DeclaredSize(QIODevice &device)
 {
     char start[3];
     if (device.peek(start, 3) == 3 && IsJpeg(QByteArrayView(start, 3)))
         return JpegDeclaredSize(device).value_or(QSize());
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // Qt's reader tells XBM text from other content only by decoding the whole picture; told the
+    // format, it reads the header alone.
+    const bool xbm = IsXbmText(device);
+    QImageReader reader(&device, xbm ? QByteArrayLiteral("xbm") : QByteArray());
+    reader.setDecideFormatFromContent(!xbm);
     return reader.size();
 }
 
