@@ -4,6 +4,7 @@
 
 #include "app/DocumentWindow.h"
 #include "picture/Picture.h"
+#include "picture/PictureBudget.h"
 
 #include <QPoint>
 #include <QString>
@@ -105,10 +106,10 @@ public:
     void Convert();
     void OpenLeftImage();
     void OpenRightImage();
-    /// Fills both sides from the two views of an MPO file, names the window after it and composes.
-    /// Fills both sides from the two views of an MPO file and composes; `sayWhenViewsFail` as in
-    /// TellMpoFailure.
-    void OpenMyMPOFile(const QString &file, bool sayWhenViewsFail = true);
+    /// Fills both sides from the two views of an MPO file, names the window after it and composes;
+    /// `sayWhenViewsFail` as in TellMpoFailure. Gives why nothing was filled (None when both sides
+    /// were); Declined leaves the window as it was.
+    OpenFailure OpenMyMPOFile(const QString &file, bool sayWhenViewsFail = true);
     void mCrop();
     /// `HC` becomes a new card with the default settings.
     void SetCustomDefaults();

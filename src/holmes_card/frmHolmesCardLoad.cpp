@@ -146,7 +146,8 @@ void frmHolmesCard::OpenSideImage(Side side)
     Picture &picture = PictureOf(side);
     if (FileTypes1::IsMPOName(file)) {
         // An empty side says "Error opening picture." below, after a failed load of any kind.
-        OpenMyMPOFile(file, !picture.isNull());
+        if (OpenMyMPOFile(file, !picture.isNull()) == OpenFailure::Declined)
+            return;
     } else {
         const DecodedPicture opened = LoadSidePicture(this, file);
         // A picture the user chose not to open, or was told about, leaves the window as it was.
@@ -171,7 +172,8 @@ void frmHolmesCard::DropOnSide(Side side, const QString &file)
     }
     Picture &picture = PictureOf(side);
     if (FileTypes1::IsMPOName(file)) {
-        OpenMyMPOFile(file, !picture.isNull());
+        if (OpenMyMPOFile(file, !picture.isNull()) == OpenFailure::Declined)
+            return;
     } else {
         const DecodedPicture opened = LoadSidePicture(this, file);
         if (opened.failure == OpenFailure::Declined)
@@ -219,14 +221,14 @@ void frmHolmesCard::OpenSideBySide()
     Convert();
 }
 
-void frmHolmesCard::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
+OpenFailure frmHolmesCard::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
 {
     if (file.isEmpty())
-        return;
+        return OpenFailure::DoesNotDecode;
     const Module1::MpoViews views = OpenMPOFileAsked(this, file);
     TellMpoFailure(file, views, sayWhenViewsFail);
     if (views.failure != OpenFailure::None)
-        return;
+        return views.failure;
     Module1::gPicture = views.left;
     Module1::gPicture2 = views.right;
     SetDefaultNameFromFile(file);
@@ -238,4 +240,5 @@ void frmHolmesCard::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
     Event_EnableMenuItems();
     SetTitleFromFile(file);
     Convert();
+    return OpenFailure::None;
 }

@@ -135,8 +135,9 @@ public:
     void SaveSourceImages();
     /// Fills both sides from the two views of an MPO file, then refits the sliders and converts. A
     /// file that is no MPO file is said so; one whose views do not decode says "Error opening picture."
-    /// unless `sayWhenViewsFail` is false, where the caller says it.
-    void OpenMyMPOFile(const QString &file, bool sayWhenViewsFail = true);
+    /// unless `sayWhenViewsFail` is false, where the caller says it. Gives why nothing was filled (None
+    /// when both sides were); Declined leaves the window as it was.
+    OpenFailure OpenMyMPOFile(const QString &file, bool sayWhenViewsFail = true);
     void mCrop();
     void CropConverted();
     /// Fits the offset sliders to the left picture and sets both offsets to 0; nothing without one.

@@ -107,7 +107,8 @@ void frmDualImages::OpenSideImage(Side side)
         return;
     if (FileTypes1::IsMPOName(file)) {
         // An empty side says "Error opening picture." below, after a failed load of any kind.
-        OpenMyMPOFile(file, !parts.picture.isNull());
+        if (OpenMyMPOFile(file, !parts.picture.isNull()) == OpenFailure::Declined)
+            return;
     } else {
         const DecodedPicture opened = LoadSidePicture(file);
         // A picture the user chose not to open, or was told about, leaves the window as it was.
@@ -176,9 +177,12 @@ void frmDualImages::DropOnSide(Side side, const QString &file)
         Convert(true);
 }
 
-void frmDualImages::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
+OpenFailure frmDualImages::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
 {
     const Module1::MpoViews views = OpenMPOFileAsked(this, file);
+    // A file the user chose not to open, or was told about, leaves the window as it was.
+    if (views.failure == OpenFailure::Declined)
+        return views.failure;
     TellMpoFailure(file, views, sayWhenViewsFail);
     if (views.failure == OpenFailure::None) {
         const Picture &left = views.left;
@@ -195,6 +199,7 @@ void frmDualImages::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
     // Whether or not the file split, the sliders are refitted before the pair converts.
     SetSliderScales();
     Convert(false);
+    return views.failure;
 }
 
 bool frmDualImages::_mnuOpenDualImage_Action()

@@ -1,4 +1,5 @@
 #include "support/DialogInput.h"
+#include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
@@ -394,6 +395,18 @@ private slots:
         QCOMPARE(w->PopupMenu1->currentIndex(), 0);
         ui->expectOpenFile(QString());
         Choose(w, "mnuOpenDepthmap");
+        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+        QVERIFY(AllOf(w->pImage, kBlack));
+    }
+
+    void openDepthmapOfTheLargestSizeAsksFirstAndCancelChangesNothing()
+    {
+        class frmDepthmapCreator *w = Open();
+        const QString file = myDir.File(QStringLiteral("largest.jpg"), FlatGreyArithmeticJpeg(false));
+        ui->expectOpenFile(file);
+        const QString expected = ExpectDeclinedOpen(ui, QStringLiteral("largest.jpg"));
+        Choose(w, "mnuOpenDepthmap");
+        QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
         QCOMPARE(w->PopupMenu1->currentIndex(), 0);
         QVERIFY(AllOf(w->pImage, kBlack));
     }

@@ -1,3 +1,4 @@
+#include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
@@ -23,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -277,6 +279,86 @@ private slots:
         QCOMPARE(Title(w), QStringLiteral("Holmes Card - sugarshack.mpo"));
         QCOMPARE(w->pLeft.size(), QSize(640, 480));
         QVERIFY(w->pImage != card);
+    }
+
+    void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("mpo");
+        QTest::addColumn<bool>("empty");
+        // clang-format off
+        QTest::newRow("Open Left Picture")                    << "mnuOpenLeftPicture"  << false << false;
+        QTest::newRow("Open Right Picture")                   << "mnuOpenRightPicture" << false << false;
+        QTest::newRow("Open Left Picture, empty window")      << "mnuOpenLeftPicture"  << false << true;
+        QTest::newRow("Open Left Picture, MPO")               << "mnuOpenLeftPicture"  << true  << false;
+        QTest::newRow("Open Left Picture, MPO, empty window") << "mnuOpenLeftPicture"  << true  << true;
+        QTest::newRow("Open MPO")                             << "mnuOpenMPO"          << true  << false;
+        QTest::newRow("Open MPO, empty window")               << "mnuOpenMPO"          << true  << true;
+        QTest::newRow("Open Side by Side")                    << "mnuOpenDualImage"    << false << false;
+        QTest::newRow("dropped")                              << "drop"                << false << false;
+        QTest::newRow("dropped, empty window")                << "drop"                << false << true;
+        QTest::newRow("dropped, MPO")                         << "drop"                << true  << false;
+        QTest::newRow("dropped, MPO, empty window")           << "drop"                << true  << true;
+        // clang-format on
+    }
+
+    void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, mpo);
+        QFETCH(bool, empty);
+        class frmHolmesCard *w = empty ? frmHolmesCard() : PairWindow(64, 48);
+        const QByteArray grey = FlatGreyArithmeticJpeg(false);
+        const QString file = mpo ? myDir.File(QStringLiteral("largest pair.mpo"), MpoOf(grey, grey))
+                                 : myDir.File(QStringLiteral("largest.jpg"), grey);
+        const QString title = Title(w);
+        const qint64 left = w->pLeft.cacheKey();
+        const qint64 right = w->pRight.cacheKey();
+        const qint64 card = w->pImage.cacheKey();
+        const QString name = w->DefaultName;
+        ui->log.clear();
+        if (way == QLatin1String("drop")) {
+            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
+            w->Canvas1_DropObject(file);
+            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
+        } else {
+            ui->expectOpenFile(file);
+            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
+            Choose(w, qPrintable(way));
+            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
+        }
+        QCOMPARE(Title(w), title);
+        QCOMPARE(w->pLeft.cacheKey(), left);
+        QCOMPARE(w->pRight.cacheKey(), right);
+        QCOMPARE(w->pImage.cacheKey(), card);
+        QCOMPARE(w->DefaultName, name);
+    }
+
+    void aDamagedMpoFileSaysSoOnce_data() { AddDamagedMpoRows(myDir); }
+
+    void aDamagedMpoFileSaysSoOnce()
+    {
+        QFETCH(QString, damaged);
+        QFETCH(QString, way);
+        QFETCH(bool, sideHoldsPicture);
+        class frmHolmesCard *w = frmHolmesCard();
+        if (sideHoldsPicture) {
+            ui->expectOpenFile(Png(QStringLiteral("L.png"), 40, 30));
+            Choose(w, "mnuOpenLeftPicture");
+        }
+        const qint64 left = w->pLeft.cacheKey();
+        ui->messages.clear();
+        if (way == QLatin1String("drop")) {
+            ui->expectMessage();
+            w->Canvas1_DropObject(damaged);
+        } else {
+            ui->expectOpenFile(damaged);
+            ui->expectMessage();
+            Choose(w, way == QLatin1String("menu") ? "mnuOpenMPO" : "mnuOpenLeftPicture");
+        }
+        QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Error opening picture.")});
+        QCOMPARE(w->pLeft.cacheKey(), left);
+        QVERIFY(w->pRight.isNull());
     }
 
     void dropsAcceptTheNamedKindsOnly()

@@ -1,3 +1,4 @@
+#include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -753,6 +755,111 @@ private slots:
         Module1::gFolderItem = myDir.filePath(QStringLiteral("gone.mpo"));
         w->OpenHandedDocument();
         QVERIFY(Module1::gFolderItem.isEmpty());
+    }
+
+    void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("mpo");
+        QTest::addColumn<bool>("empty");
+        // clang-format off
+        QTest::newRow("Open Left Picture")                   << "mnuOpenLeftPicture"  << false << false;
+        QTest::newRow("Open Right Picture")                  << "mnuOpenRightPicture" << false << false;
+        QTest::newRow("Open Left Picture, empty window")     << "mnuOpenLeftPicture"  << false << true;
+        QTest::newRow("Open Left Picture, MPO")              << "mnuOpenLeftPicture"  << true  << false;
+        QTest::newRow("Open Left Picture, MPO, empty window") << "mnuOpenLeftPicture" << true  << true;
+        QTest::newRow("Open MPO")                            << "mnuOpenMPO"          << true  << false;
+        QTest::newRow("Open MPO, empty window")              << "mnuOpenMPO"          << true  << true;
+        QTest::newRow("Open Side by Side")                   << "mnuOpenDualImage"    << false << false;
+        QTest::newRow("dropped")                             << "drop"                << false << false;
+        QTest::newRow("dropped, MPO")                        << "drop"                << true  << false;
+        QTest::newRow("dropped, MPO, empty window")          << "drop"                << true  << true;
+        // clang-format on
+    }
+
+    void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, mpo);
+        QFETCH(bool, empty);
+        class frmDualImages *w = empty ? frmDualImages() : ConvertedWindow();
+        w->Slider1->setValue(25);
+        const QByteArray grey = FlatGreyArithmeticJpeg(false);
+        const QString file = mpo ? myDir.File(QStringLiteral("largest pair.mpo"), MpoOf(grey, grey))
+                                 : myDir.File(QStringLiteral("largest.jpg"), grey);
+        const QString title = Title(w);
+        const qint64 left = w->pLeft.cacheKey();
+        const qint64 right = w->pRight.cacheKey();
+        const QString leftFile = w->fLeft;
+        const QString saveName = w->OriginalFileName;
+        ui->log.clear();
+        if (way == QLatin1String("drop")) {
+            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
+            w->Canvas1_DropObject(file);
+            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
+        } else {
+            ui->expectOpenFile(file);
+            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
+            Choose(w, qPrintable(way));
+            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
+        }
+        QCOMPARE(Title(w), title);
+        QCOMPARE(w->pLeft.cacheKey(), left);
+        QCOMPARE(w->pRight.cacheKey(), right);
+        QCOMPARE(w->fLeft, leftFile);
+        QCOMPARE(w->OriginalFileName, saveName);
+        QCOMPARE(w->XAlignment, 25);
+    }
+
+    void aHandedOverOversizedDocumentAsksFirst()
+    {
+        const QByteArray grey = FlatGreyArithmeticJpeg(false);
+        const QString file = myDir.File(QStringLiteral("handed.mpo"), MpoOf(grey, grey));
+        Module1::gFolderItem = file;
+        QString expected = ExpectDeclinedOpen(ui, QStringLiteral("handed.mpo"), 2);
+        class frmDualImages *w = frmDualImages();
+        QVERIFY(Module1::gFolderItem.isEmpty());
+        QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
+        QCOMPARE(Title(w), QStringLiteral("Dual Images"));
+        QVERIFY(w->pLeft.isNull());
+        QVERIFY(w->pImage.isNull());
+
+        // Handed to an open window with a pair, whose result is saved.
+        ConvertedWindow();
+        w->isDirty = false;
+        const qint64 left = w->pLeft.cacheKey();
+        ui->log.clear();
+        Module1::gFolderItem = file;
+        expected = ExpectDeclinedOpen(ui, QStringLiteral("handed.mpo"), 2);
+        w->OpenHandedDocument();
+        QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - L.png"));
+        QCOMPARE(w->pLeft.cacheKey(), left);
+    }
+
+    void aDamagedMpoFileSaysSoOnce_data() { AddDamagedMpoRows(myDir); }
+
+    void aDamagedMpoFileSaysSoOnce()
+    {
+        QFETCH(QString, damaged);
+        QFETCH(QString, way);
+        QFETCH(bool, sideHoldsPicture);
+        class frmDualImages *w = frmDualImages();
+        if (sideHoldsPicture)
+            OpenLeft(w, Png(QStringLiteral("L.png"), 40, 30));
+        const qint64 left = w->pLeft.cacheKey();
+        ui->messages.clear();
+        if (way == QLatin1String("drop")) {
+            ui->expectMessage();
+            w->Canvas1_DropObject(damaged);
+        } else {
+            ui->expectOpenFile(damaged);
+            ui->expectMessage();
+            Choose(w, way == QLatin1String("menu") ? "mnuOpenMPO" : "mnuOpenLeftPicture");
+        }
+        QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Error opening picture.")});
+        QCOMPARE(w->pLeft.cacheKey(), left);
+        QVERIFY(w->pRight.isNull());
     }
 
     void printAndPageSetupPassTheWindowState()

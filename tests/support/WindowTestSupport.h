@@ -5,7 +5,9 @@
 // that include this reach the picture library.
 
 #include "support/FileSizeLimit.h"
+#include "support/OversizedPictures.h"
 #include "support/ScriptedUiServices.h"
+#include "support/TestEnvironment.h"
 
 #include "app/Exceptions.h"
 #include "app/MenuBarBuilder.h"
@@ -13,8 +15,11 @@
 #include "app/WorkWindow.h"
 #include "picture/PictureFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +27,7 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 /// The item `name` of the window's menu bar, or null.
 template <class Window> QAction *MenuItem(Window *w, const char *name)
@@ -59,7 +65,53 @@ public:
             file.write("not a picture\n");
         return path;
     }
+
+    /// A file in the folder holding `bytes`.
+    QString File(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
 };
+
+/// The rows of a test of MPO files whose views do not decode, each opened in each way a window offers:
+/// the file ("damaged"), the way ("menu": Open MPO, "open": Open Left Picture, "drop": dropped on the
+/// left side) and whether the left side holds a picture before. The files are a camera's MPO file cut
+/// inside its right view, and two pictures each cut in half, found by the split and by an index.
+inline void AddDamagedMpoRows(const TestFolder &folder)
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("sideHoldsPicture");
+    QFile camera(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
+    QVERIFY(camera.open(QIODevice::ReadOnly));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 160, 90));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "JPEG", 90));
+    const QByteArray half = jpeg.left(jpeg.size() / 2);
+    const QString damaged[] = {
+        folder.File(QStringLiteral("camera cut.mpo"), camera.read(90'000)),
+        folder.File(QStringLiteral("halves.mpo"), MpoOf(half, half)),
+        folder.File(QStringLiteral("indexed halves.mpo"), MpoWithIndex(half, half)),
+    };
+    const std::tuple<const char *, const char *, bool> ways[] = {
+        {"Open MPO", "menu", true},
+        {"Open Left Picture on an empty side", "open", false},
+        {"Open Left Picture on a side with a picture", "open", true},
+        {"dropped on an empty side", "drop", false},
+        {"dropped on a side with a picture", "drop", true},
+    };
+    for (const QString &file : damaged)
+        for (const auto &[what, way, holds] : ways)
+            QTest::newRow(qPrintable(QFileInfo(file).fileName() + QStringLiteral(", ") + QLatin1String(what)))
+                << file << QString::fromLatin1(way) << holds;
+}
 
 /// The rows of a test of the close question that a window with an unsaved anaglyph asks: the answer,
 /// the file name the save dialog returns (empty: the dialog is cancelled), and whether the window closes.
