@@ -15,6 +15,7 @@ public:
     void UpdateProgress(int) override {}
     void ShowPair(const Picture &, const Picture &, const Picture &) override {}
     void Yield(int) override {}
+    void Await(QFuture<void> work) override { work.waitForFinished(); }
     void Message(const QString &message, int) override { messages << message; }
     bool CancelRequested() const override { return false; }
     void ClearCancel() override {}

@@ -35,9 +35,16 @@ bool BatchOutputWriter::Write(const Picture &image, const QString &sourceName, B
                      2);
         return false;
     }
-    try {
-        WritePictureFile(image, path, myNaming.jpeg ? "JPEG" : "PNG");
-    } catch (const std::exception &) {
+    const char *const format = myNaming.jpeg ? "JPEG" : "PNG";
+    const bool written = AwaitOnPool(host, [image, path, format] {
+        try {
+            WritePictureFile(image, path, format);
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    });
+    if (!written) {
         host.Message(
             QStringLiteral("The run stopped: \"%1\" could not be written.").arg(QDir::toNativeSeparators(path)), 2);
         return false;

@@ -27,7 +27,8 @@ public:
     void AddSources(const QString &folder, const QList<BatchFolderItem> &items);
 
     /// Writes `image` as the next output, named by the counter or after `sourceName`; the counter moves on
-    /// only when the file was written. False (after the stop message) when the run must stop.
+    /// only when the file was written. False (after the stop message) when the run must stop. The file is
+    /// encoded and written on the thread pool while `host` awaits it, so that its window stays live.
     bool Write(const Picture &image, const QString &sourceName, BatchHost &host);
 
     /// Full paths, in the order written.

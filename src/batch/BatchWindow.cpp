@@ -5,9 +5,12 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app/WindowWork.h"
 #include "picture/ShippedPictures.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -73,7 +76,7 @@ void BatchWindow::PickSourceFolder(QString &folder, Picture &preview, const QStr
     folder = Ui().chooseFolder(this, prompt, BatchFolderStart());
     if (folder.isEmpty())
         return;
-    preview = BatchFolderPreview(folder);
+    preview = WindowWork::Run([folder] { return BatchFolderPreview(folder); });
     if (preview.isNull()) {
         Module1::ShowMessageBox(QStringLiteral("Invalid picture files."), 2);
         folder.clear();
@@ -163,6 +166,17 @@ void BatchWindow::ShowPair(const Picture &left, const Picture &right, const Pict
 void BatchWindow::Yield(int milliseconds)
 {
     Module1::DoEvents(milliseconds);
+}
+
+void BatchWindow::Await(QFuture<void> work)
+{
+    // The watcher's word that the work is done wakes the wait; until then the window repaints and its
+    // Cancel button and menus answer, as in the run's pauses. A quit request does not end the wait: the
+    // run goes on only with work that is done.
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(work);
+    while (!work.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BatchWindow::Message(const QString &message, int icon)

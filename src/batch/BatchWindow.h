@@ -18,9 +18,10 @@ class QTimer;
 /// @brief Base of the three batch windows: the controls they all have, the pickers' and buttons'
 ///        handlers they share, and the host a batch run works through.
 /// @note The window is its run's host: it disables itself, shows progress and the current pair, and
-///       turns a Cancel press or its own closing into the stop request. A window closed during a run is
-///       deleted only after the run has returned. Each window builds the controls in its own layout,
-///       then calls BindBatchControls().
+///       turns a Cancel press or its own closing into the stop request. While the run's decoding,
+///       combining and writing go on on the thread pool, it repaints and its Cancel button answers, as in
+///       the run's pauses. A window closed during a run is deleted only after the run has returned. Each
+///       window builds the controls in its own layout, then calls BindBatchControls().
 class BatchWindow : public WorkWindow, protected BatchHost
 {
     Q_OBJECT
@@ -81,6 +82,7 @@ protected:
     void SetProgressMaximum(int maximum) override;
     void ShowPair(const Picture &left, const Picture &right, const Picture &result) override;
     void Yield(int milliseconds) override;
+    void Await(QFuture<void> work) override;
     void Message(const QString &message, int icon) override;
     bool CancelRequested() const override;
     void ClearCancel() override;

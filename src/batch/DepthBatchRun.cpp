@@ -78,19 +78,21 @@ struct PassDecoding
         return decoding;
     }
 
-    DecodedPair Take()
+    /// The decoded pair, once `host` has awaited it.
+    DecodedPair Take(BatchHost &host)
     {
+        Await(host);
         if (!source.isValid())
             return {};
         return {source.result(), depth.result()};
     }
 
-    void Wait()
+    void Await(BatchHost &host)
     {
         if (source.isValid())
-            source.waitForFinished();
+            host.Await(QFuture<void>(source));
         if (depth.isValid())
-            depth.waitForFinished();
+            host.Await(QFuture<void>(depth));
     }
 };
 
@@ -145,7 +147,8 @@ private:
         if (prefetch && !plans.empty())
             next = PassDecoding::Start(plans.front(), myOversized);
         for (size_t i = 0; i < plans.size(); ++i) {
-            const DecodedPair decoded = prefetch ? next.Take() : DecodeNow(plans[i], myOversized);
+            const DecodedPair decoded =
+                prefetch ? next.Take(myHost) : AwaitOnPool(myHost, [&] { return DecodeNow(plans[i], myOversized); });
             if (prefetch)
                 next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1], myOversized) : PassDecoding();
             if (!RunPass(plans[i], int(i) + 1, decoded))
@@ -155,7 +158,7 @@ private:
                 break;
         }
         // A pair decoded ahead for a pass that will not come is let go only once its decoding is over.
-        next.Wait();
+        next.Await(myHost);
     }
 
     /// One pass; false when it stopped the run.
@@ -163,7 +166,9 @@ private:
     {
         if (decoded.source.isNull() || decoded.depth.isNull())
             return true;
-        const Picture image = ConvertDepthBatchPair(decoded.source, decoded.depth, mySettings);
+        const Picture image = AwaitOnPool(myHost, [decoded, &settings = mySettings] {
+            return ConvertDepthBatchPair(decoded.source, decoded.depth, settings);
+        });
         if (image.isNull())
             return true;
         myResult.source = decoded.source;

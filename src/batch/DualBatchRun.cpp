@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -70,8 +71,8 @@ std::vector<PassPlan> PlanPasses(DualSource source, const QList<BatchFolderItem>
     return plans;
 }
 
-/// The pass's source item: its picture, or for SideBySide the picture's two halves. The MPO reader
-/// talks to the user, so MPO files are read on the UI thread by the pass itself.
+/// The pass's source item: its picture, or for SideBySide the picture's two halves. MPO files are read
+/// by the pass itself, which tells the user about a file that is no MPO file.
 DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source, OversizedItems &oversized)
 {
     if (!plan.hasItem || source == DualSource::MpoFiles)
@@ -117,20 +118,22 @@ struct PassDecoding
         return decoding;
     }
 
-    DecodedPair Take()
+    /// The decoded pair, once `host` has awaited it.
+    DecodedPair Take(BatchHost &host)
     {
+        Await(host);
         DecodedPair decoded = source.result();
         if (right.isValid())
             decoded.right = right.result();
         return decoded;
     }
 
-    void Wait()
+    void Await(BatchHost &host)
     {
         if (source.isValid())
-            source.waitForFinished();
+            host.Await(QFuture<void>(source));
         if (right.isValid())
-            right.waitForFinished();
+            host.Await(QFuture<void>(right));
     }
 };
 
@@ -212,24 +215,30 @@ private:
         if (prefetch && !plans.empty())
             next = PassDecoding::Start(plans.front(), source, myOversized);
         for (size_t i = 0; i < plans.size(); ++i) {
-            const DecodedPair decoded = prefetch ? next.Take() : DecodePass(plans[i], source, myOversized);
+            const DecodedPair decoded =
+                prefetch ? next.Take(myHost)
+                         : AwaitOnPool(myHost, [&] { return DecodePass(plans[i], source, myOversized); });
+            const bool converts = TakePair(plans[i], decoded);
+            // The next pair starts decoding once the previous pair and result are let go: the run holds the
+            // current pair, its result and the next pair, and no more.
             if (prefetch)
                 next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1], source, myOversized) : PassDecoding();
-            if (!RunPass(plans[i], decoded))
+            if (converts && !Output(plans[i]))
                 break;
             myHost.Yield(100);
             if (myHost.CancelRequested())
                 break;
         }
         // A pair decoded ahead for a pass that will not come is let go only once its decoding is over.
-        next.Wait();
+        next.Await(myHost);
     }
 
-    /// One pass; false when it stopped the run.
-    bool RunPass(const PassPlan &plan, const DecodedPair &decoded)
+    /// Makes the pass's views the run's pair as far as it has them; true when both are there to combine.
+    /// The previous pair and result are then let go, by the run and by the previews.
+    bool TakePair(const PassPlan &plan, const DecodedPair &decoded)
     {
         if (!plan.hasItem)
-            return true;
+            return false;
         switch (mySettings.source) {
         case DualSource::DualFolders:
             myResult.left = decoded.left;
@@ -239,26 +248,32 @@ private:
         case DualSource::MpoFiles: {
             const DecodedPair views = ReadMpoItem(plan.left.path);
             if (views.left.isNull())
-                return true;
+                return false;
             myResult.left = views.left;
             myResult.right = views.right;
             break;
         }
         case DualSource::SideBySide:
             if (decoded.left.isNull())
-                return true;
+                return false;
             myResult.left = decoded.left;
             myResult.right = decoded.right;
             break;
         }
         if (myResult.left.isNull() || myResult.right.isNull())
-            return true;
-        return Output(plan);
+            return false;
+        myResult.image = Picture();
+        myHost.ShowPair(myResult.left, myResult.right, Picture());
+        return true;
     }
 
+    /// Combines and writes the run's pair; false when the run must stop.
     bool Output(const PassPlan &plan)
     {
-        const Picture image = ConvertDualPair(myResult.left, myResult.right, mySettings);
+        const Picture image =
+            AwaitOnPool(myHost, [left = myResult.left, right = myResult.right, &settings = mySettings] {
+                return ConvertDualPair(left, right, settings);
+            });
         if (image.isNull())
             return true;
         myResult.image = image;
@@ -274,17 +289,28 @@ private:
     /// MPO file. A file too large to read or hold is passed over like one that does not decode.
     DecodedPair ReadMpoItem(const QString &path)
     {
-        try {
-            const Module1::MpoViews views = Module1::OpenMPOFile(path, QuietAllowedBytes());
-            if (views.failure == OpenFailure::None)
-                return PairOfViews(views);
-            if (views.failure == OpenFailure::OverBudget)
-                myOversized.Add(path);
-            if (const QString invalid = Module1::InvalidMpoMessage(path, views.found);
-                views.failure == OpenFailure::DoesNotDecode && !invalid.isEmpty())
-                Module1::ShowMessageBox(invalid, 2);
-        } catch (const std::exception &) {
-        }
+        const std::optional<Module1::MpoViews> read = AwaitOnPool(myHost, [path]() -> std::optional<Module1::MpoViews> {
+            try {
+                Module1::MpoViews views = Module1::OpenMPOFile(path, QuietAllowedBytes());
+                if (views.failure == OpenFailure::None) {
+                    const DecodedPair pair = PairOfViews(views);
+                    views.left = pair.left;
+                    views.right = pair.right;
+                }
+                return views;
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        });
+        if (!read)
+            return {};
+        if (read->failure == OpenFailure::None)
+            return {read->left, read->right};
+        if (read->failure == OpenFailure::OverBudget)
+            myOversized.Add(path);
+        if (const QString invalid = Module1::InvalidMpoMessage(path, read->found);
+            read->failure == OpenFailure::DoesNotDecode && !invalid.isEmpty())
+            Module1::ShowMessageBox(invalid, 2);
         return {};
     }
 

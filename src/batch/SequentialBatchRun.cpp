@@ -50,22 +50,23 @@ private:
     {
         const int count = int(items.size());
         const int start = std::clamp(mySettings.startIndex, 1, count);
-        Picture first = LoadPictureOrNil(items[start - 1].path, myOversized);
+        const auto load = [this](const QString &path) { return LoadPictureOrNil(path, myOversized); };
         myResult.left = Picture();
-        if (!first.isNull()) {
+        if (const Picture first = AwaitOnPool(myHost, [&] { return load(items[start - 1].path); }); !first.isNull()) {
             myFrameSize = first.size();
-            myResult.left = SequentialLeftView(first, myFrameSize);
+            myResult.left = LeftView(first);
         }
-        first = Picture();
         QFuture<Picture> next;
         const auto startDecoding = [&](int index) {
-            return QtConcurrent::run(
-                [path = items[index - 1].path, this] { return LoadPictureOrNil(path, myOversized); });
+            return QtConcurrent::run([path = items[index - 1].path, load] { return load(path); });
         };
         if (mySettings.overlap && start + 1 <= count)
             next = startDecoding(start + 1);
         for (int i = start + 1; i <= count; ++i) {
-            const Picture frame = mySettings.overlap ? next.result() : LoadPictureOrNil(items[i - 1].path, myOversized);
+            if (mySettings.overlap)
+                myHost.Await(QFuture<void>(next));
+            const Picture frame =
+                mySettings.overlap ? next.result() : AwaitOnPool(myHost, [&] { return load(items[i - 1].path); });
             next = mySettings.overlap && i + 1 <= count ? startDecoding(i + 1) : QFuture<Picture>();
             const bool going = RunItem(i, frame);
             if (going)
@@ -75,7 +76,13 @@ private:
         }
         // A frame decoded ahead for an item that will not come is let go only once its decoding is over.
         if (next.isValid())
-            next.waitForFinished();
+            myHost.Await(QFuture<void>(next));
+    }
+
+    /// SequentialLeftView of `frame` on the run's frame size, drawn on the thread pool where it is drawn.
+    Picture LeftView(const Picture &frame)
+    {
+        return AwaitOnPool(myHost, [frame, size = myFrameSize] { return SequentialLeftView(frame, size); });
     }
 
     /// One item; false when it stopped the run.
@@ -86,12 +93,13 @@ private:
         if (myResult.left.isNull()) {
             // The start frame no longer loads: the first frame that does takes its place.
             myFrameSize = frame.size();
-            myResult.left = SequentialLeftView(frame, myFrameSize);
+            myResult.left = LeftView(frame);
             return true;
         }
         DualBatchSettings combine;
         combine.glassesCode = mySettings.glassesCode;
-        const Picture image = ConvertDualPair(myResult.left, frame, combine);
+        const Picture image = AwaitOnPool(
+            myHost, [left = myResult.left, frame, combine] { return ConvertDualPair(left, frame, combine); });
         if (image.isNull())
             return true;
         myResult.right = frame;
@@ -100,7 +108,7 @@ private:
         myHost.UpdateProgress(index);
         if (!myWriter.Write(image, QString(), myHost))
             return false;
-        myResult.left = SequentialLeftView(frame, myFrameSize);
+        myResult.left = LeftView(frame);
         return true;
     }
 

@@ -8,6 +8,7 @@
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
 #include "app/UiServices.h"
+#include "app/WindowWork.h"
 
 #include <QMenuBar>
 #include <QPushButton>
@@ -62,7 +63,7 @@ void frmSequentialImages::PushButton1_Action()
     Canvas1->update();
     Canvas2->update();
     Canvas3->update();
-    const SequentialPick pick = PickSequentialFrames(sf);
+    const SequentialPick pick = WindowWork::Run([folder = sf] { return PickSequentialFrames(folder); });
     if (pick.startIndex == 0) {
         sf.clear();
         Module1::ShowMessageBox(pick.message, pick.icon);

@@ -2,11 +2,14 @@
 
 #include "batch/BatchHost.h"
 
+#include <QFuture>
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 /// @brief A batch host without widgets: records what a run asked of it and can request a stop in the
-///        start pause or at the n-th pause that follows an item.
+///        start pause, at the n-th pause that follows an item, or while the run awaits its work.
 class BatchHostRecorder : public BatchHost
 {
 public:
@@ -28,6 +31,12 @@ public:
         if (milliseconds == 100 && cleared && ++itemYields == cancelAtItemYield)
             cancel = true;
     }
+    void Await(QFuture<void> work) override
+    {
+        if (whileAwaiting)
+            whileAwaiting();
+        work.waitForFinished();
+    }
     void Message(const QString &message, int icon) override
     {
         messages << QStringLiteral("%1|%2").arg(icon).arg(message);
@@ -48,6 +57,8 @@ public:
     Picture shownLeft;
     Picture shownRight;
     int itemYields = 0;
+    /// Runs at every Await, before the work is waited for: while it is still under way.
+    std::function<void()> whileAwaiting;
     int cancelAtItemYield = 0; ///< 0: never
     bool cancelInStartPause = false;
     bool cancel = false;

@@ -271,6 +271,31 @@ TEST_F(DepthBatchRunTest, CancelLetsThePairUnderWayFinish)
     EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
 }
 
+TEST_F(DepthBatchRunTest, ACancelWhileAFileIsWrittenLetsThatFileFinish)
+{
+    Pictures("ppp");
+    Maps("ppp");
+    const QString first = Path("dest/New Image 00001.png");
+    bool firstFileThere = true;
+    // The first pass's progress is shown just before its file is written: the first wait after it is
+    // the write's.
+    host.whileAwaiting = [&] {
+        if (host.progress == QList<int>{1} && !host.cancel) {
+            firstFileThere = QFile::exists(first);
+            host.cancel = true;
+        }
+    };
+    const DepthBatchResult result = Run();
+    EXPECT_FALSE(firstFileThere);
+    ASSERT_EQ(result.written, QStringList(first));
+    EXPECT_EQ(QDir(Path("dest")).entryList(QDir::Files), QStringList{"New Image 00001.png"});
+    const Picture written(QImage(first).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(qGreen(PixelAt(written, 30, 0)), 20);
+    EXPECT_EQ(ShiftAtColumn30(written), 0);
+    EXPECT_FALSE(host.cancel);
+    EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
+}
+
 TEST_F(DepthBatchRunTest, DecodingAheadWritesTheSameFiles)
 {
     Pictures("pxpp");

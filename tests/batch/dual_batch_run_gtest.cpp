@@ -5,6 +5,7 @@
 #include "batch/BatchFolder.h"
 #include "batch/BatchOutputName.h"
 #include "batch/DualBatchRun.h"
+#include "picture/PictureFile.h"
 
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
@@ -487,5 +488,69 @@ TEST_F(DualBatchRunTest, TheOverlappedRunWritesTheSameBytesAsThePlainOne)
         }
         EXPECT_EQ(outputs[0].size(), 4);
         EXPECT_EQ(outputs[0], outputs[1]);
+    }
+}
+
+// ---- Work on the thread pool
+
+TEST_F(DualBatchRunTest, ACancelWhileAFileIsWrittenStopsAfterThatPassWithTheFileWhole)
+{
+    for (int n = 1; n <= 3; ++n) {
+        SavePicture(NoisePicture(301, 203, n), Path(QStringLiteral("left/l%1.png").arg(n)));
+        SavePicture(NoisePicture(301, 203, 50 + n), Path(QStringLiteral("right/r%1.png").arg(n)));
+    }
+    for (bool jpeg : {false, true}) {
+        SCOPED_TRACE(jpeg ? "JPEG" : "PNG");
+        settings.naming.jpeg = jpeg;
+        const char *const format = jpeg ? "JPEG" : "PNG";
+        const auto outputName = [jpeg](int n) {
+            return QStringLiteral("New Image %1.%2").arg(n, 5, 10, QLatin1Char('0')).arg(jpeg ? "jpg" : "png");
+        };
+        // The files as the pair's combination saved on this thread gives them.
+        QList<QByteArray> expected;
+        for (int n = 1; n <= 3; ++n) {
+            const Picture image = ConvertDualPair(QImage(Path(QStringLiteral("left/l%1.png").arg(n))),
+                                                  QImage(Path(QStringLiteral("right/r%1.png").arg(n))), settings);
+            const QString reference = Path(QStringLiteral("reference"));
+            WritePictureFile(image, reference, format);
+            QFile file(reference);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            expected << file.readAll();
+        }
+        const auto bytesOf = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        for (bool cancelWhileWriting : {false, true}) {
+            SCOPED_TRACE(cancelWhileWriting ? "cancelled" : "whole run");
+            QDir(settings.destination).removeRecursively();
+            QDir(root.path()).mkdir(QStringLiteral("dest"));
+            host = BatchHostRecorder();
+            bool firstFileThere = true;
+            if (cancelWhileWriting) {
+                // The first pass's progress is shown just before its file is written: the first wait
+                // after it is the write's.
+                host.whileAwaiting = [&] {
+                    if (host.progress == QList<int>{1} && !host.cancel) {
+                        firstFileThere = QFile::exists(Dest(outputName(1)));
+                        host.cancel = true;
+                    }
+                };
+            }
+            const DualBatchResult result = Run();
+            const int files = cancelWhileWriting ? 1 : 3;
+            if (cancelWhileWriting)
+                EXPECT_FALSE(firstFileThere) << "the cancel came after the write";
+            ASSERT_EQ(FileNames(settings.destination).size(), files);
+            ASSERT_EQ(result.written.size(), files);
+            for (int n = 1; n <= files; ++n) {
+                EXPECT_EQ(result.written[n - 1], Dest(outputName(n)));
+                EXPECT_EQ(bytesOf(Dest(outputName(n))), expected[n - 1]) << n;
+            }
+            EXPECT_FALSE(host.cancel);
+            EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
+            EXPECT_TRUE(host.messages.isEmpty());
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include "app/SingleWindow.h"
 #include "batch/BatchFolder.h"
 #include "batch/BatchPreviewCanvas.h"
+#include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"
 #include "picture/PictureFile.h"
 #include "picture/ShippedPictures.h"
@@ -231,6 +232,45 @@ private slots:
         QVERIFY(sawRun);
         QVERIFY(w->isVisible());
         QCOMPARE(Outputs().size(), 2);
+    }
+
+    void aCancelPressedWhileAFileIsWrittenEndsTheRunWithThatFileWhole()
+    {
+        // Pictures large enough that writing the first output takes a while.
+        const QString left = Folder(QStringLiteral("left"));
+        const QString right = Folder(QStringLiteral("right"));
+        for (int n = 1; n <= 3; ++n) {
+            WritePictureFile(NoisePicture(1600, 1200, n), left + QStringLiteral("/p%1.jpg").arg(n), "JPEG", 90);
+            WritePictureFile(NoisePicture(1600, 1200, 10 + n), right + QStringLiteral("/p%1.jpg").arg(n), "JPEG", 90);
+        }
+        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
+        w->lsf = left;
+        w->rsf = right;
+        w->df = Folder(QStringLiteral("dest"));
+        const QString first = w->df + QStringLiteral("/New Image 00001.png");
+        // The first pass's progress is shown just before its file is written.
+        bool pressed = false;
+        bool firstFileThere = true;
+        QTimer poll;
+        poll.setInterval(1);
+        connect(&poll, &QTimer::timeout, w, [&] {
+            if (!pressed && w->ProgressBar1->value() == 1) {
+                pressed = true;
+                firstFileThere = QFile::exists(first);
+                w->PushButton4->click();
+            }
+        });
+        poll.start();
+        w->PushButton3->click();
+        QVERIFY(pressed);
+        QVERIFY2(!firstFileThere, "the press came after the write");
+        QCOMPARE(Outputs(), QStringList{"New Image 00001.png"});
+        const Picture expected = ConvertDualPair(LoadPicture(left + QStringLiteral("/p1.jpg")),
+                                                 LoadPicture(right + QStringLiteral("/p1.jpg")), DualBatchSettings());
+        QVERIFY(SamePixels(Picture(QImage(first).convertToFormat(QImage::Format_RGB32)), expected));
+        QVERIFY(!w->HitCancel);
+        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
+        QVERIFY(w->isVisible());
     }
 
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()

@@ -253,6 +253,27 @@ TEST_F(SequentialBatchRunTest, CancelLetsTheItemUnderWayFinish)
     EXPECT_FALSE(host.cancel);
 }
 
+TEST_F(SequentialBatchRunTest, ACancelWhileAFileIsWrittenLetsThatFileFinish)
+{
+    Frames("pppp");
+    bool firstFileThere = true;
+    // The first item's progress is shown just before its file is written: the first wait after it is
+    // the write's.
+    host.whileAwaiting = [&] {
+        if (host.progress == QList<int>{2} && !host.cancel) {
+            firstFileThere = QFile::exists(Dest(1));
+            host.cancel = true;
+        }
+    };
+    const SequentialBatchResult result = Run();
+    EXPECT_FALSE(firstFileThere);
+    EXPECT_EQ(result.written, QStringList(Dest(1)));
+    EXPECT_EQ(Outputs(), QStringList{"New Image 00001.png"});
+    EXPECT_EQ(PixelOfFile(Dest(1)), PairColour(1, 2));
+    EXPECT_FALSE(host.cancel);
+    EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
+}
+
 TEST_F(SequentialBatchRunTest, AFolderEmptiedAfterThePickEndsTheRunInTheIdleLook)
 {
     const SequentialBatchResult result = Run();
