@@ -303,13 +303,12 @@ void BM_BatchDualWindowPngPass(benchmark::State &state)
     WindowWork::LeaveOneCoreForWindows();
     double largest = 0;
     for (auto _ : state) {
-        auto *const window = new class frmDualFrameSequentialImages();
+        class frmDualFrameSequentialImages *const window = frmDualFrameSequentialImages();
         window->lsf = folders.left;
         window->rsf = folders.right;
         window->df = folders.destination;
         window->GotDestFolder = true;
         window->CheckBox1->setChecked(false);
-        window->show();
         QCoreApplication::processEvents();
         StallProbe probe;
         window->PushButton3->click();
