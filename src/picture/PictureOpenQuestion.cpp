@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app/WindowWork.h"
 
 #include <QFileInfo>
 
@@ -31,7 +32,7 @@ DecodedPicture OpenPictureFile(QWidget *parent, const QString &file)
         return {{}, probe.failure};
     if (!MayDecode(parent, file, probe))
         return {{}, OpenFailure::Declined};
-    return DecodePictureFile(file);
+    return WindowWork::Run([file] { return DecodePictureFile(file); });
 }
 
 Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file)
@@ -41,7 +42,8 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file)
         return {{}, {}, probe.probe.failure, probe.found};
     if (!MayDecode(parent, file, probe.probe))
         return {{}, {}, OpenFailure::Declined, probe.found};
-    return Module1::OpenMPOFile(file, std::max(probe.probe.bytes, kPictureBudgetBytes));
+    const qint64 allowed = std::max(probe.probe.bytes, kPictureBudgetBytes);
+    return WindowWork::Run([file, allowed] { return Module1::OpenMPOFile(file, allowed); });
 }
 
 void TellMpoFailure(const QString &file, const Module1::MpoViews &views, bool sayWhenViewsFail)

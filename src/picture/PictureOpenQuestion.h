@@ -11,8 +11,9 @@ class QWidget;
 bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe);
 
 /// What every interactive open of a picture file goes through (Open dialogs, drops, the command
-/// line): the size probe, the question where the picture is over the budget, then the decode. The
-/// failure is Declined when the user was asked or told already.
+/// line): the size probe, the question where the picture is over the budget, then the decode, which
+/// runs away from the window's thread (WindowWork). The failure is Declined when the user was asked or
+/// told already.
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 
 /// OpenPictureFile for an MPO file, both views together.

@@ -5,6 +5,7 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app/WindowWork.h"
 
 #include <QFileInfo>
 
@@ -13,7 +14,8 @@
 bool SavePictureFile(const Picture &pic, const QString &path, const char *format, int quality)
 {
     try {
-        WritePictureFile(pic, path, format, quality);
+        // The picture by value: the window may replace its own while the file is written.
+        WindowWork::Run([pic, path, format, quality] { WritePictureFile(pic, path, format, quality); });
     } catch (const FileWriteException &error) {
         // The full path: the reasons (a full disk, a locked or vanished folder) are about where the file
         // was to go, which its name alone does not say.

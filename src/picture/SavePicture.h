@@ -4,9 +4,10 @@
 
 #include <QString>
 
-/// Writes `pic` to `path` as WritePictureFile does, for a save the user asked for: when the system
-/// refuses the file (no space, no permission, a folder gone), a stop message names the file and the
-/// reason, and the answer is false. Any earlier file stays as it was.
+/// Writes `pic` to `path` as WritePictureFile does, away from the window's thread (WindowWork), for a
+/// save the user asked for: when the system refuses the file (no space, no permission, a folder gone),
+/// a stop message names the file and the reason, and the answer is false. Any earlier file stays as it
+/// was.
 /// @throws What WritePictureFile throws for faults of the program (no picture, a picture that does not
 ///         encode): those go to the error report.
 bool SavePictureFile(const Picture &pic, const QString &path, const char *format, int quality = -1);

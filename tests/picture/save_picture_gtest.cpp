@@ -50,9 +50,11 @@ QString ReportedBy(const std::function<void()> &save)
 // Root, which the tests may run as, writes through any permission bits, so a case about them runs in a
 // child process that becomes an ordinary user first. The child works in `folder` by relative paths: the
 // private temporary folders above it are closed to other users. It passes when `work` gives `expected`.
-// The child is a fork of this process, without the thread pool's threads: `work` must not need them.
+// The child is a fresh run of this test program up to this point, with threads of its own: a save writes
+// away from the window's thread, on the thread pool, which a mere fork would have without its threads.
 void ExpectAsOrdinaryUser(const QString &folder, const std::function<QString()> &work, const QString &expected)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             if (chdir(QFile::encodeName(folder).constData()) != 0 ||
