@@ -6,6 +6,7 @@
 #include "app/Module1.h"
 #include "app/UiServices.h"
 #include "app/WindowLinks.h"
+#include "app/WindowWork.h"
 #include "picture/GlassesCodes.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
@@ -59,8 +60,9 @@ void frmSingleImage::ShowProgress(int value, int maximum)
 
 void frmSingleImage::RenderDrawing()
 {
-    // Everything is worked out in locals and committed at the end, and no events run meanwhile: a zoom
-    // change or a second press can never meet a half-made document, and an error leaves it as it was.
+    // Everything is worked out in locals, away from the window's thread, and committed at the end; no
+    // click or key reaches the window meanwhile: a zoom change or a second press can never meet a
+    // half-made document, and an error leaves it as it was.
     constexpr int kSteps = 3;
     const int row = pmSize->currentIndex();
     const Picture full = row > 0 ? pImageFull : pImage;
@@ -77,7 +79,8 @@ void frmSingleImage::RenderDrawing()
     // Without an undo copy the conversion still runs; only the earlier copy no longer matches.
     DepthConversion::Converted converted;
     try {
-        converted = DepthConversion::ConvertKeepingUndo(full, selections, settings);
+        converted = WindowWork::Run(
+            [full, selections, settings] { return DepthConversion::ConvertKeepingUndo(full, selections, settings); });
     } catch (...) {
         ShowProgress(0, kSteps);
         throw;
@@ -104,7 +107,7 @@ bool frmSingleImage::_EditUndoConvert_Action()
     if (UndoSavedFile.isNull())
         return true;
     // Our own copy of a picture the user opened: no question about its size again.
-    const Picture decoded = DecodePictureFile(UndoSavedFile.path()).picture;
+    const Picture decoded = WindowWork::Run([path = UndoSavedFile.path()] { return DecodePictureFile(path).picture; });
     // An undo copy that cannot be read is dropped; the picture stays as it is.
     if (!decoded.isNull()) {
         ShowDocument(Module1::ConvertPictureTo32Bit(decoded));
