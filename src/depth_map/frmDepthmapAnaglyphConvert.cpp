@@ -4,6 +4,7 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app/WindowWork.h"
 #include "picture/frmViewFullScreen.h"
 
 #include <QCheckBox>
@@ -34,12 +35,20 @@ void frmDepthmapAnaglyph::PushButton2_Action()
 
 void frmDepthmapAnaglyph::Convert()
 {
-    // The conversion reports progress at most every 30 ms, so repainting the bar each time is cheap.
-    const DepthmapResult result = ConvertDepthmap(pSource, pDepth, CurrentOptions(), [this](int value, int maximum) {
-        ProgressBar1->setMaximum(maximum);
-        ProgressBar1->setValue(value);
-        ProgressBar1->repaint();
-    });
+    // The walk reports its column at most every 30 ms from its own thread; the window shows the latest
+    // report each frame while the walk runs.
+    WindowWork::Progress progress;
+    const DepthmapResult result = WindowWork::Run(
+        [source = pSource, depth = pDepth, options = CurrentOptions(), &progress] {
+            return ConvertDepthmap(source, depth, options,
+                                   [&progress](int value, int maximum) { progress.Report(value, maximum); });
+        },
+        &progress,
+        [this](int value, int maximum) {
+            ProgressBar1->setMaximum(maximum);
+            ProgressBar1->setValue(value);
+            ProgressBar1->repaint();
+        });
     switch (result.outcome) {
     case DepthmapOutcome::MissingDepthmap:
         Module1::ShowMessageBox(QStringLiteral("Please load a depthmap first."), 0);
