@@ -4,6 +4,7 @@
 #include "PlacedPicture.h"
 #include "PreviewCanvas.h"
 
+#include "app/WindowWork.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/ShippedPictures.h"
 
@@ -43,7 +44,9 @@ void frmDualImages::PopupMenu2_Change()
 
 void frmDualImages::Timer1_Action()
 {
-    Convert(false);
+    // The timer fires between the events a running conversion lets through; its own conversion waits
+    // for that one's end, as it would have waited in the event queue.
+    WindowWork::AfterWork(this, [this] { Convert(false); });
 }
 
 QList<QWidget *> frmDualImages::EditingControls() const
@@ -56,7 +59,8 @@ void frmDualImages::DisableEditing()
     const QList<QWidget *> editing = EditingControls();
     for (QWidget *control : editing)
         control->setEnabled(false);
-    // Repainted at once: the conversion that follows runs without events, and the user should see why.
+    // Repainted at once, so that the user sees why the options do not answer before the conversion
+    // that follows begins.
     for (QWidget *control : editing)
         control->repaint();
 }
@@ -70,8 +74,9 @@ void frmDualImages::EnableEditing()
 void frmDualImages::Convert(bool reloadIfSizesDiffer)
 {
     try {
-        // Nothing here lets events run: a large pair locks the options only so that the user sees
-        // why they do not answer while the placeholder shows.
+        // The pixel work runs away from the window's thread, which only repaints meanwhile: no click
+        // reaches the window until the conversion ends. A large pair locks the options only so that the
+        // user sees why they do not answer while the placeholder shows.
         const bool large = IsLargeDualPair(pLeft, pRight);
         if (large)
             DisableEditing();
@@ -81,12 +86,13 @@ void frmDualImages::Convert(bool reloadIfSizesDiffer)
             // Both pictures are brought to one size as they are now in the window (never re-read from
             // their files, which may be gone or hold something else), and converted a moment later. Both
             // are made before either side changes, so a failure leaves the pair as it was.
-            const int width = std::max(pLeft.width(), pRight.width());
-            const int height = std::max(pLeft.height(), pRight.height());
-            Picture left = PlacedPicture(pLeft, width, height, 0, 0);
-            Picture right = PlacedPicture(pRight, width, height, 0, 0);
-            pLeft = std::move(left);
-            pRight = std::move(right);
+            auto [placedLeft, placedRight] = WindowWork::Run([left = pLeft, right = pRight] {
+                const int width = std::max(left.width(), right.width());
+                const int height = std::max(left.height(), right.height());
+                return std::pair{PlacedPicture(left, width, height, 0, 0), PlacedPicture(right, width, height, 0, 0)};
+            });
+            pLeft = std::move(placedLeft);
+            pRight = std::move(placedRight);
             Canvas1->update();
             Canvas2->update();
             Timer1->start();
@@ -115,7 +121,10 @@ void frmDualImages::Convert(bool reloadIfSizesDiffer)
         options.blackAndWhite = CheckBox2->isChecked();
         options.channel = PopupMenu1->currentIndex();
         options.glasses = PopupMenu2->currentIndex();
-        pImage = myConverter.Convert(pLeft, pRight, options);
+        // The converter keeps what it prepared for the next conversion; only one conversion runs at a
+        // time, since the timer's waits for the end of a running one.
+        pImage = WindowWork::Run(
+            [this, left = pLeft, right = pRight, options] { return myConverter.Convert(left, right, options); });
 
         RefreshNow(Canvas3);
         PushButton1->setEnabled(true);

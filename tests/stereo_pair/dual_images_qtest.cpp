@@ -7,6 +7,7 @@
 
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
+#include "app/WindowWork.h"
 #include "app/WorkWindow.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/PictureFile.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -444,6 +446,30 @@ private slots:
         };
         w->CheckBox1->click();
         QCOMPARE(shown, QList<QSize>({pConverting().size(), QSize(8002, 10)}));
+    }
+
+    void aTimedConversionFallingDueWhileWorkRunsFollowsTheEndOfThatWork()
+    {
+        class frmDualImages *w = frmDualImages();
+        OpenLeft(w, Png(QStringLiteral("Wide.png"), 60, 10));
+        OpenRight(w, Png(QStringLiteral("Narrow.png"), 40, 10));
+        QVERIFY(w->Timer1->isActive());
+        w->Timer1->stop();
+        QVERIFY(w->pImage.isNull());
+        bool convertedMeanwhile = true;
+        QSemaphore fired;
+        QTimer::singleShot(0, w, [&] {
+            w->Timer1_Action();
+            convertedMeanwhile = !w->pImage.isNull();
+            fired.release();
+        });
+        const bool heldUntilFired = WindowWork::Run([&fired] { return fired.tryAcquire(1, 30000); });
+        QVERIFY(heldUntilFired);
+        QVERIFY(!convertedMeanwhile);
+        QVERIFY(w->pImage.isNull());
+        Settle();
+        QCOMPARE(w->pImage.size(), QSize(60, 10));
+        QVERIFY(w->isDirty);
     }
 
     void menuEnablingFollowsThePictures_data()
