@@ -10,6 +10,7 @@
 #include "app/Module1.h"
 #include "app/SingleWindow.h"
 #include "app/UiServices.h"
+#include "app/WindowWork.h"
 #include "picture/SavePicture.h"
 #include "picture/frmViewFullScreen.h"
 
@@ -133,7 +134,8 @@ void frmHolmesCard::ComposeFrom(const Picture &left, const Picture &right)
     sources.align = CheckBox4->isChecked();
     sources.alignment = QPoint(XAlignment, YAlignment);
     try {
-        pImage = ComposeCard(*HC, sources);
+        // The work reads a copy of the layout, never the window's own.
+        pImage = WindowWork::Run([card = *HC, sources] { return ComposeCard(card, sources); });
     } catch (const std::exception &error) {
         ShowErrorReport(error);
         return;
