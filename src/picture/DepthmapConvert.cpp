@@ -102,20 +102,11 @@ inline __m128i MixFour(__m128i a, __m128i b, __m128i weightLow, __m128i weightHi
 }
 #endif
 
-/// out[x] = Mix(a[x], b[x], weight) for x below `width`.
-void MixRows(const QRgb *a, const QRgb *b, quint32 weight, QRgb *out, int width)
+/// The mix of two values up to 255 as Mix makes it. The whole sum stays below 2^16, so the compiler may
+/// work in 16-bit lanes, several values at a time.
+inline quint16 MixLevel(quint16 a, quint16 b, quint16 keep, quint16 weight)
 {
-    int x = 0;
-#ifdef __SSE2__
-    const __m128i weights = _mm_set1_epi16(short(weight));
-    for (; x + 4 <= width; x += 4) {
-        const __m128i four = MixFour(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x)), weights, weights);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), four);
-    }
-#endif
-    for (; x < width; ++x)
-        out[x] = Mix(a[x], b[x], weight);
+    return quint16(a * keep + b * weight + 128) >> 8;
 }
 
 /// @brief The depth map stretched (or shrunk) to another size, each direction on its own, by bilinear
@@ -140,59 +131,85 @@ public:
     class Reader
     {
     public:
-        explicit Reader(const StretchedRows &rows) : rows_(rows), mixed_(size_t(rows.width()))
-        {
-            for (Across &slot : slots_)
-                slot.pixels.resize(size_t(rows.width()));
-        }
+        explicit Reader(const StretchedRows &rows) : rows_(rows), mixed_(size_t(rows.width())) {}
 
-        /// Makes row y of the stretched map the one Pixels reads.
+        /// Makes row y of the stretched map the one Pixels and Sums read.
         void Select(int y)
         {
             const Sample &sample = rows_.down_[size_t(y)];
-            weight_ = quint32(sample.weight);
+            weight_ = quint16(sample.weight);
             // A weight of 0 or 256 gives one of the two rows exactly.
             if (sample.second == sample.first || weight_ == 0) {
-                upper_ = StretchedAcross(sample.first, -1);
+                upper_ = &StretchedAcross(sample.first, -1);
                 lower_ = nullptr;
             } else if (weight_ == 256) {
-                upper_ = StretchedAcross(sample.second, -1);
+                upper_ = &StretchedAcross(sample.second, -1);
                 lower_ = nullptr;
             } else {
-                upper_ = StretchedAcross(sample.first, sample.second);
-                lower_ = StretchedAcross(sample.second, sample.first);
+                upper_ = &StretchedAcross(sample.first, sample.second);
+                lower_ = &StretchedAcross(sample.second, sample.first);
             }
         }
 
         /// The columns from to end - 1 of the selected row; valid until the next call.
         const QRgb *Pixels(int from, int end)
         {
+            const QRgb *upper = upper_->pixels.data() + from;
             if (!lower_)
-                return upper_ + from;
-            MixRows(upper_ + from, lower_ + from, weight_, mixed_.data(), end - from);
+                return upper;
+            // Each byte of a pixel is a channel (alpha too, which stays 255), mixed the same way.
+            const auto *a = reinterpret_cast<const uchar *>(upper);
+            const auto *b = reinterpret_cast<const uchar *>(lower_->pixels.data() + from);
+            auto *out = reinterpret_cast<uchar *>(mixed_.data());
+            const quint16 keep = 256 - weight_;
+            for (qsizetype i = 0, count = 4 * qsizetype(end - from); i < count; ++i)
+                out[i] = uchar(MixLevel(a[i], b[i], keep, weight_));
             return mixed_.data();
         }
 
+        /// r + g + b of each of the columns from to end - 1 of the selected row, into `sums`. Depth maps
+        /// are mostly grey, and the sum of a grey mix is three times the mix of the two greys.
+        void Sums(int from, int end, quint16 *sums)
+        {
+            if (lower_ && upper_->grey && lower_->grey) {
+                const quint16 *a = upper_->levels.data();
+                const quint16 *b = lower_->levels.data();
+                const quint16 keep = 256 - weight_;
+                for (int x = from; x < end; ++x)
+                    sums[x - from] = quint16(3 * MixLevel(a[x], b[x], keep, weight_));
+                return;
+            }
+            const QRgb *pixels = Pixels(from, end);
+            for (int x = from; x < end; ++x) {
+                const QRgb p = pixels[x - from];
+                sums[x - from] = quint16(qRed(p) + qGreen(p) + qBlue(p));
+            }
+        }
+
     private:
+        /// A map row stretched across; a grey one also as its levels.
         struct Across
         {
             int mapRow = -1;
+            bool grey = false;
             std::vector<QRgb> pixels;
+            std::vector<quint16> levels;
         };
 
         /// Map row `mapRow` stretched across, keeping the one of row `keep` if it is at hand.
-        const QRgb *StretchedAcross(int mapRow, int keep)
+        const Across &StretchedAcross(int mapRow, int keep)
         {
             for (Across &slot : slots_) {
                 if (slot.mapRow == mapRow)
-                    return slot.pixels.data();
+                    return slot;
             }
             Across &slot = slots_[0].mapRow == keep ? slots_[1] : slots_[0];
-            slot.mapRow = mapRow;
-            const QRgb *in = ConstRow(rows_.map_, mapRow);
-            QRgb *out = slot.pixels.data();
-            const Sample *across = rows_.across_.data();
             const int width = rows_.width();
+            slot.mapRow = mapRow;
+            slot.pixels.resize(size_t(width));
+            const QRgb *in = ConstRow(rows_.map_, mapRow);
+            const Sample *across = rows_.across_.data();
+            QRgb *out = slot.pixels.data();
             int x = 0;
 #ifdef __SSE2__
             const quint16 *weights = rows_.acrossWeights_.data();
@@ -209,15 +226,23 @@ public:
 #endif
             for (; x < width; ++x)
                 out[x] = Mix(in[across[x].first], in[across[x].second], quint32(across[x].weight));
-            return out;
+            // The mix of greys is grey.
+            slot.grey = std::all_of(in, in + rows_.map_.width(),
+                                    [](QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p); });
+            if (slot.grey) {
+                slot.levels.resize(size_t(width));
+                for (x = 0; x < width; ++x)
+                    slot.levels[size_t(x)] = quint16(qBlue(out[x]));
+            }
+            return slot;
         }
 
         const StretchedRows &rows_;
         std::array<Across, 2> slots_;
         std::vector<QRgb> mixed_;
-        const QRgb *upper_ = nullptr;
-        const QRgb *lower_ = nullptr; ///< nil when the selected row is `upper_` as it is
-        quint32 weight_ = 0;
+        const Across *upper_ = nullptr;
+        const Across *lower_ = nullptr; ///< nil when the selected row is `upper_` as it is
+        quint16 weight_ = 0;
     };
 
 private:
@@ -345,7 +370,7 @@ public:
             stretched_.emplace(*plan.stretch);
     }
 
-    /// Makes row y of the working depth map the one Pixels reads.
+    /// Makes row y of the working depth map the one Pixels and Sums read.
     void Select(int y)
     {
         if (stretched_)
@@ -356,6 +381,12 @@ public:
 
     /// The columns from to end - 1 of the selected row; valid until the next call.
     const QRgb *Pixels(int from, int end) { return stretched_ ? stretched_->Pixels(from, end) : row_ + from; }
+
+    /// Whether the rows are stretched as they are read, which Sums serves without making their pixels.
+    bool Stretches() const { return stretched_.has_value(); }
+
+    /// r + g + b of each of the columns from to end - 1 of the selected stretched row, into `sums`.
+    void Sums(int from, int end, quint16 *sums) { stretched_->Sums(from, end, sums); }
 
 private:
     const Picture &map_;
@@ -411,14 +442,20 @@ template <int kCode, bool kLevels> void WalkRows(const WalkPlan &plan, DepthRows
             const int copyEnd = std::min(pieceEnd, width - ahead);
             const QRgb *inAhead = in + ahead;
             QRgb *outAhead = out + ahead;
-            const QRgb *depth = depthRows.Pixels(piece, pieceEnd);
-            int column = piece;
-            for (; column < copyEnd; ++column) {
-                outAhead[column] = inAhead[column] | 0xFF000000u;
-                sums[size_t(column - piece)] = DepthSum<kLevels>(depth[column - piece], plan.levels);
+            if (!kLevels && depthRows.Stretches()) {
+                depthRows.Sums(piece, pieceEnd, sums.data());
+                for (int column = piece; column < copyEnd; ++column)
+                    outAhead[column] = inAhead[column] | 0xFF000000u;
+            } else {
+                const QRgb *depth = depthRows.Pixels(piece, pieceEnd);
+                int column = piece;
+                for (; column < copyEnd; ++column) {
+                    outAhead[column] = inAhead[column] | 0xFF000000u;
+                    sums[size_t(column - piece)] = DepthSum<kLevels>(depth[column - piece], plan.levels);
+                }
+                for (; column < pieceEnd; ++column)
+                    sums[size_t(column - piece)] = DepthSum<kLevels>(depth[column - piece], plan.levels);
             }
-            for (; column < pieceEnd; ++column)
-                sums[size_t(column - piece)] = DepthSum<kLevels>(depth[column - piece], plan.levels);
             copied = copyEnd + ahead;
             const auto shifted = [&](int j) { return j + shift[sums[size_t(j - piece)]]; };
             const auto move = [&](int j, int x) {

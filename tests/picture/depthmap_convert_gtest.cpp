@@ -260,7 +260,8 @@ TEST(DepthmapConvert, WorkingDepthmapStretchesSmoothlyToThePicture)
 }
 
 // The walk stretches the map's rows as it reaches them, the blur and the shown working map stretch it
-// whole; both must give the pixels of the one bilinear stretch, whatever the two sizes.
+// whole; both must give the pixels of the one bilinear stretch, whatever the two sizes, for maps of
+// colours, of greys (which the walk mixes as one level) and of both by rows.
 TEST(DepthmapConvert, StretchedDepthmapIsTheBilinearStretchForEverySizePair)
 {
     struct Case
@@ -288,35 +289,48 @@ TEST(DepthmapConvert, StretchedDepthmapIsTheBilinearStretchForEverySizePair)
         {{2300, 600}, {2101, 530}, "a larger map shrunk, shared out among threads"},
     };
     // clang-format on
+    // The level maps are applied to the stretched rows, the blur to the whole stretched map.
+    struct Variant
+    {
+        int glasses;
+        int midpoint;
+        bool invert;
+        int blurRadius; ///< 0: no blur
+    };
+    const Variant variants[] = {
+        {0, 0, false, 0}, {4, 0, false, 0}, {2, 130, false, 0}, {3, 0, true, 0}, {1, 0, false, 2}};
+    const auto greys = [](const Picture &colours) {
+        return PictureOf(colours.width(), colours.height(),
+                         [&](int x, int y) { return Grey(qRed(PixelAt(colours, x, y))); });
+    };
+    const auto greyAndColourRows = [&greys](const Picture &colours) {
+        const Picture grey = greys(colours);
+        return PictureOf(colours.width(), colours.height(),
+                         [&](int x, int y) { return PixelAt(y % 3 == 1 ? colours : grey, x, y); });
+    };
     quint32 seed = 300;
     for (const Case &c : cases) {
-        const Picture map = RandomDepthmap(c.map.width(), c.map.height(), seed++);
+        const Picture colours = RandomDepthmap(c.map.width(), c.map.height(), seed++);
         const Picture picture = NoisePicture(c.picture.width(), c.picture.height(), seed++);
-        const Picture stretched = BilinearStretch(map, c.picture);
-        ASSERT_TRUE(SamePixels(WorkingDepthmap(picture, map, DepthmapOptions{}), stretched)) << c.what;
-
-        struct Variant
-        {
-            int glasses;
-            int midpoint;
-            bool invert;
-            int blurRadius; ///< 0: no blur
-        };
-        const Variant variants[] = {
-            {0, 0, false, 0}, {4, 0, false, 0}, {2, 130, false, 0}, {3, 0, true, 0}, {1, 0, false, 2}};
-        for (const Variant &v : variants) {
-            DepthmapOptions options;
-            options.glasses = v.glasses;
-            options.depth = 10;
-            options.midpoint = v.midpoint;
-            options.invert = v.invert;
-            options.blur = v.blurRadius > 0;
-            options.blurRadius = std::max(1, v.blurRadius);
-            const DepthmapResult result = ConvertDepthmap(picture, map, options);
-            ASSERT_EQ(result.outcome, DepthmapOutcome::Converted);
-            EXPECT_TRUE(SamePixels(result.image, ConvertDepthmap(picture, stretched, options).image))
-                << c.what << ": glasses " << v.glasses << " midpoint " << v.midpoint << " invert " << v.invert
-                << " blur " << v.blurRadius;
+        for (const auto &[map, kind] : {std::pair{colours, "colours"}, std::pair{greys(colours), "greys"},
+                                        std::pair{greyAndColourRows(colours), "grey and colour rows"}}) {
+            const Picture stretched = BilinearStretch(map, c.picture);
+            ASSERT_TRUE(SamePixels(WorkingDepthmap(picture, map, DepthmapOptions{}), stretched))
+                << c.what << ", " << kind;
+            for (const Variant &v : variants) {
+                DepthmapOptions options;
+                options.glasses = v.glasses;
+                options.depth = 10;
+                options.midpoint = v.midpoint;
+                options.invert = v.invert;
+                options.blur = v.blurRadius > 0;
+                options.blurRadius = std::max(1, v.blurRadius);
+                const DepthmapResult result = ConvertDepthmap(picture, map, options);
+                ASSERT_EQ(result.outcome, DepthmapOutcome::Converted);
+                EXPECT_TRUE(SamePixels(result.image, ConvertDepthmap(picture, stretched, options).image))
+                    << c.what << ", " << kind << ": glasses " << v.glasses << " midpoint " << v.midpoint << " invert "
+                    << v.invert << " blur " << v.blurRadius;
+            }
         }
     }
 }
