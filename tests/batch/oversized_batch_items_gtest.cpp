@@ -1,0 +1,211 @@
+// Batch runs and folder pickers ask nobody: a picture too large to open without asking is passed over
+// like one that does not load, and a run names such pictures in one note after its end.
+
+#include "BatchRunTest.h"
+
+#include "batch/BatchFolder.h"
+#include "batch/DepthBatchRun.h"
+#include "batch/DualBatchRun.h"
+#include "batch/SequentialBatchRun.h"
+
+#include "support/JpegFixtures.h"
+#include "support/OversizedPictures.h"
+#include "support/PixelFixtures.h"
+#include "support/ScriptedUiServices.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+/// A recorder that also places each message among the run's events.
+class HostInOrder : public BatchHostRecorder
+{
+public:
+    void Message(const QString &message, int icon) override
+    {
+        events << QStringLiteral("message");
+        BatchHostRecorder::Message(message, icon);
+    }
+};
+
+/// The names the note of a run gives, one a line after its text, as "a.jpg, b.jpg"; empty when the run
+/// gave none. Fails the test when the host heard anything else, or the note came before the run's end.
+std::string NamedInTheNote(const HostInOrder &host)
+{
+    if (host.messages.isEmpty()) {
+        EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
+        return {};
+    }
+    EXPECT_EQ(host.messages.size(), 1) << qPrintable(host.messages.join(QStringLiteral(" / ")));
+    EXPECT_EQ(host.events, (QStringList{"begin", "end", "message"}));
+    const QString &note = host.messages.first();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("0|"))) << qPrintable(note);
+    return note.section(QStringLiteral("\n\n"), -1).split(u'\n').join(QStringLiteral(", ")).toStdString();
+}
+
+class OversizedBatchItemsTest : public BatchRunTest
+{
+protected:
+    void SetUp() override { SetUpFolders({}); }
+
+    /// A fresh folder `name` filled from a pattern, one item per letter, named a, b, c ... in that
+    /// order: 'p' a small picture, 'b' a JPEG file of the largest size, 'm' an MPO file of two small
+    /// views, 'M' one of two views of the largest size, 'x' a text file.
+    QString Folder(const QString &name, const char *pattern)
+    {
+        const QString folder = Path(name);
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QByteArray largest = FlatGreyArithmeticJpeg(false);
+        for (int i = 0; pattern[i]; ++i) {
+            const QString stem = QStringLiteral("%1/%2").arg(folder).arg(QChar(u'a' + i));
+            const Picture picture = SolidPicture(16, 12, qRgb(40 * i, 200, 100));
+            switch (pattern[i]) {
+            case 'p':
+                EXPECT_TRUE(picture.save(stem + QStringLiteral(".png")));
+                break;
+            case 'b':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".jpg"), largest));
+                break;
+            case 'm':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(QtJpeg(picture, 90), QtJpeg(picture, 90))));
+                break;
+            case 'M':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(largest, largest)));
+                break;
+            default:
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".txt"), "not a picture"));
+                break;
+            }
+        }
+        return folder;
+    }
+
+    /// An empty destination folder.
+    QString Destination()
+    {
+        const QString folder = Path(QStringLiteral("dest"));
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return folder;
+    }
+};
+
+} // namespace
+
+TEST_F(OversizedBatchItemsTest, ADualRunPassesOverThemAndNamesThemOnceAfterItsEnd)
+{
+    struct Case
+    {
+        const char *what;
+        DualSource source;
+        const char *left;
+        const char *right;
+        int written;
+        const char *named;
+        const char *stopMessage; ///< what the MPO reader tells the user itself
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a left picture",                DualSource::DualFolders, "pbp",  "ppp", 2, "b.jpg",               ""},
+        {"a right picture",               DualSource::DualFolders, "ppp",  "pbp", 2, "b.jpg",               ""},
+        {"pictures on both sides",        DualSource::DualFolders, "bbp",  "ppb", 0, "a.jpg, b.jpg, c.jpg", ""},
+        {"none",                          DualSource::DualFolders, "ppp",  "ppp", 3, "",                    ""},
+        {"a side-by-side picture",        DualSource::SideBySide,  "pbp",  "",    2, "b.jpg",               ""},
+        {"an MPO file among MPO files and text",
+                                          DualSource::MpoFiles,    "mMxm", "",    2, "b.mpo",
+                                          "2|c.txt - Invalid MPO File. Lacking Header."},
+        {"none among MPO files and text", DualSource::MpoFiles,    "mxm",  "",    2, "",
+                                          "2|b.txt - Invalid MPO File. Lacking Header."},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        for (const bool overlap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (overlap ? ", decoded ahead" : ""));
+            DualBatchSettings settings;
+            settings.source = c.source;
+            settings.overlap = overlap;
+            settings.leftFolder = Folder(QStringLiteral("left"), c.left);
+            settings.rightFolder = Folder(QStringLiteral("right"), c.right);
+            settings.destination = Destination();
+            ui->messages.clear();
+            if (*c.stopMessage)
+                ui->expectMessage();
+            HostInOrder host;
+            const DualBatchResult result = RunDualBatch(settings, host);
+            EXPECT_EQ(result.written.size(), c.written);
+            EXPECT_EQ(NamedInTheNote(host), c.named);
+            EXPECT_EQ(ui->messages.join(QStringLiteral(" / ")).toStdString(), c.stopMessage);
+            EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+        }
+    }
+}
+
+TEST_F(OversizedBatchItemsTest, ASequentialRunPairsTheFramesAroundThemAndNamesThem)
+{
+    SequentialBatchSettings settings;
+    settings.source = Folder(QStringLiteral("frames"), "ppbpbp");
+    for (const bool overlap : {false, true}) {
+        SCOPED_TRACE(overlap ? "decoded ahead" : "decoded in turn");
+        settings.overlap = overlap;
+        settings.destination = Destination();
+        HostInOrder host;
+        const SequentialBatchResult result = RunSequentialBatch(settings, host);
+        // a with b, b with d, d with f.
+        EXPECT_EQ(result.written.size(), 3);
+        EXPECT_EQ(NamedInTheNote(host), "c.jpg, e.jpg");
+    }
+    HostInOrder host;
+    settings.source = Folder(QStringLiteral("frames"), "ppp");
+    settings.destination = Destination();
+    EXPECT_EQ(RunSequentialBatch(settings, host).written.size(), 2);
+    EXPECT_EQ(NamedInTheNote(host), "");
+}
+
+TEST_F(OversizedBatchItemsTest, ADepthRunPassesOverPicturesAndDepthMapsAlike)
+{
+    struct Case
+    {
+        const char *what;
+        const char *pictures;
+        const char *maps;
+        int written;
+        const char *named;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a picture",   "pbp", "ppp", 2, "b.jpg"},
+        {"a depth map", "ppp", "pbp", 2, "b.jpg"},
+        {"none",        "pp",  "pp",  2, ""},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        for (const bool overlap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (overlap ? ", decoded ahead" : ""));
+            DepthBatchSettings settings;
+            settings.overlap = overlap;
+            settings.imageFolder = Folder(QStringLiteral("pictures"), c.pictures);
+            settings.depthFolder = Folder(QStringLiteral("maps"), c.maps);
+            settings.destination = Destination();
+            HostInOrder host;
+            EXPECT_EQ(RunDepthBatch(settings, host).written.size(), c.written);
+            EXPECT_EQ(NamedInTheNote(host), c.named);
+        }
+    }
+}
+
+TEST_F(OversizedBatchItemsTest, FolderPickersTakeThemForPicturesThatDoNotLoadWithoutAWord)
+{
+    const QString folder = Folder(QStringLiteral("frames"), "bpp");
+    const SequentialPick pick = PickSequentialFrames(folder);
+    EXPECT_EQ(pick.startIndex, 2);
+    EXPECT_TRUE(pick.message.isEmpty());
+    EXPECT_TRUE(BatchFolderPreview(folder).isNull());
+    EXPECT_FALSE(BatchFolderPreview(Folder(QStringLiteral("pictures"), "pb")).isNull());
+    EXPECT_TRUE(ui->log.isEmpty()) << qPrintable(ui->report());
+}
