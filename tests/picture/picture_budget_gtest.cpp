@@ -8,7 +8,6 @@
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
-#include "picture/JpegDecode.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureBudget.h"
 #include "picture/PictureFile.h"
