@@ -4,6 +4,7 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app/WindowWork.h"
 #include "picture/FileTypes1.h"
 #include "picture/PictureFile.h"
 #include "picture/PictureFormats.h"
@@ -74,7 +75,7 @@ void frmSingleImage::mOpenPicture(const Picture &picture, const QString &file)
         // that file cannot be written the picture is not taken: nothing may name an empty file.
         TemporaryPictureFile kept;
         try {
-            kept = TemporaryPictureFile::Write(picture);
+            kept = WindowWork::Run([picture] { return TemporaryPictureFile::Write(picture); });
         } catch (const std::exception &) {
             Module1::ShowMessageBox(kErrorOpening, 2);
             return;
