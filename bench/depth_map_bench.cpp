@@ -3,13 +3,21 @@
 // beside one pass of the colour rule, and BM_DepthmapConvert/blur50 is to be read against
 // BM_GlassesConvertMBS/0 + BM_Blur/50. The conversions report progress as the window does.
 // BM_DepthmapConvertAgainstCombine gives the first ratio, and that of stretched maps, timed in pairs.
+// BM_DepthmapWindowConvert/blur50 presses "Convert" in the shown window with "Blur Depthmap" at 50, and
+// reports how long its thread went without handling events (max_stall_ms).
 #include "BenchPaired.h"
 #include "BenchRun.h"
 #include "BenchTiming.h"
+#include "StallProbe.h"
 
+#include "depth_map/frmDepthmapAnaglyph.h"
 #include "picture/DepthmapConvert.h"
 #include "picture/Picture.h"
 #include "picture/PictureKit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSlider>
 
 namespace {
 
@@ -126,6 +134,29 @@ void BM_DepthmapConvertAgainstCombine(benchmark::State &state)
 }
 BENCHMARK(BM_DepthmapConvertAgainstCombine)->DenseRange(0, 2)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+// The class, not its accessor function of the same name.
+using DepthmapWindow = class frmDepthmapAnaglyph;
+
+void BM_DepthmapWindowConvert_blur50(benchmark::State &state)
+{
+    // Built directly rather than through its accessor, and on screen, so that it paints as the user sees it.
+    auto *window = new DepthmapWindow();
+    ShowOnScreen(window);
+    window->SetupFromSingleImage(FullDepth(), Patterns(kWidth, kHeight).left, QStringLiteral("Bench"));
+    window->CheckBox4->setChecked(true);
+    window->Slider3->setValue(50);
+    TimeWithStallProbe(
+        state, [](benchmark::State &) {}, [window](benchmark::State &) { window->PushButton2_Action(); });
+    if (window->pImage.isNull())
+        state.SkipWithError("the window converted nothing");
+    window->isDirty = false;
+    delete window;
+}
+BENCHMARK(BM_DepthmapWindowConvert_blur50)->Name("BM_DepthmapWindowConvert/blur50")->Apply(PictureTiming);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return RunWithApplication<QApplication>(argc, argv);
+}

@@ -1,15 +1,21 @@
 // The stereo-pair window's conversion against the combiner alone, on the same 6000 x 4000 pair in the
 // same run: BM_DualImagesConvert / BM_GlassesConvertMBS/0 says what the window adds around the combiner
 // (the offset of the right view and black and white here) at each step of a slider drag.
+// BM_DualImagesOpenPair opens two 6000 x 4000 JPEG files into the shown window, left then right, and
+// BM_DualImagesOpenMpo a two-view MPO file of that size; each reports how long the window's thread went
+// without handling events (max_stall_ms).
+#include "AnsweringUi.h"
 #include "BenchPaired.h"
 #include "BenchRun.h"
 #include "BenchTiming.h"
+#include "StallProbe.h"
 
 #include "picture/Picture.h"
 #include "stereo_pair/frmDualImages.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -84,6 +90,75 @@ void BM_DualImagesConvertAgainstCombine(benchmark::State &state)
         });
 }
 BENCHMARK(BM_DualImagesConvertAgainstCombine)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+/// A two-view camera's files, made on first use and kept until the program ends: the views as two JPEG
+/// files and as one MPO file. Empty names when they could not be written.
+struct CameraFiles
+{
+    QTemporaryDir folder;
+    QString left;
+    QString right;
+    QString mpo;
+};
+
+const CameraFiles &Files()
+{
+    static const std::unique_ptr<CameraFiles> files = [] {
+        auto made = std::make_unique<CameraFiles>();
+        const QByteArray left = JpegBytes(SyntheticPhoto(kWidth, kHeight, 0, 1), 92);
+        const QByteArray right = JpegBytes(SyntheticPhoto(kWidth, kHeight, 40, 2), 92);
+        made->left = made->folder.filePath(QStringLiteral("left.jpg"));
+        made->right = made->folder.filePath(QStringLiteral("right.jpg"));
+        made->mpo = made->folder.filePath(QStringLiteral("pair.mpo"));
+        if (!WriteBytes(made->left, left) || !WriteBytes(made->right, right) ||
+            !WriteBytes(made->mpo, TwoViewMpo(left, right)))
+            made->left = made->right = made->mpo = QString();
+        return made;
+    }();
+    return *files;
+}
+
+/// Runs `open` on an emptied, shown window once per iteration, with the open dialogs answering `files`
+/// in turn, under the stall probe.
+template <class Open> void TimeOpening(benchmark::State &state, const QStringList &files, Open open)
+{
+    if (files.contains(QString())) {
+        state.SkipWithError("the files could not be written");
+        return;
+    }
+    auto *answering = new AnsweringUi;
+    std::unique_ptr<UiServices> before = SetUiServices(std::unique_ptr<UiServices>(answering));
+    // Built directly rather than through its accessor, and on screen, so that it paints as the user sees it.
+    auto *window = new DualImagesWindow();
+    ShowOnScreen(window);
+    TimeWithStallProbe(
+        state,
+        [&](benchmark::State &) {
+            window->pLeft = window->pRight = window->pImage = Picture();
+            answering->files = files;
+        },
+        [&](benchmark::State &) { open(*window); });
+    if (window->pImage.size() != QSize(kWidth, kHeight) || !answering->messages.isEmpty())
+        state.SkipWithError("the pair did not open");
+    window->isDirty = false;
+    delete window;
+    SetUiServices(std::move(before));
+}
+
+void BM_DualImagesOpenPair(benchmark::State &state)
+{
+    TimeOpening(state, {Files().left, Files().right}, [](DualImagesWindow &window) {
+        window._mnuOpenLeftPicture_Action();
+        window._mnuOpenRightPicture_Action();
+    });
+}
+BENCHMARK(BM_DualImagesOpenPair)->Apply(PictureTiming);
+
+void BM_DualImagesOpenMpo(benchmark::State &state)
+{
+    TimeOpening(state, {Files().mpo}, [](DualImagesWindow &window) { window._mnuOpenMPO_Action(); });
+}
+BENCHMARK(BM_DualImagesOpenMpo)->Apply(PictureTiming);
 
 } // namespace
 

@@ -2,15 +2,20 @@
 // the same run: BM_SingleImageConvert (a whole-picture selection, depth 5, feather 20, the undo copy
 // written meanwhile, as the window does) is to be read against 3 x BM_GlassesConvertMBS/0 + BM_Blur/20 +
 // BM_UndoPng. BM_ColorRegion times the growing of a one-colour region over the whole picture alone,
-// against BM_GlassesConvertMBS/0.
+// against BM_GlassesConvertMBS/0. BM_SingleImageWindowConvert presses "Convert" in the shown window on a
+// 6000 x 4000 document, and reports how long its thread went without handling events (max_stall_ms).
 #include "BenchRun.h"
 #include "BenchTiming.h"
+#include "StallProbe.h"
 
 #include "picture/Picture.h"
 #include "picture/PictureKit.h"
 #include "single_image/ColorRegion.h"
 #include "single_image/DepthConversion.h"
 #include "single_image/TemporaryPictureFile.h"
+#include "single_image/frmSingleImage.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -72,6 +77,26 @@ void BM_ColorRegion(benchmark::State &state)
 }
 BENCHMARK(BM_ColorRegion)->Apply(PictureTiming);
 
+// The class, not its accessor function of the same name.
+using SingleImageWindow = class frmSingleImage;
+
+void BM_SingleImageWindowConvert(benchmark::State &state)
+{
+    // Built directly rather than through its accessor, and on screen, so that it paints as the user sees it.
+    auto *window = new SingleImageWindow();
+    ShowOnScreen(window);
+    window->mOpenPicture(Patterns(6000, 4000).left, QString());
+    TimeWithStallProbe(
+        state, [window](benchmark::State &) { window->mSelectAll(); },
+        [window](benchmark::State &) { window->PushButton2_Action(); });
+    window->isDirty = false;
+    delete window;
+}
+BENCHMARK(BM_SingleImageWindowConvert)->Apply(PictureTiming);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return RunWithApplication<QApplication>(argc, argv);
+}
