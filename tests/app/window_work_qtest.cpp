@@ -27,7 +27,7 @@ constexpr int kHeldMs = 30000;
 
 /// Work that keeps its pool thread until the window's thread lets it go, so that what a test does in
 /// between happens while the work runs.
-class Hold
+class Hold : public QObject
 {
 public:
     /// On the pool thread: true once let go.
@@ -44,10 +44,11 @@ private:
     QSemaphore myGo;
 };
 
-/// Runs `during` on the window's thread once the work has begun (it is then waiting for the hold).
-template <class During> void WhileHeld(During during)
+/// Runs `during` on the window's thread once the work has begun (it is then waiting for `hold`), unless
+/// the hold is gone by then.
+template <class During> void WhileHeld(const Hold &hold, During during)
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), during);
+    QTimer::singleShot(0, &hold, during);
 }
 
 /// A top-level window with a button, a text field, a slider and a shortcut, counting what reaches them.
@@ -194,15 +195,18 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Settle();
-        const int paintsBefore = window.paints;
-        bool timerFired = false;
-        WhileHeld([&] {
-            timerFired = true;
+        Hold hold;
+        int paintsBefore = 0;
+        WhileHeld(hold, [&] {
+            // Only a paint asked for from here on counts.
+            window.painted.tryAcquire(window.painted.available());
+            paintsBefore = window.paints;
             window.update();
+            hold.LetGo();
         });
-        const bool paintedMeanwhile = WindowWork::Run([&window] { return window.painted.tryAcquire(1, kHeldMs); });
+        const bool paintedMeanwhile =
+            WindowWork::Run([&] { return hold.Wait() && window.painted.tryAcquire(1, kHeldMs); });
         QVERIFY(paintedMeanwhile);
-        QVERIFY(timerFired);
         QVERIFY(window.paints > paintsBefore);
     }
 
@@ -210,7 +214,7 @@ private slots:
     {
         Hold outer;
         int inner = 0;
-        WhileHeld([&] {
+        WhileHeld(outer, [&] {
             inner = WindowWork::Run([] { return 5; });
             QVERIFY(WindowWork::IsRunning());
             outer.LetGo();
@@ -236,7 +240,7 @@ private slots:
         TestWindow window;
         QVERIFY(ShowActive(window));
         Hold hold;
-        WhileHeld([&] {
+        WhileHeld(hold, [&] {
             ActOnEverything(window);
             hold.LetGoAfterPostedEvents();
         });
@@ -266,7 +270,7 @@ private slots:
         QTest::mousePress(window.button, Qt::LeftButton);
         QVERIFY(window.button->isDown());
         Hold hold;
-        WhileHeld([&] {
+        WhileHeld(hold, [&] {
             QTest::mouseRelease(window.button, Qt::LeftButton);
             hold.LetGoAfterPostedEvents();
         });
@@ -285,7 +289,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Hold hold;
         bool closedAtOnce = true;
-        WhileHeld([&] {
+        WhileHeld(hold, [&] {
             closedAtOnce = window.close();
             QCoreApplication::postEvent(&window, new QCloseEvent);
             hold.LetGoAfterPostedEvents();
@@ -305,7 +309,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Hold hold;
-        WhileHeld([&] {
+        WhileHeld(hold, [&] {
             window.close();
             hold.LetGoAfterPostedEvents();
         });
@@ -330,7 +334,7 @@ private slots:
 
         Hold hold;
         auto *gone = new QObject;
-        WhileHeld([&] {
+        WhileHeld(hold, [&] {
             WindowWork::AfterWork(QCoreApplication::instance(), [&done] { done << QStringLiteral("after"); });
             WindowWork::AfterWork(gone, [&done] { done << QStringLiteral("gone"); });
             delete gone;
