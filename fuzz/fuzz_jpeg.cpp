@@ -1,18 +1,63 @@
-// Decodes arbitrary bytes as a JPEG file: the decoder may refuse them or hand them on, but whatever it
-// gives back must be a picture of the working kind within the side limit, and it must never crash.
-#include "picture/JpegDecode.h"
+// Decodes arbitrary bytes as a JPEG file, as the program does: the size the header declares is read
+// first, and only a picture within the fuzzing budget is decoded. The decoder may refuse the bytes or
+// hand them on, but whatever it gives back must be a picture of the working kind of the declared size,
+// and the same picture when the bytes arrive a few at a time; it must never crash.
+#include "FuzzBudget.h"
 
+#include "picture/JpegDecode.h"
+#include "picture/JpegHeader.h"
+#include "picture/PictureBudget.h"
+
+#include <QBuffer>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+void Require(bool condition, const char *what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz_jpeg: %s\n", what);
+    std::abort();
+}
+
+std::optional<QSize> DeclaredSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return JpegDeclaredSize(buffer);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::optional<Picture> picture = DecodeJpeg(bytes);
-    if (!picture || picture->isNull())
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::optional<QSize> declared = DeclaredSize(bytes);
+    if (!declared)
         return 0;
-    if (picture->format() != QImage::Format_RGB32 || picture->width() < 1 || picture->height() < 1 ||
-        picture->width() > kMaxPictureSide || picture->height() > kMaxPictureSide)
-        std::abort();
+    Require(declared->width() > 0 && declared->height() > 0, "a declared side of 0");
+    if (PictureBytes(*declared) > kFuzzBudgetBytes)
+        return 0;
+
+    const std::optional<Picture> picture = DecodeJpeg(bytes);
+    if (picture && !picture->isNull()) {
+        Require(picture->format() == QImage::Format_RGB32, "a picture not of the working kind");
+        Require(picture->size() == *declared, "a picture of another size than its header declared");
+    }
+
+    // Bytes read from a file arrive in pieces of any length; the size of the input picks one here.
+    const qsizetype step = 1 + qsizetype(size % 509);
+    const ArrivingBytes arriving{bytes.constData(), [&](qsizetype had) { return std::min(bytes.size(), had + step); }};
+    const std::optional<Picture> arrived = DecodeJpeg(arriving);
+    Require(arrived.has_value() == picture.has_value(), "bytes arriving in pieces handed on differently");
+    if (picture)
+        Require(*arrived == *picture, "bytes arriving in pieces decoded differently");
     return 0;
 }

@@ -38,10 +38,20 @@ if [ "${QUENDREL_SANITIZE_TOO:-0}" = 1 ]; then
 fi
 
 if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
+    # The JPEG decoder is fuzzed inside an instrumented libjpeg-turbo, built from Debian's source of the
+    # installed version; where Debian's archive cannot be reached, the system's copy decodes without guiding
+    # the fuzzers.
+    if jpeg_prefix=$(bash tools/build-fuzz-libjpeg.sh build-fuzz/libjpeg-turbo); then
+        jpeg_options=(-UJPEG_LIBRARY -DJPEG_INCLUDE_DIR="$jpeg_prefix/include"
+                      -DJPEG_LIBRARY_RELEASE="$jpeg_prefix/lib/libjpeg.a")
+    else
+        echo "warning: no instrumented libjpeg-turbo; fuzz_jpeg and fuzz_picture see no coverage inside it" >&2
+        jpeg_options=(-UJPEG_LIBRARY -UJPEG_INCLUDE_DIR -UJPEG_LIBRARY_RELEASE)
+    fi
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_FUZZ=ON \
-        -DQUENDREL_BUILD_TESTS=OFF -DQUENDREL_BUILD_TOOLS=OFF
+        -DQUENDREL_BUILD_TESTS=OFF -DQUENDREL_BUILD_TOOLS=OFF "${jpeg_options[@]}"
     # Only the fuzz programs and the libraries of their parsers.
-    cmake --build build-fuzz -j"$jobs" --target fuzz_ini fuzz_jpeg fuzz_mpo fuzz_page_setup fuzz_whole_picture
+    cmake --build build-fuzz -j"$jobs" --target fuzz_ini fuzz_jpeg fuzz_mpo fuzz_page_setup fuzz_picture fuzz_whole_picture
     for target in build-fuzz/fuzz/fuzz_*; do
         [ -f "$target" ] && [ -x "$target" ] || continue
         name=$(basename "$target")
@@ -50,11 +60,16 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
         seeds=()
         [ -d "fuzz/seeds/$name" ] && seeds+=("fuzz/seeds/$name")
         [ "$name" = fuzz_mpo ] && seeds+=("../shared/testdata/mpo")
+        # Whole files of every format: the JPEG and MPO seeds too, but no camera file, whose size would
+        # make every input as long.
+        [ "$name" = fuzz_picture ] && seeds+=("fuzz/seeds/fuzz_jpeg" "fuzz/seeds/fuzz_mpo")
         echo "== $name for ${QUENDREL_FUZZ_SECONDS} s"
-        # A picture at the side limit is a 4.3 GB allocation that a refused decode never touches: allowed,
-        # while the memory really used stays under the RSS limit.
-        "$target" -max_total_time="$QUENDREL_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=4400 \
-            "$corpus" "${seeds[@]}"
+        # The targets decode only pictures whose declared size is within their own small budget, so a
+        # reader that allocates more than its picture declares, or a parser that grows without end, meets
+        # these limits: a small file that takes a gigabyte is a finding. An input that fails is kept in the
+        # build folder, named after its target, rather than among the sources.
+        "$target" -max_total_time="$QUENDREL_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=1024 \
+            -artifact_prefix="build-fuzz/$name-" "$corpus" "${seeds[@]}"
     done
 fi
 

@@ -1,0 +1,140 @@
+// The whole way the program opens a picture file, on arbitrary bytes written to a file: the size probe
+// reads the header alone, and only a picture the probe finds within the fuzzing budget is decoded,
+// through whichever reader its content calls for (our JPEG decoder, Qt's readers and their plugins).
+// Likewise an MPO file: its probe, then its two views. A decoded picture must have the size its probe
+// declared, sides within the limit, and nothing may crash or allocate more than the declared size needs.
+#include "FuzzBudget.h"
+
+#include "picture/MpoFrames.h"
+#include "picture/OpenMPOFile.h"
+#include "picture/PictureFile.h"
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryFile>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The MPO reader looks for the index among the first 256 KB of a file only when the file is larger,
+// and then decodes the views while the rest is still being read: a copy padded past those bytes with
+// zeros takes that way.
+constexpr qint64 kPaddedMpoSize = (qint64(256) << 10) + 4096;
+
+void Require(bool condition, const char *what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz_picture: %s\n", what);
+    std::abort();
+}
+
+bool SidesWithinLimit(QSize size)
+{
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxPictureSide &&
+           size.height() <= kMaxPictureSide;
+}
+
+/// @brief A file of this process's own, rewritten with each input; in memory where the system offers
+///        a memory-backed folder, so that the disk is not written thousands of times a second.
+class InputFile
+{
+public:
+    InputFile() : myFile(Folder() + QStringLiteral("/fuzz_picture-XXXXXX"))
+    {
+        Require(myFile.open(), "no temporary file for the inputs");
+    }
+
+    /// Writes `bytes`, followed by zeros up to `size` bytes, and gives the file's path. Nothing of an
+    /// earlier input stays behind, so that an input found failing fails again on its own.
+    QString Write(QByteArrayView bytes, qint64 size)
+    {
+        Require(myFile.resize(0) && myFile.seek(0) && myFile.write(bytes.data(), bytes.size()) == bytes.size() &&
+                    myFile.flush() && myFile.resize(size),
+                "the input could not be written to its file");
+        return myFile.fileName();
+    }
+
+private:
+    static QString Folder()
+    {
+        const QFileInfo shared(QStringLiteral("/dev/shm"));
+        return shared.isDir() && shared.isWritable() ? shared.filePath() : QDir::tempPath();
+    }
+
+    QTemporaryFile myFile;
+};
+
+void CheckPicture(const QString &path)
+{
+    const PictureProbe probe = ProbePictureFile(path);
+    if (probe.failure != OpenFailure::None)
+        return;
+    Require(SidesWithinLimit(probe.size), "a probe beyond the side limit");
+    Require(probe.bytes == PictureBytes(probe.size), "a probe whose memory is not its size's");
+    if (probe.bytes > kFuzzBudgetBytes)
+        return;
+    const DecodedPicture decoded = DecodePictureFile(path);
+    if (decoded.failure != OpenFailure::None) {
+        Require(decoded.picture.isNull(), "a picture from a decode that failed");
+        return;
+    }
+    Require(decoded.picture.size() == probe.size, "a picture of another size than its probe declared");
+}
+
+void CheckMpo(const QString &path)
+{
+    const Module1::MpoProbe mpo = Module1::ProbeMPOFile(path);
+    const PictureProbe &probe = mpo.probe;
+    if (probe.failure != OpenFailure::None)
+        return;
+    Require(SidesWithinLimit(probe.size), "an MPO probe beyond the side limit");
+    Require(probe.bytes > PictureBytes(probe.size) && probe.bytes <= 2 * PictureBytes(probe.size),
+            "an MPO probe whose memory is not two views' with the larger one's size");
+    if (probe.bytes > kFuzzBudgetBytes)
+        return;
+    const Module1::MpoViews views = Module1::OpenMPOFile(path, kFuzzBudgetBytes);
+    if (views.failure != OpenFailure::None) {
+        Require(views.left.isNull() && views.right.isNull(), "views from an MPO file that failed");
+        return;
+    }
+    for (const Picture &view : {views.left, views.right}) {
+        Require(view.format() == QImage::Format_RGB32, "an MPO view not of the working kind");
+        Require(SidesWithinLimit(view.size()), "an MPO view beyond the side limit");
+    }
+    Require(PictureBytes(views.left.size()) + PictureBytes(views.right.size()) <= kFuzzBudgetBytes,
+            "MPO views beyond the memory they were allowed");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Without Qt's image plugins the fuzzer would only ever meet Qt's built-in readers, and say nothing.
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const char *format : {"gif", "ico", "jpeg", "tiff", "webp"}) {
+        if (!formats.contains(format)) {
+            std::fprintf(stderr, "fuzz_picture: Qt reads no %s pictures here: its image plugins are missing\n", format);
+            std::exit(1);
+        }
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static InputFile file;
+    static InputFile padded;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString path = file.Write(bytes, bytes.size());
+    CheckPicture(path);
+    CheckMpo(path);
+    if (bytes.size() < kPaddedMpoSize && FindMpoFramesByIndex(bytes, kPaddedMpoSize))
+        CheckMpo(padded.Write(bytes, kPaddedMpoSize));
+    return 0;
+}
