@@ -3,6 +3,7 @@
 #include "LayoutFont.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
 
@@ -16,6 +17,20 @@ QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place, Qt::
     if (points > 0)
         label->setFont(LayoutFont(label->font(), points));
     return label;
+}
+
+QRect InsideBox(const QWidget *box, const QRect &place)
+{
+    return place.translated(-box->pos());
+}
+
+QGroupBox *MakeGroupBox(QWidget *parent, const QString &title, const QRect &place, int points)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setGeometry(place);
+    if (points > 0)
+        box->setFont(LayoutFont(box->font(), points));
+    return box;
 }
 
 QCheckBox *MakeCheckBox(QWidget *parent, const QString &text, const QRect &place, bool checked)
