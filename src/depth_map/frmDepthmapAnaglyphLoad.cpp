@@ -168,12 +168,11 @@ void frmDepthmapAnaglyph::CropConverted()
         Ui().msgBox(QStringLiteral("Please convert the images before cropping."));
         return;
     }
-    Module1::gPicture = pImage.copy();
-    Module1::gPicture2 = pImage.copy();
     // A cancelled or failed crop keeps the result as it was; a failure is reported, not swallowed.
     try {
-        if (RunDualPictureCrop(this) == CropResult::Cropped)
-            pImage = Module1::ConvertPictureTo32Bit(Module1::gPicture);
+        const CropOutcome crop = RunDualPictureCrop(this, pImage);
+        if (crop.result == CropResult::Cropped)
+            pImage = Module1::ConvertPictureTo32Bit(crop.first);
     } catch (const std::exception &error) {
         ShowErrorReport(error);
     }

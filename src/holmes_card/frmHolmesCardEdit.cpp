@@ -50,10 +50,9 @@ void frmHolmesCard::CropPair(std::optional<QPoint> alignment)
         Ui().msgBox(kSelectBeforeCropping);
         return;
     }
-    Module1::gPicture = pLeft.copy();
-    Module1::gPicture2 = alignment ? CardPair::ShiftedWithinFrame(pRight, *alignment) : pRight.copy();
-    Module1::gHitCancel = false;
-    switch (RunDualPictureCrop(this)) {
+    const Picture right = alignment ? CardPair::ShiftedWithinFrame(pRight, *alignment) : pRight;
+    const CropOutcome crop = RunDualPictureCrop(this, pLeft, right);
+    switch (crop.result) {
     case CropResult::Cancelled:
         return;
     case CropResult::Failed: {
@@ -65,8 +64,8 @@ void frmHolmesCard::CropPair(std::optional<QPoint> alignment)
     case CropResult::Cropped:
         break;
     }
-    pLeft = Module1::gPicture.copy();
-    pRight = Module1::gPicture2.copy();
+    pLeft = crop.first;
+    pRight = crop.second;
     Canvas1->repaint();
     Canvas2->repaint();
     if (alignment) {

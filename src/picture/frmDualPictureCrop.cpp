@@ -1,10 +1,8 @@
 #include "frmDualPictureCrop.h"
 
 #include "CropPixels.h"
-#include "app/LayoutFont.h"
-
 #include "ShippedPictures.h"
-#include "app/Module1.h"
+#include "app/LayoutControls.h"
 #include "app/UiServices.h"
 
 #include <QLabel>
@@ -19,12 +17,10 @@ namespace {
 
 constexpr QSize kDesignSize{800, 654};
 
-QLabel *MakeLabel(QWidget *parent, const QString &text)
+QLabel *MakeSizeLabel(QWidget *parent, const QString &text, const QRect &place)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(LayoutFont(label->font(), 12));
+    QLabel *label = LayoutControls::MakeLabel(parent, text, place, Qt::AlignLeft, 12);
     label->setStyleSheet(QStringLiteral("color: black;"));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 
@@ -36,54 +32,50 @@ QRegion SelectionRegion(const std::optional<CropSelection> &selection)
 
 } // namespace
 
-CropResult RunDualPictureCrop(QWidget *parent)
+CropOutcome RunDualPictureCrop(QWidget *parent, const Picture &first, const Picture &second)
 {
-    frmDualPictureCrop dialog(parent);
+    frmDualPictureCrop dialog(first, second, parent);
     Ui().showModal(dialog);
     return dialog.outcome();
 }
 
-frmDualPictureCrop::frmDualPictureCrop(QWidget *parent) : QDialog(parent)
+frmDualPictureCrop::frmDualPictureCrop(const Picture &first, const Picture &second, QWidget *parent)
+    : QDialog(parent), myFirst(first), mySecond(second)
 {
     setWindowTitle(QStringLiteral("Crop"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
-    Canvas1 = new QWidget(this);
-    Canvas1->setGeometry(0, 0, kCropPreviewLimit.width(), kCropPreviewLimit.height());
-    Canvas1->setFocusPolicy(Qt::NoFocus);
+    previewCanvas = new QWidget(this);
+    previewCanvas->setGeometry(0, 0, kCropPreviewLimit.width(), kCropPreviewLimit.height());
+    previewCanvas->setFocusPolicy(Qt::NoFocus);
     // Every paint covers its whole area from the composed preview, so nothing needs erasing first.
-    Canvas1->setAttribute(Qt::WA_OpaquePaintEvent);
-    Canvas1->installEventFilter(this);
-    Canvas1_Open();
+    previewCanvas->setAttribute(Qt::WA_OpaquePaintEvent);
+    previewCanvas->installEventFilter(this);
+    if (const std::optional<QCursor> cursor = Crosshair1())
+        previewCanvas->setCursor(*cursor);
 
-    PushButton1 = new QPushButton(QStringLiteral("Crop and Close"), this);
-    PushButton1->setDefault(true);
-    PushButton1->setEnabled(false);
-    connect(PushButton1, &QPushButton::clicked, this, &frmDualPictureCrop::PushButton1_Action);
-    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    PushButton2->setAutoDefault(false);
-    connect(PushButton2, &QPushButton::clicked, this, &frmDualPictureCrop::PushButton2_Action);
-    Label1 = MakeLabel(this, QStringLiteral("Width:"));
-    Label2 = MakeLabel(this, QStringLiteral("Height:"));
+    cropButton = new QPushButton(QStringLiteral("Crop and Close"), this);
+    cropButton->setDefault(true);
+    cropButton->setEnabled(false);
+    connect(cropButton, &QPushButton::clicked, this, &frmDualPictureCrop::OnCropClicked);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setAutoDefault(false);
+    connect(cancelButton, &QPushButton::clicked, this, &frmDualPictureCrop::OnCancelClicked);
+    widthLabel = MakeSizeLabel(this, QStringLiteral("Width:"), {307, 614, 80, 20});
+    heightLabel = MakeSizeLabel(this, QStringLiteral("Height:"), {413, 613, 80, 20});
 
-    Event_Open();
-}
-
-void frmDualPictureCrop::Event_Open()
-{
-    RequirePicture(Module1::gPicture, "The picture to crop");
-    myFit = FitCropPreview(Module1::gPicture.size());
-    const Picture pleft = PreviewLayer(Module1::gPicture, myFit.preview);
-    const Picture pRight = Module1::gPicture2.isNull() ? pleft : PreviewLayer(Module1::gPicture2, myFit.preview);
-    pPreview = ComposeCropPreview(pleft, pRight);
+    ComposePreview();
     PlaceControls();
 }
 
-void frmDualPictureCrop::Canvas1_Open()
+void frmDualPictureCrop::ComposePreview()
 {
-    if (const std::optional<QCursor> cursor = Crosshair1())
-        Canvas1->setCursor(*cursor);
+    RequirePicture(myFirst, "The picture to crop");
+    myFit = FitCropPreview(myFirst.size());
+    const Picture pleft = PreviewLayer(myFirst, myFit.preview);
+    const Picture pRight = mySecond.isNull() ? pleft : PreviewLayer(mySecond, myFit.preview);
+    pPreview = ComposeCropPreview(pleft, pRight);
 }
 
 void frmDualPictureCrop::PlaceControls()
@@ -92,15 +84,15 @@ void frmDualPictureCrop::PlaceControls()
     // the dialog then grows so that the buttons stay below the preview.
     const int dx = std::max(0, myFit.preview.width() - kCropPreviewLimit.width());
     const int dy = std::max(0, myFit.preview.height() - kCropPreviewLimit.height());
-    Canvas1->setGeometry(QRect(QPoint(0, 0), myFit.preview));
-    PushButton1->setGeometry(657 + dx, 612 + dy, 123, 22);
-    PushButton2->setGeometry(20, 612 + dy, 80, 22);
-    Label1->setGeometry(307, 614 + dy, 80, 20);
-    Label2->setGeometry(413, 613 + dy, 80, 20);
+    previewCanvas->setGeometry(QRect(QPoint(0, 0), myFit.preview));
+    cropButton->setGeometry(657 + dx, 612 + dy, 123, 22);
+    cancelButton->setGeometry(20, 612 + dy, 80, 22);
+    widthLabel->setGeometry(307, 614 + dy, 80, 20);
+    heightLabel->setGeometry(413, 613 + dy, 80, 20);
     setFixedSize(kDesignSize + QSize(dx, dy));
 }
 
-bool frmDualPictureCrop::Canvas1_MouseDown(int x, int y)
+bool frmDualPictureCrop::OnPreviewMouseDown(int x, int y)
 {
     mySelection.reset();
     mx = x;
@@ -108,31 +100,31 @@ bool frmDualPictureCrop::Canvas1_MouseDown(int x, int y)
     return true;
 }
 
-void frmDualPictureCrop::Canvas1_MouseDrag(int x, int y)
+void frmDualPictureCrop::OnPreviewMouseDrag(int x, int y)
 {
     const bool square = Ui().keyboardModifiers().testFlag(Qt::ShiftModifier);
     mySelection = DragSelection(QPoint(mx, my), QPoint(x, y), myFit.preview, square);
-    Label1->setText(QStringLiteral("Width: %1").arg(mySelection->width()));
-    Label2->setText(QStringLiteral("Height: %1").arg(mySelection->height()));
+    widthLabel->setText(QStringLiteral("Width: %1").arg(mySelection->width()));
+    heightLabel->setText(QStringLiteral("Height: %1").arg(mySelection->height()));
     RefreshSelection();
 }
 
-void frmDualPictureCrop::Canvas1_MouseUp(int x, int y)
+void frmDualPictureCrop::OnPreviewMouseUp(int x, int y)
 {
     if (mySelection && mySelection->isEmpty())
         mySelection.reset();
-    PushButton1->setEnabled(mySelection.has_value());
+    cropButton->setEnabled(mySelection.has_value());
     RefreshSelection();
 }
 
 void frmDualPictureCrop::RefreshSelection()
 {
     const QRegion now = SelectionRegion(mySelection);
-    Canvas1->update(myPainted | now);
+    previewCanvas->update(myPainted | now);
     myPainted = now;
 }
 
-void frmDualPictureCrop::Canvas1_Paint(QPainter &g)
+void frmDualPictureCrop::OnPreviewPaint(QPainter &g)
 {
     if (pPreview.isNull())
         return;
@@ -144,45 +136,42 @@ void frmDualPictureCrop::Canvas1_Paint(QPainter &g)
         g.drawImage(mySelection->rect().intersected(pPreview.rect()).topLeft(), shaded);
 }
 
-void frmDualPictureCrop::PushButton1_Action()
+void frmDualPictureCrop::OnCropClicked()
 {
     if (!mySelection)
         return;
-    // Both cut-outs are made before either global changes, so a failure leaves the caller's pictures.
+    // Both cut-outs are made before the outcome holds either, so a failure hands back neither.
     try {
-        const QRect area = CropArea(*mySelection, myFit, Module1::gPicture.size());
-        const Picture first = CutOut(Module1::gPicture, area);
-        const Picture second = Module1::gPicture2.isNull() ? Picture() : CutOut(Module1::gPicture2, area);
-        Module1::gPicture = first;
-        Module1::gPicture2 = second;
-        myOutcome = CropResult::Cropped;
+        const QRect area = CropArea(*mySelection, myFit, myFirst.size());
+        Picture first = CutOut(myFirst, area);
+        Picture second = mySecond.isNull() ? Picture() : CutOut(mySecond, area);
+        myOutcome = {CropResult::Cropped, std::move(first), std::move(second)};
         done(QDialog::Accepted);
     } catch (const std::exception &) {
-        myOutcome = CropResult::Failed;
+        myOutcome = {CropResult::Failed, {}, {}};
         done(QDialog::Rejected);
     }
 }
 
-void frmDualPictureCrop::PushButton2_Action()
+void frmDualPictureCrop::OnCancelClicked()
 {
-    Module1::gHitCancel = true;
-    myOutcome = CropResult::Cancelled;
+    myOutcome = {CropResult::Cancelled, {}, {}};
     QDialog::reject();
 }
 
 void frmDualPictureCrop::reject()
 {
-    PushButton2_Action();
+    OnCancelClicked();
 }
 
 bool frmDualPictureCrop::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != Canvas1)
+    if (watched != previewCanvas)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Paint: {
-        QPainter g(Canvas1);
-        Canvas1_Paint(g);
+        QPainter g(previewCanvas);
+        OnPreviewPaint(g);
         return true;
     }
     case QEvent::MouseButtonPress:
@@ -191,11 +180,11 @@ bool frmDualPictureCrop::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint at = mouse->position().toPoint();
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-            return Canvas1_MouseDown(at.x(), at.y());
+            return OnPreviewMouseDown(at.x(), at.y());
         if (event->type() == QEvent::MouseMove && mouse->buttons().testFlag(Qt::LeftButton))
-            Canvas1_MouseDrag(at.x(), at.y());
+            OnPreviewMouseDrag(at.x(), at.y());
         else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
-            Canvas1_MouseUp(at.x(), at.y());
+            OnPreviewMouseUp(at.x(), at.y());
         return true;
     }
     default:

@@ -201,19 +201,15 @@ void frmDualImages::mCrop()
     const Picture right = pRight;
     bool failed = false;
     try {
-        Module1::gPicture = left;
-        Module1::gPicture2 = right;
-        const CropResult result = RunDualPictureCrop(this);
-        if (result == CropResult::Cropped) {
-            pLeft = Module1::gPicture;
-            pRight = Module1::gPicture2;
+        const CropOutcome crop = RunDualPictureCrop(this, left, right);
+        if (crop.result == CropResult::Cropped) {
+            pLeft = crop.first;
+            pRight = crop.second;
         }
-        failed = result == CropResult::Failed;
+        failed = crop.result == CropResult::Failed;
     } catch (const std::exception &) {
         failed = true;
     }
-    Module1::gPicture = Picture();
-    Module1::gPicture2 = Picture();
     if (failed) {
         // The pair is as it was, so its previews stand; only the result shows the error.
         pLeft = left;
@@ -233,17 +229,13 @@ void frmDualImages::CropConverted()
         return;
     }
     try {
-        Module1::gPicture = pImage;
-        Module1::gPicture2 = Picture();
-        const CropResult result = RunDualPictureCrop(this);
-        if (result == CropResult::Cropped)
-            pImage = Module1::gPicture;
-        else if (result == CropResult::Failed)
+        const CropOutcome crop = RunDualPictureCrop(this, pImage);
+        if (crop.result == CropResult::Cropped)
+            pImage = crop.first;
+        else if (crop.result == CropResult::Failed)
             pImage = ConvertErrorCopy();
     } catch (const std::exception &) {
         pImage = ConvertErrorCopy();
     }
-    Module1::gPicture = Picture();
-    Module1::gPicture2 = Picture();
     RefreshNow(Canvas3);
 }

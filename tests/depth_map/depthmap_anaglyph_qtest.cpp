@@ -367,10 +367,10 @@ private slots:
 
         ui->expectModal([](QDialog &dialog) {
             auto &crop = static_cast<frmDualPictureCrop &>(dialog);
-            crop.Canvas1_MouseDown(0, 0);
-            crop.Canvas1_MouseDrag(80, 40);
-            crop.Canvas1_MouseUp(80, 40);
-            crop.PushButton1->click();
+            crop.OnPreviewMouseDown(0, 0);
+            crop.OnPreviewMouseDrag(80, 40);
+            crop.OnPreviewMouseUp(80, 40);
+            crop.cropButton->click();
             return int(QDialog::Accepted);
         });
         Choose(w, "mnuDepthCropConverted");

@@ -554,8 +554,9 @@ private slots:
         // Cancelled: nothing changes.
         Picture handed;
         ui->expectModal([&handed](QDialog &dialog) {
-            handed = Module1::gPicture2;
-            static_cast<frmDualPictureCrop &>(dialog).PushButton2->click();
+            auto &crop = static_cast<frmDualPictureCrop &>(dialog);
+            handed = crop.second();
+            crop.cancelButton->click();
             return int(QDialog::Rejected);
         });
         Choose(w, "mnuCropWithAlignment");
@@ -568,10 +569,10 @@ private slots:
 
         ui->expectModal([](QDialog &dialog) {
             auto &crop = static_cast<frmDualPictureCrop &>(dialog);
-            crop.Canvas1_MouseDown(40, 10);
-            crop.Canvas1_MouseDrag(140, 60);
-            crop.Canvas1_MouseUp(140, 60);
-            crop.PushButton1->click();
+            crop.OnPreviewMouseDown(40, 10);
+            crop.OnPreviewMouseDrag(140, 60);
+            crop.OnPreviewMouseUp(140, 60);
+            crop.cropButton->click();
             return int(QDialog::Accepted);
         });
         Choose(w, "mnuCropWithAlignment");

@@ -79,10 +79,10 @@ private:
     {
         return [from, to](QDialog &dialog) {
             auto &crop = static_cast<frmDualPictureCrop &>(dialog);
-            crop.Canvas1_MouseDown(from.x(), from.y());
-            crop.Canvas1_MouseDrag(to.x(), to.y());
-            crop.Canvas1_MouseUp(to.x(), to.y());
-            crop.PushButton1->click();
+            crop.OnPreviewMouseDown(from.x(), from.y());
+            crop.OnPreviewMouseDrag(to.x(), to.y());
+            crop.OnPreviewMouseUp(to.x(), to.y());
+            crop.cropButton->click();
             return int(QDialog::Accepted);
         };
     }
@@ -375,7 +375,7 @@ private slots:
         w->isDirty = false;
         const Picture cropped = w->pLeft;
         ui->expectModal([](QDialog &dialog) {
-            static_cast<frmDualPictureCrop &>(dialog).PushButton2->click();
+            static_cast<frmDualPictureCrop &>(dialog).cancelButton->click();
             return int(QDialog::Rejected);
         });
         Choose(w, "mnuCrop");
