@@ -2,10 +2,10 @@
 
 #include "CardCanvas.h"
 #include "HolmesLayoutPreferences.h"
+#include "PopupGlyphButton.h"
 #include "app/NumberText.h"
 #include "cHolmesCard.h"
 #include "frmUnitSize.h"
-#include "tlxPopupTriangle.h"
 
 #include "app/Exceptions.h"
 #include "app/LayoutFont.h"
@@ -65,9 +65,9 @@ QGroupBox *MakeGroupBox(QWidget *parent, const QString &caption, const QRect &pl
     return box;
 }
 
-tlxPopupTriangle *MakeTriangle(QGroupBox *box, const QRect &place)
+PopupGlyphButton *MakeTriangle(QGroupBox *box, const QRect &place)
 {
-    auto *triangle = new tlxPopupTriangle(box);
+    auto *triangle = new PopupGlyphButton(box);
     triangle->setGeometry(InBox(box, place));
     triangle->Style = 0;
     return triangle;

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPainter;
 class QPushButton;
-class tlxPopupTriangle;
+class PopupGlyphButton;
 
 /// @brief The modal "Holmes Card Layout" dialog: card and picture-box sizes, divider, resolution,
 ///        colours and options of a Holmes card, with presets, size checks and a preview of the empty card.
@@ -61,8 +61,8 @@ public:
     QLabel *Label2 = nullptr;
     QLineEdit *TextField1 = nullptr; ///< card width
     QLineEdit *TextField2 = nullptr; ///< card height
-    tlxPopupTriangle *tlxPopupTriangle1 = nullptr;
-    tlxPopupTriangle *tlxPopupTriangle2 = nullptr;
+    PopupGlyphButton *tlxPopupTriangle1 = nullptr;
+    PopupGlyphButton *tlxPopupTriangle2 = nullptr;
     QGroupBox *GroupBox2 = nullptr; ///< "Picture Size in Pixels"
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
@@ -73,8 +73,8 @@ public:
     QLabel *Label7 = nullptr;
     QLineEdit *TextField6 = nullptr; ///< resolution, dpi
     QLabel *Label8 = nullptr;
-    tlxPopupTriangle *tlxPopupTriangle3 = nullptr;
-    tlxPopupTriangle *tlxPopupTriangle4 = nullptr;
+    PopupGlyphButton *tlxPopupTriangle3 = nullptr;
+    PopupGlyphButton *tlxPopupTriangle4 = nullptr;
     QPushButton *PushButton3 = nullptr; ///< "Update Sizes"
     QComboBox *PopupMenu1 = nullptr;    ///< the presets
 

@@ -8,11 +8,11 @@
 #include "app/Module1.h"
 #include "app/iniClass.h"
 #include "holmes_card/CardCanvas.h"
+#include "holmes_card/PopupGlyphButton.h"
 #include "holmes_card/cHolmesCard.h"
 #include "holmes_card/frmHolmesCard.h"
 #include "holmes_card/frmHolmesLayout.h"
 #include "holmes_card/frmUnitSize.h"
-#include "holmes_card/tlxPopupTriangle.h"
 #include "picture/ShippedPictures.h"
 
 #include <QCheckBox>
@@ -432,9 +432,9 @@ private slots:
     {
         const QRgb black = qRgb(0, 0, 0);
         for (const int style : {0, 2, -1}) {
-            const QImage glyph = tlxPopupTriangle::Glyph(style, true);
+            const QImage glyph = PopupGlyphButton::Glyph(style, true);
             QCOMPARE(glyph.size(), QSize(12, 12));
-            QCOMPARE(tlxPopupTriangle::GlyphPlace(style, QSize(14, 14)), QPoint(0, 0));
+            QCOMPARE(PopupGlyphButton::GlyphPlace(style, QSize(14, 14)), QPoint(0, 0));
             for (int y = 0; y < 12; ++y)
                 for (int x = 0; x < 12; ++x) {
                     const bool line = (y == 3 || y == 6 || y == 9) && x >= 2 && x <= 10;
@@ -443,11 +443,11 @@ private slots:
                         QCOMPARE(glyph.pixel(x, y), black);
                 }
         }
-        QCOMPARE(tlxPopupTriangle::Glyph(0, false).pixel(2, 3), qRgb(0xC0, 0xC0, 0xC0));
+        QCOMPARE(PopupGlyphButton::Glyph(0, false).pixel(2, 3), qRgb(0xC0, 0xC0, 0xC0));
 
         const char *rows[] = {"L######R", " L####R ", "  L##R  ", "   LR   "};
         for (const bool enabled : {true, false}) {
-            const QImage glyph = tlxPopupTriangle::Glyph(1, enabled);
+            const QImage glyph = PopupGlyphButton::Glyph(1, enabled);
             QCOMPARE(glyph.size(), QSize(8, 4));
             const QRgb left = enabled ? qRgb(0x70, 0x70, 0x70) : qRgb(0xD5, 0xD5, 0xD5);
             const QRgb right = enabled ? qRgb(0x8F, 0x8F, 0x8F) : qRgb(0xDB, 0xDB, 0xDB);
@@ -461,16 +461,16 @@ private slots:
                         QCOMPARE(glyph.pixel(x, y), kind == 'L' ? left : kind == 'R' ? right : line);
                 }
         }
-        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(14, 14)), QPoint(3, 5));
-        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(15, 15)), QPoint(3, 5));
-        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(7, 14)).x(), 0);
-        QCOMPARE(tlxPopupTriangle::GlyphPlace(1, QSize(5, 14)).x(), -1);
+        QCOMPARE(PopupGlyphButton::GlyphPlace(1, QSize(14, 14)), QPoint(3, 5));
+        QCOMPARE(PopupGlyphButton::GlyphPlace(1, QSize(15, 15)), QPoint(3, 5));
+        QCOMPARE(PopupGlyphButton::GlyphPlace(1, QSize(7, 14)).x(), 0);
+        QCOMPARE(PopupGlyphButton::GlyphPlace(1, QSize(5, 14)).x(), -1);
 
         // Drawn on a window, the lines show and the rest lets the window through.
         QWidget host;
         host.resize(40, 40);
         host.setStyleSheet(QStringLiteral("background: #FF0000"));
-        tlxPopupTriangle triangle(&host);
+        PopupGlyphButton triangle(&host);
         triangle.setGeometry(10, 10, 14, 14);
         const QImage shown = Grab(&host);
         QCOMPARE(At(shown, 12, 13), black);
@@ -479,7 +479,7 @@ private slots:
 
     void theTriangleClicksOnAReleaseInsideItsEdges()
     {
-        tlxPopupTriangle triangle;
+        PopupGlyphButton triangle;
         triangle.resize(14, 14);
         int clicks = 0;
         triangle.Click = [&] { ++clicks; };

@@ -6,16 +6,17 @@
 
 #include <functional>
 
-/// @brief A small owner-drawn glyph that reports a completed click: pressed, then released inside it.
+/// @brief A small owner-drawn button beside a field that opens the field's popup menu: a glyph that
+///        reports a completed click, pressed and then released inside it.
 /// @note Style 1 draws a small down-pointing triangle, centred; any other style three short lines in the
 ///       top-left corner. A disabled control draws in lighter greys but still reports clicks. The
 ///       control keeps no state of its own between paints or presses.
-class tlxPopupTriangle : public QWidget
+class PopupGlyphButton : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit tlxPopupTriangle(QWidget *parent = nullptr);
+    explicit PopupGlyphButton(QWidget *parent = nullptr);
 
     int Style = 0;
     /// Raised once for a press released inside the control, its right and bottom edge lines included.

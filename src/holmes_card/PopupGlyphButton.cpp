@@ -1,4 +1,4 @@
-#include "tlxPopupTriangle.h"
+#include "PopupGlyphButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,14 +18,14 @@ void SetPixel(Picture &picture, int x, int y, QRgb colour)
 
 } // namespace
 
-tlxPopupTriangle::tlxPopupTriangle(QWidget *parent) : QWidget(parent)
+PopupGlyphButton::PopupGlyphButton(QWidget *parent) : QWidget(parent)
 {
     // No background of its own: the window shows through wherever the glyph is transparent.
     setAutoFillBackground(false);
     setCursor(Qt::PointingHandCursor);
 }
 
-Picture tlxPopupTriangle::Glyph(int style, bool enabled)
+Picture PopupGlyphButton::Glyph(int style, bool enabled)
 {
     const bool triangle = style == 1;
     Picture glyph = triangle ? NewAlphaPicture(8, 4) : NewAlphaPicture(12, 12);
@@ -54,7 +54,7 @@ Picture tlxPopupTriangle::Glyph(int style, bool enabled)
     return glyph;
 }
 
-QPoint tlxPopupTriangle::GlyphPlace(int style, QSize size)
+QPoint PopupGlyphButton::GlyphPlace(int style, QSize size)
 {
     if (style != 1)
         return {0, 0};
@@ -62,17 +62,17 @@ QPoint tlxPopupTriangle::GlyphPlace(int style, QSize size)
     return {int((size.width() - 8) / 2.0), int((size.height() - 4) / 2.0)};
 }
 
-void tlxPopupTriangle::Paint(QPainter &g)
+void PopupGlyphButton::Paint(QPainter &g)
 {
     g.drawImage(GlyphPlace(Style, size()), Glyph(Style, isEnabled()));
 }
 
-bool tlxPopupTriangle::MouseDown(int, int)
+bool PopupGlyphButton::MouseDown(int, int)
 {
     return true;
 }
 
-void tlxPopupTriangle::MouseUp(int x, int y)
+void PopupGlyphButton::MouseUp(int x, int y)
 {
     if (x < 0 || y < 0)
         return;
@@ -80,13 +80,13 @@ void tlxPopupTriangle::MouseUp(int x, int y)
         Click();
 }
 
-void tlxPopupTriangle::paintEvent(QPaintEvent *)
+void PopupGlyphButton::paintEvent(QPaintEvent *)
 {
     QPainter g(this);
     Paint(g);
 }
 
-void tlxPopupTriangle::mousePressEvent(QMouseEvent *event)
+void PopupGlyphButton::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton && MouseDown(at.x(), at.y()))
@@ -95,7 +95,7 @@ void tlxPopupTriangle::mousePressEvent(QMouseEvent *event)
         event->ignore();
 }
 
-void tlxPopupTriangle::mouseReleaseEvent(QMouseEvent *event)
+void PopupGlyphButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
