@@ -30,7 +30,7 @@ void ShowErrorReport(const std::exception &error)
     try {
         report = ErrorReportText(error);
         frmError window;
-        window.EditField1->setPlainText(report);
+        window.reportField->setPlainText(report);
         Ui().showModal(window);
     } catch (...) {
         // Nothing may leave the error guard: an exception crossing the event loop would end the program.

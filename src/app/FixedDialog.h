@@ -21,8 +21,8 @@ QPushButton *AddDefaultButton(QDialog &dialog, const QString &text, const QRect 
 /// @brief "Cancel" at `place`, running `action` when clicked. It never becomes the default button, so
 ///        Return goes on pressing the default button even while "Cancel" has the focus.
 /// @code
-///   const auto ok = [this] { PushButton1_Action(); };
-///   PushButton1 = AddDefaultButton(*this, QStringLiteral("OK"), QRect(167, 101, 80, 22), ok);
-///   PushButton2 = AddCancelButton(*this, QRect(20, 101, 80, 22), [this] { reject(); });
+///   const auto ok = [this] { OnOkClicked(); };
+///   okButton = AddDefaultButton(*this, QStringLiteral("OK"), QRect(167, 101, 80, 22), ok);
+///   cancelButton = AddCancelButton(*this, QRect(20, 101, 80, 22), [this] { reject(); });
 /// @endcode
 QPushButton *AddCancelButton(QDialog &dialog, const QRect &place, std::function<void()> action);

@@ -14,47 +14,47 @@ frmError::frmError(QWidget *parent)
     setWindowTitle(QStringLiteral("Error Message"));
     setFixedSize(540, 372);
 
-    EditField1 = new QPlainTextEdit(this);
-    EditField1->setGeometry(20, 14, 500, 258);
-    EditField1->setReadOnly(true);
-    EditField1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EditField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    EditField1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    EditField1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    EditField1->setTabChangesFocus(true);
-    EditField1->setFont(LayoutFont(EditField1->font(), 12));
+    reportField = new QPlainTextEdit(this);
+    reportField->setGeometry(20, 14, 500, 258);
+    reportField->setReadOnly(true);
+    reportField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reportField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    reportField->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    reportField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    reportField->setTabChangesFocus(true);
+    reportField->setFont(LayoutFont(reportField->font(), 12));
 
-    StaticText1 = new QLabel(QStringLiteral("If you receive this error message box, please copy the above error and "
+    noticeLabel = new QLabel(QStringLiteral("If you receive this error message box, please copy the above error and "
                                             "send it to us along with what appeared to cause the error."),
                              this);
-    StaticText1->setGeometry(20, 284, 500, 34);
-    StaticText1->setWordWrap(true);
-    StaticText1->setAlignment(Qt::AlignCenter);
-    StaticText1->setFont(LayoutFont(StaticText1->font(), 12));
+    noticeLabel->setGeometry(20, 284, 500, 34);
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setAlignment(Qt::AlignCenter);
+    noticeLabel->setFont(LayoutFont(noticeLabel->font(), 12));
 
-    PushButton1 = new QPushButton(QStringLiteral("Copy"), this);
-    PushButton1->setGeometry(20, 330, 80, 22);
-    PushButton1->setAutoDefault(false);
+    copyButton = new QPushButton(QStringLiteral("Copy"), this);
+    copyButton->setGeometry(20, 330, 80, 22);
+    copyButton->setAutoDefault(false);
 
-    PushButton2 = new QPushButton(QStringLiteral("Close"), this);
-    PushButton2->setGeometry(440, 330, 80, 22);
-    PushButton2->setDefault(true);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setGeometry(440, 330, 80, 22);
+    closeButton->setDefault(true);
 
-    setTabOrder(EditField1, PushButton1);
-    setTabOrder(PushButton1, PushButton2);
+    setTabOrder(reportField, copyButton);
+    setTabOrder(copyButton, closeButton);
 
-    connect(PushButton1, &QPushButton::clicked, this, &frmError::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &frmError::PushButton2_Action);
+    connect(copyButton, &QPushButton::clicked, this, &frmError::OnCopyClicked);
+    connect(closeButton, &QPushButton::clicked, this, &frmError::OnCloseClicked);
 }
 
 // The whole report goes to the clipboard, whatever part of it is selected.
-void frmError::PushButton1_Action()
+void frmError::OnCopyClicked()
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(EditField1->toPlainText());
+        clipboard->setText(reportField->toPlainText());
 }
 
-void frmError::PushButton2_Action()
+void frmError::OnCloseClicked()
 {
     reject();
 }

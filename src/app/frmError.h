@@ -15,12 +15,12 @@ class frmError : public QDialog
 public:
     explicit frmError(QWidget *parent = nullptr);
 
-    QPlainTextEdit *EditField1;
-    QLabel *StaticText1;
-    QPushButton *PushButton1;
-    QPushButton *PushButton2;
+    QPlainTextEdit *reportField;
+    QLabel *noticeLabel;
+    QPushButton *copyButton;
+    QPushButton *closeButton;
 
 private:
-    void PushButton1_Action();
-    void PushButton2_Action();
+    void OnCopyClicked();
+    void OnCloseClicked();
 };

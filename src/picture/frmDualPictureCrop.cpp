@@ -17,13 +17,6 @@ namespace {
 
 constexpr QSize kDesignSize{800, 654};
 
-QLabel *MakeSizeLabel(QWidget *parent, const QString &text, const QRect &place)
-{
-    QLabel *label = LayoutControls::MakeLabel(parent, text, place, Qt::AlignLeft, 12);
-    label->setStyleSheet(QStringLiteral("color: black;"));
-    return label;
-}
-
 /// The rectangle's pixels including its outline, as a repaint region.
 QRegion SelectionRegion(const std::optional<CropSelection> &selection)
 {
@@ -62,8 +55,10 @@ frmDualPictureCrop::frmDualPictureCrop(const Picture &first, const Picture &seco
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, &frmDualPictureCrop::OnCancelClicked);
-    widthLabel = MakeSizeLabel(this, QStringLiteral("Width:"), {307, 614, 80, 20});
-    heightLabel = MakeSizeLabel(this, QStringLiteral("Height:"), {413, 613, 80, 20});
+    widthLabel = LayoutControls::MakeLabel(this, QStringLiteral("Width:"), {307, 614, 80, 20}, Qt::AlignLeft, 12);
+    heightLabel = LayoutControls::MakeLabel(this, QStringLiteral("Height:"), {413, 613, 80, 20}, Qt::AlignLeft, 12);
+    for (QLabel *label : {widthLabel, heightLabel})
+        label->setStyleSheet(QStringLiteral("color: black;"));
 
     ComposePreview();
     PlaceControls();

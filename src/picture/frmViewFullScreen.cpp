@@ -38,41 +38,41 @@ frmViewFullScreen::frmViewFullScreen()
     setMaximumSize(32000, 32000);
     resize(300, 300);
 
-    Canvas1 = new QWidget(this);
-    Canvas1->setGeometry(0, 0, 300, 300);
-    Canvas1->setFocusPolicy(Qt::NoFocus);
-    Canvas1->installEventFilter(this);
+    pictureCanvas = new QWidget(this);
+    pictureCanvas->setGeometry(0, 0, 300, 300);
+    pictureCanvas->setFocusPolicy(Qt::NoFocus);
+    pictureCanvas->installEventFilter(this);
 
-    PushButton1 = new QPushButton(QStringLiteral("&Close"), Canvas1);
-    PushButton1->resize(kButtonSize);
-    connect(PushButton1, &QPushButton::clicked, this, &frmViewFullScreen::PushButton1_Action);
+    closeButton = new QPushButton(QStringLiteral("&Close"), pictureCanvas);
+    closeButton->resize(kButtonSize);
+    connect(closeButton, &QPushButton::clicked, this, &frmViewFullScreen::OnCloseClicked);
     // A plain window has no default or cancel button of its own, so Return and Escape are wired here.
     for (const QKeySequence &key :
          {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Escape)})
-        connect(new QShortcut(key, this), &QShortcut::activated, PushButton1, &QPushButton::click);
+        connect(new QShortcut(key, this), &QShortcut::activated, closeButton, &QPushButton::click);
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &frmViewFullScreen::Timer1_Action);
-    Timer1->start();
+    drawTimer = new QTimer(this);
+    drawTimer->setSingleShot(true);
+    drawTimer->setInterval(1);
+    connect(drawTimer, &QTimer::timeout, this, &frmViewFullScreen::OnDrawTimer);
+    drawTimer->start();
 
     setGeometry(Ui().screenGeometry());
     setWindowState(Qt::WindowFullScreen);
 }
 
-void frmViewFullScreen::Canvas1_Paint(QPainter &g)
+void frmViewFullScreen::OnPictureCanvasPaint(QPainter &g)
 {
     if (!pImage.isNull())
         g.drawImage(0, 0, pImage);
 }
 
-void frmViewFullScreen::PushButton1_Action()
+void frmViewFullScreen::OnCloseClicked()
 {
     close();
 }
 
-void frmViewFullScreen::Timer1_Action()
+void frmViewFullScreen::OnDrawTimer()
 {
     DrawImage();
 }
@@ -92,14 +92,14 @@ void frmViewFullScreen::DrawImage()
         painter.drawImage(place, Module1::pFullScreen);
     }
     pImage = canvas;
-    Canvas1->update();
+    pictureCanvas->update();
 }
 
 bool frmViewFullScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Canvas1 && event->type() == QEvent::Paint) {
-        QPainter g(Canvas1);
-        Canvas1_Paint(g);
+    if (watched == pictureCanvas && event->type() == QEvent::Paint) {
+        QPainter g(pictureCanvas);
+        OnPictureCanvasPaint(g);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -108,8 +108,8 @@ bool frmViewFullScreen::eventFilter(QObject *watched, QEvent *event)
 void frmViewFullScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    Canvas1->setGeometry(rect());
-    PushButton1->move(width() - kButtonRightMargin - kButtonSize.width(),
+    pictureCanvas->setGeometry(rect());
+    closeButton->move(width() - kButtonRightMargin - kButtonSize.width(),
                       height() - kButtonBottomMargin - kButtonSize.height());
 }
 

@@ -19,16 +19,17 @@ class frmViewFullScreen : public QWidget
 public:
     frmViewFullScreen();
 
-    QWidget *Canvas1 = nullptr;
-    QPushButton *PushButton1 = nullptr; ///< "&Close"
-    QTimer *Timer1 = nullptr;           ///< one shot, 1 ms: draws once the window is up
+    QWidget *pictureCanvas = nullptr;
+    QPushButton *closeButton = nullptr;
+    /// One shot, 1 ms: draws once the window is up.
+    QTimer *drawTimer = nullptr;
 
     /// The screen-sized picture the canvas shows; nil until the first draw.
     Picture pImage;
 
-    void Canvas1_Paint(QPainter &g);
-    void PushButton1_Action();
-    void Timer1_Action();
+    void OnPictureCanvasPaint(QPainter &g);
+    void OnCloseClicked();
+    void OnDrawTimer();
     /// Makes pImage: black, the screen's size, with Module1::pFullScreen fitted and centred on it.
     /// @throws NilObjectException when Module1::pFullScreen is nil.
     void DrawImage();

@@ -49,23 +49,23 @@ private:
         QCOMPARE(window->size(), QSize(540, 372));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(window->EditField1->toPlainText(), Report);
-        QVERIFY(window->EditField1->isReadOnly());
-        QCOMPARE(window->EditField1->geometry(), QRect(20, 14, 500, 258));
-        QCOMPARE(window->EditField1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(window->StaticText1->geometry(), QRect(20, 284, 500, 34));
-        QCOMPARE(window->StaticText1->text(),
+        QCOMPARE(window->reportField->toPlainText(), Report);
+        QVERIFY(window->reportField->isReadOnly());
+        QCOMPARE(window->reportField->geometry(), QRect(20, 14, 500, 258));
+        QCOMPARE(window->reportField->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(window->noticeLabel->geometry(), QRect(20, 284, 500, 34));
+        QCOMPARE(window->noticeLabel->text(),
                  QStringLiteral("If you receive this error message box, please copy the above error and send it to "
                                 "us along with what appeared to cause the error."));
         // The whole notice fits its two lines, not cut off at the bottom.
-        QVERIFY(QFontMetrics(window->StaticText1->font())
-                    .boundingRect(QRect(0, 0, 500, 0), Qt::TextWordWrap | Qt::AlignCenter, window->StaticText1->text())
+        QVERIFY(QFontMetrics(window->noticeLabel->font())
+                    .boundingRect(QRect(0, 0, 500, 0), Qt::TextWordWrap | Qt::AlignCenter, window->noticeLabel->text())
                     .height() <= 34);
-        QCOMPARE(window->PushButton1->text(), QStringLiteral("Copy"));
-        QCOMPARE(window->PushButton1->geometry(), QRect(20, 330, 80, 22));
-        QCOMPARE(window->PushButton2->text(), QStringLiteral("Close"));
-        QCOMPARE(window->PushButton2->geometry(), QRect(440, 330, 80, 22));
-        QVERIFY(window->PushButton2->isDefault());
+        QCOMPARE(window->copyButton->text(), QStringLiteral("Copy"));
+        QCOMPARE(window->copyButton->geometry(), QRect(20, 330, 80, 22));
+        QCOMPARE(window->closeButton->text(), QStringLiteral("Close"));
+        QCOMPARE(window->closeButton->geometry(), QRect(440, 330, 80, 22));
+        QVERIFY(window->closeButton->isDefault());
     }
 
 private slots:
@@ -86,17 +86,17 @@ private slots:
     void copyPutsTheWholeReportOnTheClipboardAndStaysOpen()
     {
         frmError window;
-        window.EditField1->setPlainText(Report);
-        QTextCursor cursor = window.EditField1->textCursor();
+        window.reportField->setPlainText(Report);
+        QTextCursor cursor = window.reportField->textCursor();
         cursor.setPosition(2);
         cursor.setPosition(6, QTextCursor::KeepAnchor);
-        window.EditField1->setTextCursor(cursor);
+        window.reportField->setTextCursor(cursor);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QSignalSpy finished(&window, &QDialog::finished);
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::mouseClick(window.PushButton1, Qt::LeftButton);
+        QTest::mouseClick(window.copyButton, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), Report);
         QCOMPARE(finished.count(), 0);
         QVERIFY(window.isVisible());
@@ -107,12 +107,12 @@ private slots:
         frmError window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.EditField1->setFocus();
-        QCOMPARE(QApplication::focusWidget(), window.EditField1);
+        window.reportField->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window.reportField);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), window.PushButton1);
+        QCOMPARE(QApplication::focusWidget(), window.copyButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), window.PushButton2);
+        QCOMPARE(QApplication::focusWidget(), window.closeButton);
     }
 
     void closeReturnAndEscapeCloseTheWindow_data()
@@ -127,15 +127,15 @@ private slots:
     {
         QFETCH(int, how);
         frmError window;
-        window.EditField1->setPlainText(Report);
+        window.reportField->setPlainText(Report);
         QSignalSpy finished(&window, &QDialog::finished);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.EditField1->setFocus();
+        window.reportField->setFocus();
         if (how == 0)
-            QTest::mouseClick(window.PushButton2, Qt::LeftButton);
+            QTest::mouseClick(window.closeButton, Qt::LeftButton);
         else
-            QTest::keyClick(window.EditField1, how == 1 ? Qt::Key_Return : Qt::Key_Escape);
+            QTest::keyClick(window.reportField, how == 1 ? Qt::Key_Return : Qt::Key_Escape);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!window.isVisible());
     }

@@ -64,9 +64,9 @@ private slots:
         Module1::pFullScreen = SolidPicture(10, 10, 0);
         class frmViewFullScreen *viewer = frmViewFullScreen();
         viewer->resize(640, 480);
-        QCOMPARE(viewer->Canvas1->geometry(), QRect(0, 0, 640, 480));
-        QCOMPARE(viewer->PushButton1->geometry(), QRect(640 - 7 - 80, 480 - 8 - 22, 80, 22));
-        QCOMPARE(viewer->PushButton1->text(), QStringLiteral("&Close"));
+        QCOMPARE(viewer->pictureCanvas->geometry(), QRect(0, 0, 640, 480));
+        QCOMPARE(viewer->closeButton->geometry(), QRect(640 - 7 - 80, 480 - 8 - 22, 80, 22));
+        QCOMPARE(viewer->closeButton->text(), QStringLiteral("&Close"));
     }
 
     void thereIsOneViewer_AndClosingItForgetsIt()
@@ -74,7 +74,7 @@ private slots:
         Module1::pFullScreen = SolidPicture(10, 10, 0);
         class frmViewFullScreen *viewer = frmViewFullScreen();
         QCOMPARE(frmViewFullScreen(), viewer);
-        QTest::mouseClick(viewer->PushButton1, Qt::LeftButton);
+        QTest::mouseClick(viewer->closeButton, Qt::LeftButton);
         QVERIFY(!frmViewFullScreenIfOpen());
         Settle();
         QVERIFY(frmViewFullScreen() != nullptr);
