@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "App.h"
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/UiServices.h"
 #include "picture/PictureFormats.h"
@@ -20,16 +21,6 @@ void SetTextColour(QWidget *widget, QRgb colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, QColor(colour));
     widget->setPalette(palette);
-}
-
-QLabel *MakeLabel(QWidget *parent, const QRect &place, const QString &text, int points)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    label->setFont(LayoutFont(label->font(), points));
-    SetTextColour(label, 0x000000);
-    return label;
 }
 
 class SplashCanvas : public QWidget
@@ -78,17 +69,18 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     auto *splash = new SplashCanvas(this);
     splash->setGeometry(20, 14, 225, 225);
     splash->setFocusPolicy(Qt::NoFocus);
-    MakeLabel(this, QRect(273, 14, 233, 30), QStringLiteral("Quendrel"), 24);
-    StaticText2 = MakeLabel(this, QRect(273, 46, 233, 20), QStringLiteral("version"), 12);
-    StaticText5 = new frmAboutLink(kSupportPage, this);
-    StaticText5->setGeometry(273, 75, 233, 20);
-    StaticText5->setAlignment(Qt::AlignCenter);
-    QFont linkFont = LayoutFont(StaticText5->font(), 12);
+    using LayoutControls::MakeLabel;
+    QLabel *name = MakeLabel(this, QStringLiteral("Quendrel"), QRect(273, 14, 233, 30), Qt::AlignHCenter, 24);
+    versionLabel = MakeLabel(this, QStringLiteral("version"), QRect(273, 46, 233, 20), Qt::AlignHCenter, 12);
+    supportLink = new frmAboutLink(kSupportPage, this);
+    supportLink->setGeometry(273, 75, 233, 20);
+    supportLink->setAlignment(Qt::AlignCenter);
+    QFont linkFont = LayoutFont(supportLink->font(), 12);
     linkFont.setUnderline(true);
-    StaticText5->setFont(linkFont);
-    SetTextColour(StaticText5, 0x0000FF);
-    StaticText5->setCursor(Qt::PointingHandCursor);
-    MakeLabel(this, QRect(273, 94, 233, 20), kSupportMail, 12);
+    supportLink->setFont(linkFont);
+    SetTextColour(supportLink, 0x0000FF);
+    supportLink->setCursor(Qt::PointingHandCursor);
+    QLabel *mail = MakeLabel(this, kSupportMail, QRect(273, 94, 233, 20), Qt::AlignHCenter, 12);
     auto *logo = new frmAboutLogo(this);
     logo->setGeometry(319, 146, 140, 36);
     logo->setFocusPolicy(Qt::NoFocus);
@@ -96,13 +88,15 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     close->setGeometry(349, 217, 80, 22);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    NoticeLabel = MakeLabel(this, QRect(20, 251, 486, 20), QString(), 12);
+    noticeLabel = MakeLabel(this, QString(), QRect(20, 251, 486, 20), Qt::AlignHCenter, 12);
+    for (QLabel *label : {name, versionLabel, mail, noticeLabel})
+        SetTextColour(label, 0x000000);
 
     Event_Open();
 }
 
 void frmAbout::Event_Open()
 {
-    StaticText2->setText(App::ShortVersion);
-    NoticeLabel->setText(App::LongVersion);
+    versionLabel->setText(App::ShortVersion);
+    noticeLabel->setText(App::LongVersion);
 }

@@ -35,9 +35,9 @@ class frmAbout : public QDialog
 public:
     explicit frmAbout(QWidget *parent = nullptr);
 
-    QLabel *StaticText2 = nullptr;
-    frmAboutLink *StaticText5 = nullptr;
-    QLabel *NoticeLabel = nullptr;
+    QLabel *versionLabel = nullptr;
+    frmAboutLink *supportLink = nullptr;
+    QLabel *noticeLabel = nullptr;
 
     static const QString kSupportPage;
     static const QString kSupportMail;

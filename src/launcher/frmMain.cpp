@@ -31,7 +31,7 @@ class frmMain *frmMainIfOpen()
 frmMain::frmMain()
 {
     BuildControls();
-    TabPanel1_Open();
+    OnToolTabsOpen();
     Event_Open();
 }
 
@@ -59,13 +59,13 @@ void frmMain::Show()
     BringToFront(this);
 }
 
-void frmMain::TabPanel1_Open()
+void frmMain::OnToolTabsOpen()
 {
-    TabPanel1->setCurrentIndex(Module1::LastMainFormTab);
-    ShowTabButtons(TabPanel1->currentIndex());
+    toolTabs->setCurrentIndex(Module1::LastMainFormTab);
+    ShowTabButtons(toolTabs->currentIndex());
 }
 
-void frmMain::TabPanel1_Change(int index)
+void frmMain::OnToolTabsChange(int index)
 {
     Module1::LastMainFormTab = index;
     ShowTabButtons(index);
@@ -73,9 +73,9 @@ void frmMain::TabPanel1_Change(int index)
 
 void frmMain::ShowTabButtons(int index)
 {
-    for (BevelButton *button : {BevelButton1, BevelButton5, BevelButton2, BevelButton6})
+    for (BevelButton *button : {singleImageButton, singleDepthmapButton, dualImagesButton, holmesCardButton})
         button->setVisible(index == 0);
-    for (BevelButton *button : {BevelButton3, BevelButton4, BevelButton7})
+    for (BevelButton *button : {sequentialImagesButton, dualSequentialButton, sequentialDepthmapsButton})
         button->setVisible(index == 1);
 }
 
@@ -85,37 +85,37 @@ template <class Accessor> void frmMain::OpenWorkWindow(Accessor accessor)
     close();
 }
 
-void frmMain::BevelButton1_Action()
+void frmMain::OnSingleImageClicked()
 {
     OpenWorkWindow([] { return frmSingleImage(); });
 }
 
-void frmMain::BevelButton2_Action()
+void frmMain::OnDualImagesClicked()
 {
     OpenWorkWindow([] { return frmDualImages(); });
 }
 
-void frmMain::BevelButton3_Action()
+void frmMain::OnSequentialImagesClicked()
 {
     OpenWorkWindow([] { return frmSequentialImages(); });
 }
 
-void frmMain::BevelButton4_Action()
+void frmMain::OnDualSequentialClicked()
 {
     OpenWorkWindow([] { return frmDualFrameSequentialImages(); });
 }
 
-void frmMain::BevelButton5_Action()
+void frmMain::OnSingleDepthmapClicked()
 {
     OpenWorkWindow([] { return frmDepthmapAnaglyph(); });
 }
 
-void frmMain::BevelButton6_Action()
+void frmMain::OnHolmesCardClicked()
 {
     OpenWorkWindow([] { return frmHolmesCard(); });
 }
 
-void frmMain::BevelButton7_Action()
+void frmMain::OnSequentialDepthmapsClicked()
 {
     OpenWorkWindow([] { return frmSequentialDepthmaps(); });
 }

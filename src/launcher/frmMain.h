@@ -32,25 +32,25 @@ public:
     /// Opens the stereo-pair window on the document in Module1::gFolderItem, then closes the launcher.
     void OpenDualImagesForm();
 
-    QTabWidget *TabPanel1 = nullptr;
-    frmMainCanvas *Canvas1 = nullptr;
-    BevelButton *BevelButton1 = nullptr;
-    BevelButton *BevelButton2 = nullptr;
-    BevelButton *BevelButton3 = nullptr;
-    BevelButton *BevelButton4 = nullptr;
-    BevelButton *BevelButton5 = nullptr;
-    BevelButton *BevelButton6 = nullptr;
-    BevelButton *BevelButton7 = nullptr;
+    QTabWidget *toolTabs = nullptr;
+    frmMainCanvas *splashCanvas = nullptr;
+    BevelButton *singleImageButton = nullptr;
+    BevelButton *dualImagesButton = nullptr;
+    BevelButton *sequentialImagesButton = nullptr;
+    BevelButton *dualSequentialButton = nullptr;
+    BevelButton *singleDepthmapButton = nullptr;
+    BevelButton *holmesCardButton = nullptr;
+    BevelButton *sequentialDepthmapsButton = nullptr;
 
-    void TabPanel1_Open();
-    void TabPanel1_Change(int index);
-    void BevelButton1_Action();
-    void BevelButton2_Action();
-    void BevelButton3_Action();
-    void BevelButton4_Action();
-    void BevelButton5_Action();
-    void BevelButton6_Action();
-    void BevelButton7_Action();
+    void OnToolTabsOpen();
+    void OnToolTabsChange(int index);
+    void OnSingleImageClicked();
+    void OnDualImagesClicked();
+    void OnSequentialImagesClicked();
+    void OnDualSequentialClicked();
+    void OnSingleDepthmapClicked();
+    void OnHolmesCardClicked();
+    void OnSequentialDepthmapsClicked();
     void Event_Open();
     void Event_Close();
     bool _mnuAbout_Action();

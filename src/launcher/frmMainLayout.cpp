@@ -62,31 +62,33 @@ void frmMain::BuildControls()
     setCentralWidget(central);
     setFixedSize(kContent.width(), kContent.height() + menuBar()->sizeHint().height());
 
-    Canvas1 = new frmMainCanvas(central);
-    Canvas1->setGeometry(20, 40, 225, 225);
-    Canvas1->setFocusPolicy(Qt::NoFocus);
+    splashCanvas = new frmMainCanvas(central);
+    splashCanvas->setGeometry(20, 40, 225, 225);
+    splashCanvas->setFocusPolicy(Qt::NoFocus);
 
-    TabPanel1 = new QTabWidget(central);
-    TabPanel1->setGeometry(263, 18, 301, 269);
-    TabPanel1->addTab(new QWidget, QStringLiteral("Single"));
-    TabPanel1->addTab(new QWidget, QStringLiteral("Batch"));
+    toolTabs = new QTabWidget(central);
+    toolTabs->setGeometry(263, 18, 301, 269);
+    toolTabs->addTab(new QWidget, QStringLiteral("Single"));
+    toolTabs->addTab(new QWidget, QStringLiteral("Batch"));
 
-    BevelButton1 = MakeToolButton(central, 62, QStringLiteral("Single Image"), pSingleImage());
-    BevelButton5 = MakeToolButton(central, 115, QStringLiteral("Single Image - Depthmap"), pSingleDepthmap());
-    BevelButton2 = MakeToolButton(central, 168, QStringLiteral("Dual Images"), pDualImage());
-    BevelButton6 = MakeToolButton(central, 221, QStringLiteral("Holmes Card"), pHolmesImage());
-    BevelButton3 = MakeToolButton(central, 62, QStringLiteral("Batch - Sequencial Images"), pSingleSequencial());
-    BevelButton4 = MakeToolButton(central, 115, QStringLiteral("Batch - Dual Images"), pDualSequencial());
-    BevelButton7 = MakeToolButton(central, 168, QStringLiteral("Batch - Sequencial Depthmaps"), pSequencialDepthmap());
+    singleImageButton = MakeToolButton(central, 62, QStringLiteral("Single Image"), pSingleImage());
+    singleDepthmapButton = MakeToolButton(central, 115, QStringLiteral("Single Image - Depthmap"), pSingleDepthmap());
+    dualImagesButton = MakeToolButton(central, 168, QStringLiteral("Dual Images"), pDualImage());
+    holmesCardButton = MakeToolButton(central, 221, QStringLiteral("Holmes Card"), pHolmesImage());
+    sequentialImagesButton =
+        MakeToolButton(central, 62, QStringLiteral("Batch - Sequencial Images"), pSingleSequencial());
+    dualSequentialButton = MakeToolButton(central, 115, QStringLiteral("Batch - Dual Images"), pDualSequencial());
+    sequentialDepthmapsButton =
+        MakeToolButton(central, 168, QStringLiteral("Batch - Sequencial Depthmaps"), pSequencialDepthmap());
 
-    connect(TabPanel1, &QTabWidget::currentChanged, this, &frmMain::TabPanel1_Change);
-    connect(BevelButton1, &BevelButton::clicked, this, &frmMain::BevelButton1_Action);
-    connect(BevelButton2, &BevelButton::clicked, this, &frmMain::BevelButton2_Action);
-    connect(BevelButton3, &BevelButton::clicked, this, &frmMain::BevelButton3_Action);
-    connect(BevelButton4, &BevelButton::clicked, this, &frmMain::BevelButton4_Action);
-    connect(BevelButton5, &BevelButton::clicked, this, &frmMain::BevelButton5_Action);
-    connect(BevelButton6, &BevelButton::clicked, this, &frmMain::BevelButton6_Action);
-    connect(BevelButton7, &BevelButton::clicked, this, &frmMain::BevelButton7_Action);
+    connect(toolTabs, &QTabWidget::currentChanged, this, &frmMain::OnToolTabsChange);
+    connect(singleImageButton, &BevelButton::clicked, this, &frmMain::OnSingleImageClicked);
+    connect(dualImagesButton, &BevelButton::clicked, this, &frmMain::OnDualImagesClicked);
+    connect(sequentialImagesButton, &BevelButton::clicked, this, &frmMain::OnSequentialImagesClicked);
+    connect(dualSequentialButton, &BevelButton::clicked, this, &frmMain::OnDualSequentialClicked);
+    connect(singleDepthmapButton, &BevelButton::clicked, this, &frmMain::OnSingleDepthmapClicked);
+    connect(holmesCardButton, &BevelButton::clicked, this, &frmMain::OnHolmesCardClicked);
+    connect(sequentialDepthmapsButton, &BevelButton::clicked, this, &frmMain::OnSequentialDepthmapsClicked);
 
     // Centred on the main screen.
     if (const QScreen *screen = this->screen())

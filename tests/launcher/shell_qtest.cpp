@@ -118,18 +118,18 @@ private slots:
         QVERIFY(Module1::myINI);
         QVERIFY(!Module1::pConvertError.isNull());
         QVERIFY(!Module1::myPrinterSetup);
-        QCOMPARE(launcher->TabPanel1->count(), 2);
-        QCOMPARE(launcher->TabPanel1->tabText(0), QStringLiteral("Single"));
-        QCOMPARE(launcher->TabPanel1->tabText(1), QStringLiteral("Batch"));
-        QCOMPARE(launcher->TabPanel1->currentIndex(), 0);
+        QCOMPARE(launcher->toolTabs->count(), 2);
+        QCOMPARE(launcher->toolTabs->tabText(0), QStringLiteral("Single"));
+        QCOMPARE(launcher->toolTabs->tabText(1), QStringLiteral("Batch"));
+        QCOMPARE(launcher->toolTabs->currentIndex(), 0);
         QCOMPARE(launcher->centralWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly).size(), 7);
         QCOMPARE(launcher->centralWidget()->size(), QSize(584, 305));
         QCOMPARE(launcher->minimumSize(), launcher->maximumSize());
         const Qt::WindowFlags flags = launcher->windowFlags();
         QVERIFY((flags & Qt::WindowCloseButtonHint) && (flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(launcher->Canvas1->geometry(), QRect(20, 40, 225, 225));
-        QCOMPARE(launcher->TabPanel1->geometry(), QRect(263, 18, 301, 269));
+        QCOMPARE(launcher->splashCanvas->geometry(), QRect(20, 40, 225, 225));
+        QCOMPARE(launcher->toolTabs->geometry(), QRect(263, 18, 301, 269));
 
         struct MenuItem
         {
@@ -157,9 +157,9 @@ private slots:
                 order << action->objectName();
         }
         QCOMPARE(order, (QStringList{"FileMenu", "FileQuit", "HelpMenu", "mnuHelp", "mnuAbout"}));
-        QVERIFY(launcher->BevelButton2->isVisible());
-        QVERIFY(!launcher->BevelButton4->isVisible());
-        QCOMPARE(launcher->BevelButton2->text(), QStringLiteral("Dual Images"));
+        QVERIFY(launcher->dualImagesButton->isVisible());
+        QVERIFY(!launcher->dualSequentialButton->isVisible());
+        QCOMPARE(launcher->dualImagesButton->text(), QStringLiteral("Dual Images"));
     }
 
     // Runs the real event loop, so that closing the last window would end it (exec gives 0 then).
@@ -167,7 +167,7 @@ private slots:
     {
         bool windowOpenedAlone = false;
         bool launcherBack = false;
-        QTimer::singleShot(0, [] { frmMainIfOpen()->BevelButton5->click(); });
+        QTimer::singleShot(0, [] { frmMainIfOpen()->singleDepthmapButton->click(); });
         QTimer::singleShot(50, [&] {
             windowOpenedAlone =
                 !frmMainIfOpen() && !Module1::MainFormIsOpen && SingleWindow<class frmDepthmapAnaglyph>::current();
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QSize, content);
         QFETCH(bool, isBatch);
 
-        frmMainIfOpen()->TabPanel1->setCurrentIndex(tab);
+        frmMainIfOpen()->toolTabs->setCurrentIndex(tab);
         BevelButton *tool = Button(button);
         QVERIFY(tool->isVisible());
         QCOMPARE(tool->geometry(), QRect(278, top, 270, 45));
@@ -258,7 +258,7 @@ private slots:
         Settle();
         QVERIFY(VisibleWindowsTitled(title).isEmpty());
         QVERIFY(frmMainIfOpen());
-        QCOMPARE(frmMainIfOpen()->TabPanel1->currentIndex(), tab);
+        QCOMPARE(frmMainIfOpen()->toolTabs->currentIndex(), tab);
     }
 
     void aWorkWindowClosingWhileTheLauncherIsOpenKeepsOneLauncher()
@@ -278,9 +278,9 @@ private slots:
 
     void theLauncherRemembersItsLastTab()
     {
-        frmMainIfOpen()->TabPanel1->setCurrentIndex(1);
-        QVERIFY(frmMainIfOpen()->BevelButton4->isVisible());
-        frmMainIfOpen()->BevelButton4->click();
+        frmMainIfOpen()->toolTabs->setCurrentIndex(1);
+        QVERIFY(frmMainIfOpen()->dualSequentialButton->isVisible());
+        frmMainIfOpen()->dualSequentialButton->click();
         Settle();
         class frmDualFrameSequentialImages *batch = SingleWindow<class frmDualFrameSequentialImages>::current();
         QVERIFY(batch);
@@ -288,7 +288,7 @@ private slots:
         CloseByMenu(batch);
         Settle();
         QVERIFY(frmMainIfOpen());
-        QCOMPARE(frmMainIfOpen()->TabPanel1->currentIndex(), 1);
+        QCOMPARE(frmMainIfOpen()->toolTabs->currentIndex(), 1);
     }
 
     void closingTheLauncherAloneEndsTheProgram()
@@ -320,7 +320,7 @@ private slots:
 
     void aQuitClosesTheWorkWindowsWithoutBringingTheLauncherBack()
     {
-        frmMainIfOpen()->BevelButton1->click();
+        frmMainIfOpen()->singleImageButton->click();
         Settle();
         QVERIFY(!frmMainIfOpen());
         QVERIFY(App::Quit());
@@ -333,7 +333,7 @@ private slots:
 
     void aQuitAskedWhileAWindowsWorkRunsFollowsItsEnd()
     {
-        frmMainIfOpen()->BevelButton1->click();
+        frmMainIfOpen()->singleImageButton->click();
         Settle();
         QVERIFY(!frmMainIfOpen());
         bool quitAtOnce = true;
@@ -380,7 +380,7 @@ private slots:
         QFETCH(bool, launcherOpen);
         QFETCH(bool, opens);
         if (!launcherOpen) {
-            frmMainIfOpen()->BevelButton5->click();
+            frmMainIfOpen()->singleDepthmapButton->click();
             Settle();
         }
         // The name decides; the file itself is the real camera file, so that the window may read it.
@@ -399,7 +399,7 @@ private slots:
 
     void aDocumentGoesAtOnceToAStereoPairWindowThatIsAlreadyOpen()
     {
-        frmMainIfOpen()->BevelButton2->click();
+        frmMainIfOpen()->dualImagesButton->click();
         Settle();
         QVERIFY(frmDualImagesIfOpen());
         frmMain()->Show();
@@ -440,12 +440,12 @@ private slots:
 
         QString version;
         ui->expectModal([&](QDialog &dialog) {
-            version = static_cast<frmAbout &>(dialog).StaticText2->text();
+            version = static_cast<frmAbout &>(dialog).versionLabel->text();
             return 0;
         });
         MenuAction(frmMainIfOpen(), "mnuAbout")->trigger();
         QCOMPARE(version, QStringLiteral("3.0.4"));
-        QCOMPARE(frmMainIfOpen()->TabPanel1->currentIndex(), 0);
+        QCOMPARE(frmMainIfOpen()->toolTabs->currentIndex(), 0);
     }
 
     // The test programs have no help folder beside them: any page gives the built-in index page.
@@ -478,13 +478,13 @@ private slots:
         QCOMPARE(about.size(), QSize(526, 271));
         QCOMPARE(about.minimumSize(), about.maximumSize());
         QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(about.StaticText2->geometry(), QRect(273, 46, 233, 20));
-        QCOMPARE(about.StaticText5->geometry(), QRect(273, 75, 233, 20));
-        QCOMPARE(about.StaticText5->text(), frmAbout::kSupportPage);
-        QVERIFY(about.StaticText5->font().underline());
-        QCOMPARE(about.StaticText5->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
-        QCOMPARE(about.NoticeLabel->geometry(), QRect(20, 251, 486, 20));
-        QCOMPARE(about.NoticeLabel->text(), App::LongVersion);
+        QCOMPARE(about.versionLabel->geometry(), QRect(273, 46, 233, 20));
+        QCOMPARE(about.supportLink->geometry(), QRect(273, 75, 233, 20));
+        QCOMPARE(about.supportLink->text(), frmAbout::kSupportPage);
+        QVERIFY(about.supportLink->font().underline());
+        QCOMPARE(about.supportLink->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
+        QCOMPARE(about.noticeLabel->geometry(), QRect(20, 251, 486, 20));
+        QCOMPARE(about.noticeLabel->text(), App::LongVersion);
         // Every one-line label shows its whole text.
         for (const QLabel *label : about.findChildren<QLabel *>())
             QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
@@ -507,16 +507,16 @@ private slots:
         frmAbout about;
         about.show();
         ui->expectOpenUrl();
-        QTest::mouseClick(about.StaticText5, Qt::LeftButton);
+        QTest::mouseClick(about.supportLink, Qt::LeftButton);
         QCOMPARE(ui->urls.size(), 1);
-        QCOMPARE(ui->urls.first().toString(QUrl::RemoveScheme).mid(2), about.StaticText5->text());
+        QCOMPARE(ui->urls.first().toString(QUrl::RemoveScheme).mid(2), about.supportLink->text());
 
         // A press on the link released elsewhere still opens it; a release without a press opens nothing.
         ui->expectOpenUrl();
-        QTest::mousePress(about.StaticText5, Qt::LeftButton);
-        QTest::mouseRelease(about.StaticText5, Qt::LeftButton, {}, QPoint(-40, 60));
+        QTest::mousePress(about.supportLink, Qt::LeftButton);
+        QTest::mouseRelease(about.supportLink, Qt::LeftButton, {}, QPoint(-40, 60));
         QCOMPARE(ui->urls.size(), 2);
-        QTest::mouseRelease(about.StaticText5, Qt::LeftButton);
+        QTest::mouseRelease(about.supportLink, Qt::LeftButton);
         QCOMPARE(ui->urls.size(), 2);
     }
 
@@ -611,9 +611,10 @@ private:
     static BevelButton *Button(int number)
     {
         class frmMain *launcher = frmMainIfOpen();
-        BevelButton *const buttons[] = {launcher->BevelButton1, launcher->BevelButton2, launcher->BevelButton3,
-                                        launcher->BevelButton4, launcher->BevelButton5, launcher->BevelButton6,
-                                        launcher->BevelButton7};
+        BevelButton *const buttons[] = {launcher->singleImageButton,        launcher->dualImagesButton,
+                                        launcher->sequentialImagesButton,   launcher->dualSequentialButton,
+                                        launcher->singleDepthmapButton,     launcher->holmesCardButton,
+                                        launcher->sequentialDepthmapsButton};
         return buttons[number - 1];
     }
 
