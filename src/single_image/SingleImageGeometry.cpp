@@ -20,6 +20,14 @@ int ZoomedSide(int side, double divisor)
     return std::max(1, static_cast<int>(side / divisor));
 }
 
+Picture SmoothlyScaled(const Picture &picture, QSize size)
+{
+    Picture scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.format() != QImage::Format_RGB32)
+        scaled = scaled.convertToFormat(QImage::Format_RGB32);
+    return scaled;
+}
+
 } // namespace
 
 std::optional<QSize> ZoomedSize(QSize full, int row)
@@ -38,10 +46,16 @@ Picture ZoomPicture(const Picture &full, int row)
         return {};
     if (*size == full.size())
         return full;
-    Picture zoomed = full.scaled(*size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (zoomed.format() != QImage::Format_RGB32)
-        zoomed = zoomed.convertToFormat(QImage::Format_RGB32);
-    return zoomed;
+    return SmoothlyScaled(full, *size);
+}
+
+Picture ResizePicture(const Picture &picture, QSize size)
+{
+    RequirePicture(picture, "the picture to resize");
+    Picture resized = SmoothlyScaled(picture, size);
+    // The same size still gives a picture of its own.
+    resized.detach();
+    return resized;
 }
 
 QSize CanvasSize(QSize content, QSize picture)

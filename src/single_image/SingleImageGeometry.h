@@ -9,7 +9,8 @@
 #include <optional>
 
 /// @brief The size rules of the single-image window, apart from any widget: the zoom of the shown
-///        picture, the canvas inside the window, the scroll ranges and the fit of the window to the screen.
+///        picture and its resizing, the canvas inside the window, the scroll ranges and the fit of the
+///        window to the screen.
 namespace SingleImageGeometry {
 
 /// The rows of the zoom popup, "100%" to "25%".
@@ -27,6 +28,10 @@ std::optional<QSize> ZoomedSize(QSize full, int row);
 
 /// `full` at zoom `row` (the whole picture scaled into ZoomedSize); nil for a row outside 0..4.
 Picture ZoomPicture(const Picture &full, int row);
+
+/// `picture` scaled smoothly to `size`, as "Resize Image" makes it: a 32-bit picture of its own, also
+/// where `size` is the size it has.
+Picture ResizePicture(const Picture &picture, QSize size);
 
 /// The canvas for a window content of `content`: the content less the side and bottom space, and no
 /// larger than `picture` when there is one (`picture` empty: none).

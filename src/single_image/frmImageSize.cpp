@@ -2,10 +2,10 @@
 
 #include "ImageSizeRules.h"
 
-#include "app/LayoutFont.h"
+#include "app/Exceptions.h"
+#include "app/LayoutControls.h"
 #include "app/Module1.h"
 #include "app/NumberText.h"
-#include "picture/Picture.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,13 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    return label;
-}
 
 /// Keys that change a field without adding text to it.
 bool IsEditingKey(const QKeyEvent &key)
@@ -54,8 +47,16 @@ bool IsEditingKey(const QKeyEvent &key)
 
 } // namespace
 
-frmImageSize::frmImageSize(QWidget *parent) : QDialog(parent)
+using LayoutControls::InsideBox;
+using LayoutControls::MakeCheckBox;
+using LayoutControls::MakeGroupBox;
+using LayoutControls::MakeLabel;
+
+frmImageSize::frmImageSize(QSize size, QWidget *parent)
+    : QDialog(parent), myWidth(size.width()), myHeight(size.height())
 {
+    if (size.isEmpty())
+        throw OutOfBoundsException(QStringLiteral("The picture to resize has no pixels."));
     setWindowTitle(QStringLiteral("Size Image"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(205, 182);
@@ -66,83 +67,76 @@ frmImageSize::frmImageSize(QWidget *parent) : QDialog(parent)
 
 void frmImageSize::CreateControls()
 {
-    GroupBox1 = new QGroupBox(QString(), this);
-    GroupBox1->setGeometry(20, 14, 165, 84);
-    GroupBox1->setFont(LayoutFont(GroupBox1->font(), 12));
-    // Controls inside the box are given in window coordinates, less the box's corner.
-    const QPoint box(20, 14);
-    StaticText1 = MakeLabel(GroupBox1, QStringLiteral("Width"), QRect(QPoint(32, 31) - box, QSize(57, 20)));
-    EditField1 = new QLineEdit(GroupBox1);
-    EditField1->setGeometry(QRect(QPoint(94, 31) - box, QSize(80, 22)));
-    StaticText2 = MakeLabel(GroupBox1, QStringLiteral("Height"), QRect(QPoint(32, 61) - box, QSize(57, 20)));
-    EditField2 = new QLineEdit(GroupBox1);
-    EditField2->setGeometry(QRect(QPoint(94, 61) - box, QSize(80, 22)));
-    CheckBox1 = new QCheckBox(QStringLiteral("Constrain Proportions"), this);
-    CheckBox1->setGeometry(20, 110, 165, 20);
-    PushButton1 = new QPushButton(QStringLiteral("&Cancel"), this);
-    PushButton1->setGeometry(20, 142, 69, 22);
-    PushButton1->setAutoDefault(false);
-    PushButton2 = new QPushButton(QStringLiteral("&Resize"), this);
-    PushButton2->setGeometry(116, 142, 69, 22);
-    PushButton2->setDefault(true);
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1);
+    memoryBox = MakeGroupBox(this, QString(), QRect(20, 14, 165, 84), 12);
+    widthLabel =
+        MakeLabel(memoryBox, QStringLiteral("Width"), InsideBox(memoryBox, QRect(32, 31, 57, 20)), Qt::AlignLeft);
+    widthField = new QLineEdit(memoryBox);
+    widthField->setGeometry(InsideBox(memoryBox, QRect(94, 31, 80, 22)));
+    heightLabel =
+        MakeLabel(memoryBox, QStringLiteral("Height"), InsideBox(memoryBox, QRect(32, 61, 57, 20)), Qt::AlignLeft);
+    heightField = new QLineEdit(memoryBox);
+    heightField->setGeometry(InsideBox(memoryBox, QRect(94, 61, 80, 22)));
+    keepProportionsBox = MakeCheckBox(this, QStringLiteral("Constrain Proportions"), QRect(20, 110, 165, 20), false);
+    cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setGeometry(20, 142, 69, 22);
+    cancelButton->setAutoDefault(false);
+    resizeButton = new QPushButton(QStringLiteral("&Resize"), this);
+    resizeButton->setGeometry(116, 142, 69, 22);
+    resizeButton->setDefault(true);
+    keepProportionsTimer = new QTimer(this);
+    keepProportionsTimer->setSingleShot(true);
+    keepProportionsTimer->setInterval(1);
 
-    setTabOrder(EditField1, EditField2);
-    setTabOrder(EditField2, CheckBox1);
-    setTabOrder(CheckBox1, PushButton1);
-    setTabOrder(PushButton1, PushButton2);
+    setTabOrder(widthField, heightField);
+    setTabOrder(heightField, keepProportionsBox);
+    setTabOrder(keepProportionsBox, cancelButton);
+    setTabOrder(cancelButton, resizeButton);
 
-    connect(EditField1, &QLineEdit::textChanged, this, [this] { EditField1_TextChange(); });
-    connect(EditField2, &QLineEdit::textChanged, this, [this] { EditField2_TextChange(); });
-    EditField1->installEventFilter(this);
-    EditField2->installEventFilter(this);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
-    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
-    Timer1->start();
+    connect(widthField, &QLineEdit::textChanged, this, [this] { OnWidthChanged(); });
+    connect(heightField, &QLineEdit::textChanged, this, [this] { OnHeightChanged(); });
+    widthField->installEventFilter(this);
+    heightField->installEventFilter(this);
+    connect(keepProportionsBox, &QCheckBox::toggled, this, [this] { OnKeepProportionsToggled(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(resizeButton, &QPushButton::clicked, this, [this] { OnResizeClicked(); });
+    connect(keepProportionsTimer, &QTimer::timeout, this, [this] { OnKeepProportionsTimer(); });
+    keepProportionsTimer->start();
 }
 
 void frmImageSize::Event_Open()
 {
-    const Picture &picture = Module1::gPicture;
-    RequirePicture(picture, "the picture to resize");
-    EditField1->setText(QString::number(picture.width()));
-    EditField2->setText(QString::number(picture.height()));
-    myRatio = static_cast<double>(picture.width()) / picture.height();
-    myWidth = picture.width();
-    myHeight = picture.height();
+    widthField->setText(QString::number(myWidth));
+    heightField->setText(QString::number(myHeight));
+    myRatio = static_cast<double>(myWidth) / myHeight;
     DisplayMemory();
 }
 
-void frmImageSize::Timer1_Action()
+void frmImageSize::OnKeepProportionsTimer()
 {
-    CheckBox1->setChecked(true);
+    keepProportionsBox->setChecked(true);
 }
 
-void frmImageSize::CheckBox1_Action()
+void frmImageSize::OnKeepProportionsToggled()
 {
-    if (!CheckBox1->isChecked())
+    if (!keepProportionsBox->isChecked())
         return;
-    EditField1->setText(QString::number(myWidth));
-    EditField2->setText(QString::number(myHeight));
+    widthField->setText(QString::number(myWidth));
+    heightField->setText(QString::number(myHeight));
 }
 
-void frmImageSize::EditField1_TextChange()
+void frmImageSize::OnWidthChanged()
 {
-    FieldChanged(EditField1, EditField2, true);
+    FieldChanged(widthField, heightField, true);
 }
 
-void frmImageSize::EditField2_TextChange()
+void frmImageSize::OnHeightChanged()
 {
-    FieldChanged(EditField2, EditField1, false);
+    FieldChanged(heightField, widthField, false);
 }
 
 void frmImageSize::FieldChanged(QLineEdit *own, QLineEdit *other, bool ownIsWidth)
 {
-    if (!isMine && CheckBox1->isChecked()) {
+    if (!isMine && keepProportionsBox->isChecked()) {
         isMine = true;
         const double typed = Val(own->text());
         const double derived = ownIsWidth ? typed / myRatio : typed * myRatio;
@@ -153,14 +147,14 @@ void frmImageSize::FieldChanged(QLineEdit *own, QLineEdit *other, bool ownIsWidt
     DisplayMemory();
 }
 
-bool frmImageSize::EditField1_KeyDown(const QKeyEvent &key)
+bool frmImageSize::OnWidthKeyDown(const QKeyEvent &key)
 {
-    return FieldKeyDown(EditField1, key);
+    return FieldKeyDown(widthField, key);
 }
 
-bool frmImageSize::EditField2_KeyDown(const QKeyEvent &key)
+bool frmImageSize::OnHeightKeyDown(const QKeyEvent &key)
 {
-    return FieldKeyDown(EditField2, key);
+    return FieldKeyDown(heightField, key);
 }
 
 bool frmImageSize::FieldKeyDown(const QLineEdit *field, const QKeyEvent &key)
@@ -172,46 +166,29 @@ bool frmImageSize::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto &key = *static_cast<QKeyEvent *>(event);
-        if (watched == EditField1)
-            return EditField1_KeyDown(key);
-        if (watched == EditField2)
-            return EditField2_KeyDown(key);
+        if (watched == widthField)
+            return OnWidthKeyDown(key);
+        if (watched == heightField)
+            return OnHeightKeyDown(key);
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void frmImageSize::DisplayMemory()
 {
-    GroupBox1->setTitle(
-        ImageSizeRules::MemoryCaption(myWidth, myHeight, Val(EditField1->text()), Val(EditField2->text())));
+    memoryBox->setTitle(
+        ImageSizeRules::MemoryCaption(myWidth, myHeight, Val(widthField->text()), Val(heightField->text())));
 }
 
-void frmImageSize::PushButton1_Action()
+void frmImageSize::OnResizeClicked()
 {
-    reject();
-}
-
-void frmImageSize::reject()
-{
-    Module1::gPicture = Picture();
-    QDialog::reject();
-}
-
-void frmImageSize::PushButton2_Action()
-{
-    const double width = Val(EditField1->text());
-    const double height = Val(EditField2->text());
+    const double width = Val(widthField->text());
+    const double height = Val(heightField->text());
     const QString problem = ImageSizeRules::SizeProblem(width, height);
     if (!problem.isEmpty()) {
         Module1::ShowMessageBox(problem, 0);
         return;
     }
-    const QSize size(TruncateToInteger(width), TruncateToInteger(height));
-    Picture resized = Module1::gPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (resized.format() != QImage::Format_RGB32)
-        resized = resized.convertToFormat(QImage::Format_RGB32);
-    // The same size still gives a picture of its own.
-    resized.detach();
-    Module1::gPicture = resized;
+    myChosenSize = QSize(TruncateToInteger(width), TruncateToInteger(height));
     accept();
 }

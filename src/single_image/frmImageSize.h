@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
+
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -9,41 +12,48 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-/// @brief The modal "Size Image" dialog: a new width and height for the picture in Module1::gPicture,
-///        optionally kept in proportion, with a memory estimate of the typed size in its frame's caption.
-/// @note "&Resize" with valid sizes replaces Module1::gPicture by the picture scaled to them; every other
-///       way out ("&Cancel", Escape, the window's close button) leaves nil there.
+/// @brief The modal "Size Image" dialog: a new width and height for a picture of the size it is built
+///        with, optionally kept in proportion, with a memory estimate of the typed size in its frame's
+///        caption.
+/// @note Only "&Resize" with valid sizes gives an answer; every other way out ("&Cancel", Escape, the
+///       window's close button) gives none.
+///
+/// @code
+///   frmImageSize dialog(picture.size(), this);
+///   Ui().showModal(dialog);
+///   if (const std::optional<QSize> size = dialog.ChosenSize())
+///       ...
+/// @endcode
 class frmImageSize : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// Builds the dialog on the picture in Module1::gPicture, which must not be nil.
-    explicit frmImageSize(QWidget *parent = nullptr);
+    /// Builds the dialog on a picture of `size`, which must not be empty.
+    explicit frmImageSize(QSize size, QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1 = nullptr; ///< its caption is the memory estimate
-    QLabel *StaticText1 = nullptr;
-    QLineEdit *EditField1 = nullptr; ///< the width
-    QLabel *StaticText2 = nullptr;
-    QLineEdit *EditField2 = nullptr;    ///< the height
-    QCheckBox *CheckBox1 = nullptr;     ///< "Constrain Proportions"
-    QPushButton *PushButton1 = nullptr; ///< "&Cancel"
-    QPushButton *PushButton2 = nullptr; ///< "&Resize", the default button
-    QTimer *Timer1 = nullptr;           ///< ticks "Constrain Proportions" once the dialog is up
+    /// The size "&Resize" closed the dialog with; none before, or after any other way out.
+    std::optional<QSize> ChosenSize() const { return myChosenSize; }
 
-    void EditField1_TextChange();
-    void EditField2_TextChange();
+    QGroupBox *memoryBox = nullptr; ///< its caption is the memory estimate
+    QLabel *widthLabel = nullptr;
+    QLineEdit *widthField = nullptr;
+    QLabel *heightLabel = nullptr;
+    QLineEdit *heightField = nullptr;
+    QCheckBox *keepProportionsBox = nullptr; ///< "Constrain Proportions"
+    QPushButton *cancelButton = nullptr;     ///< "&Cancel"
+    QPushButton *resizeButton = nullptr;     ///< "&Resize", the default button
+    QTimer *keepProportionsTimer = nullptr;  ///< ticks "Constrain Proportions" once the dialog is up
+
+    void OnWidthChanged();
+    void OnHeightChanged();
     /// True refuses the key.
-    bool EditField1_KeyDown(const QKeyEvent &key);
-    bool EditField2_KeyDown(const QKeyEvent &key);
-    void CheckBox1_Action();
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void Timer1_Action();
+    bool OnWidthKeyDown(const QKeyEvent &key);
+    bool OnHeightKeyDown(const QKeyEvent &key);
+    void OnKeepProportionsToggled();
+    void OnResizeClicked();
+    void OnKeepProportionsTimer();
     void DisplayMemory();
-
-    /// Every way out but "&Resize" leaves nil in Module1::gPicture.
-    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,4 +70,5 @@ private:
     int myHeight = 0;
     /// Set while one field's handler writes the other, so that the other does not derive back.
     bool isMine = false;
+    std::optional<QSize> myChosenSize;
 };

@@ -1,4 +1,5 @@
 #include "PictureCanvas.h"
+#include "SingleImageGeometry.h"
 #include "frmImageSize.h"
 #include "frmSingleImage.h"
 
@@ -155,11 +156,12 @@ bool frmSingleImage::_mnuPrint_Action()
 bool frmSingleImage::_mnuResizeImage_Action()
 {
     RequirePicture(pImage, "the shown picture");
-    Module1::gPicture = pImage;
-    frmImageSize dialog(this);
+    frmImageSize dialog(pImage.size(), this);
     Ui().showModal(dialog);
-    const Picture resized = Module1::gPicture;
-    Module1::gPicture = Picture();
+    const std::optional<QSize> size = dialog.ChosenSize();
+    if (!size)
+        return false;
+    const Picture resized = SingleImageGeometry::ResizePicture(pImage, *size);
     if (!resized.isNull())
         mOpenPicture(resized, QString());
     return false;

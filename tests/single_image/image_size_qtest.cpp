@@ -1,10 +1,9 @@
 #include "support/DialogInput.h"
-#include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/Module1.h"
+#include "app/Exceptions.h"
 #include "single_image/frmImageSize.h"
 
 #include <QCheckBox>
@@ -15,7 +14,7 @@
 
 #include <memory>
 
-/// The "Size Image" dialog as the user meets it: shown on a picture, the box ticked a moment later.
+/// The "Size Image" dialog as the user meets it: shown for a picture's size, the box ticked a moment later.
 class ImageSizeTest : public ScriptedUiTest
 {
     Q_OBJECT
@@ -25,14 +24,13 @@ private:
 
     frmImageSize &Shown(int width, int height)
     {
-        Module1::gPicture = PictureOf(width, height, [](int x, int y) { return qRgb(x % 256, y % 256, 7); });
-        myDialog = std::make_unique<frmImageSize>();
+        myDialog = std::make_unique<frmImageSize>(QSize(width, height));
         myDialog->show();
-        [&] { QTRY_VERIFY(myDialog->CheckBox1->isChecked()); }();
+        [&] { QTRY_VERIFY(myDialog->keepProportionsBox->isChecked()); }();
         return *myDialog;
     }
 
-    static QString Caption(const frmImageSize &d) { return d.GroupBox1->title(); }
+    static QString Caption(const frmImageSize &d) { return d.memoryBox->title(); }
 
 private slots:
     void cleanup()
@@ -46,74 +44,74 @@ private slots:
         frmImageSize &d = Shown(640, 480);
         QCOMPARE(d.windowTitle(), QStringLiteral("Size Image"));
         QCOMPARE(d.size(), QSize(205, 182));
-        QCOMPARE(d.EditField1->text(), QStringLiteral("640"));
-        QCOMPARE(d.EditField2->text(), QStringLiteral("480"));
+        QCOMPARE(d.widthField->text(), QStringLiteral("640"));
+        QCOMPARE(d.heightField->text(), QStringLiteral("480"));
         QCOMPARE(Caption(d), QStringLiteral("883 KB"));
-        QVERIFY(d.PushButton2->isDefault());
+        QVERIFY(d.resizeButton->isDefault());
 
         frmImageSize &other = Shown(1000, 667);
-        QCOMPARE(other.EditField1->text(), QStringLiteral("1000"));
+        QCOMPARE(other.widthField->text(), QStringLiteral("1000"));
         QCOMPARE(Caption(other), QStringLiteral("1.92 MB"));
     }
 
     void withTheBoxTickedOneSideFollowsTheOther()
     {
         frmImageSize &d = Shown(1000, 667);
-        TypeOver(d.EditField1, QStringLiteral("500"));
-        QCOMPARE(d.EditField2->text(), QStringLiteral("333"));
-        TypeOver(d.EditField2, QStringLiteral("100"));
-        QCOMPARE(d.EditField1->text(), QStringLiteral("149"));
+        TypeOver(d.widthField, QStringLiteral("500"));
+        QCOMPARE(d.heightField->text(), QStringLiteral("333"));
+        TypeOver(d.heightField, QStringLiteral("100"));
+        QCOMPARE(d.widthField->text(), QStringLiteral("149"));
         QCOMPARE(Caption(d), QStringLiteral("42 KB (was 1.92 MB)"));
 
-        d.EditField1->clear();
-        QCOMPARE(d.EditField2->text(), QStringLiteral("0"));
-        TypeOver(d.EditField1, QStringLiteral("abc"));
-        QCOMPARE(d.EditField2->text(), QStringLiteral("0"));
-        TypeOver(d.EditField1, QStringLiteral("1"));
-        QCOMPARE(d.EditField2->text(), QStringLiteral("1"));
+        d.widthField->clear();
+        QCOMPARE(d.heightField->text(), QStringLiteral("0"));
+        TypeOver(d.widthField, QStringLiteral("abc"));
+        QCOMPARE(d.heightField->text(), QStringLiteral("0"));
+        TypeOver(d.widthField, QStringLiteral("1"));
+        QCOMPARE(d.heightField->text(), QStringLiteral("1"));
 
         // Ticking again brings back the incoming size.
-        d.CheckBox1->setChecked(false);
-        TypeOver(d.EditField1, QStringLiteral("12"));
-        QCOMPARE(d.EditField2->text(), QStringLiteral("1"));
+        d.keepProportionsBox->setChecked(false);
+        TypeOver(d.widthField, QStringLiteral("12"));
+        QCOMPARE(d.heightField->text(), QStringLiteral("1"));
         QCOMPARE(Caption(d), QStringLiteral("1 KB (was 1.92 MB)"));
-        d.CheckBox1->setChecked(true);
-        QCOMPARE(d.EditField1->text(), QStringLiteral("1000"));
-        QCOMPARE(d.EditField2->text(), QStringLiteral("667"));
+        d.keepProportionsBox->setChecked(true);
+        QCOMPARE(d.widthField->text(), QStringLiteral("1000"));
+        QCOMPARE(d.heightField->text(), QStringLiteral("667"));
     }
 
     void theWidthTypedOnALargePictureShowsWhatItWas()
     {
         frmImageSize &d = Shown(1000, 800);
         QCOMPARE(Caption(d), QStringLiteral("2.3 MB"));
-        TypeOver(d.EditField1, QStringLiteral("400"));
-        QCOMPARE(d.EditField2->text(), QStringLiteral("320"));
+        TypeOver(d.widthField, QStringLiteral("400"));
+        QCOMPARE(d.heightField->text(), QStringLiteral("320"));
         QCOMPARE(Caption(d), QStringLiteral("368 KB (was 2.3 MB)"));
     }
 
     void keysThatAddTextStopAt9999ButEditingKeysAlwaysPass()
     {
         frmImageSize &d = Shown(100, 100);
-        d.CheckBox1->setChecked(false);
-        d.EditField1->setText(QStringLiteral("9998"));
-        d.EditField1->setCursorPosition(4);
-        QTest::keyClick(d.EditField1, Qt::Key_7);
-        QCOMPARE(d.EditField1->text(), QStringLiteral("99987"));
-        QTest::keyClick(d.EditField1, Qt::Key_1);
-        QCOMPARE(d.EditField1->text(), QStringLiteral("99987"));
-        QTest::keyClick(d.EditField1, Qt::Key_Backspace);
-        QCOMPARE(d.EditField1->text(), QStringLiteral("9998"));
+        d.keepProportionsBox->setChecked(false);
+        d.widthField->setText(QStringLiteral("9998"));
+        d.widthField->setCursorPosition(4);
+        QTest::keyClick(d.widthField, Qt::Key_7);
+        QCOMPARE(d.widthField->text(), QStringLiteral("99987"));
+        QTest::keyClick(d.widthField, Qt::Key_1);
+        QCOMPARE(d.widthField->text(), QStringLiteral("99987"));
+        QTest::keyClick(d.widthField, Qt::Key_Backspace);
+        QCOMPARE(d.widthField->text(), QStringLiteral("9998"));
 
-        d.EditField2->setText(QStringLiteral("-5"));
-        d.EditField2->setCursorPosition(2);
-        QTest::keyClick(d.EditField2, Qt::Key_3);
-        QCOMPARE(d.EditField2->text(), QStringLiteral("-5"));
-        QTest::keyClick(d.EditField2, Qt::Key_Left);
-        QTest::keyClick(d.EditField2, Qt::Key_Backspace);
-        QCOMPARE(d.EditField2->text(), QStringLiteral("5"));
+        d.heightField->setText(QStringLiteral("-5"));
+        d.heightField->setCursorPosition(2);
+        QTest::keyClick(d.heightField, Qt::Key_3);
+        QCOMPARE(d.heightField->text(), QStringLiteral("-5"));
+        QTest::keyClick(d.heightField, Qt::Key_Left);
+        QTest::keyClick(d.heightField, Qt::Key_Backspace);
+        QCOMPARE(d.heightField->text(), QStringLiteral("5"));
     }
 
-    void resizeScalesToTheTypedSize_data()
+    void resizeGivesTheTypedSize_data()
     {
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("height");
@@ -138,46 +136,50 @@ private slots:
         QTest::newRow("small first") << "0"
                                      << "5000" << tooSmall << QSize();
     }
-    void resizeScalesToTheTypedSize()
+    void resizeGivesTheTypedSize()
     {
         QFETCH(QString, width);
         QFETCH(QString, height);
         QFETCH(QString, message);
         QFETCH(QSize, size);
         frmImageSize &d = Shown(30, 20);
-        const Picture incoming = Module1::gPicture;
-        d.CheckBox1->setChecked(false);
-        d.EditField1->setText(width);
-        d.EditField2->setText(height);
+        d.keepProportionsBox->setChecked(false);
+        d.widthField->setText(width);
+        d.heightField->setText(height);
         if (!message.isEmpty())
             ui->expectMessage();
-        d.PushButton2->click();
+        d.resizeButton->click();
         if (message.isEmpty()) {
             QCOMPARE(d.result(), int(QDialog::Accepted));
-            QCOMPARE(Module1::gPicture.size(), size);
-            QCOMPARE(Module1::gPicture.format(), QImage::Format_RGB32);
-            QVERIFY(Module1::gPicture.constBits() != incoming.constBits());
+            QCOMPARE(d.ChosenSize(), std::optional<QSize>(size));
         } else {
             QCOMPARE(ui->messages.last(), message);
             QVERIFY(d.isVisible());
-            QCOMPARE(d.EditField1->text(), width);
-            QVERIFY(SamePixels(Module1::gPicture, incoming));
+            QCOMPARE(d.widthField->text(), width);
+            QVERIFY(!d.ChosenSize());
         }
     }
 
-    void everyWayOutButResizeLeavesNoPicture()
+    void everyWayOutButResizeGivesNoSize()
     {
         frmImageSize &d = Shown(30, 20);
-        d.PushButton1->click();
-        QVERIFY(Module1::gPicture.isNull());
+        d.cancelButton->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(!d.ChosenSize());
 
         frmImageSize &escaped = Shown(30, 20);
         QTest::keyClick(&escaped, Qt::Key_Escape);
-        QVERIFY(Module1::gPicture.isNull());
+        QVERIFY(!escaped.ChosenSize());
 
         frmImageSize &closed = Shown(30, 20);
         closed.close();
-        QVERIFY(Module1::gPicture.isNull());
+        QVERIFY(!closed.ChosenSize());
+    }
+
+    void aSizeWithoutPixelsIsRefused()
+    {
+        for (const QSize size : {QSize(0, 20), QSize(30, 0), QSize(-1, -1)})
+            QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, frmImageSize{size});
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "support/PixelFixtures.h"
 
+#include "app/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 using namespace SingleImageGeometry;
@@ -58,6 +60,36 @@ TEST(SingleImageZoom, ZoomedPictureIsAPlain32BitCopyOfTheWholePicture)
 
     const Picture tiny = ZoomPicture(SolidPicture(1, 1, qRgb(5, 5, 5)), 4);
     EXPECT_EQ(tiny.size(), QSize(1, 1));
+}
+
+TEST(SingleImageResize, GivesA32BitPictureOfItsOwnAtTheTypedSize)
+{
+    const Picture incoming = PictureOf(30, 20, [](int x, int y) { return qRgb(x % 256, y % 256, 7); });
+    const Picture untouched = incoming.copy();
+    Picture withAlpha = incoming.convertToFormat(QImage::Format_ARGB32);
+    struct Case
+    {
+        const Picture *picture;
+        QSize size;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {&incoming,  {3999, 3999}},
+        {&incoming,  {100, 50}},
+        {&incoming,  {30, 20}},    // unchanged, and still a copy
+        {&incoming,  {1, 1}},
+        {&withAlpha, {30, 20}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        const Picture resized = ResizePicture(*c.picture, c.size);
+        EXPECT_EQ(resized.size(), c.size) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(resized.format(), QImage::Format_RGB32) << c.size.width() << "x" << c.size.height();
+        EXPECT_NE(resized.constBits(), c.picture->constBits()) << c.size.width() << "x" << c.size.height();
+    }
+    EXPECT_TRUE(SamePixels(ResizePicture(incoming, {30, 20}), incoming));
+    EXPECT_TRUE(SamePixels(incoming, untouched));
+    EXPECT_THROW(ResizePicture(Picture(), {10, 10}), NilObjectException);
 }
 
 TEST(SingleImageCanvas, FollowsTheWindowButNeverExceedsThePicture)

@@ -446,9 +446,9 @@ private slots:
         const auto resizeTo = [&](const QString &width) {
             ui->expectModal([&](QDialog &dialog) {
                 auto &sizer = static_cast<frmImageSize &>(dialog);
-                sizer.CheckBox1->setChecked(true);
-                sizer.EditField1->setText(width);
-                sizer.PushButton2->click();
+                sizer.keepProportionsBox->setChecked(true);
+                sizer.widthField->setText(width);
+                sizer.resizeButton->click();
                 return sizer.result();
             });
             Choose(w, "mnuResizeImage");
@@ -461,7 +461,6 @@ private slots:
         const QString kept = w->fOriginalPicture;
         QVERIFY(kept != file);
         QCOMPARE(LoadPicture(kept).size(), QSize(200, 150));
-        QVERIFY(Module1::gPicture.isNull());
 
         // Revert comes back to the resized picture, not to the file opened before.
         w->pmSize->setCurrentIndex(0);
@@ -493,7 +492,7 @@ private slots:
         const QString file = PictureFile(QStringLiteral("stay.png"), 90, 60);
         class frmSingleImage *w = OpenedWindow(file);
         ui->expectModal([](QDialog &dialog) {
-            static_cast<frmImageSize &>(dialog).PushButton1->click();
+            static_cast<frmImageSize &>(dialog).cancelButton->click();
             return dialog.result();
         });
         Choose(w, "mnuResizeImage");
@@ -516,8 +515,8 @@ private slots:
         qputenv("TMPDIR", myDir.filePath(QStringLiteral("no such folder")).toLocal8Bit());
         ui->expectModal([](QDialog &dialog) {
             auto &sizer = static_cast<frmImageSize &>(dialog);
-            sizer.EditField1->setText(QStringLiteral("45"));
-            sizer.PushButton2->click();
+            sizer.widthField->setText(QStringLiteral("45"));
+            sizer.resizeButton->click();
             return sizer.result();
         });
         ui->expectMessage();
