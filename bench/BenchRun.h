@@ -2,7 +2,7 @@
 
 #include "BenchPictures.h"
 
-#include "picture/GlassesConvertMBS.h"
+#include "picture/StereoCombiner.h"
 
 #include <benchmark/benchmark.h>
 

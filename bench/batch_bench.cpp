@@ -15,7 +15,7 @@
 #include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"
 #include "picture/PictureBudget.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/RecycledPictureMemory.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "app/Module1.h"
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,10 +6,10 @@
 #include "BenchPictures.h"
 #include "BenchTiming.h"
 
-#include "picture/GlassesConvertMBS.h"
+#include "picture/AlphaConversions.h"
 #include "picture/JpegEncode.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/PictureFileIO.h"
+#include "picture/StereoCombiner.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -12,10 +12,10 @@
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/ConvertPictureToBW.h"
 #include "picture/ConvertPictureToSepia.h"
-#include "picture/GlassesConvertMBS.h"
 #include "picture/PictureKit.h"
 #include "picture/PixelRows.h"
 #include "picture/Rotate90CW.h"
+#include "picture/StereoCombiner.h"
 
 #include <QRandomGenerator>
 

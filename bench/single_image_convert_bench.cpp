@@ -88,7 +88,7 @@ void BM_SingleImageWindowConvert(benchmark::State &state)
     window->mOpenPicture(Patterns(6000, 4000).left, QString());
     TimeWithStallProbe(
         state, [window](benchmark::State &) { window->mSelectAll(); },
-        [window](benchmark::State &) { window->PushButton2_Action(); });
+        [window](benchmark::State &) { window->OnConvertClicked(); });
     window->isDirty = false;
     delete window;
 }

@@ -7,7 +7,7 @@
 
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QByteArrayList>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "BatchFolder.h"
 
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QDir>
 #include <QFileInfo>

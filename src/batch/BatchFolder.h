@@ -1,7 +1,7 @@
 #pragma once
 
 #include "picture/Picture.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QList>
 #include <QString>

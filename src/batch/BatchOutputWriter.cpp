@@ -2,7 +2,7 @@
 
 #include "BatchHost.h"
 
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "BatchOutputWriter.h"
 
 #include "picture/DepthmapConvert.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>

@@ -5,14 +5,14 @@
 #include "BatchOutputWriter.h"
 
 #include "app/Module1.h"
+#include "picture/AlphaConversions.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/ConvertPictureToBW.h"
-#include "picture/GlassesConvertMBS.h"
 #include "picture/OpenMPOFile.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/PictureFileIO.h"
 #include "picture/ShippedPictures.h"
+#include "picture/StereoCombiner.h"
 
 #include <QFuture>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "BatchOutputWriter.h"
 #include "DualBatchRun.h"
 
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QFuture>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "frmDepthmapCreator.h"
 
 #include "app/Module1.h"
-#include "picture/PictureFormats.h"
+#include "picture/AlphaConversions.h"
 
 #include <QPointer>
 

@@ -6,9 +6,9 @@
 #include "app/ErrorReport.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "picture/FileTypes1.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/AlphaConversions.h"
+#include "picture/DialogFileTypes.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureOpenQuestion.h"
 #include "picture/frmDualPictureCrop.h"
 

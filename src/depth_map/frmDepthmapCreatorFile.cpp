@@ -5,8 +5,8 @@
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "picture/FileTypes1.h"
-#include "picture/PictureFile.h"
+#include "picture/DialogFileTypes.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureOpenQuestion.h"
 #include "picture/SavePicture.h"
 

@@ -6,10 +6,10 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "picture/FileTypes1.h"
+#include "picture/AlphaConversions.h"
+#include "picture/DialogFileTypes.h"
 #include "picture/OpenMPOFile.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureOpenQuestion.h"
 
 #include <QPainter>

@@ -10,8 +10,8 @@
 #include "app/iniClass.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "frmMain.h"
-#include "picture/FileTypes1.h"
-#include "picture/PictureFile.h"
+#include "picture/DialogFileTypes.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PrinterSetup.h"
 #include "picture/ShippedPictures.h"
 

@@ -4,7 +4,7 @@
 #include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/UiServices.h"
-#include "picture/PictureFormats.h"
+#include "picture/AlphaConversions.h"
 #include "picture/ShippedPictures.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "ConvertErrorDrawing.h"
 
-#include "PictureFormats.h"
+#include "AlphaConversions.h"
 #include "ShippedPictures.h"
 #include "app/Module1.h"
 

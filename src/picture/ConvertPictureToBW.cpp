@@ -1,6 +1,6 @@
 #include "ConvertPictureToBW.h"
 
-#include "PictureFormats.h"
+#include "AlphaConversions.h"
 #include "PictureKit.h"
 #include "PictureSepiaMBS.h"
 

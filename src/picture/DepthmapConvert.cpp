@@ -2,7 +2,7 @@
 
 #include "DepthShift.h"
 
-#include "GlassesConvert.h"
+#include "GlassesColourRule.h"
 #include "PictureKit.h"
 #include "PixelRows.h"
 #include "app/Exceptions.h"

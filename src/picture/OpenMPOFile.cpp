@@ -1,11 +1,11 @@
 #include "OpenMPOFile.h"
 
+#include "AlphaConversions.h"
 #include "BothAtOnce.h"
 #include "FileReadAhead.h"
 #include "JpegDecode.h"
 #include "JpegHeader.h"
-#include "PictureFile.h"
-#include "PictureFormats.h"
+#include "PictureFileIO.h"
 
 #include <QFile>
 #include <QFileInfo>

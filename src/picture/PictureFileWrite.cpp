@@ -1,4 +1,4 @@
-#include "PictureFile.h"
+#include "PictureFileIO.h"
 
 #include "JpegEncode.h"
 #include "PngEncode.h"

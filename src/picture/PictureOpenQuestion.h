@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OpenMPOFile.h"
-#include "PictureFile.h"
+#include "PictureFileIO.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "PrintPlacement.h"
 
+#include "PrintDpi.h"
 #include "app/Exceptions.h"
-#include "modPrint96.h"
 
 #include <cmath>
 

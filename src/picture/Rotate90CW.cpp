@@ -1,6 +1,6 @@
 #include "Rotate90CW.h"
 
-#include "PictureFormats.h"
+#include "AlphaConversions.h"
 #include "PixelRows.h"
 #include "ShippedPictures.h"
 #include "app/Module1.h"

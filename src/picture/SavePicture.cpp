@@ -1,7 +1,7 @@
 #include "SavePicture.h"
 
-#include "FileTypes1.h"
-#include "PictureFile.h"
+#include "DialogFileTypes.h"
+#include "PictureFileIO.h"
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"

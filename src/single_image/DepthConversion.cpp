@@ -1,7 +1,7 @@
 #include "DepthConversion.h"
 
 #include "app/Exceptions.h"
-#include "picture/GlassesConvert.h"
+#include "picture/GlassesColourRule.h"
 #include "picture/PictureKit.h"
 #include "picture/PixelRows.h"
 

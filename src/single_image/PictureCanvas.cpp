@@ -1,7 +1,7 @@
 #include "PictureCanvas.h"
 
 #include "app/WindowCanvas.h"
-#include "picture/FileTypes1.h"
+#include "picture/DialogFileTypes.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

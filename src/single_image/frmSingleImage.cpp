@@ -49,8 +49,8 @@ frmSingleImage::frmSingleImage() : DocumentWindow(QStringLiteral("Anaglyph"))
 
 void frmSingleImage::forgetWindow()
 {
-    Timer1->stop();
-    Timer2->stop();
+    selectionButtonsTimer->stop();
+    menuEnablingTimer->stop();
     SingleWindow<class frmSingleImage>::forget(this);
     // Our own temporary file goes with the window; the file the user opened is never touched.
     myOriginalTemporary.reset();
@@ -91,19 +91,19 @@ void frmSingleImage::SetTitleFromFile(const QString &file)
 
 // ---- Controls of the options column ----
 
-void frmSingleImage::cbFeather_Action()
+void frmSingleImage::OnFeatherToggled()
 {
-    sldFeather->setEnabled(cbFeather->isChecked());
+    featherSlider->setEnabled(featherBox->isChecked());
 }
 
-void frmSingleImage::Slider1_ValueChanged()
+void frmSingleImage::OnDepthChanged()
 {
-    StaticText2->setText(QString::number(Slider1->value()));
-    if (PopupMenu1->currentIndex() == kGrayFillCode)
-        PopupMenu1_Change();
+    depthValueLabel->setText(QString::number(depthSlider->value()));
+    if (glassesMenu->currentIndex() == kGrayFillCode)
+        OnGlassesChanged();
 }
 
-void frmSingleImage::Timer2_Action()
+void frmSingleImage::OnMenuEnablingTimer()
 {
     // The menu bar is already in place; what needs doing once the window is up is its enabling.
     Event_EnableMenuItems();

@@ -30,7 +30,7 @@ class QToolButton;
 ///        drop, revert, resize, save, print, close); polygon selections drawn on it are converted
 ///        region by region into an anaglyph, or painted with the grey of their depth.
 /// @note pImageFull is the document at full resolution; pImage is what the canvas shows, pImageFull at
-///       the zoom of pmSize. Save, print, full-screen view and "Resize Image" work on the shown picture.
+///       the zoom of zoomMenu. Save, print, full-screen view and "Resize Image" work on the shown picture.
 class frmSingleImage : public DocumentWindow
 {
     Q_OBJECT
@@ -46,7 +46,7 @@ public:
     QString OriginalFileName = QStringLiteral("New Anaglyph Image");
     Picture pImageFull;
     /// True while mOpenPicturef runs: the zoom handler then does nothing.
-    bool pOpen = false;
+    bool isOpening = false;
 
     // The selection, in points of the shown picture.
     Selections mySelections;
@@ -58,57 +58,60 @@ public:
     TemporaryPictureFile UndoSavedFile;
 
     // Controls, in the order they are made.
-    QGroupBox *GroupBox1 = nullptr; ///< "Selection Tools"
-    QToolButton *BevelButton2 = nullptr;
-    QToolButton *BevelButton3 = nullptr;
-    QToolButton *BevelButton4 = nullptr;
-    QPushButton *PushButton1 = nullptr; ///< "Select All"
-    QPushButton *btnInvertSelection = nullptr;
-    QPushButton *btnClearSelection = nullptr;
-    QComboBox *pmSize = nullptr; ///< the zoom
-    QCheckBox *cbFeather = nullptr;
-    QSlider *sldFeather = nullptr;
-    QGroupBox *GroupBox2 = nullptr; ///< "Options"
-    QLabel *StaticText1 = nullptr;
-    QLabel *StaticText2 = nullptr; ///< the depth shown
-    QSlider *Slider1 = nullptr;    ///< the depth
-    QComboBox *PopupMenu1 = nullptr;
-    QFrame *Rectangle1 = nullptr;
-    QPushButton *PushButton2 = nullptr; ///< "&Convert"
-    QPushButton *PushButton3 = nullptr; ///< "View Full Screen"
-    QProgressBar *pBar = nullptr;
-    PictureCanvas *Canvas1 = nullptr;
-    QScrollBar *ScrollBar1 = nullptr; ///< horizontal: the picture column at the canvas's left edge
-    QScrollBar *ScrollBar2 = nullptr; ///< vertical: the picture row at the canvas's top edge
-    QCheckBox *CheckBox1 = nullptr;   ///< "Print Scaled to Fit"
-    QTimer *Timer1 = nullptr;
-    QToolButton *BevelButton1 = nullptr; ///< "Color Select", outside the window
-    QTimer *Timer2 = nullptr;
-    QLabel *lblEndSelection = nullptr;
+    QGroupBox *selectionToolsBox = nullptr; ///< "Selection Tools"
+    QToolButton *rectangleToolButton = nullptr;
+    QToolButton *lassoToolButton = nullptr;
+    QToolButton *lineLassoToolButton = nullptr;
+    QPushButton *selectAllButton = nullptr;
+    QPushButton *invertSelectionButton = nullptr;
+    QPushButton *clearSelectionButton = nullptr;
+    QComboBox *zoomMenu = nullptr; ///< "100%" to "25%"
+    QCheckBox *featherBox = nullptr;
+    QSlider *featherSlider = nullptr;
+    QGroupBox *optionsBox = nullptr; ///< "Options"
+    QLabel *depthLabel = nullptr;
+    QLabel *depthValueLabel = nullptr;
+    QSlider *depthSlider = nullptr;
+    QComboBox *glassesMenu = nullptr;
+    /// Shows the grey of the depth while "Gray Fill" is chosen.
+    QFrame *greySwatch = nullptr;
+    QPushButton *convertButton = nullptr;
+    QPushButton *fullScreenButton = nullptr;
+    QProgressBar *progressBar = nullptr;
+    PictureCanvas *pictureCanvas = nullptr;
+    QScrollBar *horizontalScrollBar = nullptr; ///< the picture column at the canvas's left edge
+    QScrollBar *verticalScrollBar = nullptr;   ///< the picture row at the canvas's top edge
+    QCheckBox *printScaledBox = nullptr;       ///< "Print Scaled to Fit"
+    /// Enables the selection buttons while there is a selection.
+    QTimer *selectionButtonsTimer = nullptr;
+    QToolButton *colorSelectButton = nullptr; ///< "Color Select", outside the window
+    /// Runs the menu enabling once the window is up.
+    QTimer *menuEnablingTimer = nullptr;
+    QLabel *endSelectionHint = nullptr; ///< "Press Enter to end selection."
 
     // Control handlers.
-    void pmSize_Change();
-    void cbFeather_Action();
-    void Slider1_ValueChanged();
-    void PopupMenu1_Change();
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void PushButton3_Action();
-    void btnInvertSelection_Action();
-    void btnClearSelection_Action();
-    void BevelButton1_Action();
-    void BevelButton2_Action();
-    void BevelButton3_Action();
-    void BevelButton4_Action();
-    bool Canvas1_MouseDown(int x, int y);
-    void Canvas1_MouseDrag(int x, int y);
-    void Canvas1_MouseMove(int x, int y);
-    void Canvas1_Paint(QPainter &g, const QRect &area);
-    void Canvas1_DropObject(const QString &file);
-    void ScrollBar1_ValueChanged();
-    void ScrollBar2_ValueChanged();
-    void Timer1_Action();
-    void Timer2_Action();
+    void OnZoomChanged();
+    void OnFeatherToggled();
+    void OnDepthChanged();
+    void OnGlassesChanged();
+    void OnSelectAllClicked();
+    void OnConvertClicked();
+    void OnFullScreenClicked();
+    void OnInvertSelectionClicked();
+    void OnClearSelectionClicked();
+    void OnColorSelectClicked();
+    void OnRectangleToolClicked();
+    void OnLassoToolClicked();
+    void OnLineLassoToolClicked();
+    bool OnCanvasMouseDown(int x, int y);
+    void OnCanvasMouseDrag(int x, int y);
+    void OnCanvasMouseMove(int x, int y);
+    void OnCanvasPaint(QPainter &g, const QRect &area);
+    void OnCanvasDrop(const QString &file);
+    void OnHorizontalScroll();
+    void OnVerticalScroll();
+    void OnSelectionButtonsTimer();
+    void OnMenuEnablingTimer();
 
     // Window events.
     void Event_EnableMenuItems();
@@ -142,7 +145,7 @@ public:
     void mOpenPicture(const Picture &picture, const QString &file);
     /// Fits the window to the shown picture within the main screen and centres it.
     void SizeWindow2Picture();
-    /// pImage from pImageFull at the zoom of pmSize.
+    /// pImage from pImageFull at the zoom of zoomMenu.
     void SetPictureSize();
     /// The largest content size the window may be dragged to.
     QSize ContentMaximum() const;

@@ -7,9 +7,9 @@
 #include "app/UiServices.h"
 #include "app/WindowLinks.h"
 #include "app/WindowWork.h"
+#include "picture/AlphaConversions.h"
 #include "picture/GlassesCodes.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureOpenQuestion.h"
 
 #include <QCheckBox>
@@ -23,22 +23,22 @@
 
 QRgb frmSingleImage::CalcDepthColor() const
 {
-    return DepthConversion::CalcDepthColor(Slider1->value(), Slider1->maximum());
+    return DepthConversion::CalcDepthColor(depthSlider->value(), depthSlider->maximum());
 }
 
-void frmSingleImage::PopupMenu1_Change()
+void frmSingleImage::OnGlassesChanged()
 {
-    Rectangle1->hide();
-    if (PopupMenu1->currentIndex() == kGrayFillCode) {
-        Rectangle1->setStyleSheet(
+    greySwatch->hide();
+    if (glassesMenu->currentIndex() == kGrayFillCode) {
+        greySwatch->setStyleSheet(
             QStringLiteral("background-color: %1; border: 1px solid #000000;").arg(QColor(CalcDepthColor()).name()));
-        Rectangle1->show();
+        greySwatch->show();
     }
 }
 
 // ---- Convert ----
 
-void frmSingleImage::PushButton2_Action()
+void frmSingleImage::OnConvertClicked()
 {
     if (pImage.isNull()) {
         Module1::ShowMessageBox(QStringLiteral("Please load an image first."), 0);
@@ -53,9 +53,9 @@ void frmSingleImage::PushButton2_Action()
 
 void frmSingleImage::ShowProgress(int value, int maximum)
 {
-    pBar->setMaximum(std::max(maximum, 1));
-    pBar->setValue(std::min(value, pBar->maximum()));
-    pBar->repaint();
+    progressBar->setMaximum(std::max(maximum, 1));
+    progressBar->setValue(std::min(value, progressBar->maximum()));
+    progressBar->repaint();
 }
 
 void frmSingleImage::RenderDrawing()
@@ -64,15 +64,15 @@ void frmSingleImage::RenderDrawing()
     // click or key reaches the window meanwhile: a zoom change or a second press can never meet a
     // half-made document, and an error leaves it as it was.
     constexpr int kSteps = 3;
-    const int row = pmSize->currentIndex();
+    const int row = zoomMenu->currentIndex();
     const Picture full = row > 0 ? pImageFull : pImage;
     RequirePicture(full, "the picture to convert");
     Selections selections = mySelections;
     SelectionModel::ScaleToFullSize(selections, row);
     DepthConversion::Settings settings;
-    settings.depth = Slider1->value();
-    settings.code = PopupMenu1->currentIndex();
-    settings.feather = cbFeather->isChecked() ? sldFeather->value() : 0;
+    settings.depth = depthSlider->value();
+    settings.code = glassesMenu->currentIndex();
+    settings.feather = featherBox->isChecked() ? featherSlider->value() : 0;
     settings.grey = CalcDepthColor();
     ShowProgress(1, kSteps);
 
@@ -92,11 +92,11 @@ void frmSingleImage::RenderDrawing()
     ShowDocument(converted.picture);
     didLineDown = false;
     mySelections.clear();
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     setModified(true);
     ShowProgress(kSteps, kSteps);
     ShowProgress(0, kSteps);
-    PushButton2->setText(QStringLiteral("Convert"));
+    convertButton->setText(QStringLiteral("Convert"));
     Event_EnableMenuItems();
 }
 
@@ -114,7 +114,7 @@ bool frmSingleImage::_EditUndoConvert_Action()
         myOriginalCrop = myUndoCrop;
     }
     UndoSavedFile.reset();
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
     return true;
 }

@@ -27,10 +27,10 @@ void ApplyScrollRange(QScrollBar *bar, const ScrollRange &range)
 
 } // namespace
 
-void frmSingleImage::pmSize_Change()
+void frmSingleImage::OnZoomChanged()
 {
     // Without a document the popup is out of reach (its group is disabled); code may still set the row.
-    if (pOpen || pImageFull.isNull())
+    if (isOpening || pImageFull.isNull())
         return;
     Rezoom();
 }
@@ -41,13 +41,13 @@ void frmSingleImage::Rezoom()
     SizeWindow2Picture();
     ResetScrollBars();
     mySelections.clear();
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
 }
 
 void frmSingleImage::SetPictureSize()
 {
-    const Picture zoomed = ZoomPicture(pImageFull, pmSize->currentIndex());
+    const Picture zoomed = ZoomPicture(pImageFull, zoomMenu->currentIndex());
     if (!zoomed.isNull())
         pImage = zoomed;
 }
@@ -78,39 +78,39 @@ void frmSingleImage::SizeWindow2Picture()
 void frmSingleImage::Event_Resized(QSize content)
 {
     ApplyAnchors(content);
-    Canvas1->resize(CanvasSize(content, pImage.isNull() ? QSize() : pImage.size()));
+    pictureCanvas->resize(CanvasSize(content, pImage.isNull() ? QSize() : pImage.size()));
     ResetScrollBars();
 }
 
 void frmSingleImage::ResetScrollBars()
 {
     if (pImage.isNull()) {
-        ApplyScrollRange(ScrollBar1, {});
-        ApplyScrollRange(ScrollBar2, {});
+        ApplyScrollRange(horizontalScrollBar, {});
+        ApplyScrollRange(verticalScrollBar, {});
         return;
     }
-    ApplyScrollRange(ScrollBar1, ScrollRangeFor(pImage.width(), Canvas1->width()));
-    ApplyScrollRange(ScrollBar2, ScrollRangeFor(pImage.height(), Canvas1->height()));
+    ApplyScrollRange(horizontalScrollBar, ScrollRangeFor(pImage.width(), pictureCanvas->width()));
+    ApplyScrollRange(verticalScrollBar, ScrollRangeFor(pImage.height(), pictureCanvas->height()));
 }
 
-void frmSingleImage::ScrollBar1_ValueChanged()
+void frmSingleImage::OnHorizontalScroll()
 {
-    Canvas1->repaint();
+    pictureCanvas->repaint();
 }
 
-void frmSingleImage::ScrollBar2_ValueChanged()
+void frmSingleImage::OnVerticalScroll()
 {
-    Canvas1->repaint();
+    pictureCanvas->repaint();
 }
 
-void frmSingleImage::Canvas1_Paint(QPainter &g, const QRect &area)
+void frmSingleImage::OnCanvasPaint(QPainter &g, const QRect &area)
 {
     if (pImage.isNull()) {
-        Module1::Click2LoadSplash(&g, Canvas1->width(), Canvas1->height(), true);
+        Module1::Click2LoadSplash(&g, pictureCanvas->width(), pictureCanvas->height(), true);
         return;
     }
     // Only the part of the picture inside the area to repaint is drawn, and the overlay over it.
-    const QPoint offset(ScrollBar1->value(), ScrollBar2->value());
+    const QPoint offset(horizontalScrollBar->value(), verticalScrollBar->value());
     const QRect source = area.translated(offset).intersected(pImage.rect());
     if (source != area.translated(offset))
         g.fillRect(area, Qt::white);
@@ -121,12 +121,12 @@ void frmSingleImage::Canvas1_Paint(QPainter &g, const QRect &area)
         g.drawImage(source.topLeft() - offset, SelectionModel::Overlay(mySelections, source));
 }
 
-void frmSingleImage::Canvas1_DropObject(const QString &file)
+void frmSingleImage::OnCanvasDrop(const QString &file)
 {
     if (file.isEmpty()) {
         Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
         return;
     }
     mOpenPicturef(file);
-    Canvas1->update();
+    pictureCanvas->update();
 }

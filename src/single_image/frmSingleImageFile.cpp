@@ -6,9 +6,9 @@
 #include "app/Module1.h"
 #include "app/UiServices.h"
 #include "app/WindowWork.h"
-#include "picture/FileTypes1.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/AlphaConversions.h"
+#include "picture/DialogFileTypes.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureOpenQuestion.h"
 #include "picture/Printing.h"
 #include "picture/frmViewFullScreen.h"
@@ -48,7 +48,7 @@ bool frmSingleImage::_mnuOpenPicture_Action()
 
 void frmSingleImage::mOpenPicturef(const QString &file)
 {
-    const FlagWhile opening(pOpen);
+    const FlagWhile opening(isOpening);
     QString path = file;
     if (path.isEmpty()) {
         path = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages()}));
@@ -94,14 +94,14 @@ void frmSingleImage::mOpenPicture(const Picture &picture, const QString &file)
     mySelections.clear();
     {
         // The steps below give the state a zoom change would: it is not made twice.
-        const QSignalBlocker quiet(pmSize);
-        pmSize->setCurrentIndex(0);
+        const QSignalBlocker quiet(zoomMenu);
+        zoomMenu->setCurrentIndex(0);
     }
-    GroupBox1->setEnabled(true);
+    selectionToolsBox->setEnabled(true);
     SizeWindow2Picture();
     ResetScrollBars();
-    Canvas1->repaint();
-    PushButton3->setEnabled(true);
+    pictureCanvas->repaint();
+    fullScreenButton->setEnabled(true);
     Event_EnableMenuItems();
 }
 
@@ -149,7 +149,7 @@ bool frmSingleImage::_mnuPageSetup_Action()
 
 bool frmSingleImage::_mnuPrint_Action()
 {
-    Module1::PrintImage(pImage, this, 72, CheckBox1->isChecked());
+    Module1::PrintImage(pImage, this, 72, printScaledBox->isChecked());
     return false;
 }
 
@@ -167,7 +167,7 @@ bool frmSingleImage::_mnuResizeImage_Action()
     return false;
 }
 
-void frmSingleImage::PushButton3_Action()
+void frmSingleImage::OnFullScreenClicked()
 {
     if (pImage.isNull())
         return;

@@ -62,20 +62,20 @@ int CharacterCode(const QKeyEvent &event)
 void frmSingleImage::HorzSelectionMove(int step)
 {
     SelectionModel::Move(mySelections, step, 0);
-    Canvas1->repaint();
+    pictureCanvas->repaint();
 }
 
 void frmSingleImage::VertSelectionMove(int step)
 {
     SelectionModel::Move(mySelections, 0, step);
-    Canvas1->repaint();
+    pictureCanvas->repaint();
 }
 
 // ---- Mouse tools ----
 
 QPoint frmSingleImage::PicturePoint(int x, int y) const
 {
-    return {x + ScrollBar1->value(), y + ScrollBar2->value()};
+    return {x + horizontalScrollBar->value(), y + verticalScrollBar->value()};
 }
 
 void frmSingleImage::StartSelection(qint64 x, qint64 y, int points)
@@ -91,60 +91,60 @@ void frmSingleImage::StartSelection(qint64 x, qint64 y, int points)
     mySelections.push_back(std::move(selection));
 }
 
-bool frmSingleImage::Canvas1_MouseDown(int x, int y)
+bool frmSingleImage::OnCanvasMouseDown(int x, int y)
 {
     if (pImage.isNull()) {
         mOpenPicturef(QString());
         return false;
     }
     const QPoint at = PicturePoint(x, y);
-    if (BevelButton1->isChecked())
+    if (colorSelectButton->isChecked())
         SelectAllColor(x, y);
-    if (BevelButton2->isChecked())
+    if (rectangleToolButton->isChecked())
         StartSelection(at.x(), at.y(), 4);
-    if (BevelButton3->isChecked())
+    if (lassoToolButton->isChecked())
         StartSelection(at.x(), at.y(), 1);
-    if (BevelButton4->isChecked()) {
+    if (lineLassoToolButton->isChecked()) {
         if (!didLineDown) {
             StartSelection(at.x(), at.y(), 1);
             didLineDown = true;
-            BevelButton4->setIcon(QIcon(QPixmap::fromImage(LineToolDownPict())));
-            lblEndSelection->show();
+            lineLassoToolButton->setIcon(QIcon(QPixmap::fromImage(LineToolDownPict())));
+            endSelectionHint->show();
         } else if (!mySelections.empty()) {
             mySelections.back().Append(at.x(), at.y());
         }
     }
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
     return true;
 }
 
-void frmSingleImage::Canvas1_MouseDrag(int x, int y)
+void frmSingleImage::OnCanvasMouseDrag(int x, int y)
 {
     if (mySelections.empty())
         return;
     const QPoint at = PicturePoint(x, y);
     std::vector<qint64> &points = mySelections.back().PolyPoints;
-    if (BevelButton2->isChecked()) {
+    if (rectangleToolButton->isChecked()) {
         if (points.size() < 3)
             return;
         const qint64 ax = points[1];
         const qint64 ay = points[2];
         points = {0, ax, ay, ax, at.y(), at.x(), at.y(), at.x(), ay};
-        Canvas1->repaint();
+        pictureCanvas->repaint();
         Event_EnableMenuItems();
-    } else if (BevelButton3->isChecked()) {
+    } else if (lassoToolButton->isChecked()) {
         if (points[points.size() - 2] != at.x() || points.back() != at.y()) {
             mySelections.back().Append(at.x(), at.y());
-            Canvas1->repaint();
+            pictureCanvas->repaint();
             Event_EnableMenuItems();
         }
     }
 }
 
-void frmSingleImage::Canvas1_MouseMove(int x, int y)
+void frmSingleImage::OnCanvasMouseMove(int x, int y)
 {
-    if (!BevelButton4->isChecked() || !didLineDown || mySelections.empty())
+    if (!lineLassoToolButton->isChecked() || !didLineDown || mySelections.empty())
         return;
     const QPoint at = PicturePoint(x, y);
     std::vector<qint64> &points = mySelections.back().PolyPoints;
@@ -153,54 +153,54 @@ void frmSingleImage::Canvas1_MouseMove(int x, int y)
             points.resize(points.size() - 2);
         mySelections.back().Append(at.x(), at.y());
     }
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
 }
 
 // ---- Tool buttons and keys ----
 
-void frmSingleImage::BevelButton1_Action()
+void frmSingleImage::OnColorSelectClicked()
 {
     didLineDown = false;
     // An exclusive group keeps its pressed button down; all three are released here.
-    QButtonGroup *tools = BevelButton2->group();
+    QButtonGroup *tools = rectangleToolButton->group();
     const bool exclusive = tools && tools->exclusive();
     if (tools)
         tools->setExclusive(false);
-    for (QToolButton *tool : {BevelButton2, BevelButton3, BevelButton4})
+    for (QToolButton *tool : {rectangleToolButton, lassoToolButton, lineLassoToolButton})
         tool->setChecked(false);
     if (tools)
         tools->setExclusive(exclusive);
-    BevelButton4->setIcon(QIcon(QPixmap::fromImage(LineToolPict())));
-    lblEndSelection->hide();
+    lineLassoToolButton->setIcon(QIcon(QPixmap::fromImage(LineToolPict())));
+    endSelectionHint->hide();
 }
 
-void frmSingleImage::BevelButton2_Action()
+void frmSingleImage::OnRectangleToolClicked()
 {
     didLineDown = false;
-    BevelButton1->setChecked(false);
-    BevelButton4->setIcon(QIcon(QPixmap::fromImage(LineToolPict())));
-    lblEndSelection->hide();
+    colorSelectButton->setChecked(false);
+    lineLassoToolButton->setIcon(QIcon(QPixmap::fromImage(LineToolPict())));
+    endSelectionHint->hide();
 }
 
-void frmSingleImage::BevelButton3_Action()
+void frmSingleImage::OnLassoToolClicked()
 {
-    BevelButton2_Action();
+    OnRectangleToolClicked();
 }
 
-void frmSingleImage::BevelButton4_Action()
+void frmSingleImage::OnLineLassoToolClicked()
 {
     // The open polygon stays as it is, an ordinary selection; its icon and hint stay until the next end.
     didLineDown = false;
-    BevelButton1->setChecked(false);
+    colorSelectButton->setChecked(false);
 }
 
 void frmSingleImage::FinalizeLineTool()
 {
-    BevelButton4->setIcon(QIcon(QPixmap::fromImage(LineToolPict())));
-    lblEndSelection->hide();
+    lineLassoToolButton->setIcon(QIcon(QPixmap::fromImage(LineToolPict())));
+    endSelectionHint->hide();
     if (!mySelections.empty() && mySelections.back().VertexCount() >= 2)
-        Canvas1->repaint();
+        pictureCanvas->repaint();
     didLineDown = false;
 }
 
@@ -224,11 +224,11 @@ bool frmSingleImage::Event_KeyDown(int c)
             break;
         }
     }
-    if (!BevelButton4->isChecked())
+    if (!lineLassoToolButton->isChecked())
         return true;
     if (c == kBackspace && !mySelections.empty() && mySelections.back().VertexCount() >= 2) {
         mySelections.back().PolyPoints.resize(mySelections.back().PolyPoints.size() - 2);
-        Canvas1->repaint();
+        pictureCanvas->repaint();
     }
     if (c == kEnter || c == kReturn || c == '5' || c == '1')
         FinalizeLineTool();
@@ -247,13 +247,13 @@ void frmSingleImage::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void frmSingleImage::Timer1_Action()
+void frmSingleImage::OnSelectionButtonsTimer()
 {
     const bool any = SelectionCount() > 0;
-    if (btnInvertSelection->isEnabled() != any)
-        btnInvertSelection->setEnabled(any);
-    if (btnClearSelection->isEnabled() != any)
-        btnClearSelection->setEnabled(any);
+    if (invertSelectionButton->isEnabled() != any)
+        invertSelectionButton->setEnabled(any);
+    if (clearSelectionButton->isEnabled() != any)
+        clearSelectionButton->setEnabled(any);
 }
 
 // ---- Selection commands ----
@@ -266,11 +266,11 @@ void frmSingleImage::mSelectAll()
     mySelections.clear();
     mySelections.push_back(SelectionModel::WholePicture(pImage.size(), true));
     didLineDown = false;
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
 }
 
-void frmSingleImage::PushButton1_Action()
+void frmSingleImage::OnSelectAllClicked()
 {
     mSelectAll();
 }
@@ -283,20 +283,20 @@ void frmSingleImage::mInvertSelection()
     }
     for (SelectionClass &selection : mySelections)
         selection.AddtoSelection = !selection.AddtoSelection;
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
 }
 
-void frmSingleImage::btnInvertSelection_Action()
+void frmSingleImage::OnInvertSelectionClicked()
 {
     mInvertSelection();
 }
 
-void frmSingleImage::btnClearSelection_Action()
+void frmSingleImage::OnClearSelectionClicked()
 {
     mySelections.clear();
     didLineDown = false;
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
 }
 
@@ -311,7 +311,7 @@ bool frmSingleImage::_mnuLoadSelection_Action()
 {
     mySelections = SavedSelection;
     didLineDown = false;
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
     return true;
 }
@@ -323,7 +323,7 @@ bool frmSingleImage::_mnuCrop_Action()
         return true;
     // The crop is made on the document at full resolution, so that it holds at every zoom and a later
     // conversion starts from the cropped picture.
-    const int row = pmSize->currentIndex();
+    const int row = zoomMenu->currentIndex();
     const QPoint topLeft(int(SelectionModel::ScaleToFullSize(box->left(), row)),
                          int(SelectionModel::ScaleToFullSize(box->top(), row)));
     const QPoint end(int(SelectionModel::ScaleToFullSize(qint64(box->left()) + box->width(), row)),
@@ -337,7 +337,7 @@ bool frmSingleImage::_mnuCrop_Action()
     ShowDocument(cropped);
     mySelections.clear();
     didLineDown = false;
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
     return true;
 }
@@ -358,12 +358,12 @@ void frmSingleImage::SelectColors(int x, int y)
 {
     if (std::optional<SelectionClass> polygon = ColorRegion::RegionSelection(pImage, PicturePoint(x, y)))
         mySelections.push_back(std::move(*polygon));
-    Canvas1->repaint();
+    pictureCanvas->repaint();
     Event_EnableMenuItems();
 }
 
 void frmSingleImage::SelectAllColor(int x, int y)
 {
     pImage = ColorRegion::TraceOutline(pImage, PicturePoint(x, y));
-    Canvas1->repaint();
+    pictureCanvas->repaint();
 }

@@ -4,7 +4,7 @@
 
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/ConvertPictureToBW.h"
-#include "picture/GlassesConvertMBS.h"
+#include "picture/StereoCombiner.h"
 
 namespace {
 

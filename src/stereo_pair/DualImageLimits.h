@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picture/GlassesConvertMBS.h"
 #include "picture/Picture.h"
+#include "picture/StereoCombiner.h"
 
 /// True when `picture` is set and has a side over the large-pair limit: such a picture is not turned by
 /// a typed angle.

@@ -1,6 +1,6 @@
 #include "PlacedPicture.h"
 
-#include "picture/PictureFormats.h"
+#include "picture/AlphaConversions.h"
 #include "picture/PixelRows.h"
 
 #include <algorithm>

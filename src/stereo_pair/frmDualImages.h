@@ -6,7 +6,7 @@
 
 #include "app/DocumentWindow.h"
 #include "picture/Picture.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "app/Module1.h"
 #include "app/NumberText.h"
 #include "app/UiServices.h"
-#include "picture/FileTypes1.h"
+#include "picture/DialogFileTypes.h"
 #include "picture/Printing.h"
 #include "picture/SavePicture.h"
 

@@ -5,7 +5,7 @@
 #include "batch/BatchFolder.h"
 #include "batch/BatchOutputName.h"
 #include "batch/DualBatchRun.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"

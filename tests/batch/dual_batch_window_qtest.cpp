@@ -13,7 +13,7 @@
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/ShippedPictures.h"
 
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "app/SingleWindow.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmSequentialImages.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "depth_map/DepthmapCanvas.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "depth_map/frmDepthmapCreator.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include "depth_map/DepthmapSources.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "picture/DepthmapConvert.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureKit.h"
 #include "picture/frmDualPictureCrop.h"
 #include "picture/frmViewFullScreen.h"

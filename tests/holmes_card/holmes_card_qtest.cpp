@@ -12,7 +12,7 @@
 #include "holmes_card/frmAlignment.h"
 #include "holmes_card/frmHolmesCard.h"
 #include "holmes_card/frmHolmesCardOffset.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PrintTarget.h"
 #include "picture/PrinterSetup.h"
 #include "picture/frmDualPictureCrop.h"

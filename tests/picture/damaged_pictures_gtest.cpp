@@ -3,7 +3,7 @@
 #include "support/PixelFixtures.h"
 
 #include "picture/JpegDecode.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/WholePictureCheck.h"
 
 #include <QBuffer>

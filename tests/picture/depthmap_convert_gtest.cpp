@@ -2,7 +2,7 @@
 #include "picture/DepthmapConvert.h"
 
 #include "app/Exceptions.h"
-#include "picture/GlassesConvert.h"
+#include "picture/GlassesColourRule.h"
 #include "picture/PictureKit.h"
 #include "support/PixelFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "picture/FileTypes1.h"
+#include "picture/DialogFileTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "support/PixelFixtures.h"
 
 #include "app/Module1.h"
+#include "picture/AlphaConversions.h"
 #include "picture/JpegDecode.h"
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/PictureFileIO.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 

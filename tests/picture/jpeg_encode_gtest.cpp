@@ -3,7 +3,7 @@
 #include "support/PixelFixtures.h"
 
 #include "picture/JpegEncode.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QColorSpace>

@@ -4,8 +4,8 @@
 
 #include "app/Module1.h"
 #include "picture/ChannelMerge.h"
-#include "picture/GlassesConvertMBS.h"
 #include "picture/PictureKit.h"
+#include "picture/StereoCombiner.h"
 
 #include <QPainter>
 

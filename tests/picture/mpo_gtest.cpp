@@ -1,9 +1,9 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
+#include "picture/AlphaConversions.h"
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/PictureFileIO.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 

@@ -10,11 +10,11 @@
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/ConvertPictureToBW.h"
 #include "picture/ConvertPictureToSepia.h"
-#include "picture/GlassesConvert.h"
-#include "picture/GlassesConvertMBS.h"
+#include "picture/GlassesColourRule.h"
 #include "picture/PictureKit.h"
 #include "picture/PictureMBS.h"
 #include "picture/Rotate90CW.h"
+#include "picture/StereoCombiner.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureBudget.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureOpenQuestion.h"
 
 #include <QBuffer>

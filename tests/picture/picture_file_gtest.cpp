@@ -1,6 +1,6 @@
 #include "app/Exceptions.h"
 #include "picture/OpenMPOFile.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "support/FileSizeLimit.h"
 
 #include <QBuffer>

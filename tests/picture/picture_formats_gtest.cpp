@@ -1,9 +1,9 @@
 #include "support/PixelFixtures.h"
 
 #include "app/Exceptions.h"
+#include "picture/AlphaConversions.h"
 #include "picture/ConvertPictureToBW.h"
 #include "picture/ConvertPictureToSepia.h"
-#include "picture/PictureFormats.h"
 #include "picture/PictureKit.h"
 
 #include <gtest/gtest.h>

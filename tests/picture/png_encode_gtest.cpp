@@ -3,8 +3,8 @@
 // pixels of Qt's own writer's file.
 #include "support/PixelFixtures.h"
 
-#include "picture/PictureFile.h"
-#include "picture/PictureFormats.h"
+#include "picture/AlphaConversions.h"
+#include "picture/PictureFileIO.h"
 #include "picture/PictureKit.h"
 #include "picture/PngEncode.h"
 

@@ -1,11 +1,11 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/iniClass.h"
+#include "picture/PrintDpi.h"
 #include "picture/PrintPlacement.h"
 #include "picture/PrintTarget.h"
 #include "picture/PrinterSetup.h"
 #include "picture/Printing.h"
-#include "picture/modPrint96.h"
 #include "support/ScriptedUiServices.h"
 
 #include <QDir>

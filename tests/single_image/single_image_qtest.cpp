@@ -7,7 +7,7 @@
 #include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
 #include "app/WorkWindow.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/frmViewFullScreen.h"
 #include "single_image/PictureCanvas.h"
 #include "single_image/frmImageSize.h"
@@ -103,22 +103,22 @@ private slots:
         QCOMPARE(w->ContentMaximum(), QSize(32000, 32000));
         QCOMPARE(w->OriginalFileName, QStringLiteral("New Anaglyph Image"));
         QVERIFY(w->pImage.isNull());
-        QVERIFY(!w->GroupBox1->isEnabled());
-        QVERIFY(!w->PushButton3->isEnabled());
-        QVERIFY(w->BevelButton2->isChecked());
-        QVERIFY(!w->BevelButton1->isEnabled());
-        QVERIFY(w->BevelButton1->geometry().right() < 0);
-        QVERIFY(w->PushButton2->isEnabled());
-        QVERIFY(w->CheckBox1->isEnabled());
-        QVERIFY(w->PopupMenu1->isEnabled());
-        QCOMPARE(w->PopupMenu1->count(), 6);
-        QCOMPARE(w->PopupMenu1->itemText(5), QStringLiteral("Gray Fill"));
-        QVERIFY(w->Rectangle1->isHidden());
-        QVERIFY(w->lblEndSelection->isHidden());
-        QVERIFY(w->ScrollBar1->isHidden());
-        QVERIFY(w->ScrollBar2->isHidden());
-        QCOMPARE(w->Canvas1->size(), QSize(644, 674));
-        QVERIFY(w->Canvas1->acceptDrops());
+        QVERIFY(!w->selectionToolsBox->isEnabled());
+        QVERIFY(!w->fullScreenButton->isEnabled());
+        QVERIFY(w->rectangleToolButton->isChecked());
+        QVERIFY(!w->colorSelectButton->isEnabled());
+        QVERIFY(w->colorSelectButton->geometry().right() < 0);
+        QVERIFY(w->convertButton->isEnabled());
+        QVERIFY(w->printScaledBox->isEnabled());
+        QVERIFY(w->glassesMenu->isEnabled());
+        QCOMPARE(w->glassesMenu->count(), 6);
+        QCOMPARE(w->glassesMenu->itemText(5), QStringLiteral("Gray Fill"));
+        QVERIFY(w->greySwatch->isHidden());
+        QVERIFY(w->endSelectionHint->isHidden());
+        QVERIFY(w->horizontalScrollBar->isHidden());
+        QVERIFY(w->verticalScrollBar->isHidden());
+        QCOMPARE(w->pictureCanvas->size(), QSize(644, 674));
+        QVERIFY(w->pictureCanvas->acceptDrops());
 
         w->Event_EnableMenuItems();
         for (const char *on : {"mnuOpenPicture", "mnuPageSetup", "mnuDualImageClose", "mnuSIHelp"})
@@ -143,24 +143,24 @@ private slots:
     void theOptionsColumnFollowsItsControls()
     {
         class frmSingleImage *w = frmSingleImage();
-        w->Slider1->setValue(-7);
-        QCOMPARE(w->StaticText2->text(), QStringLiteral("-7"));
-        QVERIFY(!w->sldFeather->isEnabledTo(w->GroupBox1));
-        w->cbFeather->setChecked(true);
-        QVERIFY(w->sldFeather->isEnabledTo(w->GroupBox1));
-        w->cbFeather->setChecked(false);
-        QVERIFY(!w->sldFeather->isEnabledTo(w->GroupBox1));
+        w->depthSlider->setValue(-7);
+        QCOMPARE(w->depthValueLabel->text(), QStringLiteral("-7"));
+        QVERIFY(!w->featherSlider->isEnabledTo(w->selectionToolsBox));
+        w->featherBox->setChecked(true);
+        QVERIFY(w->featherSlider->isEnabledTo(w->selectionToolsBox));
+        w->featherBox->setChecked(false);
+        QVERIFY(!w->featherSlider->isEnabledTo(w->selectionToolsBox));
     }
 
     void toolButtonsStayDownAndOnlyOneIsDown()
     {
         class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("a.png"), 50, 40));
-        QTest::mouseClick(w->BevelButton3, Qt::LeftButton);
-        QVERIFY(w->BevelButton3->isChecked());
-        QVERIFY(!w->BevelButton2->isChecked());
-        QTest::mouseClick(w->BevelButton3, Qt::LeftButton);
-        QVERIFY(w->BevelButton3->isChecked());
-        QVERIFY(!w->BevelButton4->isChecked());
+        QTest::mouseClick(w->lassoToolButton, Qt::LeftButton);
+        QVERIFY(w->lassoToolButton->isChecked());
+        QVERIFY(!w->rectangleToolButton->isChecked());
+        QTest::mouseClick(w->lassoToolButton, Qt::LeftButton);
+        QVERIFY(w->lassoToolButton->isChecked());
+        QVERIFY(!w->lineLassoToolButton->isChecked());
     }
 
     void openingAFileNamesTheWindowAndTheSave()
@@ -174,10 +174,10 @@ private slots:
         QCOMPARE(w->pImage.size(), QSize(120, 90));
         QCOMPARE(w->pImageFull.size(), QSize(120, 90));
         QCOMPARE(w->pImage.format(), QImage::Format_RGB32);
-        QVERIFY(w->GroupBox1->isEnabled());
-        QVERIFY(w->PushButton3->isEnabled());
-        QVERIFY(!w->pOpen);
-        QCOMPARE(w->Canvas1->size(), QSize(120, 90));
+        QVERIFY(w->selectionToolsBox->isEnabled());
+        QVERIFY(w->fullScreenButton->isEnabled());
+        QVERIFY(!w->isOpening);
+        QCOMPARE(w->pictureCanvas->size(), QSize(120, 90));
         QVERIFY(!w->isDirty);
 
         w->Event_EnableMenuItems();
@@ -202,19 +202,19 @@ private slots:
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(w->fOriginalPicture, file);
         QCOMPARE(w->pImage.size(), QSize(60, 50));
-        QVERIFY(!w->pOpen);
+        QVERIFY(!w->isOpening);
 
         ui->expectOpenFile(QString());
         Choose(w, "mnuOpenPicture");
         QCOMPARE(w->fOriginalPicture, file);
-        QVERIFY(!w->pOpen);
+        QVERIFY(!w->isOpening);
     }
 
     void aClickOnTheEmptyCanvasOpensAPicture()
     {
         class frmSingleImage *w = frmSingleImage();
         ui->expectOpenFile(PictureFile(QStringLiteral("clicked.png"), 30, 30));
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->pictureCanvas, Qt::LeftButton);
         QCOMPARE(w->pImage.size(), QSize(30, 30));
     }
 
@@ -223,10 +223,10 @@ private slots:
         class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("big.png"), 1000, 800));
         const QList<QSize> shown = {{1000, 800}, {750, 600}, {500, 400}, {333, 266}, {250, 200}};
         for (int row : {1, 2, 3, 4, 0}) {
-            w->pmSize->setCurrentIndex(row);
+            w->zoomMenu->setCurrentIndex(row);
             QCOMPARE(w->pImage.size(), shown.at(row));
             QCOMPARE(w->pImageFull.size(), QSize(1000, 800));
-            QCOMPARE(w->Canvas1->size(), shown.at(row));
+            QCOMPARE(w->pictureCanvas->size(), shown.at(row));
         }
         QVERIFY(SamePixels(w->pImage, w->pImageFull));
     }
@@ -234,15 +234,15 @@ private slots:
     void openingAtHalfZoomReturnsToFullSizeWithoutAZoomStep()
     {
         class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("first.png"), 400, 300));
-        w->pmSize->setCurrentIndex(2);
+        w->zoomMenu->setCurrentIndex(2);
         QCOMPARE(w->pImage.size(), QSize(200, 150));
         // A zoom step during the open would rebuild the shown picture from the first document.
         ui->expectOpenFile(PictureFile(QStringLiteral("second.png"), 300, 200));
         Choose(w, "mnuOpenPicture");
-        QCOMPARE(w->pmSize->currentIndex(), 0);
+        QCOMPARE(w->zoomMenu->currentIndex(), 0);
         QCOMPARE(w->pImage.size(), QSize(300, 200));
         QVERIFY(SamePixels(w->pImage, Pattern(300, 200)));
-        QCOMPARE(w->Canvas1->size(), QSize(300, 200));
+        QCOMPARE(w->pictureCanvas->size(), QSize(300, 200));
     }
 
     void aScrollRangeOfOneHidesTheBar()
@@ -250,11 +250,11 @@ private slots:
         for (const auto &[width, visible, maximum] : {std::tuple{645, false, 1}, std::tuple{646, true, 2}}) {
             class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("wide%1.png").arg(width), width, 100));
             ResizeContent(w, QSize(832, 700));
-            QCOMPARE(w->Canvas1->width(), 644);
-            QCOMPARE(w->ScrollBar1->isVisible(), visible);
-            QCOMPARE(w->ScrollBar1->maximum(), maximum);
-            QCOMPARE(w->ScrollBar1->value(), 0);
-            QVERIFY(w->ScrollBar2->isHidden());
+            QCOMPARE(w->pictureCanvas->width(), 644);
+            QCOMPARE(w->horizontalScrollBar->isVisible(), visible);
+            QCOMPARE(w->horizontalScrollBar->maximum(), maximum);
+            QCOMPARE(w->horizontalScrollBar->value(), 0);
+            QVERIFY(w->verticalScrollBar->isHidden());
         }
     }
 
@@ -262,22 +262,22 @@ private slots:
     {
         class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("pan.png"), 1000, 100));
         ResizeContent(w, QSize(832, 700));
-        w->ScrollBar1->setValue(100);
+        w->horizontalScrollBar->setValue(100);
         ResizeContent(w, QSize(700, 700));
-        QCOMPARE(w->ScrollBar1->maximum(), 1000 - 512);
-        QCOMPARE(w->ScrollBar1->value(), 100);
+        QCOMPARE(w->horizontalScrollBar->maximum(), 1000 - 512);
+        QCOMPARE(w->horizontalScrollBar->value(), 100);
         ResizeContent(w, QSize(1300, 700));
-        QCOMPARE(w->Canvas1->width(), 1000);
-        QVERIFY(w->ScrollBar1->isHidden());
-        QCOMPARE(w->ScrollBar1->value(), 0);
+        QCOMPARE(w->pictureCanvas->width(), 1000);
+        QVERIFY(w->horizontalScrollBar->isHidden());
+        QCOMPARE(w->horizontalScrollBar->value(), 0);
     }
 
     void theCanvasShowsThePictureAtTheScrollOffset()
     {
         class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("paint.png"), 900, 100));
         ResizeContent(w, QSize(832, 700));
-        w->ScrollBar1->setValue(37);
-        const QImage painted = w->Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        w->horizontalScrollBar->setValue(37);
+        const QImage painted = w->pictureCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), QSize(644, 100));
         QCOMPARE(painted.pixel(0, 5), w->pImage.pixel(37, 5));
         QCOMPARE(painted.pixel(643, 99), w->pImage.pixel(680, 99));
@@ -291,16 +291,16 @@ private slots:
         QCOMPARE(w->centralWidget()->size(), QSize(1900, 700));
         QCOMPARE(w->pos(), QPoint(10, 190));
         QCOMPARE(w->ContentMaximum(), QSize(3188, 1080));
-        QVERIFY(w->ScrollBar1->isVisible());
-        QVERIFY(w->ScrollBar2->isHidden());
-        QCOMPARE(w->ScrollBar1->maximum(), 3000 - 1712);
+        QVERIFY(w->horizontalScrollBar->isVisible());
+        QVERIFY(w->verticalScrollBar->isHidden());
+        QCOMPARE(w->horizontalScrollBar->maximum(), 3000 - 1712);
 
         ui->expectOpenFile(PictureFile(QStringLiteral("small.png"), 100, 100));
         Choose(w, "mnuOpenPicture");
         Settle();
         QCOMPARE(w->centralWidget()->size(), QSize(500, 700));
-        QCOMPARE(w->Canvas1->size(), QSize(100, 100));
-        QVERIFY(w->ScrollBar1->isHidden());
+        QCOMPARE(w->pictureCanvas->size(), QSize(100, 100));
+        QVERIFY(w->horizontalScrollBar->isHidden());
         QCOMPARE(w->ContentMaximum(), QSize(1920, 1080));
     }
 
@@ -313,14 +313,14 @@ private slots:
 
         class frmSingleImage *w = frmSingleImage();
         ui->expectMessage();
-        w->Canvas1_DropObject(QString());
+        w->OnCanvasDrop(QString());
         QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
         QVERIFY(w->pImage.isNull());
 
-        w->pmSize->setCurrentIndex(3);
-        w->Canvas1_DropObject(PictureFile(QStringLiteral("dropped.jpg"), 80, 60, "JPEG"));
+        w->zoomMenu->setCurrentIndex(3);
+        w->OnCanvasDrop(PictureFile(QStringLiteral("dropped.jpg"), 80, 60, "JPEG"));
         QCOMPARE(Title(w), QStringLiteral("Single Image Anaglyph - dropped.jpg"));
-        QCOMPARE(w->pmSize->currentIndex(), 0);
+        QCOMPARE(w->zoomMenu->currentIndex(), 0);
         QCOMPARE(w->pImage.size(), QSize(80, 60));
     }
 
@@ -393,7 +393,7 @@ private slots:
         QVERIFY(w->isDirty);
         QVERIFY(!w->isWindowModified());
 
-        w->pmSize->setCurrentIndex(2);
+        w->zoomMenu->setCurrentIndex(2);
         const QString out = myDir.filePath(QStringLiteral("half.png"));
         ui->expectSaveFile(out);
         Choose(w, "FileSavePicture");
@@ -415,14 +415,14 @@ private slots:
     {
         const QString file = PictureFile(QStringLiteral("orig.png"), 400, 200);
         class frmSingleImage *w = OpenedWindow(file);
-        w->pmSize->setCurrentIndex(2);
+        w->zoomMenu->setCurrentIndex(2);
         WritePictureFile(SolidPicture(300, 100, qRgb(9, 9, 9)), file, "PNG");
         Choose(w, "mnuRevert");
         QCOMPARE(w->pImageFull.size(), QSize(300, 100));
         QCOMPARE(w->pImage.size(), QSize(150, 50));
-        QCOMPARE(w->pmSize->currentIndex(), 2);
-        QCOMPARE(w->Canvas1->size(), QSize(150, 50));
-        w->pmSize->setCurrentIndex(0);
+        QCOMPARE(w->zoomMenu->currentIndex(), 2);
+        QCOMPARE(w->pictureCanvas->size(), QSize(150, 50));
+        w->zoomMenu->setCurrentIndex(0);
         QVERIFY(SamePixels(w->pImage, SolidPicture(300, 100, qRgb(9, 9, 9))));
     }
 
@@ -463,7 +463,7 @@ private slots:
         QCOMPARE(LoadPicture(kept).size(), QSize(200, 150));
 
         // Revert comes back to the resized picture, not to the file opened before.
-        w->pmSize->setCurrentIndex(0);
+        w->zoomMenu->setCurrentIndex(0);
         Choose(w, "mnuRevert");
         QCOMPARE(w->pImage.size(), QSize(200, 150));
 
@@ -531,8 +531,8 @@ private slots:
     void viewFullScreenShowsACopyOfTheShownPicture()
     {
         class frmSingleImage *w = OpenedWindow(PictureFile(QStringLiteral("full.png"), 200, 100));
-        w->pmSize->setCurrentIndex(2);
-        w->PushButton3->click();
+        w->zoomMenu->setCurrentIndex(2);
+        w->fullScreenButton->click();
         QCOMPARE(Module1::pFullScreen.size(), QSize(100, 50));
         QVERIFY(frmViewFullScreenIfOpen());
     }

@@ -7,7 +7,7 @@
 #include "app/MenuBarBuilder.h"
 #include "app/WindowLinks.h"
 #include "app/WorkWindow.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "single_image/PictureCanvas.h"
 #include "single_image/frmSingleImage.h"
 
@@ -55,8 +55,8 @@ private:
     /// A rectangle dragged with the Rectangular tool, in canvas points.
     static void Drag(class frmSingleImage *w, QPoint from, QPoint to)
     {
-        QVERIFY(w->Canvas1_MouseDown(from.x(), from.y()));
-        w->Canvas1_MouseDrag(to.x(), to.y());
+        QVERIFY(w->OnCanvasMouseDown(from.x(), from.y()));
+        w->OnCanvasMouseDrag(to.x(), to.y());
     }
 
 private slots:
@@ -76,9 +76,9 @@ private slots:
     void rectanglesFollowTheDragFromTheirAnchor()
     {
         class frmSingleImage *w = Opened(200, 150);
-        QVERIFY(w->Canvas1_MouseDown(100, 50));
+        QVERIFY(w->OnCanvasMouseDown(100, 50));
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 100, 50, 100, 50, 100, 50, 100, 50}));
-        w->Canvas1_MouseDrag(40, 80);
+        w->OnCanvasMouseDrag(40, 80);
         QCOMPARE(w->mySelections.size(), size_t(1));
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 100, 50, 100, 80, 40, 80, 40, 50}));
         QVERIFY(w->mySelections.back().AddtoSelection);
@@ -116,40 +116,40 @@ private slots:
     void theLassoAddsEachNewPositionWithTheScrollOffset()
     {
         class frmSingleImage *w = Opened(1500, 1400);
-        w->BevelButton3->click();
-        QVERIFY(w->ScrollBar1->isVisible() && w->ScrollBar2->isVisible());
-        w->ScrollBar1->setValue(30);
-        w->ScrollBar2->setValue(12);
-        QVERIFY(w->Canvas1_MouseDown(5, 7));
-        w->Canvas1_MouseDrag(5, 7);
-        w->Canvas1_MouseDrag(6, 7);
-        w->Canvas1_MouseDrag(6, 7);
+        w->lassoToolButton->click();
+        QVERIFY(w->horizontalScrollBar->isVisible() && w->verticalScrollBar->isVisible());
+        w->horizontalScrollBar->setValue(30);
+        w->verticalScrollBar->setValue(12);
+        QVERIFY(w->OnCanvasMouseDown(5, 7));
+        w->OnCanvasMouseDrag(5, 7);
+        w->OnCanvasMouseDrag(6, 7);
+        w->OnCanvasMouseDrag(6, 7);
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 35, 19, 36, 19}));
         // Moves without a button do nothing for the lasso.
-        w->Canvas1_MouseMove(90, 90);
+        w->OnCanvasMouseMove(90, 90);
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 35, 19, 36, 19}));
     }
 
     void theLineLassoFollowsThePointerBetweenClicks()
     {
         class frmSingleImage *w = Opened(200, 150);
-        w->BevelButton4->click();
-        w->Canvas1_MouseMove(3, 3);
+        w->lineLassoToolButton->click();
+        w->OnCanvasMouseMove(3, 3);
         QVERIFY(w->mySelections.empty());
-        w->Canvas1_MouseDown(10, 10); // A
+        w->OnCanvasMouseDown(10, 10); // A
         QVERIFY(w->didLineDown);
-        QVERIFY(w->lblEndSelection->isVisible());
-        w->Canvas1_MouseMove(20, 10); // B
+        QVERIFY(w->endSelectionHint->isVisible());
+        w->OnCanvasMouseMove(20, 10); // B
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 20, 10}));
-        w->Canvas1_MouseMove(30, 40); // C
+        w->OnCanvasMouseMove(30, 40); // C
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40}));
         ui->modifiers = Qt::ControlModifier;
-        w->Canvas1_MouseDown(30, 40); // click at C: kept, Control ignored
+        w->OnCanvasMouseDown(30, 40); // click at C: kept, Control ignored
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40, 30, 40}));
         QVERIFY(w->mySelections.back().AddtoSelection);
-        w->Canvas1_MouseMove(5, 60); // D
+        w->OnCanvasMouseMove(5, 60); // D
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40, 5, 60}));
-        w->Canvas1_MouseDrag(90, 90);
+        w->OnCanvasMouseDrag(90, 90);
         QCOMPARE(w->mySelections.back().VertexCount(), 3);
 
         // Escape, Space and other keys leave it open; Backspace takes back the trailing point.
@@ -161,10 +161,10 @@ private slots:
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 10, 10, 30, 40}));
         QTest::keyClick(w, Qt::Key_Return);
         QVERIFY(!w->didLineDown);
-        QVERIFY(w->lblEndSelection->isHidden());
+        QVERIFY(w->endSelectionHint->isHidden());
         // A new click starts a new polygon.
         ui->modifiers = Qt::NoModifier;
-        w->Canvas1_MouseDown(50, 50);
+        w->OnCanvasMouseDown(50, 50);
         QCOMPARE(w->mySelections.size(), size_t(1));
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 50, 50}));
     }
@@ -182,11 +182,11 @@ private slots:
     {
         QFETCH(int, key);
         class frmSingleImage *w = Opened(200, 150);
-        w->BevelButton4->click();
-        w->Canvas1_MouseDown(10, 10);
+        w->lineLassoToolButton->click();
+        w->OnCanvasMouseDown(10, 10);
         QTest::keyClick(w, Qt::Key(key));
         QVERIFY(!w->didLineDown);
-        QVERIFY(w->lblEndSelection->isHidden());
+        QVERIFY(w->endSelectionHint->isHidden());
         QCOMPARE(w->mySelections.size(), size_t(1));
     }
 
@@ -197,17 +197,17 @@ private slots:
         QTest::keyClick(w, Qt::Key_Backspace);
         QTest::keyClick(w, Qt::Key_Return);
         QCOMPARE(w->mySelections.back().VertexCount(), 4);
-        w->BevelButton4->click();
+        w->lineLassoToolButton->click();
         for (qint64 left : {3, 2, 1, 1}) {
             QTest::keyClick(w, Qt::Key_Backspace);
             QCOMPARE(w->mySelections.back().VertexCount(), left);
         }
         // Choosing another tool during an open polygon keeps it and ends it.
-        w->Canvas1_MouseDown(40, 40);
-        w->Canvas1_MouseMove(50, 40);
-        w->BevelButton2->click();
+        w->OnCanvasMouseDown(40, 40);
+        w->OnCanvasMouseMove(50, 40);
+        w->rectangleToolButton->click();
         QVERIFY(!w->didLineDown);
-        QVERIFY(w->lblEndSelection->isHidden());
+        QVERIFY(w->endSelectionHint->isHidden());
         QCOMPARE(w->mySelections.back().PolyPoints, (Points{0, 40, 40, 50, 40}));
     }
 
@@ -232,14 +232,14 @@ private slots:
     void theTimerFollowsTheSelectionCount()
     {
         class frmSingleImage *w = Opened(200, 150);
-        QTRY_VERIFY(!w->btnInvertSelection->isEnabled());
-        QVERIFY(!w->btnClearSelection->isEnabled());
+        QTRY_VERIFY(!w->invertSelectionButton->isEnabled());
+        QVERIFY(!w->clearSelectionButton->isEnabled());
         Drag(w, {0, 0}, {9, 9});
-        QTRY_VERIFY(w->btnInvertSelection->isEnabled());
-        QVERIFY(w->btnClearSelection->isEnabled());
-        w->btnClearSelection->click();
+        QTRY_VERIFY(w->invertSelectionButton->isEnabled());
+        QVERIFY(w->clearSelectionButton->isEnabled());
+        w->clearSelectionButton->click();
         QVERIFY(w->mySelections.empty());
-        QTRY_VERIFY(!w->btnClearSelection->isEnabled());
+        QTRY_VERIFY(!w->clearSelectionButton->isEnabled());
     }
 
     void theOverlayTintsTheSelectionOverThePicture()
@@ -248,7 +248,7 @@ private slots:
         Drag(w, {10, 10}, {60, 60});
         ui->modifiers = Qt::ControlModifier;
         Drag(w, {30, 30}, {40, 40});
-        const QImage shown = w->Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = w->pictureCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage plain = w->pImage;
         const auto at = [](const QImage &image, int x, int y) { return QColor(image.pixel(x, y)); };
         QCOMPARE(at(shown, 5, 5), at(plain, 5, 5));
@@ -265,7 +265,7 @@ private slots:
             Drag(w, {i, i}, {i + 20, i + 20});
         }
         ui->modifiers = Qt::NoModifier;
-        w->PushButton1->click();
+        w->selectAllButton->click();
         QCOMPARE(w->mySelections.size(), size_t(1));
         QCOMPARE(w->mySelections[0].PolyPoints, (Points{0, 0, 0, 0, 479, 639, 479, 639, 0}));
         QVERIFY(w->mySelections[0].AddtoSelection);
@@ -285,11 +285,11 @@ private slots:
     void aCommandThatReplacesTheListEndsAnOpenLinePolygon()
     {
         class frmSingleImage *w = Opened(100, 80);
-        w->BevelButton4->click();
-        w->Canvas1_MouseDown(10, 10);
-        w->PushButton1->click();
+        w->lineLassoToolButton->click();
+        w->OnCanvasMouseDown(10, 10);
+        w->selectAllButton->click();
         QVERIFY(!w->didLineDown);
-        w->Canvas1_MouseDown(20, 20);
+        w->OnCanvasMouseDown(20, 20);
         QCOMPARE(w->mySelections.size(), size_t(1));
         QCOMPARE(w->mySelections[0].PolyPoints, (Points{0, 20, 20}));
     }
@@ -305,8 +305,8 @@ private slots:
         const Selections drawn = w->mySelections;
         Choose(w, "mnuSaveSelection");
         QVERIFY(Enabled(w, "mnuLoadSelection"));
-        QTRY_VERIFY(w->btnClearSelection->isEnabled());
-        w->btnClearSelection->click();
+        QTRY_VERIFY(w->clearSelectionButton->isEnabled());
+        w->clearSelectionButton->click();
         QVERIFY(w->mySelections.empty());
         Choose(w, "mnuLoadSelection");
         QCOMPARE(w->mySelections.size(), size_t(2));
@@ -316,7 +316,7 @@ private slots:
         Choose(w, "mnuLoadSelection");
         QCOMPARE(w->mySelections[0].PolyPoints, drawn[0].PolyPoints);
         // A zoom change empties the selection and keeps the store.
-        w->pmSize->setCurrentIndex(2);
+        w->zoomMenu->setCurrentIndex(2);
         QVERIFY(w->mySelections.empty());
         QVERIFY(Enabled(w, "mnuLoadSelection"));
     }
@@ -324,7 +324,7 @@ private slots:
     void cropCutsTheDocumentToTheBoxAtEveryZoom()
     {
         class frmSingleImage *w = Opened(640, 480);
-        w->PushButton1->click();
+        w->selectAllButton->click();
         QVERIFY(Enabled(w, "mnuCrop"));
         Choose(w, "mnuCrop");
         QCOMPARE(w->pImage.size(), QSize(639, 479));
@@ -333,13 +333,13 @@ private slots:
         QVERIFY(!w->isWindowModified());
 
         // At 50 % the box is taken from the full picture, and a zoom change keeps the crop.
-        w->pmSize->setCurrentIndex(2);
+        w->zoomMenu->setCurrentIndex(2);
         Drag(w, {10, 20}, {60, 50});
         Choose(w, "mnuCrop");
         QCOMPARE(w->pImageFull.size(), QSize(100, 60));
         QVERIFY(SamePixels(w->pImageFull, Gradient(640, 480).copy(20, 40, 100, 60)));
         QCOMPARE(w->pImage.size(), QSize(50, 30));
-        w->pmSize->setCurrentIndex(0);
+        w->zoomMenu->setCurrentIndex(0);
         QCOMPARE(w->pImage.size(), QSize(100, 60));
     }
 
@@ -357,11 +357,11 @@ private slots:
     {
         class frmSingleImage *w = frmSingleImage();
         ui->expectMessage();
-        w->PushButton2->click();
+        w->convertButton->click();
         QCOMPARE(ui->messages.last(), QStringLiteral("0|Please load an image first."));
         w = Opened(50, 40);
         ui->expectMessage();
-        w->PushButton2->click();
+        w->convertButton->click();
         QCOMPARE(ui->messages.last(), QStringLiteral("0|Please make a selection first."));
         QVERIFY(!w->isWindowModified());
     }
@@ -370,22 +370,22 @@ private slots:
     {
         class frmSingleImage *w = Opened(64, 48);
         const Picture before = w->pImageFull;
-        w->PopupMenu1->setCurrentIndex(5);
-        QVERIFY(w->Rectangle1->isVisible());
-        w->Slider1->setValue(0);
-        QVERIFY(w->Rectangle1->styleSheet().contains(QStringLiteral("background-color: #7f7f7f")));
-        w->Slider1->setValue(-10);
-        QVERIFY(w->Rectangle1->styleSheet().contains(QStringLiteral("background-color: #000000")));
-        w->PopupMenu1->setCurrentIndex(1);
-        QVERIFY(w->Rectangle1->isHidden());
-        w->PopupMenu1->setCurrentIndex(5);
-        w->Slider1->setValue(0);
+        w->glassesMenu->setCurrentIndex(5);
+        QVERIFY(w->greySwatch->isVisible());
+        w->depthSlider->setValue(0);
+        QVERIFY(w->greySwatch->styleSheet().contains(QStringLiteral("background-color: #7f7f7f")));
+        w->depthSlider->setValue(-10);
+        QVERIFY(w->greySwatch->styleSheet().contains(QStringLiteral("background-color: #000000")));
+        w->glassesMenu->setCurrentIndex(1);
+        QVERIFY(w->greySwatch->isHidden());
+        w->glassesMenu->setCurrentIndex(5);
+        w->depthSlider->setValue(0);
         QVERIFY(!Enabled(w, "EditUndoConvert"));
-        w->PushButton1->click();
-        w->PushButton2->click();
+        w->selectAllButton->click();
+        w->convertButton->click();
         QVERIFY(w->isWindowModified());
         QVERIFY(w->mySelections.empty());
-        QCOMPARE(w->pBar->value(), 0);
+        QCOMPARE(w->progressBar->value(), 0);
         QVERIFY(SamePixels(w->pImage, SolidPicture(64, 48, qRgb(127, 127, 127))));
         QVERIFY(Enabled(w, "EditUndoConvert"));
         const QString undoFile = w->UndoSavedFile.path();
@@ -403,11 +403,11 @@ private slots:
     void convertAtAZoomWorksOnTheFullPicture()
     {
         class frmSingleImage *w = Opened(400, 300);
-        w->pmSize->setCurrentIndex(2);
-        w->PopupMenu1->setCurrentIndex(5);
-        w->Slider1->setValue(10);
+        w->zoomMenu->setCurrentIndex(2);
+        w->glassesMenu->setCurrentIndex(5);
+        w->depthSlider->setValue(10);
         Drag(w, {10, 10}, {20, 20});
-        w->PushButton2->click();
+        w->convertButton->click();
         QCOMPARE(w->pImageFull.size(), QSize(400, 300));
         QCOMPARE(w->pImage.size(), QSize(200, 150));
         QCOMPARE(PixelAt(w->pImageFull, 40, 40) | 0xFF000000u, qRgb(255, 255, 255));
@@ -426,8 +426,8 @@ private slots:
         QVERIFY(!save->isEnabled());
         Drag(w, {10, 10}, {30, 20});
         QVERIFY(save->isEnabled());
-        QTRY_VERIFY(w->btnClearSelection->isEnabled());
-        w->btnClearSelection->click();
+        QTRY_VERIFY(w->clearSelectionButton->isEnabled());
+        w->clearSelectionButton->click();
         QVERIFY(!save->isEnabled());
     }
 
@@ -446,21 +446,22 @@ private slots:
         QVERIFY(w->mySelections.back().AddtoSelection);
 
         // "Color Select" releases the tools and ends an open line polygon; a press then traces.
-        w->BevelButton4->click();
-        w->Canvas1_MouseDown(70, 70);
-        w->BevelButton1->setChecked(true);
-        w->BevelButton1_Action();
+        w->lineLassoToolButton->click();
+        w->OnCanvasMouseDown(70, 70);
+        w->colorSelectButton->setChecked(true);
+        w->OnColorSelectClicked();
         QVERIFY(!w->didLineDown);
-        QVERIFY(!w->BevelButton2->isChecked() && !w->BevelButton3->isChecked() && !w->BevelButton4->isChecked());
-        QVERIFY(w->lblEndSelection->isHidden());
+        QVERIFY(!w->rectangleToolButton->isChecked() && !w->lassoToolButton->isChecked() &&
+                !w->lineLassoToolButton->isChecked());
+        QVERIFY(w->endSelectionHint->isHidden());
         const size_t count = w->mySelections.size();
-        w->Canvas1_MouseDown(11, 20);
+        w->OnCanvasMouseDown(11, 20);
         QCOMPARE(w->mySelections.size(), count);
         QVERIFY(PixelAt(w->pImage, 11, 20) != PixelAt(w->pImageFull, 11, 20));
         // Choosing a tool again releases "Color Select".
-        w->BevelButton2->click();
-        QVERIFY(!w->BevelButton1->isChecked());
-        QVERIFY(w->BevelButton2->isChecked());
+        w->rectangleToolButton->click();
+        QVERIFY(!w->colorSelectButton->isChecked());
+        QVERIFY(w->rectangleToolButton->isChecked());
     }
 
     void sendHandsThePaintedDepthAndTheOriginalOverAndCloses()
@@ -479,11 +480,11 @@ private slots:
         });
         class frmSingleImage *w = Opened(80, 60);
         QVERIFY(Enabled(w, "mnuSendPictureToHiddenDepthmap"));
-        w->PopupMenu1->setCurrentIndex(5);
-        w->PushButton1->click();
-        w->PushButton2->click();
+        w->glassesMenu->setCurrentIndex(5);
+        w->selectAllButton->click();
+        w->convertButton->click();
         // A crop at 50 % cuts the original the same way.
-        w->pmSize->setCurrentIndex(2);
+        w->zoomMenu->setCurrentIndex(2);
         Drag(w, {5, 4}, {25, 24});
         Choose(w, "mnuCrop");
         QVERIFY(w->isWindowModified());
@@ -504,8 +505,8 @@ private slots:
         WindowLinks::SetDepthmapHandOver(
             [&handedOver](const Picture &, const Picture &, const QString &) { ++handedOver; });
         class frmSingleImage *w = Opened(40, 30);
-        w->PushButton1->click();
-        w->PushButton2->click();
+        w->selectAllButton->click();
+        w->convertButton->click();
         QFile file(w->fOriginalPicture);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("gone");
@@ -521,9 +522,9 @@ private slots:
     void anUndoCopyThatCannotBeReadKeepsThePicture()
     {
         class frmSingleImage *w = Opened(64, 48);
-        w->PopupMenu1->setCurrentIndex(5);
-        w->PushButton1->click();
-        w->PushButton2->click();
+        w->glassesMenu->setCurrentIndex(5);
+        w->selectAllButton->click();
+        w->convertButton->click();
         const Picture converted = w->pImageFull;
         QFile file(w->UndoSavedFile.path());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

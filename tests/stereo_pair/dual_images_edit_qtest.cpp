@@ -7,7 +7,7 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/ConvertErrorDrawing.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/frmDualPictureCrop.h"
 #include "stereo_pair/PreviewCanvas.h"
 #include "stereo_pair/StereoPairTestSupport.h"

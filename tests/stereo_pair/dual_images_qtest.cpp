@@ -10,7 +10,7 @@
 #include "app/WindowWork.h"
 #include "app/WorkWindow.h"
 #include "picture/ConvertErrorDrawing.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 #include "picture/ShippedPictures.h"
 #include "picture/frmViewFullScreen.h"
 #include "stereo_pair/DualConverter.h"

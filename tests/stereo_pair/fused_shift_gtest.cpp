@@ -4,8 +4,8 @@
 #include "support/PixelFixtures.h"
 
 #include "app/Module1.h"
-#include "picture/GlassesConvertMBS.h"
 #include "picture/PictureKit.h"
+#include "picture/StereoCombiner.h"
 #include "stereo_pair/DualConverter.h"
 #include "stereo_pair/PlacedPicture.h"
 

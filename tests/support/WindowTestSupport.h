@@ -13,7 +13,7 @@
 #include "app/MenuBarBuilder.h"
 #include "app/UiServices.h"
 #include "app/WorkWindow.h"
-#include "picture/PictureFile.h"
+#include "picture/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "PictureFile.h"
+#include "PictureFileIO.h"
 
 #include "BothAtOnce.h"
 #include "JpegDecode.h"

@@ -1,9 +1,9 @@
 #include "support/PixelFixtures.h"
 
 #include "app/Module1.h"
-#include "picture/GlassesConvert.h"
-#include "picture/GlassesConvertMBS.h"
+#include "picture/GlassesColourRule.h"
 #include "picture/PictureKit.h"
+#include "picture/StereoCombiner.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

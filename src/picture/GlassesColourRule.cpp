@@ -1,4 +1,4 @@
-#include "GlassesConvert.h"
+#include "GlassesColourRule.h"
 
 #include "ConvertErrorDrawing.h"
 

@@ -1,4 +1,4 @@
-#include "FileTypes1.h"
+#include "DialogFileTypes.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "GlassesConvertMBS.h"
+#include "StereoCombiner.h"
 
+#include "AlphaConversions.h"
 #include "ConvertErrorDrawing.h"
-#include "GlassesConvert.h"
-#include "PictureFormats.h"
+#include "GlassesColourRule.h"
 #include "PictureKit.h"
 #include "PictureMBS.h"
 #include "PixelRows.h"

@@ -1,4 +1,4 @@
-#include "PictureFormats.h"
+#include "AlphaConversions.h"
 
 #include "PixelRows.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Module1.h"
 #include "picture/GlassesCodes.h"
-#include "picture/GlassesConvert.h"
+#include "picture/GlassesColourRule.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

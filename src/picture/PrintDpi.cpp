@@ -1,4 +1,4 @@
-#include "modPrint96.h"
+#include "PrintDpi.h"
 
 #include <QPainter>
 
