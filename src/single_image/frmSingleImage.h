@@ -75,19 +75,19 @@ public:
     QComboBox *glassesMenu = nullptr;
     /// Shows the grey of the depth while "Gray Fill" is chosen.
     QFrame *greySwatch = nullptr;
+    QCheckBox *printScaledBox = nullptr; ///< "Print Scaled to Fit"
     QPushButton *convertButton = nullptr;
+    QLabel *endSelectionHint = nullptr; ///< "Press Enter to end selection."
     QPushButton *fullScreenButton = nullptr;
     QProgressBar *progressBar = nullptr;
+    QToolButton *colorSelectButton = nullptr; ///< "Color Select", outside the window
     PictureCanvas *pictureCanvas = nullptr;
     QScrollBar *horizontalScrollBar = nullptr; ///< the picture column at the canvas's left edge
     QScrollBar *verticalScrollBar = nullptr;   ///< the picture row at the canvas's top edge
-    QCheckBox *printScaledBox = nullptr;       ///< "Print Scaled to Fit"
     /// Enables the selection buttons while there is a selection.
     QTimer *selectionButtonsTimer = nullptr;
-    QToolButton *colorSelectButton = nullptr; ///< "Color Select", outside the window
     /// Runs the menu enabling once the window is up.
     QTimer *menuEnablingTimer = nullptr;
-    QLabel *endSelectionHint = nullptr; ///< "Press Enter to end selection."
 
     // Control handlers.
     void OnZoomChanged();
@@ -108,8 +108,7 @@ public:
     void OnCanvasMouseMove(int x, int y);
     void OnCanvasPaint(QPainter &g, const QRect &area);
     void OnCanvasDrop(const QString &file);
-    void OnHorizontalScroll();
-    void OnVerticalScroll();
+    void OnScrolled();
     void OnSelectionButtonsTimer();
     void OnMenuEnablingTimer();
 
@@ -178,6 +177,13 @@ protected:
 
 private:
     void CreateControls();
+    // One builder per group of controls, in the order the controls are stacked.
+    void CreateSelectionToolsBox(QWidget *content);
+    void CreateOptionsBox(QWidget *content);
+    /// The controls below the two boxes: printing, Convert, the line lasso's hint, Full Screen, progress.
+    void CreateCommandColumn(QWidget *content);
+    void CreatePictureArea(QWidget *content);
+    void StartTimers();
     /// Places the controls that follow the window's edges for a content area of `content`.
     void ApplyAnchors(QSize content);
     /// The height the menu bar adds above the content.

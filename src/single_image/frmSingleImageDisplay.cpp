@@ -93,12 +93,7 @@ void frmSingleImage::ResetScrollBars()
     ApplyScrollRange(verticalScrollBar, ScrollRangeFor(pImage.height(), pictureCanvas->height()));
 }
 
-void frmSingleImage::OnHorizontalScroll()
-{
-    pictureCanvas->repaint();
-}
-
-void frmSingleImage::OnVerticalScroll()
+void frmSingleImage::OnScrolled()
 {
     pictureCanvas->repaint();
 }

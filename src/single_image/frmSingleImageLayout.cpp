@@ -20,26 +20,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <iterator>
+
 namespace {
 
 /// The content size the window is built with; the controls tied to the right and bottom edges keep
 /// their distance to them from this size.
 constexpr int kBuiltWidth = 832;
 constexpr int kBuiltHeight = 700;
-
-/// Controls inside a group box are given in window coordinates, less the box's corner.
-QRect Inside(const QGroupBox *box, int left, int top, int width, int height)
-{
-    return {left - box->x(), top - box->y(), width, height};
-}
-
-QGroupBox *MakeGroupBox(QWidget *parent, const QString &title, const QRect &place, int points)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setGeometry(place);
-    box->setFont(LayoutFont(box->font(), points));
-    return box;
-}
 
 /// A tool button that stays down once pressed; only another tool (or code) puts it up.
 QToolButton *MakeToolButton(QGroupBox *box, const QString &caption, const Picture &icon, const QRect &place)
@@ -79,19 +67,40 @@ QScrollBar *MakeScrollBar(QWidget *parent, Qt::Orientation orientation, const QR
 
 } // namespace
 
+using LayoutControls::InsideBox;
+using LayoutControls::MakeCheckBox;
+using LayoutControls::MakeGroupBox;
 using LayoutControls::MakeLabel;
+using LayoutControls::MakeSlider;
 
 void frmSingleImage::CreateControls()
 {
     QWidget *content = centralWidget();
+    CreateSelectionToolsBox(content);
+    CreateOptionsBox(content);
+    CreateCommandColumn(content);
+    CreatePictureArea(content);
+    StartTimers();
 
-    selectionToolsBox = MakeGroupBox(content, QStringLiteral("Selection Tools"), QRect(20, 20, 140, 309), 11);
-    rectangleToolButton = MakeToolButton(selectionToolsBox, QStringLiteral("Rectangular"), RectPict(),
-                                         Inside(selectionToolsBox, 35, 80, 110, 28));
-    lassoToolButton = MakeToolButton(selectionToolsBox, QStringLiteral("Lasso"), LassoPict(),
-                                     Inside(selectionToolsBox, 35, 114, 110, 28));
-    lineLassoToolButton = MakeToolButton(selectionToolsBox, QStringLiteral("Line Lasso"), LineToolPict(),
-                                         Inside(selectionToolsBox, 35, 148, 110, 28));
+    QWidget *const tabOrder[] = {selectAllButton, invertSelectionButton, clearSelectionButton, zoomMenu,
+                                 featherBox,      featherSlider,         depthSlider,          glassesMenu,
+                                 convertButton,   fullScreenButton,      horizontalScrollBar,  verticalScrollBar,
+                                 printScaledBox};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    content->installEventFilter(this);
+}
+
+void frmSingleImage::CreateSelectionToolsBox(QWidget *content)
+{
+    QGroupBox *box = MakeGroupBox(content, QStringLiteral("Selection Tools"), QRect(20, 20, 140, 309), 11);
+    selectionToolsBox = box;
+    rectangleToolButton =
+        MakeToolButton(box, QStringLiteral("Rectangular"), RectPict(), InsideBox(box, {35, 80, 110, 28}));
+    lassoToolButton = MakeToolButton(box, QStringLiteral("Lasso"), LassoPict(), InsideBox(box, {35, 114, 110, 28}));
+    lineLassoToolButton =
+        MakeToolButton(box, QStringLiteral("Line Lasso"), LineToolPict(), InsideBox(box, {35, 148, 110, 28}));
     // Exactly one tool is down: a press on the one already down leaves it down.
     auto *tools = new QButtonGroup(this);
     tools->setExclusive(true);
@@ -101,73 +110,90 @@ void frmSingleImage::CreateControls()
     connect(rectangleToolButton, &QToolButton::clicked, this, [this] { OnRectangleToolClicked(); });
     connect(lassoToolButton, &QToolButton::clicked, this, [this] { OnLassoToolClicked(); });
     connect(lineLassoToolButton, &QToolButton::clicked, this, [this] { OnLineLassoToolClicked(); });
-    selectAllButton =
-        MakeButton(selectionToolsBox, QStringLiteral("Select All"), Inside(selectionToolsBox, 35, 210, 110, 24), 11);
-    invertSelectionButton = MakeButton(selectionToolsBox, QStringLiteral("Invert Selection"),
-                                       Inside(selectionToolsBox, 35, 181, 110, 24), 11);
-    clearSelectionButton = MakeButton(selectionToolsBox, QStringLiteral("Clear Selection"),
-                                      Inside(selectionToolsBox, 35, 238, 110, 24), 11);
+
+    selectAllButton = MakeButton(box, QStringLiteral("Select All"), InsideBox(box, {35, 210, 110, 24}), 11);
+    invertSelectionButton = MakeButton(box, QStringLiteral("Invert Selection"), InsideBox(box, {35, 181, 110, 24}), 11);
+    clearSelectionButton = MakeButton(box, QStringLiteral("Clear Selection"), InsideBox(box, {35, 238, 110, 24}), 11);
     clearSelectionButton->setEnabled(false);
     connect(selectAllButton, &QPushButton::clicked, this, [this] { OnSelectAllClicked(); });
     connect(invertSelectionButton, &QPushButton::clicked, this, [this] { OnInvertSelectionClicked(); });
     connect(clearSelectionButton, &QPushButton::clicked, this, [this] { OnClearSelectionClicked(); });
-    zoomMenu = new QComboBox(selectionToolsBox);
-    zoomMenu->setGeometry(Inside(selectionToolsBox, 35, 46, 110, 22));
+
+    zoomMenu = new QComboBox(box);
+    zoomMenu->setGeometry(InsideBox(box, {35, 46, 110, 22}));
     zoomMenu->addItems({QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"), QStringLiteral("33%"),
                         QStringLiteral("25%")});
     zoomMenu->setCurrentIndex(0);
     connect(zoomMenu, &QComboBox::currentIndexChanged, this, [this] { OnZoomChanged(); });
-    featherBox = new QCheckBox(QStringLiteral("Feather"), selectionToolsBox);
-    featherBox->setGeometry(Inside(selectionToolsBox, 35, 269, 100, 20));
-    connect(featherBox, &QCheckBox::toggled, this, [this] { OnFeatherToggled(); });
-    featherSlider = new QSlider(Qt::Horizontal, selectionToolsBox);
-    featherSlider->setGeometry(Inside(selectionToolsBox, 35, 294, 111, 22));
-    featherSlider->setRange(1, 100);
-    featherSlider->setValue(1);
-    featherSlider->setSingleStep(1);
-    featherSlider->setPageStep(5);
-    featherSlider->setTracking(false);
-    featherSlider->setEnabled(false);
-    selectionToolsBox->setEnabled(false);
 
-    optionsBox = MakeGroupBox(content, QStringLiteral("Options"), QRect(20, 354, 140, 141), 12);
-    depthLabel =
-        MakeLabel(optionsBox, QStringLiteral("Depth:"), Inside(optionsBox, 35, 423, 44, 20), Qt::AlignLeft, 12);
-    depthValueLabel =
-        MakeLabel(optionsBox, QStringLiteral("1"), Inside(optionsBox, 81, 423, 27, 20), Qt::AlignHCenter, 12);
-    depthSlider = new QSlider(Qt::Horizontal, optionsBox);
-    depthSlider->setGeometry(Inside(optionsBox, 34, 447, 110, 23));
-    depthSlider->setRange(-10, 10);
-    depthSlider->setValue(1);
-    depthSlider->setSingleStep(1);
-    depthSlider->setPageStep(2);
-    depthSlider->setTracking(true);
+    featherBox = MakeCheckBox(box, QStringLiteral("Feather"), InsideBox(box, {35, 269, 100, 20}), false);
+    connect(featherBox, &QCheckBox::toggled, this, [this] { OnFeatherToggled(); });
+    featherSlider = MakeSlider(box, Qt::Horizontal, InsideBox(box, {35, 294, 111, 22}), 1, 100, 1, 5, false);
+    featherSlider->setEnabled(false);
+    // Out of reach until there is a picture to select in.
+    box->setEnabled(false);
+}
+
+void frmSingleImage::CreateOptionsBox(QWidget *content)
+{
+    QGroupBox *box = MakeGroupBox(content, QStringLiteral("Options"), QRect(20, 354, 140, 141), 12);
+    optionsBox = box;
+    depthLabel = MakeLabel(box, QStringLiteral("Depth:"), InsideBox(box, {35, 423, 44, 20}), Qt::AlignLeft, 12);
+    depthValueLabel = MakeLabel(box, QStringLiteral("1"), InsideBox(box, {81, 423, 27, 20}), Qt::AlignHCenter, 12);
+    depthSlider = MakeSlider(box, Qt::Horizontal, InsideBox(box, {34, 447, 110, 23}), -10, 10, 1, 2);
     connect(depthSlider, &QSlider::valueChanged, this, [this] { OnDepthChanged(); });
-    glassesMenu = new QComboBox(optionsBox);
-    glassesMenu->setGeometry(Inside(optionsBox, 34, 384, 110, 20));
+
+    glassesMenu = new QComboBox(box);
+    glassesMenu->setGeometry(InsideBox(box, {34, 384, 110, 20}));
     glassesMenu->setFont(LayoutFont(glassesMenu->font(), 12));
     glassesMenu->addItems(GlassesMenuCaptions(GlassesMenu::SingleImage));
     glassesMenu->setCurrentIndex(0);
     connect(glassesMenu, &QComboBox::currentIndexChanged, this, [this] { OnGlassesChanged(); });
-    greySwatch = new QFrame(optionsBox);
-    greySwatch->setGeometry(Inside(optionsBox, 35, 473, 109, 12));
+
+    greySwatch = new QFrame(box);
+    greySwatch->setGeometry(InsideBox(box, {35, 473, 109, 12}));
     greySwatch->setFrameShape(QFrame::Box);
     greySwatch->setLineWidth(1);
     greySwatch->setAutoFillBackground(true);
     greySwatch->setStyleSheet(QStringLiteral("background-color: #FFFFFF; border: 1px solid #000000;"));
     greySwatch->hide();
+}
+
+void frmSingleImage::CreateCommandColumn(QWidget *content)
+{
+    printScaledBox = MakeCheckBox(content, QStringLiteral("Print Scaled to Fit"), QRect(20, 507, 128, 20), false);
+    printScaledBox->setFont(LayoutFont(printScaledBox->font(), 12));
 
     convertButton = MakeButton(content, QStringLiteral("&Convert"), QRect(44, 539, 80, 22), 0);
     connect(convertButton, &QPushButton::clicked, this, [this] { OnConvertClicked(); });
+
+    endSelectionHint = MakeLabel(content, QStringLiteral("Press Enter to end selection."), QRect(0, 576, 169, 32),
+                                 Qt::AlignHCenter, 0);
+    endSelectionHint->setWordWrap(true);
+    endSelectionHint->hide();
+
     fullScreenButton = MakeButton(content, QStringLiteral("View Full Screen"), QRect(20, 626, 140, 22), 0);
     fullScreenButton->setEnabled(false);
     connect(fullScreenButton, &QPushButton::clicked, this, [this] { OnFullScreenClicked(); });
+
     progressBar = new QProgressBar(content);
     progressBar->setGeometry(20, 660, 140, 20);
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
 
+    // "Color Select" lies wholly left of the content area and is never enabled.
+    colorSelectButton = new QToolButton(content);
+    colorSelectButton->setText(QStringLiteral("Color Select"));
+    colorSelectButton->setCheckable(true);
+    colorSelectButton->setFont(LayoutFont(colorSelectButton->font(), 12));
+    colorSelectButton->setGeometry(-149, 14, 110, 22);
+    colorSelectButton->setEnabled(false);
+    connect(colorSelectButton, &QToolButton::clicked, this, [this] { OnColorSelectClicked(); });
+}
+
+void frmSingleImage::CreatePictureArea(QWidget *content)
+{
     pictureCanvas = new PictureCanvas(content);
     pictureCanvas->setGeometry(172, 6, 640, 674);
     pictureCanvas->Paint = [this](QPainter &g, const QRect &area) { OnCanvasPaint(g, area); };
@@ -179,53 +205,23 @@ void frmSingleImage::CreateControls()
         pictureCanvas->setCursor(*cursor);
 
     horizontalScrollBar = MakeScrollBar(content, Qt::Horizontal, QRect(172, 684, 644, 16));
-    connect(horizontalScrollBar, &QScrollBar::valueChanged, this, [this] { OnHorizontalScroll(); });
     verticalScrollBar = MakeScrollBar(content, Qt::Vertical, QRect(816, 6, 16, 674));
-    connect(verticalScrollBar, &QScrollBar::valueChanged, this, [this] { OnVerticalScroll(); });
+    for (QScrollBar *bar : {horizontalScrollBar, verticalScrollBar})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { OnScrolled(); });
+}
 
-    printScaledBox = new QCheckBox(QStringLiteral("Print Scaled to Fit"), content);
-    printScaledBox->setGeometry(20, 507, 128, 20);
-    printScaledBox->setFont(LayoutFont(printScaledBox->font(), 12));
-
+void frmSingleImage::StartTimers()
+{
     selectionButtonsTimer = new QTimer(this);
     selectionButtonsTimer->setInterval(10);
     connect(selectionButtonsTimer, &QTimer::timeout, this, [this] { OnSelectionButtonsTimer(); });
     selectionButtonsTimer->start();
-
-    // "Color Select" lies wholly left of the content area and is never enabled.
-    colorSelectButton = new QToolButton(content);
-    colorSelectButton->setText(QStringLiteral("Color Select"));
-    colorSelectButton->setCheckable(true);
-    colorSelectButton->setFont(LayoutFont(colorSelectButton->font(), 12));
-    colorSelectButton->setGeometry(-149, 14, 110, 22);
-    colorSelectButton->setEnabled(false);
-    connect(colorSelectButton, &QToolButton::clicked, this, [this] { OnColorSelectClicked(); });
 
     menuEnablingTimer = new QTimer(this);
     menuEnablingTimer->setInterval(10);
     menuEnablingTimer->setSingleShot(true);
     connect(menuEnablingTimer, &QTimer::timeout, this, [this] { OnMenuEnablingTimer(); });
     menuEnablingTimer->start();
-
-    endSelectionHint = MakeLabel(content, QStringLiteral("Press Enter to end selection."), QRect(0, 576, 169, 32),
-                                 Qt::AlignHCenter, 0);
-    endSelectionHint->setWordWrap(true);
-    endSelectionHint->hide();
-
-    setTabOrder(selectAllButton, invertSelectionButton);
-    setTabOrder(invertSelectionButton, clearSelectionButton);
-    setTabOrder(clearSelectionButton, zoomMenu);
-    setTabOrder(zoomMenu, featherBox);
-    setTabOrder(featherBox, featherSlider);
-    setTabOrder(featherSlider, depthSlider);
-    setTabOrder(depthSlider, glassesMenu);
-    setTabOrder(glassesMenu, convertButton);
-    setTabOrder(convertButton, fullScreenButton);
-    setTabOrder(fullScreenButton, horizontalScrollBar);
-    setTabOrder(horizontalScrollBar, verticalScrollBar);
-    setTabOrder(verticalScrollBar, printScaledBox);
-
-    content->installEventFilter(this);
 }
 
 void frmSingleImage::ApplyAnchors(QSize content)
