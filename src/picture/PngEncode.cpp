@@ -5,37 +5,42 @@
 #include <QColorSpace>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
 
 /// Below this a picture is encoded in one band on the calling thread: the pool would cost more than it saves.
 constexpr qint64 kBandedPixels = 1 << 20;
-/// Bands per thread: a few even out threads that start late, and each costs only a flush (a few bytes)
+/// Bands per thread: a few even out threads that start late, and each costs only a few bytes of flush
 /// and the history its first rows cannot refer to.
 constexpr int kBandsPerThread = 4;
-/// The most data one IDAT chunk holds; readers take any size, this keeps the growth of each step small.
+/// The most filtered bytes a band holds: a band is deflated whole, so its rows, and what they deflate
+/// to, are in memory at once.
+constexpr qint64 kLargestBand = qint64(8) << 20;
+/// The most data one IDAT chunk holds; readers take any size, this keeps each one's buffer small.
 constexpr qsizetype kLargestChunk = 1 << 20;
-/// Raw deflate (no zlib header or trailer of its own, which only the joined stream has) with its
-/// largest window, 32 KB.
+/// Raw deflate (no zlib header or trailer of its own: only the joined stream has them), 32 KB window.
 constexpr int kRawWindowBits = -15;
-constexpr int kMemoryLevel = 8;
+/// The end of a flushed band: an empty stored block's length and its complement.
+constexpr char kEmptyStoredBlock[] = {'\x00', '\x00', '\xFF', '\xFF'};
 
 constexpr int kFilterCount = 5; // None, Sub, Up, Average, Paeth, numbered as in the file
 
 struct Settings
 {
     int level;
-    int strategy;
     /// The zlib header's two bytes: deflate with a 32 KB window, the level's class, and the check bits
     /// that make the pair a multiple of 31.
     char header[2];
@@ -45,11 +50,11 @@ Settings SettingsFor(PngCompression compression)
 {
     switch (compression) {
     case PngCompression::Fast:
-        return {1, Z_DEFAULT_STRATEGY, {'\x78', '\x01'}};
+        return {1, {'\x78', '\x01'}};
     case PngCompression::Standard:
         break;
     }
-    return {5, Z_FILTERED, {'\x78', '\x5E'}};
+    return {5, {'\x78', '\x5E'}};
 }
 
 void PutBigEndian(char *at, quint32 value)
@@ -67,75 +72,28 @@ void AppendBigEndian(QByteArray &bytes, quint32 value)
     bytes.append(word, 4);
 }
 
-quint32 ChunkCrc(const char *typeAndData, qsizetype length)
-{
-    return quint32(crc32_z(0, reinterpret_cast<const Bytef *>(typeAndData), z_size_t(length)));
-}
-
 void AppendChunk(QByteArray &file, const char *type, QByteArrayView data)
 {
     AppendBigEndian(file, quint32(data.size()));
     const qsizetype start = file.size();
     file.append(type, 4).append(data);
-    AppendBigEndian(file, ChunkCrc(file.constData() + start, file.size() - start));
+    AppendBigEndian(file, quint32(libdeflate_crc32(0, file.constData() + start, size_t(file.size() - start))));
 }
 
-/// @brief The IDAT chunks of one band: deflate writes straight into the data of the open chunk, and a
-///        full chunk is closed (its length and CRC written) and the next one opened.
-class IdatChunks
+/// Appends `data` to `file` as IDAT chunks of at most kLargestChunk bytes.
+void AppendIdat(QByteArray &file, QByteArrayView data)
 {
-public:
-    QByteArray bytes;
-
-    /// Room for at least one more byte in the open chunk, which is opened first when there is none.
-    std::pair<char *, qsizetype> room()
-    {
-        if (myOpen < 0 || used() == kLargestChunk) {
-            close();
-            myOpen = bytes.size();
-            bytes.resize(myOpen + 8 + kLargestChunk);
-            PutBigEndian(bytes.data() + myOpen + 4, 0x49444154); // "IDAT"
-            myEnd = myOpen + 8;
-        }
-        return {bytes.data() + myEnd, kLargestChunk - used()};
-    }
-    void wrote(qsizetype count) { myEnd += count; }
-    void append(const char *data, qsizetype count)
-    {
-        while (count > 0) {
-            const auto [at, space] = room();
-            const qsizetype part = std::min(count, space);
-            std::copy_n(data, part, at);
-            wrote(part);
-            data += part;
-            count -= part;
-        }
-    }
-    /// Writes the open chunk's length and CRC; afterwards no chunk is open.
-    void close()
-    {
-        if (myOpen < 0)
-            return;
-        const qsizetype length = used();
-        bytes.resize(myEnd + 4);
-        PutBigEndian(bytes.data() + myOpen, quint32(length));
-        PutBigEndian(bytes.data() + myEnd, ChunkCrc(bytes.constData() + myOpen + 4, 4 + length));
-        myOpen = -1;
-    }
-
-private:
-    qsizetype used() const { return myEnd - myOpen - 8; }
-
-    qsizetype myOpen = -1; ///< where the open chunk starts, -1 for none
-    qsizetype myEnd = 0;   ///< the end of the open chunk's data so far
-};
+    for (qsizetype at = 0; at < data.size(); at += kLargestChunk)
+        AppendChunk(file, "IDAT", data.sliced(at, std::min(kLargestChunk, data.size() - at)));
+}
 
 /// @brief What one band leaves for the file.
 struct Band
 {
-    QByteArray chunks;
+    /// The band's part of the zlib stream.
+    QByteArray stream;
     /// Adler-32 of the band's filtered rows, and their length, for the check of the whole stream.
-    uLong adler = 0;
+    quint32 adler = 1;
     qint64 length = 0;
     bool failed = false;
 };
@@ -158,82 +116,96 @@ inline uchar Paeth(int a, int b, int c)
     return uchar(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
 }
 
-/// @brief Turns picture rows into filtered PNG rows, each in its own buffer that starts with the filter's
-///        number, so the chosen one goes to deflate without a copy.
+/// The four filters that refer to other bytes, for a row of `length` bytes with `PixelBytes` to a pixel.
+/// One loop with a fixed pixel size and no aliasing is what lets the compiler work 16 or 32 bytes a step.
+template <int PixelBytes>
+void Candidates(const uchar *__restrict row, const uchar *__restrict prior, int length, uchar *__restrict sub,
+                uchar *__restrict up, uchar *__restrict average, uchar *__restrict paeth)
+{
+    // Left of the first pixel counts as 0, so Average halves the byte above and Paeth takes it.
+    for (int i = 0; i < PixelBytes; ++i) {
+        sub[i] = row[i];
+        up[i] = uchar(row[i] - prior[i]);
+        average[i] = uchar(row[i] - (prior[i] >> 1));
+        paeth[i] = uchar(row[i] - prior[i]);
+    }
+    for (int i = PixelBytes; i < length; ++i) {
+        const int a = row[i - PixelBytes];
+        const int b = prior[i];
+        const int c = prior[i - PixelBytes];
+        sub[i] = uchar(row[i] - a);
+        up[i] = uchar(row[i] - b);
+        average[i] = uchar(row[i] - ((a + b) >> 1));
+        paeth[i] = uchar(row[i] - Paeth(a, b, c));
+    }
+}
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels are stored as little-endian words of their bytes");
+
+/// @brief Turns picture rows into filtered PNG rows.
 class RowFilter
 {
 public:
     RowFilter(int width, bool alpha)
         : myWidth(width), myPixelBytes(alpha ? 4 : 3), myLength(width * myPixelBytes),
-          myRows(size_t(kFilterCount) * (myLength + 1)), myPrior(myLength, 0)
-    {
-        for (int filter = 0; filter < kFilterCount; ++filter)
-            out(filter)[0] = uchar(filter);
-    }
+          // Each raw row has a byte to spare: a pixel is stored as a whole word, whose last byte the next
+          // pixel overwrites.
+          myRaw(size_t(2) * (myLength + 1), 0), myCandidates(size_t(kFilterCount - 1) * myLength)
+    {}
 
     /// The row before the first one filtered: the picture's row above the band, none above the picture.
-    void setPrior(const QRgb *pixels) { ToBytes(pixels, myPrior.data()); }
+    void setPrior(const QRgb *pixels) { ToBytes(pixels, prior()); }
 
-    /// `pixels` filtered (filter number, then the row's bytes); valid until the next call. That row
-    /// becomes the prior of the next one.
-    const uchar *filter(const QRgb *pixels)
+    /// Writes `pixels` filtered into `out`: the filter's number, then the row's bytes. That row becomes
+    /// the prior of the next one.
+    void filter(const QRgb *pixels, uchar *out)
     {
-        uchar *row = out(0) + 1;
+        uchar *const row = raw(myPrior ^ 1);
         ToBytes(pixels, row);
-        const uchar *prior = myPrior.data();
-        const int bpp = myPixelBytes;
-        const int length = myLength;
-        uchar *sub = out(1) + 1;
-        uchar *up = out(2) + 1;
-        uchar *average = out(3) + 1;
-        uchar *paeth = out(4) + 1;
-        for (int i = 0; i < bpp; ++i) {
-            sub[i] = row[i];
-            average[i] = uchar(row[i] - (prior[i] >> 1));
-            paeth[i] = uchar(row[i] - prior[i]);
-        }
-        for (int i = bpp; i < length; ++i) {
-            sub[i] = uchar(row[i] - row[i - bpp]);
-            average[i] = uchar(row[i] - ((row[i - bpp] + prior[i]) >> 1));
-            paeth[i] = uchar(row[i] - Paeth(row[i - bpp], prior[i], prior[i - bpp]));
-        }
-        for (int i = 0; i < length; ++i)
-            up[i] = uchar(row[i] - prior[i]);
+        uchar *const sub = myCandidates.data();
+        uchar *const up = sub + myLength;
+        uchar *const average = up + myLength;
+        uchar *const paeth = average + myLength;
+        if (myPixelBytes == 4)
+            Candidates<4>(row, prior(), myLength, sub, up, average, paeth);
+        else
+            Candidates<3>(row, prior(), myLength, sub, up, average, paeth);
         // The first of equal costs wins, as in libpng.
-        int best = 0;
-        quint32 bestCost = Cost(row, length);
+        const uchar *best = row;
+        int bestFilter = 0;
+        quint32 bestCost = Cost(row, myLength);
         for (int filter = 1; filter < kFilterCount; ++filter) {
-            const quint32 cost = Cost(out(filter) + 1, length);
+            const uchar *candidate = sub + qsizetype(filter - 1) * myLength;
+            const quint32 cost = Cost(candidate, myLength);
             if (cost < bestCost) {
                 bestCost = cost;
-                best = filter;
+                best = candidate;
+                bestFilter = filter;
             }
         }
-        std::copy_n(row, length, myPrior.data());
-        return out(best);
+        out[0] = uchar(bestFilter);
+        std::copy_n(best, myLength, out + 1);
+        myPrior ^= 1;
     }
 
     int filteredLength() const { return myLength + 1; }
 
 private:
-    uchar *out(int filter) { return myRows.data() + size_t(filter) * (myLength + 1); }
+    uchar *raw(int which) { return myRaw.data() + size_t(which) * (myLength + 1); }
+    uchar *prior() { return raw(myPrior); }
 
     void ToBytes(const QRgb *pixels, uchar *bytes) const
     {
         if (myPixelBytes == 4) {
             for (int x = 0; x < myWidth; ++x) {
-                const QRgb pixel = pixels[x];
-                bytes[4 * x] = uchar(qRed(pixel));
-                bytes[4 * x + 1] = uchar(qGreen(pixel));
-                bytes[4 * x + 2] = uchar(qBlue(pixel));
-                bytes[4 * x + 3] = uchar(qAlpha(pixel));
+                const quint32 word = qToBigEndian(pixels[x]); // 0xAARRGGBB becomes 0xBBGGRRAA
+                const quint32 rgba = (word >> 8) | (word << 24);
+                std::memcpy(bytes + 4 * x, &rgba, 4);
             }
         } else {
             for (int x = 0; x < myWidth; ++x) {
-                const QRgb pixel = pixels[x];
-                bytes[3 * x] = uchar(qRed(pixel));
-                bytes[3 * x + 1] = uchar(qGreen(pixel));
-                bytes[3 * x + 2] = uchar(qBlue(pixel));
+                const quint32 rgb = qToBigEndian(pixels[x]) >> 8;
+                std::memcpy(bytes + 3 * x, &rgb, 4);
             }
         }
     }
@@ -241,79 +213,101 @@ private:
     int myWidth;
     int myPixelBytes;
     int myLength;
-    std::vector<uchar> myRows;
-    std::vector<uchar> myPrior;
+    int myPrior = 0;                 ///< which of the two raw rows is the prior
+    std::vector<uchar> myRaw;        ///< this row and the one before, in turns
+    std::vector<uchar> myCandidates; ///< Sub, Up, Average, Paeth
 };
 
-/// Runs deflate over what `stream` holds with `flush` until all of it is out in `chunks`; false when
-/// zlib fails.
-bool Deflate(z_stream &stream, int flush, IdatChunks &chunks)
+/// @brief A libdeflate compressor that is freed whatever way its band's work leaves.
+struct Compressor
 {
-    for (;;) {
-        const auto [at, space] = chunks.room();
-        stream.next_out = reinterpret_cast<Bytef *>(at);
-        stream.avail_out = uInt(space);
-        const int result = deflate(&stream, flush);
-        chunks.wrote(space - qsizetype(stream.avail_out));
-        if (result == Z_STREAM_ERROR)
-            return false;
-        if (flush == Z_FINISH ? result == Z_STREAM_END : stream.avail_out != 0)
-            return true;
+    explicit Compressor(int level) : get(libdeflate_alloc_compressor(level)) {}
+    ~Compressor() { libdeflate_free_compressor(get); }
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
+    libdeflate_compressor *get;
+};
+
+/// Makes the raw deflate stream in `stream` (from `start` on) end as a full flush ends a band, instead
+/// of ending the whole stream: its last block is no longer marked final, and an empty stored block after
+/// it brings the stream to a byte boundary, where another stream can follow. libdeflate has no flush of
+/// its own; zlib's inflate, stopping at the end of each block, tells to the bit where the last block
+/// starts and where it ends. False when the stream does not inflate.
+bool EndAsFlushed(QByteArray &stream, qsizetype start)
+{
+    z_stream inflater{};
+    if (inflateInit2(&inflater, kRawWindowBits) != Z_OK)
+        return false;
+    auto *const data = reinterpret_cast<Bytef *>(stream.data() + start);
+    inflater.next_in = data;
+    inflater.avail_in = uInt(stream.size() - start);
+    // The low bits of data_type count the bits inflate left unused in the last byte it took.
+    const auto bitsTaken = [&inflater, data] { return qint64(inflater.next_in - data) * 8 - (inflater.data_type & 7); };
+    std::vector<Bytef> scratch(1 << 16);
+    qint64 lastBlock = 0; // the first bit of the block being inflated
+    qint64 end = -1;      // the bit after the final block, once inflate has reached it
+    while (end < 0) {
+        inflater.next_out = scratch.data();
+        inflater.avail_out = uInt(scratch.size());
+        if (inflate(&inflater, Z_BLOCK) != Z_OK)
+            break;
+        // Bit 7 of data_type: inflate stopped just after a block's end; bit 6: that block is the final one.
+        if ((inflater.data_type & 128) != 0)
+            ((inflater.data_type & 64) != 0 ? end : lastBlock) = bitsTaken();
     }
+    inflateEnd(&inflater);
+    if (end < 0)
+        return false;
+    // A block's first bit (bits are packed from the lowest up) marks it final.
+    data[lastBlock / 8] &= Bytef(~(1u << (lastBlock % 8)));
+    const int used = int(end % 8); // bits of the last byte the stream fills
+    stream.truncate(start + qsizetype((end + 7) / 8));
+    if (used != 0)
+        stream.back() = char(uchar(stream.back()) & ((1u << used) - 1));
+    // The stored block's three header bits, all 0 (not final, stored), go into the free bits of the
+    // last byte when they fit, else into a byte of their own; the block then starts on the next byte.
+    if (used == 0 || used > 5)
+        stream.append('\0');
+    stream.append(kEmptyStoredBlock, sizeof kEmptyStoredBlock);
+    return true;
 }
-
-/// @brief A raw deflate stream that is ended whatever way its band's work leaves.
-struct RawDeflate
-{
-    z_stream stream{};
-    bool started = false;
-    ~RawDeflate()
-    {
-        if (started)
-            deflateEnd(&stream);
-    }
-};
 
 /// Filters and deflates the rows first..end-1 into `band`: the first band starts with the zlib header,
 /// the last one finishes the stream, every other one ends with a full flush.
 void EncodeBand(const Picture &picture, const Settings &settings, int first, int end, bool last, Band &band)
 {
-    const bool alpha = picture.format() == QImage::Format_ARGB32;
-    RowFilter filter(picture.width(), alpha);
+    RowFilter filter(picture.width(), picture.format() == QImage::Format_ARGB32);
     if (first > 0)
         filter.setPrior(ConstRow(picture, first - 1));
-    RawDeflate deflater;
-    if (deflateInit2(&deflater.stream, settings.level, Z_DEFLATED, kRawWindowBits, kMemoryLevel, settings.strategy) !=
-        Z_OK) {
+    const qsizetype rowLength = filter.filteredLength();
+    const qsizetype length = qsizetype(end - first) * rowLength;
+    const std::unique_ptr<uchar[]> rows(new uchar[size_t(length)]);
+    for (int y = first; y < end; ++y)
+        filter.filter(ConstRow(picture, y), rows.get() + qsizetype(y - first) * rowLength);
+    band.adler = libdeflate_adler32(1, rows.get(), size_t(length));
+    band.length = length;
+
+    Compressor compressor(settings.level);
+    if (compressor.get == nullptr) {
         band.failed = true;
         return;
     }
-    deflater.started = true;
-    IdatChunks chunks;
-    // A guess at the band's share of the file, so that its buffer seldom moves while it grows.
-    chunks.bytes.reserve(qsizetype(end - first) * filter.filteredLength() / 2 + 64);
-    if (first == 0)
-        chunks.append(settings.header, 2);
-    uLong adler = adler32(0, nullptr, 0);
-    const int length = filter.filteredLength();
-    for (int y = first; y < end; ++y) {
-        const uchar *row = filter.filter(ConstRow(picture, y));
-        adler = adler32(adler, row, uInt(length));
-        deflater.stream.next_in = const_cast<Bytef *>(row);
-        deflater.stream.avail_in = uInt(length);
-        if (!Deflate(deflater.stream, Z_NO_FLUSH, chunks)) {
-            band.failed = true;
-            return;
-        }
-    }
-    if (!Deflate(deflater.stream, last ? Z_FINISH : Z_FULL_FLUSH, chunks)) {
+    const qsizetype header = first == 0 ? qsizetype(sizeof settings.header) : 0;
+    const size_t bound = libdeflate_deflate_compress_bound(compressor.get, size_t(length));
+    QByteArray stream(header + qsizetype(bound), Qt::Uninitialized);
+    std::copy_n(settings.header, header, stream.data());
+    const size_t deflated =
+        libdeflate_deflate_compress(compressor.get, rows.get(), size_t(length), stream.data() + header, bound);
+    if (deflated == 0) {
         band.failed = true;
         return;
     }
-    chunks.close();
-    band.chunks = std::move(chunks.bytes);
-    band.adler = adler;
-    band.length = qint64(end - first) * length;
+    stream.truncate(header + qsizetype(deflated));
+    if (!last && !EndAsFlushed(stream, header)) {
+        band.failed = true;
+        return;
+    }
+    band.stream = std::move(stream);
 }
 
 /// Runs work(0..count-1), each once, on at most `threads` threads at a time: the calling thread and
@@ -414,11 +408,12 @@ QByteArray Encode(const Picture &original, PngCompression compression, int bandC
             band.failed = true;
         }
     });
+    // Room for the header, a little description and the chunks' own bytes.
     qsizetype size = 1024;
     for (const Band &band : bands) {
         if (band.failed)
             return {};
-        size += band.chunks.size();
+        size += band.stream.size() + (band.stream.size() / kLargestChunk + 1) * 12;
     }
     QByteArray file;
     file.reserve(size);
@@ -434,8 +429,8 @@ QByteArray Encode(const Picture &original, PngCompression compression, int bandC
     for (size_t i = 1; i < bands.size(); ++i)
         adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].length));
     for (Band &band : bands) {
-        file.append(band.chunks);
-        band.chunks = QByteArray();
+        AppendIdat(file, band.stream);
+        band.stream = QByteArray();
     }
     QByteArray check;
     AppendBigEndian(check, quint32(adler));
@@ -457,9 +452,12 @@ QByteArray EncodePng(const Picture &picture, PngCompression compression)
     if (picture.isNull())
         return {};
     const int threads = BandThreads();
-    const bool banded = qint64(picture.width()) * picture.height() >= kBandedPixels;
+    const qint64 pixels = qint64(picture.width()) * picture.height();
+    // Four bytes a pixel at most, so no band is larger than kLargestBand.
+    const int bandCount =
+        pixels < kBandedPixels ? 1 : std::max<int>(threads * kBandsPerThread, int(pixels * 4 / kLargestBand) + 1);
     try {
-        return Encode(picture, compression, banded ? threads * kBandsPerThread : 1, threads);
+        return Encode(picture, compression, bandCount, threads);
     } catch (const std::bad_alloc &) {
         return {};
     }

@@ -7,10 +7,10 @@
 /// How hard the deflate stage of a PNG file works.
 enum class PngCompression
 {
-    /// zlib level 5 with the strategy for filtered data: within 8 % of the size of zlib's default level
-    /// on real pictures, and up to twice as fast.
+    /// libdeflate's level 5: within 2 % of the size of zlib's level 5, which Qt's writer was set to
+    /// before (smaller on most photographs), in a third of its time.
     Standard,
-    /// zlib level 1, for files that only the program reads back soon (the single-image undo file).
+    /// libdeflate's level 1, for files that only the program reads back soon (the single-image undo file).
     Fast,
 };
 
@@ -22,10 +22,11 @@ enum class PngCompression
 /// as signed, sum smallest).
 ///
 /// The rows are cut into bands that are filtered and deflated at once on the thread pool, on at most one
-/// thread fewer than the pool has, so that the window's thread keeps a core. Each band but the last ends
-/// with a full flush, which closes its deflate blocks on a byte boundary and refers to nothing before
-/// it, so the bands join into one zlib stream; the last band finishes the stream, and its Adler-32 is
-/// combined from the bands'. Every PNG reader decodes the file.
+/// thread fewer than the pool has, so that the window's thread keeps a core. Each band is deflated on
+/// its own, referring to nothing before it; each but the last then ends as a full flush ends: its last
+/// block is no longer marked final, and an empty stored block brings it to a byte boundary. So the
+/// bands join into one zlib stream in one run of IDAT chunks; the last band finishes the stream, and
+/// its Adler-32 is combined from the bands'. Every PNG reader decodes the file.
 ///
 /// Gives nothing (an empty array) when memory runs out.
 /// @note Safe to call from several threads at once.

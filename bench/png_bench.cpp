@@ -1,0 +1,154 @@
+// PNG through the program's save path against Qt's writer, and two PNG files to a red/cyan PNG file end
+// to end. The pair comes from QUENDREL_BENCH_LEFT_PNG and QUENDREL_BENCH_RIGHT_PNG when they are set (a
+// named file that does not exist yet is made there and kept, so that bench/png_vs_vips.sh times the
+// vips tools on the same two files), otherwise it is made in a temporary folder.
+#include "BenchPaired.h"
+#include "BenchPictures.h"
+#include "BenchTiming.h"
+
+#include "app/Exceptions.h"
+#include "picture/AlphaConversions.h"
+#include "picture/PictureFileIO.h"
+#include "picture/StereoCombiner.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRedCyan = 0;
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+/// Qt's writer at the zlib level (5) the save path gave it before our encoder.
+constexpr int kQtPngQuality = 45;
+
+struct Files
+{
+    QTemporaryDir folder;
+    QString left;
+    QString right;
+
+    QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
+};
+
+/// A file named by the environment, or by `fallback` when the variable is unset; made from the
+/// synthetic photograph when it does not exist. Empty when it could not be made.
+QString PairFile(const char *variable, const QString &fallback, int shift, quint32 seed)
+{
+    QString path = qEnvironmentVariable(variable);
+    if (path.isEmpty())
+        path = fallback;
+    if (!QFileInfo::exists(path)) {
+        try {
+            WritePictureFile(SyntheticPhoto(kWidth, kHeight, shift, seed), path, "PNG");
+        } catch (const RuntimeException &) {
+            return {};
+        }
+    }
+    return path;
+}
+
+const Files &TheFiles()
+{
+    static const std::unique_ptr<Files> files = [] {
+        auto made = std::make_unique<Files>();
+        made->left = PairFile("QUENDREL_BENCH_LEFT_PNG", made->path("left.png"), 0, 1);
+        made->right = PairFile("QUENDREL_BENCH_RIGHT_PNG", made->path("right.png"), 40, 2);
+        return made;
+    }();
+    return *files;
+}
+
+const Picture &Photo()
+{
+    static const Picture picture = SyntheticPhoto(kWidth, kHeight, 0, 1);
+    return picture;
+}
+
+/// Today's path before our encoder: Qt's writer through a QSaveFile, on the calling thread.
+bool WriteByQt(const Picture &picture, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "png");
+    writer.setQuality(kQtPngQuality);
+    return writer.write(picture) && file.commit();
+}
+
+bool WriteOurs(const Picture &picture, const QString &path)
+{
+    try {
+        WritePictureFile(picture, path, "PNG");
+        return true;
+    } catch (const RuntimeException &) {
+        return false;
+    }
+}
+
+void BM_WritePng(benchmark::State &state)
+{
+    const QString path = TheFiles().path("ours.png");
+    for (auto _ : state)
+        if (!WriteOurs(Photo(), path)) {
+            state.SkipWithError("the file was not written");
+            return;
+        }
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_WritePng)->Apply(PictureTiming);
+
+void BM_WritePngByQt(benchmark::State &state)
+{
+    const QString path = TheFiles().path("qt.png");
+    for (auto _ : state)
+        if (!WriteByQt(Photo(), path)) {
+            state.SkipWithError("the file was not written");
+            return;
+        }
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_WritePngByQt)->Apply(PictureTiming);
+
+/// The two writers in pairs, one right after the other: "ratio" is ours over Qt's.
+void BM_WritePngAgainstQt(benchmark::State &state)
+{
+    const Files &files = TheFiles();
+    TimeInPairs(
+        state, 4, [&files] { return WriteOurs(Photo(), files.path("ours.png")); },
+        [&files] { return WriteByQt(Photo(), files.path("qt.png")); });
+}
+BENCHMARK(BM_WritePngAgainstQt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_PairToPng(benchmark::State &state)
+{
+    const Files &files = TheFiles();
+    if (files.left.isEmpty() || files.right.isEmpty()) {
+        state.SkipWithError("the pair could not be made");
+        return;
+    }
+    const QString output = files.path("anaglyph.png");
+    for (auto _ : state) {
+        const auto [left, right] = LoadPicturePair(files.left, files.right);
+        const Picture leftView = Module1::ConvertPictureTo32Bit(left.picture);
+        const Picture rightView = Module1::ConvertPictureTo32Bit(right.picture);
+        if (leftView.isNull() || rightView.isNull()) {
+            state.SkipWithError("the pair did not load");
+            return;
+        }
+        if (!WriteOurs(Module1::GlassesConvertMBS(leftView, rightView, kRedCyan), output)) {
+            state.SkipWithError("the file was not written");
+            return;
+        }
+    }
+    state.counters["pairs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PairToPng)->Apply(PictureTiming);
+
+} // namespace
+
+BENCHMARK_MAIN();
