@@ -68,7 +68,7 @@ QString TypedTextFromStored(const QString &stored)
     return utf8.hasError() ? stored : text;
 }
 
-void SaveHolmesLayout(iniClass &ini, const LayoutControls &controls)
+void SaveHolmesLayout(iniClass &ini, const LayoutEditorState &controls)
 {
     for (size_t i = 0; i < kSizeKeys.size(); ++i)
         ini.SetPreference(kHolmesLayoutSection, kSizeKeys[i], StoredTypedText(controls.sizes[i]));
@@ -82,12 +82,12 @@ void SaveHolmesLayout(iniClass &ini, const LayoutControls &controls)
                       QString::number(controls.colorChangeType));
 }
 
-std::optional<LayoutControls> LoadHolmesLayout(const iniClass &ini)
+std::optional<LayoutEditorState> LoadHolmesLayout(const iniClass &ini)
 {
     QString kind;
     if (ini.GetPreference(kHolmesLayoutSection, QStringLiteral("ColorChangeType"), kind) == 0)
         return std::nullopt;
-    LayoutControls controls;
+    LayoutEditorState controls;
     for (size_t i = 0; i < kSizeKeys.size(); ++i)
         controls.sizes[i] = TypedTextFromStored(Read(ini, kSizeKeys[i]));
     controls.backColor = ColorFromText(Read(ini, QStringLiteral("BackColor")));

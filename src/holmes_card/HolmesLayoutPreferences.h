@@ -20,12 +20,12 @@ inline const QString kHolmesLayoutSection = QStringLiteral("HolmesLayout");
 /// Writes the thirteen keys in their fixed order, "ColorChangeType" last, so that a save that stops
 /// half way leaves a section the reader ignores.
 /// @throws as iniClass::SetPreference.
-void SaveHolmesLayout(iniClass &ini, const LayoutControls &controls);
+void SaveHolmesLayout(iniClass &ini, const LayoutEditorState &controls);
 
 /// The saved layout, or nothing when the section has no "ColorChangeType" value. A missing key gives an
 /// empty size text, black or an unticked box; a colour-change kind outside 0 to 1 gives 0.
 /// @throws as iniClass::GetPreference.
-std::optional<LayoutControls> LoadHolmesLayout(const iniClass &ini);
+std::optional<LayoutEditorState> LoadHolmesLayout(const iniClass &ini);
 
 /// A typed text as it may stand in a value: without "=", "[", "]" and line ends, which would let a
 /// search for one entry find another inside this value or break the line.

@@ -52,7 +52,7 @@ QStringList LayoutPresetNames()
     return names;
 }
 
-LayoutControls ApplyLayoutPreset(LayoutControls controls, int row)
+LayoutEditorState ApplyLayoutPreset(LayoutEditorState controls, int row)
 {
     if (row < 1 || row > int(kPresets.size()))
         return controls;
@@ -100,7 +100,7 @@ std::optional<QString> FirstLayoutSizeProblem(const LayoutSizes &s)
     return std::nullopt;
 }
 
-Picture DrawEmptyCard(const LayoutSizes &sizes, const LayoutControls &controls)
+Picture DrawEmptyCard(const LayoutSizes &sizes, const LayoutEditorState &controls)
 {
     const QSize cardSize(sizes.cardWidth, sizes.cardHeight);
     const QSize boxSize(sizes.pictureWidth, sizes.pictureHeight);

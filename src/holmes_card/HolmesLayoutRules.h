@@ -20,7 +20,7 @@ constexpr QRgb kLayoutKhaki = qRgb(0xAF, 0xAF, 0x80);
 
 /// What the editor's controls hold apart from the preset popup: the six size texts as typed, the two
 /// swatch colours and the four options with the colour-change kind.
-struct LayoutControls
+struct LayoutEditorState
 {
     /// Card width, card height, box width, box height, divider width, resolution.
     std::array<QString, 6> sizes{QStringLiteral("432"), QStringLiteral("288"), QStringLiteral("198"),
@@ -34,7 +34,7 @@ struct LayoutControls
     /// 0 black and white, 1 sepia.
     int colorChangeType = 0;
 
-    bool operator==(const LayoutControls &) const = default;
+    bool operator==(const LayoutEditorState &) const = default;
 };
 
 /// The preset popup's rows in order; row 0, "Custom", keeps whatever the controls hold.
@@ -42,7 +42,7 @@ QStringList LayoutPresetNames();
 
 /// The controls after choosing preset `row` (1 to 6) over `controls`: the six sizes, both colours and the
 /// four options set; the colour-change kind kept. Row 0 and rows out of range change nothing.
-LayoutControls ApplyLayoutPreset(LayoutControls controls, int row);
+LayoutEditorState ApplyLayoutPreset(LayoutEditorState controls, int row);
 
 /// The five sizes the preview is drawn from, read from their fields as whole numbers.
 struct LayoutSizes
@@ -66,7 +66,7 @@ std::optional<QString> FirstLayoutSizeProblem(const LayoutSizes &sizes);
 /// mask drawn over them and their frames as the options say), the divider, and the card frame, placed
 /// as the composer places a card's parts.
 /// @note The sizes must have passed FirstLayoutSizeProblem.
-Picture DrawEmptyCard(const LayoutSizes &sizes, const LayoutControls &controls);
+Picture DrawEmptyCard(const LayoutSizes &sizes, const LayoutEditorState &controls);
 
 /// Where the preview card lies in the preview area: its own size centred when it fits inside strictly,
 /// else reduced by steps of 1 % on real numbers until it does (or both sides are down to 1) and placed

@@ -154,12 +154,11 @@ void frmHolmesCard::PopupMenu1_Change()
 
 void frmHolmesCard::PushButton5_Action()
 {
-    Module1::gInteger = pLeft.isNull() ? 0 : pLeft.width();
-    Module1::gInteger2 = pLeft.isNull() ? 0 : pLeft.height();
-    HandOverCard();
     {
-        class frmHolmesLayout dialog(this);
+        class frmHolmesLayout dialog(*HC, pLeft.size(), this);
         Ui().showModal(dialog);
+        if (const std::optional<cHolmesCard> chosen = dialog.chosenCard())
+            *HC = *chosen;
     }
     Convert();
 }

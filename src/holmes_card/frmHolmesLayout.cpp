@@ -3,13 +3,13 @@
 #include "CardCanvas.h"
 #include "HolmesLayoutPreferences.h"
 #include "PopupGlyphButton.h"
-#include "app/NumberText.h"
-#include "cHolmesCard.h"
 #include "frmUnitSize.h"
 
 #include "app/Exceptions.h"
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
+#include "app/NumberText.h"
 #include "app/UiServices.h"
 #include "app/iniClass.h"
 #include "picture/ShippedPictures.h"
@@ -25,58 +25,33 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+using LayoutControls::InsideBox;
+using LayoutControls::MakeCheckBox;
+using LayoutControls::MakeGroupBox;
+using LayoutControls::MakeLabel;
+
 namespace {
-
-/// Controls inside a group box are given in window coordinates; this places them in the box.
-QRect InBox(const QGroupBox *box, const QRect &place)
-{
-    return place.translated(-box->pos());
-}
-
-QLabel *MakeLabel(QGroupBox *box, const QString &text, const QRect &place, int points)
-{
-    auto *label = new QLabel(text, box);
-    label->setGeometry(InBox(box, place));
-    label->setFont(points > 0 ? LayoutFont(QFont(), points) : QFont());
-    return label;
-}
 
 QLineEdit *MakeField(QGroupBox *box, const QString &text, const QRect &place)
 {
     auto *field = new QLineEdit(text, box);
-    field->setGeometry(InBox(box, place));
+    field->setGeometry(InsideBox(box, place));
     field->setFont(LayoutFont(QFont(), 12));
     return field;
 }
 
-QCheckBox *MakeCheckBox(QGroupBox *box, const QString &caption, const QRect &place)
+PopupGlyphButton *MakePopup(QGroupBox *box, const QRect &place)
 {
-    auto *check = new QCheckBox(caption, box);
-    check->setGeometry(InBox(box, place));
-    check->setFont(QFont());
-    return check;
-}
-
-QGroupBox *MakeGroupBox(QWidget *parent, const QString &caption, const QRect &place)
-{
-    auto *box = new QGroupBox(caption, parent);
-    box->setGeometry(place);
-    box->setFont(LayoutFont(box->font(), 12));
-    return box;
-}
-
-PopupGlyphButton *MakeTriangle(QGroupBox *box, const QRect &place)
-{
-    auto *triangle = new PopupGlyphButton(box);
-    triangle->setGeometry(InBox(box, place));
-    triangle->Style = 0;
-    return triangle;
+    auto *popup = new PopupGlyphButton(box);
+    popup->setGeometry(InsideBox(box, place));
+    popup->Style = 0;
+    return popup;
 }
 
 CardCanvas *MakeSwatch(QGroupBox *box, const QRect &place, const QRgb &fill)
 {
     auto *swatch = new CardCanvas(box);
-    swatch->setGeometry(InBox(box, place));
+    swatch->setGeometry(InsideBox(box, place));
     swatch->setCursor(Qt::PointingHandCursor);
     swatch->Paint = [swatch, &fill](QPainter &g) {
         g.fillRect(swatch->rect(), QColor(fill));
@@ -89,7 +64,8 @@ CardCanvas *MakeSwatch(QGroupBox *box, const QRect &place, const QRgb &fill)
 
 } // namespace
 
-frmHolmesLayout::frmHolmesLayout(QWidget *parent) : QDialog(parent)
+frmHolmesLayout::frmHolmesLayout(const cHolmesCard &card, QSize leftPicture, QWidget *parent)
+    : QDialog(parent), myCard(card), myLeftPicture(leftPicture)
 {
     setWindowTitle(QStringLiteral("Holmes Card Layout"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -101,124 +77,150 @@ frmHolmesLayout::frmHolmesLayout(QWidget *parent) : QDialog(parent)
 
 void frmHolmesLayout::CreateControls()
 {
-    GroupBox3 = MakeGroupBox(this, QStringLiteral("Options"), QRect(20, 163, 587, 90));
-    Rectangle2 = MakeSwatch(GroupBox3, QRect(163, 220, 72, 14), Rectangle2Fill);
-    Rectangle1 = MakeSwatch(GroupBox3, QRect(163, 196, 72, 14), Rectangle1Fill);
-    StaticText41 = MakeLabel(GroupBox3, QStringLiteral("Divider Color"), QRect(35, 216, 117, 20), 0);
-    StaticText4 = MakeLabel(GroupBox3, QStringLiteral("Background Color"), QRect(35, 192, 117, 20), 0);
-    CheckBox2 = MakeCheckBox(GroupBox3, QStringLiteral("Picture Border"), QRect(475, 217, 113, 20));
-    CheckBox1 = MakeCheckBox(GroupBox3, QStringLiteral("Card Border"), QRect(475, 192, 113, 20));
-    CheckBox4 = MakeCheckBox(GroupBox3, QStringLiteral("Rounded Corners"), QRect(287, 192, 132, 20));
-    CheckBox3 = MakeCheckBox(GroupBox3, QString(), QRect(287, 217, 18, 20));
-    PopupMenu2 = new QComboBox(GroupBox3);
-    PopupMenu2->setGeometry(InBox(GroupBox3, QRect(309, 216, 130, 20)));
-    PopupMenu2->setFont(QFont());
-    PopupMenu2->addItems({QStringLiteral("Black & White"), QStringLiteral("Sepia")});
-    PopupMenu2->setCurrentIndex(0);
-    PopupMenu2->setEnabled(false);
+    CreateOptionsBox();
 
-    Label6 = new QLabel(QStringLiteral("Scaled"), this);
-    Label6->setGeometry(150, 620, 327, 22);
+    scaledNote = new QLabel(QStringLiteral("Scaled"), this);
+    scaledNote->setGeometry(150, 620, 327, 22);
     QFont bold = LayoutFont(QFont(), 12);
     bold.setBold(true);
-    Label6->setFont(bold);
-    Label6->setStyleSheet(QStringLiteral("color: #FF0000"));
-    Label6->setAlignment(Qt::AlignCenter);
-    Label6->hide();
-    Canvas1 = new CardCanvas(this);
-    Canvas1->setGeometry(20, 265, 587, 350);
+    scaledNote->setFont(bold);
+    scaledNote->setStyleSheet(QStringLiteral("color: #FF0000"));
+    scaledNote->setAlignment(Qt::AlignCenter);
+    scaledNote->hide();
+    previewCanvas = new CardCanvas(this);
+    previewCanvas->setGeometry(20, 265, 587, 350);
 
-    PushButton1 = new QPushButton(QStringLiteral("Set and Close"), this);
-    PushButton1->setGeometry(482, 627, 125, 22);
-    PushButton1->setDefault(true);
-    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    PushButton2->setGeometry(20, 627, 80, 22);
-    PushButton2->setAutoDefault(false);
+    setAndCloseButton = new QPushButton(QStringLiteral("Set and Close"), this);
+    setAndCloseButton->setGeometry(482, 627, 125, 22);
+    setAndCloseButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setGeometry(20, 627, 80, 22);
+    cancelButton->setAutoDefault(false);
 
-    GroupBox1 = MakeGroupBox(this, QStringLiteral("Card Size in Pixels"), QRect(20, 49, 181, 102));
-    Label1 = MakeLabel(GroupBox1, QStringLiteral("Width"), QRect(35, 80, 65, 19), 12);
-    Label2 = MakeLabel(GroupBox1, QStringLiteral("Height"), QRect(35, 112, 65, 19), 12);
-    TextField1 = MakeField(GroupBox1, QStringLiteral("432"), QRect(99, 80, 71, 22));
-    TextField2 = MakeField(GroupBox1, QStringLiteral("288"), QRect(99, 111, 71, 22));
-    tlxPopupTriangle1 = MakeTriangle(GroupBox1, QRect(178, 84, 14, 14));
-    tlxPopupTriangle2 = MakeTriangle(GroupBox1, QRect(178, 116, 14, 14));
+    CreateCardSizeBox();
+    CreatePictureSizeBox();
 
-    GroupBox2 = MakeGroupBox(this, QStringLiteral("Picture Size in Pixels"), QRect(225, 49, 382, 102));
-    Label3 = MakeLabel(GroupBox2, QStringLiteral("Width"), QRect(240, 80, 65, 19), 12);
-    Label4 = MakeLabel(GroupBox2, QStringLiteral("Height"), QRect(240, 112, 65, 19), 12);
-    TextField3 = MakeField(GroupBox2, QStringLiteral("198"), QRect(304, 80, 80, 22));
-    TextField4 = MakeField(GroupBox2, QStringLiteral("230"), QRect(304, 111, 80, 22));
-    Label5 = MakeLabel(GroupBox2, QStringLiteral("Divider Width"), QRect(413, 80, 90, 19), 12);
-    TextField5 = MakeField(GroupBox2, QStringLiteral("10"), QRect(508, 79, 80, 22));
-    Label7 = MakeLabel(GroupBox2, QStringLiteral("Resolution"), QRect(413, 112, 90, 19), 12);
-    TextField6 = MakeField(GroupBox2, QStringLiteral("72"), QRect(508, 111, 44, 22));
-    Label8 = MakeLabel(GroupBox2, QStringLiteral("dpi"), QRect(557, 112, 31, 20), 0);
-    Label8->setAlignment(Qt::AlignCenter);
-    tlxPopupTriangle3 = MakeTriangle(GroupBox2, QRect(389, 83, 14, 14));
-    tlxPopupTriangle4 = MakeTriangle(GroupBox2, QRect(389, 115, 14, 14));
+    updateSizesButton = new QPushButton(QStringLiteral("Update Sizes"), this);
+    updateSizesButton->setGeometry(225, 14, 120, 22);
+    updateSizesButton->setAutoDefault(false);
+    presetMenu = new QComboBox(this);
+    presetMenu->setGeometry(20, 16, 181, 20);
 
-    PushButton3 = new QPushButton(QStringLiteral("Update Sizes"), this);
-    PushButton3->setGeometry(225, 14, 120, 22);
-    PushButton3->setAutoDefault(false);
-    PopupMenu1 = new QComboBox(this);
-    PopupMenu1->setGeometry(20, 16, 181, 20);
+    setTabOrder(presetMenu, updateSizesButton);
+    setTabOrder(updateSizesButton, cardWidthField);
+    setTabOrder(cardWidthField, cardHeightField);
+    setTabOrder(cardHeightField, pictureWidthField);
+    setTabOrder(pictureWidthField, pictureHeightField);
+    setTabOrder(pictureHeightField, dividerWidthField);
+    setTabOrder(dividerWidthField, resolutionField);
+    setTabOrder(resolutionField, roundedCornersBox);
+    setTabOrder(roundedCornersBox, colorChangeBox);
+    setTabOrder(colorChangeBox, colorChangeMenu);
+    setTabOrder(colorChangeMenu, cardBorderBox);
+    setTabOrder(cardBorderBox, pictureBorderBox);
+    setTabOrder(pictureBorderBox, cancelButton);
+    setTabOrder(cancelButton, setAndCloseButton);
 
-    setTabOrder(PopupMenu1, PushButton3);
-    setTabOrder(PushButton3, TextField1);
-    setTabOrder(TextField1, TextField2);
-    setTabOrder(TextField2, TextField3);
-    setTabOrder(TextField3, TextField4);
-    setTabOrder(TextField4, TextField5);
-    setTabOrder(TextField5, TextField6);
-    setTabOrder(TextField6, CheckBox4);
-    setTabOrder(CheckBox4, CheckBox3);
-    setTabOrder(CheckBox3, PopupMenu2);
-    setTabOrder(PopupMenu2, CheckBox1);
-    setTabOrder(CheckBox1, CheckBox2);
-    setTabOrder(CheckBox2, PushButton2);
-    setTabOrder(PushButton2, PushButton1);
+    previewCanvas->Paint = [this](QPainter &g) { OnPreviewPaint(g); };
+    connect(setAndCloseButton, &QPushButton::clicked, this, &frmHolmesLayout::OnSetAndCloseClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &frmHolmesLayout::OnCancelClicked);
+    connect(updateSizesButton, &QPushButton::clicked, this, &frmHolmesLayout::OnUpdateSizesClicked);
+    connect(presetMenu, &QComboBox::activated, this, &frmHolmesLayout::OnPresetChosen);
+}
 
-    Rectangle2->MouseDown = [this](int x, int y) { return Rectangle2_MouseDown(x, y); };
-    Rectangle2->MouseUp = [this](int x, int y) { Rectangle2_MouseUp(x, y); };
-    Rectangle1->MouseDown = [this](int x, int y) { return Rectangle1_MouseDown(x, y); };
-    Rectangle1->MouseUp = [this](int x, int y) { Rectangle1_MouseUp(x, y); };
-    Canvas1->Paint = [this](QPainter &g) { Canvas1_Paint(g); };
-    tlxPopupTriangle1->Click = [this] { tlxPopupTriangle1_Click(); };
-    tlxPopupTriangle2->Click = [this] { tlxPopupTriangle2_Click(); };
-    tlxPopupTriangle3->Click = [this] { tlxPopupTriangle3_Click(); };
-    tlxPopupTriangle4->Click = [this] { tlxPopupTriangle4_Click(); };
+void frmHolmesLayout::CreateCardSizeBox()
+{
+    cardSizeBox = MakeGroupBox(this, QStringLiteral("Card Size in Pixels"), QRect(20, 49, 181, 102), 12);
+    cardWidthLabel = MakeLabel(cardSizeBox, QStringLiteral("Width"), InsideBox(cardSizeBox, QRect(35, 80, 65, 19)),
+                               Qt::AlignLeft, 12);
+    cardHeightLabel = MakeLabel(cardSizeBox, QStringLiteral("Height"), InsideBox(cardSizeBox, QRect(35, 112, 65, 19)),
+                                Qt::AlignLeft, 12);
+    cardWidthField = MakeField(cardSizeBox, QStringLiteral("432"), QRect(99, 80, 71, 22));
+    cardHeightField = MakeField(cardSizeBox, QStringLiteral("288"), QRect(99, 111, 71, 22));
+    cardWidthPopup = MakePopup(cardSizeBox, QRect(178, 84, 14, 14));
+    cardHeightPopup = MakePopup(cardSizeBox, QRect(178, 116, 14, 14));
+
+    cardWidthPopup->Click = [this] { SizeFieldMenu(QStringLiteral("Edit Card Width"), cardWidthField); };
+    cardHeightPopup->Click = [this] { SizeFieldMenu(QStringLiteral("Edit Card Height"), cardHeightField); };
+}
+
+void frmHolmesLayout::CreatePictureSizeBox()
+{
+    pictureSizeBox = MakeGroupBox(this, QStringLiteral("Picture Size in Pixels"), QRect(225, 49, 382, 102), 12);
+    pictureWidthLabel = MakeLabel(pictureSizeBox, QStringLiteral("Width"),
+                                  InsideBox(pictureSizeBox, QRect(240, 80, 65, 19)), Qt::AlignLeft, 12);
+    pictureHeightLabel = MakeLabel(pictureSizeBox, QStringLiteral("Height"),
+                                   InsideBox(pictureSizeBox, QRect(240, 112, 65, 19)), Qt::AlignLeft, 12);
+    pictureWidthField = MakeField(pictureSizeBox, QStringLiteral("198"), QRect(304, 80, 80, 22));
+    pictureHeightField = MakeField(pictureSizeBox, QStringLiteral("230"), QRect(304, 111, 80, 22));
+    dividerWidthLabel = MakeLabel(pictureSizeBox, QStringLiteral("Divider Width"),
+                                  InsideBox(pictureSizeBox, QRect(413, 80, 90, 19)), Qt::AlignLeft, 12);
+    dividerWidthField = MakeField(pictureSizeBox, QStringLiteral("10"), QRect(508, 79, 80, 22));
+    resolutionLabel = MakeLabel(pictureSizeBox, QStringLiteral("Resolution"),
+                                InsideBox(pictureSizeBox, QRect(413, 112, 90, 19)), Qt::AlignLeft, 12);
+    resolutionField = MakeField(pictureSizeBox, QStringLiteral("72"), QRect(508, 111, 44, 22));
+    dpiLabel = MakeLabel(pictureSizeBox, QStringLiteral("dpi"), InsideBox(pictureSizeBox, QRect(557, 112, 31, 20)),
+                         Qt::AlignCenter);
+    pictureWidthPopup = MakePopup(pictureSizeBox, QRect(389, 83, 14, 14));
+    pictureHeightPopup = MakePopup(pictureSizeBox, QRect(389, 115, 14, 14));
+
+    pictureWidthPopup->Click = [this] { SizeFieldMenu(QStringLiteral("Edit Picture Width"), pictureWidthField); };
+    pictureHeightPopup->Click = [this] { SizeFieldMenu(QStringLiteral("Edit Picture Height"), pictureHeightField); };
+}
+
+void frmHolmesLayout::CreateOptionsBox()
+{
+    optionsBox = MakeGroupBox(this, QStringLiteral("Options"), QRect(20, 163, 587, 90), 12);
+    dividerColorSwatch = MakeSwatch(optionsBox, QRect(163, 220, 72, 14), dividerFill);
+    backgroundColorSwatch = MakeSwatch(optionsBox, QRect(163, 196, 72, 14), backgroundFill);
+    dividerColorLabel = MakeLabel(optionsBox, QStringLiteral("Divider Color"),
+                                  InsideBox(optionsBox, QRect(35, 216, 117, 20)), Qt::AlignLeft);
+    backgroundColorLabel = MakeLabel(optionsBox, QStringLiteral("Background Color"),
+                                     InsideBox(optionsBox, QRect(35, 192, 117, 20)), Qt::AlignLeft);
+    pictureBorderBox = MakeCheckBox(optionsBox, QStringLiteral("Picture Border"),
+                                    InsideBox(optionsBox, QRect(475, 217, 113, 20)), false);
+    cardBorderBox =
+        MakeCheckBox(optionsBox, QStringLiteral("Card Border"), InsideBox(optionsBox, QRect(475, 192, 113, 20)), false);
+    roundedCornersBox = MakeCheckBox(optionsBox, QStringLiteral("Rounded Corners"),
+                                     InsideBox(optionsBox, QRect(287, 192, 132, 20)), false);
+    colorChangeBox = MakeCheckBox(optionsBox, QString(), InsideBox(optionsBox, QRect(287, 217, 18, 20)), false);
+    colorChangeMenu = new QComboBox(optionsBox);
+    colorChangeMenu->setGeometry(InsideBox(optionsBox, QRect(309, 216, 130, 20)));
+    colorChangeMenu->addItems({QStringLiteral("Black & White"), QStringLiteral("Sepia")});
+    colorChangeMenu->setCurrentIndex(0);
+    colorChangeMenu->setEnabled(false);
+
+    dividerColorSwatch->MouseDown = [this](int x, int y) { return OnDividerSwatchMouseDown(x, y); };
+    dividerColorSwatch->MouseUp = [this](int x, int y) { OnDividerSwatchMouseUp(x, y); };
+    backgroundColorSwatch->MouseDown = [this](int x, int y) { return OnBackgroundSwatchMouseDown(x, y); };
+    backgroundColorSwatch->MouseUp = [this](int x, int y) { OnBackgroundSwatchMouseUp(x, y); };
     // Only the user's changes run the handlers: the code that sets a box or a row renders afterwards
     // itself, so that one action never shows a size message twice.
-    connect(CheckBox2, &QCheckBox::clicked, this, &frmHolmesLayout::CheckBox2_Action);
-    connect(CheckBox1, &QCheckBox::clicked, this, &frmHolmesLayout::CheckBox1_Action);
-    connect(CheckBox4, &QCheckBox::clicked, this, &frmHolmesLayout::CheckBox4_Action);
-    connect(CheckBox3, &QCheckBox::clicked, this, &frmHolmesLayout::CheckBox3_Action);
-    connect(PushButton1, &QPushButton::clicked, this, &frmHolmesLayout::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &frmHolmesLayout::PushButton2_Action);
-    connect(PushButton3, &QPushButton::clicked, this, &frmHolmesLayout::PushButton3_Action);
-    connect(PopupMenu1, &QComboBox::activated, this, &frmHolmesLayout::PopupMenu1_Change);
+    for (QCheckBox *option : {pictureBorderBox, cardBorderBox, roundedCornersBox})
+        connect(option, &QCheckBox::clicked, this, &frmHolmesLayout::OnOptionClicked);
+    connect(colorChangeBox, &QCheckBox::clicked, this, &frmHolmesLayout::OnColorChangeClicked);
 }
 
 // ---- Control handlers ----
 
-bool frmHolmesLayout::Rectangle2_MouseDown(int, int)
+bool frmHolmesLayout::OnDividerSwatchMouseDown(int, int)
 {
     return true;
 }
 
-void frmHolmesLayout::Rectangle2_MouseUp(int, int)
+void frmHolmesLayout::OnDividerSwatchMouseUp(int, int)
 {
-    PickSwatchColor(Rectangle2, Rectangle2Fill, QStringLiteral("Select Divider Color"));
+    PickSwatchColor(dividerColorSwatch, dividerFill, QStringLiteral("Select Divider Color"));
 }
 
-bool frmHolmesLayout::Rectangle1_MouseDown(int, int)
+bool frmHolmesLayout::OnBackgroundSwatchMouseDown(int, int)
 {
     return true;
 }
 
-void frmHolmesLayout::Rectangle1_MouseUp(int, int)
+void frmHolmesLayout::OnBackgroundSwatchMouseUp(int, int)
 {
-    PickSwatchColor(Rectangle1, Rectangle1Fill, QStringLiteral("Select Background Color"));
+    PickSwatchColor(backgroundColorSwatch, backgroundFill, QStringLiteral("Select Background Color"));
 }
 
 void frmHolmesLayout::PickSwatchColor(CardCanvas *swatch, QRgb &fill, const QString &prompt)
@@ -231,32 +233,22 @@ void frmHolmesLayout::PickSwatchColor(CardCanvas *swatch, QRgb &fill, const QStr
     RenderCard();
 }
 
-void frmHolmesLayout::CheckBox2_Action()
+void frmHolmesLayout::OnOptionClicked()
 {
     RenderCard();
 }
 
-void frmHolmesLayout::CheckBox1_Action()
+void frmHolmesLayout::OnColorChangeClicked()
 {
+    colorChangeMenu->setEnabled(colorChangeBox->isChecked());
     RenderCard();
 }
 
-void frmHolmesLayout::CheckBox4_Action()
-{
-    RenderCard();
-}
-
-void frmHolmesLayout::CheckBox3_Action()
-{
-    PopupMenu2->setEnabled(CheckBox3->isChecked());
-    RenderCard();
-}
-
-void frmHolmesLayout::Canvas1_Paint(QPainter &g)
+void frmHolmesLayout::OnPreviewPaint(QPainter &g)
 {
     if (pCard.isNull())
         return;
-    const QSize area = Canvas1->size();
+    const QSize area = previewCanvas->size();
     const LayoutPreviewFit fit = FitLayoutPreview(pCard.size(), QSizeF(area));
     Picture buffer = NewPictureToOverwrite(area.width(), area.height());
     {
@@ -275,7 +267,7 @@ void frmHolmesLayout::Canvas1_Paint(QPainter &g)
         g.drawImage(QPoint(area.width() - 26, area.height() - 26), LowRes24());
 }
 
-void frmHolmesLayout::PushButton1_Action()
+void frmHolmesLayout::OnSetAndCloseClicked()
 {
     // A layout the preview refuses would reach the card maker as a card it cannot draw: the same checks
     // stop it here, with their message, and nothing is written.
@@ -283,50 +275,29 @@ void frmHolmesLayout::PushButton1_Action()
         Ui().msgBox(*problem);
         return;
     }
-    if (!Module1::gHolmesCard)
-        throw NilObjectException(QStringLiteral("The layout dialog has no card settings to set."));
-    cHolmesCard &card = *Module1::gHolmesCard;
-    card.CardWidth = IntFromText(TextField1->text());
-    card.CardHeight = IntFromText(TextField2->text());
-    card.PictureWidth = IntFromText(TextField3->text());
-    card.PictureHeight = IntFromText(TextField4->text());
-    card.DividerWidth = IntFromText(TextField5->text());
-    card.Resolution = IntFromText(TextField6->text());
-    card.CardBorder = CheckBox1->isChecked();
-    card.PictureBorder = CheckBox2->isChecked();
-    card.BackgroundColor = Rectangle1Fill;
-    card.DividerColor = Rectangle2Fill;
-    card.RoundedCorners = CheckBox4->isChecked();
-    card.ColorChange = CheckBox3->isChecked();
-    card.ColorChangeType = PopupMenu2->currentIndex();
+    cHolmesCard card = myCard;
+    card.CardWidth = IntFromText(cardWidthField->text());
+    card.CardHeight = IntFromText(cardHeightField->text());
+    card.PictureWidth = IntFromText(pictureWidthField->text());
+    card.PictureHeight = IntFromText(pictureHeightField->text());
+    card.DividerWidth = IntFromText(dividerWidthField->text());
+    card.Resolution = IntFromText(resolutionField->text());
+    card.CardBorder = cardBorderBox->isChecked();
+    card.PictureBorder = pictureBorderBox->isChecked();
+    card.BackgroundColor = backgroundFill;
+    card.DividerColor = dividerFill;
+    card.RoundedCorners = roundedCornersBox->isChecked();
+    card.ColorChange = colorChangeBox->isChecked();
+    card.ColorChangeType = colorChangeMenu->currentIndex();
+    myChosenCard = card;
     canSave = true;
     accept();
 }
 
-void frmHolmesLayout::PushButton2_Action()
+void frmHolmesLayout::OnCancelClicked()
 {
     canSave = false;
     reject();
-}
-
-void frmHolmesLayout::tlxPopupTriangle1_Click()
-{
-    SizeFieldMenu(QStringLiteral("Edit Card Width"), TextField1);
-}
-
-void frmHolmesLayout::tlxPopupTriangle2_Click()
-{
-    SizeFieldMenu(QStringLiteral("Edit Card Height"), TextField2);
-}
-
-void frmHolmesLayout::tlxPopupTriangle3_Click()
-{
-    SizeFieldMenu(QStringLiteral("Edit Picture Width"), TextField3);
-}
-
-void frmHolmesLayout::tlxPopupTriangle4_Click()
-{
-    SizeFieldMenu(QStringLiteral("Edit Picture Height"), TextField4);
 }
 
 void frmHolmesLayout::SizeFieldMenu(const QString &caption, QLineEdit *field)
@@ -335,24 +306,18 @@ void frmHolmesLayout::SizeFieldMenu(const QString &caption, QLineEdit *field)
     menu.addAction(caption);
     if (!Ui().contextMenu(menu, QCursor::pos()))
         return;
-    Module1::gDouble = Val(field->text());
-    Module1::gDouble2 = Val(TextField6->text());
-    Module1::gHitCancel = false;
-    {
-        frmUnitSize dialog(this);
-        Ui().showModal(dialog);
-    }
-    if (Module1::gHitCancel)
-        return;
-    field->setText(QString::number(TruncateToInteger(Module1::gDouble)));
+    frmUnitSize dialog(Val(field->text()), Val(resolutionField->text()), this);
+    Ui().showModal(dialog);
+    if (const std::optional<double> pixels = dialog.chosenPixels())
+        field->setText(QString::number(TruncateToInteger(*pixels)));
 }
 
-void frmHolmesLayout::PushButton3_Action()
+void frmHolmesLayout::OnUpdateSizesClicked()
 {
     RenderCard();
 }
 
-void frmHolmesLayout::PopupMenu1_Change()
+void frmHolmesLayout::OnPresetChosen()
 {
     SetDefaults();
     RenderCard();
@@ -395,15 +360,15 @@ void frmHolmesLayout::RenderCard()
     }
     pCard = DrawEmptyCard(sizes, Controls());
     // "Scaled" follows the card shown, which only a render changes.
-    Label6->setVisible(FitLayoutPreview(pCard.size(), QSizeF(Canvas1->size())).scaled);
-    Canvas1->update();
+    scaledNote->setVisible(FitLayoutPreview(pCard.size(), QSizeF(previewCanvas->size())).scaled);
+    previewCanvas->update();
 }
 
 void frmHolmesLayout::LoadSavedValues()
 {
     if (!Module1::myINI)
         throw NilObjectException(QStringLiteral("There is no preference file to read the card layout from."));
-    const std::optional<LayoutControls> saved = LoadHolmesLayout(*Module1::myINI);
+    const std::optional<LayoutEditorState> saved = LoadHolmesLayout(*Module1::myINI);
     if (!saved) {
         SetDefaults();
         return;
@@ -413,16 +378,16 @@ void frmHolmesLayout::LoadSavedValues()
 
 void frmHolmesLayout::SetDefaults()
 {
-    GroupBox1->setEnabled(false);
-    GroupBox2->setEnabled(false);
-    PushButton3->setEnabled(false);
-    const int row = PopupMenu1->currentIndex();
+    cardSizeBox->setEnabled(false);
+    pictureSizeBox->setEnabled(false);
+    updateSizesButton->setEnabled(false);
+    const int row = presetMenu->currentIndex();
     if (row < 0)
         return;
     if (row == 0) {
-        GroupBox1->setEnabled(true);
-        GroupBox2->setEnabled(true);
-        PushButton3->setEnabled(true);
+        cardSizeBox->setEnabled(true);
+        pictureSizeBox->setEnabled(true);
+        updateSizesButton->setEnabled(true);
         return;
     }
     SetControls(ApplyLayoutPreset(Controls(), row));
@@ -430,44 +395,45 @@ void frmHolmesLayout::SetDefaults()
 
 bool frmHolmesLayout::Check4ResolutionWarning() const
 {
-    return LowResolutionWarning(TextField3->text(), TextField4->text(), QSize(Module1::gInteger, Module1::gInteger2));
+    return LowResolutionWarning(pictureWidthField->text(), pictureHeightField->text(), myLeftPicture);
 }
 
 void frmHolmesLayout::FillDefaultsPopup()
 {
-    const QSignalBlocker quiet(PopupMenu1);
-    PopupMenu1->addItems(LayoutPresetNames());
-    PopupMenu1->setCurrentIndex(0);
+    const QSignalBlocker quiet(presetMenu);
+    presetMenu->addItems(LayoutPresetNames());
+    presetMenu->setCurrentIndex(0);
 }
 
-LayoutControls frmHolmesLayout::Controls() const
+LayoutEditorState frmHolmesLayout::Controls() const
 {
-    LayoutControls controls;
-    controls.sizes = {TextField1->text(), TextField2->text(), TextField3->text(),
-                      TextField4->text(), TextField5->text(), TextField6->text()};
-    controls.backColor = Rectangle1Fill;
-    controls.dividerColor = Rectangle2Fill;
-    controls.cardBorder = CheckBox1->isChecked();
-    controls.pictureBorder = CheckBox2->isChecked();
-    controls.colorChange = CheckBox3->isChecked();
-    controls.roundedCorners = CheckBox4->isChecked();
-    controls.colorChangeType = PopupMenu2->currentIndex();
+    LayoutEditorState controls;
+    controls.sizes = {cardWidthField->text(),     cardHeightField->text(),   pictureWidthField->text(),
+                      pictureHeightField->text(), dividerWidthField->text(), resolutionField->text()};
+    controls.backColor = backgroundFill;
+    controls.dividerColor = dividerFill;
+    controls.cardBorder = cardBorderBox->isChecked();
+    controls.pictureBorder = pictureBorderBox->isChecked();
+    controls.colorChange = colorChangeBox->isChecked();
+    controls.roundedCorners = roundedCornersBox->isChecked();
+    controls.colorChangeType = colorChangeMenu->currentIndex();
     return controls;
 }
 
-void frmHolmesLayout::SetControls(const LayoutControls &controls)
+void frmHolmesLayout::SetControls(const LayoutEditorState &controls)
 {
-    QLineEdit *fields[] = {TextField1, TextField2, TextField3, TextField4, TextField5, TextField6};
+    QLineEdit *fields[] = {cardWidthField,     cardHeightField,   pictureWidthField,
+                           pictureHeightField, dividerWidthField, resolutionField};
     for (size_t i = 0; i < controls.sizes.size(); ++i)
         fields[i]->setText(controls.sizes[i]);
-    Rectangle1Fill = controls.backColor;
-    Rectangle2Fill = controls.dividerColor;
-    Rectangle1->update();
-    Rectangle2->update();
-    CheckBox1->setChecked(controls.cardBorder);
-    CheckBox2->setChecked(controls.pictureBorder);
-    CheckBox3->setChecked(controls.colorChange);
-    CheckBox4->setChecked(controls.roundedCorners);
-    PopupMenu2->setCurrentIndex(controls.colorChangeType == 1 ? 1 : 0);
-    PopupMenu2->setEnabled(CheckBox3->isChecked());
+    backgroundFill = controls.backColor;
+    dividerFill = controls.dividerColor;
+    backgroundColorSwatch->update();
+    dividerColorSwatch->update();
+    cardBorderBox->setChecked(controls.cardBorder);
+    pictureBorderBox->setChecked(controls.pictureBorder);
+    colorChangeBox->setChecked(controls.colorChange);
+    roundedCornersBox->setChecked(controls.roundedCorners);
+    colorChangeMenu->setCurrentIndex(controls.colorChangeType == 1 ? 1 : 0);
+    colorChangeMenu->setEnabled(colorChangeBox->isChecked());
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -12,40 +14,48 @@ class QPushButton;
 /// @brief The modal "Size" dialog: a size typed in pixels, inches, centimetres or millimetres, shown in
 ///        all four units at a resolution, and handed back in pixels.
 ///
-/// Everything travels through the Module1 globals: the caller puts the size in gDouble, the resolution
-/// in gDouble2 and false in gHitCancel, runs the dialog, and takes gDouble back unless gHitCancel came
-/// back true. "Set" (Return) refuses a size above 4000 pixels; "Cancel" (Escape) leaves gDouble alone.
+/// The field opens with the size handed in, in pixels; units are converted at the resolution handed in,
+/// truncated to whole dots per inch. "Set" (Return) gives the typed size in pixels and refuses one above
+/// 4000; "Cancel" (Escape) gives nothing.
+/// @code
+///   frmUnitSize dialog(Val(field->text()), Val(resolutionField->text()), this);
+///   Ui().showModal(dialog);
+///   if (const std::optional<double> pixels = dialog.chosenPixels())
+///       field->setText(QString::number(TruncateToInteger(*pixels)));
+/// @endcode
 class frmUnitSize : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmUnitSize(QWidget *parent = nullptr);
+    frmUnitSize(double size, double resolution, QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *TextField1 = nullptr; ///< the size in the chosen unit
-    QComboBox *PopupMenu1 = nullptr; ///< the unit
-    QLabel *Label2 = nullptr;        ///< pixels
-    QLabel *Label3 = nullptr;        ///< inches
-    QLabel *Label4 = nullptr;        ///< centimetres
-    QFrame *Separator1 = nullptr;
-    QLabel *Label5 = nullptr;           ///< millimetres
-    QPushButton *PushButton1 = nullptr; ///< "Cancel"
-    QPushButton *PushButton2 = nullptr; ///< "Set"
+    /// The size "Set" closed the dialog with, in pixels; nothing until then, and nothing after "Cancel".
+    std::optional<double> chosenPixels() const { return myChosenPixels; }
 
-    void TextField1_TextChange();
-    void PopupMenu1_Change();
-    void PushButton1_Action();
-    void PushButton2_Action();
+    QGroupBox *sizeBox = nullptr;
+    QLabel *sizeLabel = nullptr;
+    QLineEdit *sizeField = nullptr; ///< the size in the chosen unit
+    QComboBox *unitMenu = nullptr;
+    QLabel *pixelsLabel = nullptr;
+    QLabel *inchesLabel = nullptr;
+    QLabel *centimetersLabel = nullptr;
+    QFrame *unitsRule = nullptr; ///< the line between the size and its four units
+    QLabel *millimetersLabel = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QPushButton *setButton = nullptr; ///< "Set", the default button
+
+    void OnSizeChanged();
+    void OnUnitChanged();
+    void OnSetClicked();
     void UpdateLabels();
-
-    /// Escape cancels as "Cancel" does.
-    void reject() override;
 
 private:
     void CreateControls();
-    void Event_Open();
+    void CreateSizeBox();
     /// The typed size in pixels, as "Set" hands it back and the pixel label shows it.
     double TypedPixels() const;
+
+    int myResolution = 0;
+    std::optional<double> myChosenPixels;
 };

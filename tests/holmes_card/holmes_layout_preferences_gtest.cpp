@@ -36,20 +36,20 @@ protected:
 
 TEST_F(LayoutPreferences, TheThirteenKeysAreWrittenInOrderWithColorChangeTypeLast)
 {
-    const LayoutControls saved = ApplyLayoutPreset(LayoutControls(), 2);
+    const LayoutEditorState saved = ApplyLayoutPreset(LayoutEditorState(), 2);
     SaveHolmesLayout(ini, saved);
     EXPECT_EQ(Bytes(), QByteArray("[HolmesLayout]\rCardWidth=900\rCardHeight=600\rPictureWidth=412\r"
                                   "PictureHeight=479\rDividerWidth=20\rResolution=150\rBackColor=&hAFAF80\r"
                                   "DividerColor=&hAFAF80\rCardBorder=False\rPictureBorder=False\r"
                                   "ColorChange=False\rRoundedCorners=False\rColorChangeType=0\r"));
-    const std::optional<LayoutControls> loaded = LoadHolmesLayout(ini);
+    const std::optional<LayoutEditorState> loaded = LoadHolmesLayout(ini);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, saved);
 }
 
 TEST_F(LayoutPreferences, EveryControlComesBackAsItWasSaved)
 {
-    LayoutControls saved;
+    LayoutEditorState saved;
     saved.sizes = {"432.5", "", "abc", "-3", "0", "150.9"};
     saved.backColor = qRgb(0x12, 0x34, 0x56);
     saved.dividerColor = qRgb(0, 0, 0);
@@ -90,7 +90,7 @@ TEST_F(LayoutPreferences, AHandEditedSectionReadsSafely)
     for (const auto &c : cases) {
         Write(QByteArray("[HolmesLayout]\rRoundedCorners=true\rColorChangeType=") + c.kind +
               "\rBackColor=&hFF0000\rCardWidth=5\rDividerColor=junk\r");
-        const std::optional<LayoutControls> loaded = LoadHolmesLayout(ini);
+        const std::optional<LayoutEditorState> loaded = LoadHolmesLayout(ini);
         ASSERT_TRUE(loaded) << c.kind;
         EXPECT_EQ(loaded->colorChangeType, c.row) << c.kind;
         EXPECT_EQ(loaded->sizes[0], QStringLiteral("5"));
@@ -108,7 +108,7 @@ TEST_F(LayoutPreferences, AHandEditedSectionWithLfOrCrlfLineEndsIsRead)
     for (const char *end : {"\n", "\r\n"}) {
         Write(QByteArray("[HolmesLayout]") + end + "CardWidth=900" + end + "RoundedCorners=True" + end +
               "ColorChangeType=1" + end);
-        const std::optional<LayoutControls> loaded = LoadHolmesLayout(ini);
+        const std::optional<LayoutEditorState> loaded = LoadHolmesLayout(ini);
         ASSERT_TRUE(loaded) << QByteArray(end).toHex().constData();
         EXPECT_EQ(loaded->sizes[0], QStringLiteral("900"));
         EXPECT_TRUE(loaded->roundedCorners);
@@ -120,7 +120,7 @@ TEST_F(LayoutPreferences, AHandEditedSectionWithLfOrCrlfLineEndsIsRead)
 // shows the layout last set in that run.
 TEST_F(LayoutPreferences, AFileThatCannotBeReadKeepsTheLayoutForTheRunAndIsLeftAlone)
 {
-    LayoutControls saved = ApplyLayoutPreset(LayoutControls(), 2);
+    LayoutEditorState saved = ApplyLayoutPreset(LayoutEditorState(), 2);
     saved.cardBorder = true;
     saved.colorChangeType = 1;
     for (const UnreadableFile &unreadable : UnreadableFile::All) {
@@ -139,7 +139,7 @@ TEST_F(LayoutPreferences, AFileThatCannotBeReadKeepsTheLayoutForTheRunAndIsLeftA
 
 TEST_F(LayoutPreferences, TypedTextSurvivesInAnyLanguageAsUtf8)
 {
-    LayoutControls saved;
+    LayoutEditorState saved;
     saved.sizes = {QStringLiteral("432 Größe"),  QStringLiteral("288 高さ"), QStringLiteral("198"),
                    QStringLiteral("230 ширина"), QStringLiteral("10"),       QStringLiteral("72 €")};
     SaveHolmesLayout(ini, saved);
@@ -153,7 +153,7 @@ TEST_F(LayoutPreferences, AValueThatIsNotUtf8IsReadAsLatin1)
 {
     Write("[HolmesLayout]\rCardWidth=43\xE9"
           "2\rColorChangeType=0\r");
-    const std::optional<LayoutControls> loaded = LoadHolmesLayout(ini);
+    const std::optional<LayoutEditorState> loaded = LoadHolmesLayout(ini);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->sizes[0], QStringLiteral("43é2"));
 }
@@ -162,7 +162,7 @@ TEST_F(LayoutPreferences, ASaveChangesOnlyTheBytesOfItsOwnEntries)
 {
     const QByteArray before("[PageSetup]\rSettings=abc==\r[Other]\rName=Caf\xE9\r");
     Write(before);
-    SaveHolmesLayout(ini, LayoutControls());
+    SaveHolmesLayout(ini, LayoutEditorState());
     const QByteArray after = Bytes();
     EXPECT_TRUE(after.startsWith(before));
     EXPECT_TRUE(after.mid(before.size()).startsWith("[HolmesLayout]\rCardWidth=432\r"));
@@ -170,7 +170,7 @@ TEST_F(LayoutPreferences, ASaveChangesOnlyTheBytesOfItsOwnEntries)
     // A later save replaces the values in place and keeps the others' bytes.
     const QByteArray middle("[HolmesLayout]\rCardWidth=1\rCardHeight=2\rLegacy=\xFC\xFF\r");
     Write(middle + "ColorChangeType=1\r[Tail]\rX=\xE4\r");
-    SaveHolmesLayout(ini, LayoutControls());
+    SaveHolmesLayout(ini, LayoutEditorState());
     EXPECT_TRUE(Bytes().contains("Legacy=\xFC\xFF\r"));
     EXPECT_TRUE(Bytes().endsWith("[Tail]\rX=\xE4\r"));
     EXPECT_TRUE(Bytes().contains("ColorChangeType=0\r"));
@@ -178,12 +178,12 @@ TEST_F(LayoutPreferences, ASaveChangesOnlyTheBytesOfItsOwnEntries)
 
 TEST_F(LayoutPreferences, TypedTextNeverHoldsTheFileFormatsOwnCharacters)
 {
-    LayoutControls saved;
+    LayoutEditorState saved;
     saved.sizes[5] = QStringLiteral("72ColorChangeType=");
     saved.sizes[0] = QStringLiteral("[4\r3\n2]=");
     saved.colorChangeType = 1;
     SaveHolmesLayout(ini, saved);
-    const std::optional<LayoutControls> loaded = LoadHolmesLayout(ini);
+    const std::optional<LayoutEditorState> loaded = LoadHolmesLayout(ini);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->colorChangeType, 1);
     EXPECT_EQ(loaded->sizes[5], QStringLiteral("72ColorChangeType"));

@@ -6,6 +6,7 @@
 
 #include "app/Exceptions.h"
 #include "app/Module1.h"
+#include "app/NumberText.h"
 #include "app/iniClass.h"
 #include "holmes_card/CardCanvas.h"
 #include "holmes_card/PopupGlyphButton.h"
@@ -40,6 +41,9 @@ QImage Grab(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+/// The size the card maker hands over while it has no left picture.
+const QSize kNoLeftPicture(0, 0);
+
 } // namespace
 
 /// The layout editor, its size menus and the unit size dialog, driven as a user would.
@@ -49,6 +53,7 @@ class HolmesLayoutTest : public ScriptedUiTest
 
 private:
     QTemporaryDir myDir;
+    /// The card handed to the editor.
     cHolmesCard card;
     QString iniPath;
 
@@ -67,15 +72,15 @@ private:
 
     static QStringList Sizes(const frmHolmesLayout &w)
     {
-        return {w.TextField1->text(), w.TextField2->text(), w.TextField3->text(),
-                w.TextField4->text(), w.TextField5->text(), w.TextField6->text()};
+        return {w.cardWidthField->text(),     w.cardHeightField->text(),   w.pictureWidthField->text(),
+                w.pictureHeightField->text(), w.dividerWidthField->text(), w.resolutionField->text()};
     }
 
     /// Chooses a preset row as the user does.
     static void ChoosePreset(frmHolmesLayout &w, int row)
     {
-        w.PopupMenu1->setCurrentIndex(row);
-        emit w.PopupMenu1->activated(row);
+        w.presetMenu->setCurrentIndex(row);
+        emit w.presetMenu->activated(row);
     }
 
     QStringList MsgBoxes() const { return ui->messages.filter(QStringLiteral("msgbox|")); }
@@ -88,7 +93,6 @@ private slots:
         QFile::remove(iniPath);
         Module1::myINI = std::make_shared<iniClass>(iniPath);
         card = cHolmesCard();
-        Module1::gHolmesCard = &card;
     }
 
     void cleanup()
@@ -103,81 +107,88 @@ private slots:
 
     void withNothingSavedItOpensOnCustomWithItsFirstValues()
     {
-        frmHolmesLayout w;
+        frmHolmesLayout w(card, kNoLeftPicture);
         QCOMPARE(w.windowTitle(), QStringLiteral("Holmes Card Layout"));
         QCOMPARE(w.size(), QSize(627, 669));
         QVERIFY(w.isModal());
-        QCOMPARE(w.PopupMenu1->count(), 7);
-        QCOMPARE(w.PopupMenu1->currentIndex(), 0);
+        QCOMPARE(w.presetMenu->count(), 7);
+        QCOMPARE(w.presetMenu->currentIndex(), 0);
         QCOMPARE(Sizes(w), (QStringList{"432", "288", "198", "230", "10", "72"}));
-        QVERIFY(w.GroupBox1->isEnabled() && w.GroupBox2->isEnabled() && w.PushButton3->isEnabled());
-        QCOMPARE(w.Rectangle1Fill, kLayoutKhaki);
-        QVERIFY(!w.PopupMenu2->isEnabled());
-        QCOMPARE(w.PopupMenu2->itemText(0), QStringLiteral("Black & White"));
+        QVERIFY(w.cardSizeBox->isEnabled() && w.pictureSizeBox->isEnabled() && w.updateSizesButton->isEnabled());
+        QCOMPARE(w.backgroundFill, kLayoutKhaki);
+        QVERIFY(!w.colorChangeMenu->isEnabled());
+        QCOMPARE(w.colorChangeMenu->itemText(0), QStringLiteral("Black & White"));
         QCOMPARE(w.pCard.size(), QSize(432, 288));
-        QVERIFY(w.Label6->isHidden());
+        QVERIFY(w.scaledNote->isHidden());
         QVERIFY(!w.canSave);
-        w.PushButton2->click();
+        w.cancelButton->click();
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(iniPath));
-        QCOMPARE(card.Resolution, 0);
+        QVERIFY(!w.chosenCard());
     }
 
     void aPresetSetAndClosedIsAppliedSavedAndReopenedUnderCustom()
     {
+        card.CardWidth = 1000;
+        std::optional<cHolmesCard> chosen;
         {
-            frmHolmesLayout w;
+            frmHolmesLayout w(card, kNoLeftPicture);
             ChoosePreset(w, 5);
             ChoosePreset(w, 2);
             QCOMPARE(Sizes(w), (QStringList{"900", "600", "412", "479", "20", "150"}));
-            QVERIFY(!w.GroupBox1->isEnabled() && !w.GroupBox2->isEnabled() && !w.PushButton3->isEnabled());
-            QCOMPARE(w.Rectangle1Fill, kLayoutKhaki);
-            QVERIFY(!w.CheckBox1->isChecked());
+            QVERIFY(!w.cardSizeBox->isEnabled() && !w.pictureSizeBox->isEnabled() && !w.updateSizesButton->isEnabled());
+            QCOMPARE(w.backgroundFill, kLayoutKhaki);
+            QVERIFY(!w.cardBorderBox->isChecked());
             QCOMPARE(w.pCard.size(), QSize(900, 600));
-            QVERIFY(!w.Label6->isHidden());
-            w.PushButton1->click();
+            QVERIFY(!w.scaledNote->isHidden());
+            w.setAndCloseButton->click();
             QCOMPARE(w.result(), int(QDialog::Accepted));
+            chosen = w.chosenCard();
         }
-        QCOMPARE(card.CardWidth, 900);
-        QCOMPARE(card.CardHeight, 600);
-        QCOMPARE(card.PictureWidth, 412);
-        QCOMPARE(card.PictureHeight, 479);
-        QCOMPARE(card.DividerWidth, 20);
-        QCOMPARE(card.Resolution, 150);
-        QCOMPARE(card.BackgroundColor, kLayoutKhaki);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->CardWidth, 900);
+        QCOMPARE(chosen->CardHeight, 600);
+        QCOMPARE(chosen->PictureWidth, 412);
+        QCOMPARE(chosen->PictureHeight, 479);
+        QCOMPARE(chosen->DividerWidth, 20);
+        QCOMPARE(chosen->Resolution, 150);
+        QCOMPARE(chosen->BackgroundColor, kLayoutKhaki);
+        QCOMPARE(card.CardWidth, 1000); // the card handed in is the caller's, untouched
         QVERIFY(IniBytes().startsWith("[HolmesLayout]\rCardWidth=900\r"));
         QVERIFY(IniBytes().endsWith("ColorChangeType=0\r"));
 
-        frmHolmesLayout again;
-        QCOMPARE(again.PopupMenu1->currentIndex(), 0);
+        frmHolmesLayout again(card, kNoLeftPicture);
+        QCOMPARE(again.presetMenu->currentIndex(), 0);
         QCOMPARE(Sizes(again), (QStringList{"900", "600", "412", "479", "20", "150"}));
-        QVERIFY(again.GroupBox1->isEnabled());
-        again.PushButton2->click();
+        QVERIFY(again.cardSizeBox->isEnabled());
+        again.cancelButton->click();
     }
 
     void setAndCloseTakesTypedTextAsWholeNumbers()
     {
-        frmHolmesLayout w;
-        TypeOver(w.TextField1, QStringLiteral("432.9"));
-        TypeOver(w.TextField5, QStringLiteral("-0.7"));
-        TypeOver(w.TextField6, QStringLiteral("300dpi"));
-        w.CheckBox3->click();
-        QVERIFY(w.PopupMenu2->isEnabled());
-        w.PopupMenu2->setCurrentIndex(1);
-        w.CheckBox3->click();
-        QVERIFY(!w.PopupMenu2->isEnabled());
-        w.CheckBox4->click();
+        frmHolmesLayout w(card, kNoLeftPicture);
+        TypeOver(w.cardWidthField, QStringLiteral("432.9"));
+        TypeOver(w.dividerWidthField, QStringLiteral("-0.7"));
+        TypeOver(w.resolutionField, QStringLiteral("300dpi"));
+        w.colorChangeBox->click();
+        QVERIFY(w.colorChangeMenu->isEnabled());
+        w.colorChangeMenu->setCurrentIndex(1);
+        w.colorChangeBox->click();
+        QVERIFY(!w.colorChangeMenu->isEnabled());
+        w.roundedCornersBox->click();
         // Return in a size field is "Set and Close", with the typed value although nothing was redrawn.
         w.show();
-        QTest::keyClick(w.TextField1, Qt::Key_Return);
+        QTest::keyClick(w.cardWidthField, Qt::Key_Return);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(w.isHidden());
-        QCOMPARE(card.CardWidth, 432);
-        QCOMPARE(card.DividerWidth, 0);
-        QCOMPARE(card.Resolution, 300);
-        QVERIFY(!card.ColorChange);
-        QCOMPARE(card.ColorChangeType, 1);
-        QVERIFY(card.RoundedCorners);
+        QVERIFY(w.chosenCard());
+        const cHolmesCard chosen = *w.chosenCard();
+        QCOMPARE(chosen.CardWidth, 432);
+        QCOMPARE(chosen.DividerWidth, 0);
+        QCOMPARE(chosen.Resolution, 300);
+        QVERIFY(!chosen.ColorChange);
+        QCOMPARE(chosen.ColorChangeType, 1);
+        QVERIFY(chosen.RoundedCorners);
         // The size texts are kept as typed.
         QVERIFY(IniBytes().contains("CardWidth=432.9\r"));
         QVERIFY(IniBytes().contains("Resolution=300dpi\r"));
@@ -192,70 +203,72 @@ private slots:
         } cases[] = {{"5", kWidthSmall}, {"", kWidthSmall}, {"1234567890123456789012345", kWidthLarge}};
         for (const auto &c : cases) {
             ui->messages.clear();
-            frmHolmesLayout w;
-            TypeOver(w.TextField1, QString::fromLatin1(c.width));
+            frmHolmesLayout w(card, kNoLeftPicture);
+            TypeOver(w.cardWidthField, QString::fromLatin1(c.width));
             ui->expectMsgBox();
-            w.PushButton1->click();
+            w.setAndCloseButton->click();
             QCOMPARE(MsgBoxes(), QStringList{QStringLiteral("msgbox|") + c.message});
             QCOMPARE(w.result(), 0);
             QVERIFY(!w.canSave);
-            QCOMPARE(card.CardWidth, 432);
-            QCOMPARE(card.Resolution, 0);
+            QVERIFY(!w.chosenCard());
             QVERIFY(!QFile::exists(iniPath));
-            w.PushButton2->click();
+            w.cancelButton->click();
         }
     }
 
     void aPreferenceFileThatCannotBeWrittenIsReportedAfterTheDialogClosed()
     {
         Module1::myINI = std::make_shared<iniClass>(myDir.filePath(QStringLiteral("missing/Quendrel.ini")));
-        frmHolmesLayout w;
+        frmHolmesLayout w(card, kNoLeftPicture);
         w.show();
-        TypeOver(w.TextField1, QStringLiteral("400"));
-        QVERIFY_THROWS_EXCEPTION(NilObjectException, w.PushButton1_Action());
+        TypeOver(w.cardWidthField, QStringLiteral("400"));
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, w.OnSetAndCloseClicked());
         QVERIFY(w.isHidden());
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(card.CardWidth, 400);
+        QVERIFY(w.chosenCard());
+        QCOMPARE(w.chosenCard()->CardWidth, 400);
     }
 
     void aFailingRenderKeepsTheLastGoodCard()
     {
-        frmHolmesLayout w;
-        TypeOver(w.TextField1, QStringLiteral("4001"));
+        frmHolmesLayout w(card, kNoLeftPicture);
+        TypeOver(w.cardWidthField, QStringLiteral("4001"));
         QCOMPARE(w.pCard.size(), QSize(432, 288)); // typing draws nothing
         ui->expectMsgBox();
-        w.PushButton3->click();
+        w.updateSizesButton->click();
         QCOMPARE(MsgBoxes(), QStringList{QStringLiteral("msgbox|") + kWidthLarge});
         QCOMPARE(w.pCard.size(), QSize(432, 288));
-        TypeOver(w.TextField1, QStringLiteral("500"));
-        w.PushButton3->click();
+        TypeOver(w.cardWidthField, QStringLiteral("500"));
+        w.updateSizesButton->click();
         QCOMPARE(w.pCard.size(), QSize(500, 288));
     }
 
     void aSwatchColourIsPreviewedAndReachesTheCardOnlyBySetAndClose()
     {
+        std::optional<cHolmesCard> chosen;
         {
-            frmHolmesLayout w;
+            frmHolmesLayout w(card, kNoLeftPicture);
             ui->expectColor(false);
-            w.Rectangle1_MouseUp(-50, -50);
-            QCOMPARE(w.Rectangle1Fill, kLayoutKhaki);
+            w.OnBackgroundSwatchMouseUp(-50, -50);
+            QCOMPARE(w.backgroundFill, kLayoutKhaki);
             ui->expectColor(true, QColor(255, 0, 0));
-            w.Rectangle1_MouseUp(3, 3);
-            QCOMPARE(w.Rectangle1Fill, qRgb(255, 0, 0));
+            w.OnBackgroundSwatchMouseUp(3, 3);
+            QCOMPARE(w.backgroundFill, qRgb(255, 0, 0));
             QCOMPARE(At(w.pCard, 0, 0), qRgb(255, 0, 0));
             ui->expectColor(true, QColor(0, 0, 255));
-            w.Rectangle2_MouseUp(3, 3);
+            w.OnDividerSwatchMouseUp(3, 3);
             QCOMPARE(At(w.pCard, 215, 100), qRgb(0, 0, 255));
             // A press on a swatch released outside it still opens the picker.
             w.show();
             ui->expectColor(true, QColor(0, 255, 0));
-            QTest::mousePress(w.Rectangle1, Qt::LeftButton, {}, QPoint(3, 3));
-            QTest::mouseRelease(w.Rectangle1, Qt::LeftButton, {}, QPoint(200, 90));
-            QCOMPARE(w.Rectangle1Fill, qRgb(0, 255, 0));
+            QTest::mousePress(w.backgroundColorSwatch, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseRelease(w.backgroundColorSwatch, Qt::LeftButton, {}, QPoint(200, 90));
+            QCOMPARE(w.backgroundFill, qRgb(0, 255, 0));
             QTest::keyClick(&w, Qt::Key_Escape);
             QVERIFY(w.isHidden());
+            chosen = w.chosenCard();
         }
-        QCOMPARE(card.BackgroundColor, kLayoutKhaki);
+        QVERIFY(!chosen);
         QVERIFY(!QFile::exists(iniPath));
         QVERIFY(ui->log.contains(QStringLiteral("color: Select Background Color")));
         QVERIFY(ui->log.contains(QStringLiteral("color: Select Divider Color")));
@@ -263,34 +276,35 @@ private slots:
 
     void thePreviewCentresAFittingCardAndReducesALargerOne()
     {
-        frmHolmesLayout w;
-        QImage shown = Grab(w.Canvas1);
+        frmHolmesLayout w(card, kNoLeftPicture);
+        QImage shown = Grab(w.previewCanvas);
         QCOMPARE(shown.size(), QSize(587, 350));
         QCOMPARE(At(shown, 50, 100), qRgb(255, 255, 255));  // around the card
         QCOMPARE(At(shown, 85, 100), kLayoutKhaki);         // card x 7.5
         QCOMPARE(At(shown, 300, 100), qRgb(255, 255, 255)); // inside the right box
         ChoosePreset(w, 2);
-        shown = Grab(w.Canvas1);
+        shown = Grab(w.previewCanvas);
         QCOMPARE(At(shown, 10, 100), qRgb(0x77, 0x77, 0x77));
         QCOMPARE(At(shown, 40, 5), kLayoutKhaki);
-        QVERIFY(!w.Label6->isHidden());
+        QVERIFY(!w.scaledNote->isHidden());
     }
 
     void theLowResolutionMarkShowsWhenABoxExceedsTheLeftPicture()
     {
-        Module1::gInteger = 400;
-        Module1::gInteger2 = 300;
-        frmHolmesLayout w;
+        frmHolmesLayout w(card, QSize(400, 300));
         const QRect mark(561, 324, 24, 24);
-        const QImage without = Grab(w.Canvas1).copy(mark);
-        TypeOver(w.TextField3, QStringLiteral("412"));
+        const QImage without = Grab(w.previewCanvas).copy(mark);
+        TypeOver(w.pictureWidthField, QStringLiteral("412"));
         QVERIFY(w.Check4ResolutionWarning());
-        const QImage with = Grab(w.Canvas1).copy(mark);
+        const QImage with = Grab(w.previewCanvas).copy(mark);
         QVERIFY(with != without);
-        QCOMPARE(with, Grab(w.Canvas1).copy(mark));
-        Module1::gInteger2 = 0;
-        QVERIFY(!w.Check4ResolutionWarning());
-        QCOMPARE(Grab(w.Canvas1).copy(mark), without);
+        QCOMPARE(with, Grab(w.previewCanvas).copy(mark));
+
+        // Without a left picture there is nothing to compare with.
+        frmHolmesLayout none(card, QSize(400, 0));
+        TypeOver(none.pictureWidthField, QStringLiteral("412"));
+        QVERIFY(!none.Check4ResolutionWarning());
+        QCOMPARE(Grab(none.previewCanvas).copy(mark), without);
     }
 
     void aLoadedLayoutSetsTheColourChangeAndItsPopup()
@@ -306,13 +320,13 @@ private slots:
             WriteIni(QByteArray("[HolmesLayout]\rColorChange=") + c.change + "\rColorChangeType=" + c.kind +
                      "\rCardWidth=396\rCardHeight=216\rPictureWidth=180\rPictureHeight=180\rDividerWidth=3\r"
                      "Resolution=72\rBackColor=&hFFFFFF\rDividerColor=&h000000\rCardBorder=True\r");
-            frmHolmesLayout w;
-            QCOMPARE(w.PopupMenu2->isEnabled(), c.enabled);
-            QCOMPARE(w.PopupMenu2->currentIndex(), c.row);
-            QCOMPARE(w.CheckBox1->isChecked(), true);
+            frmHolmesLayout w(card, kNoLeftPicture);
+            QCOMPARE(w.colorChangeMenu->isEnabled(), c.enabled);
+            QCOMPARE(w.colorChangeMenu->currentIndex(), c.row);
+            QCOMPARE(w.cardBorderBox->isChecked(), true);
             QCOMPARE(w.pCard.size(), QSize(396, 216));
             QCOMPARE(At(w.pCard, 100, 1), qRgb(255, 255, 255));
-            w.PushButton2->click();
+            w.cancelButton->click();
         }
     }
 
@@ -320,58 +334,60 @@ private slots:
     {
         WriteIni("[HolmesLayout]\rCardWidth=5\rColorChangeType=0\r");
         ui->expectMsgBox();
-        frmHolmesLayout w;
+        frmHolmesLayout w(card, kNoLeftPicture);
         QCOMPARE(MsgBoxes(), QStringList{QStringLiteral("msgbox|") + kWidthSmall});
         QVERIFY(w.pCard.isNull());
-        QCOMPARE(w.TextField1->text(), QStringLiteral("5"));
-        QCOMPARE(w.TextField2->text(), QString());
-        QImage shown = Grab(w.Canvas1);
+        QCOMPARE(w.cardWidthField->text(), QStringLiteral("5"));
+        QCOMPARE(w.cardHeightField->text(), QString());
+        QImage shown = Grab(w.previewCanvas);
         QVERIFY(!shown.isNull());
-        w.PushButton2->click();
+        w.cancelButton->click();
     }
 
     void theSizeMenuSetsAFieldThroughTheUnitDialog()
     {
-        frmHolmesLayout w;
+        frmHolmesLayout w(card, kNoLeftPicture);
         // Dismissed: nothing happens.
         ui->expectContextMenu(QString());
-        w.tlxPopupTriangle1->Click();
-        QCOMPARE(w.TextField1->text(), QStringLiteral("432"));
+        w.cardWidthPopup->Click();
+        QCOMPARE(w.cardWidthField->text(), QStringLiteral("432"));
 
         // 6 inches at 72 dpi.
         ui->expectContextMenu(QStringLiteral("Edit Card Width"));
         ui->expectModal([](QDialog &dialog) {
             auto &size = static_cast<frmUnitSize &>(dialog);
             size.show();
-            if (size.TextField1->text() != QStringLiteral("432") || Module1::gDouble2 != 72)
+            // 432 pixels are 6 inches at the resolution field's 72 dpi.
+            if (size.sizeField->text() != QStringLiteral("432") ||
+                size.inchesLabel->text() != QStringLiteral("Inches: 6"))
                 return -1;
-            TypeOver(size.TextField1, QStringLiteral("5.5"));
-            size.PopupMenu1->setCurrentIndex(1);
-            size.PushButton2->click();
+            TypeOver(size.sizeField, QStringLiteral("5.5"));
+            size.unitMenu->setCurrentIndex(1);
+            size.setButton->click();
             return size.result();
         });
-        w.tlxPopupTriangle1->Click();
-        QCOMPARE(w.TextField1->text(), QStringLiteral("396"));
+        w.cardWidthPopup->Click();
+        QCOMPARE(w.cardWidthField->text(), QStringLiteral("396"));
         QCOMPARE(w.pCard.size(), QSize(432, 288)); // the preview waits for "Update Sizes"
 
         // Cancelled: the field keeps its text.
         ui->expectContextMenu(QStringLiteral("Edit Picture Height"));
         ui->expectModal([](QDialog &dialog) {
             auto &size = static_cast<frmUnitSize &>(dialog);
-            TypeOver(size.TextField1, QStringLiteral("100"));
-            size.PushButton1->click();
+            TypeOver(size.sizeField, QStringLiteral("100"));
+            size.cancelButton->click();
             return size.result();
         });
-        w.tlxPopupTriangle4->Click();
-        QCOMPARE(w.TextField4->text(), QStringLiteral("230"));
+        w.pictureHeightPopup->Click();
+        QCOMPARE(w.pictureHeightField->text(), QStringLiteral("230"));
         QVERIFY(ui->log.contains(QStringLiteral("menu: Edit Picture Height")));
-        for (const auto &[triangle, caption] : {std::pair{w.tlxPopupTriangle2, "menu: Edit Card Height"},
-                                                std::pair{w.tlxPopupTriangle3, "menu: Edit Picture Width"}}) {
+        for (const auto &[triangle, caption] : {std::pair{w.cardHeightPopup, "menu: Edit Card Height"},
+                                                std::pair{w.pictureWidthPopup, "menu: Edit Picture Width"}}) {
             ui->expectContextMenu(QString());
             triangle->Click();
             QVERIFY(ui->log.contains(QLatin1String(caption)));
         }
-        w.PushButton2->click();
+        w.cancelButton->click();
     }
 
     void theUnitDialogConvertsAndRefusesOverFourThousandPixels()
@@ -388,44 +404,42 @@ private slots:
             {"0", 0, 72, 0},       {"7", 1, 150.9, 1050},   {"3", 1, 0, 0},
         };
         for (const auto &c : cases) {
-            Module1::gDouble2 = c.dpi;
-            const int field = ValueThroughDialog<frmUnitSize>(ui, 1, [&](frmUnitSize &size) {
-                TypeOver(size.TextField1, QString::fromLatin1(c.typed));
-                size.PopupMenu1->setCurrentIndex(c.unit);
-                size.PushButton2->click();
-            });
-            QCOMPARE(field, c.field);
+            frmUnitSize size(1, c.dpi);
+            size.show();
+            TypeOver(size.sizeField, QString::fromLatin1(c.typed));
+            size.unitMenu->setCurrentIndex(c.unit);
+            size.setButton->click();
+            QCOMPARE(size.result(), int(QDialog::Accepted));
+            QVERIFY(size.chosenPixels());
+            QCOMPARE(TruncateToInteger(*size.chosenPixels()), c.field);
         }
     }
 
     void theUnitDialogShowsAllFourUnitsAndKeepsItsEntriesOnRefusal()
     {
-        Module1::gDouble = 432;
-        Module1::gDouble2 = 72;
-        frmUnitSize size;
+        frmUnitSize size(432, 72);
         QCOMPARE(size.windowTitle(), QStringLiteral("Size"));
         QCOMPARE(size.size(), QSize(378, 212));
-        QCOMPARE(size.TextField1->text(), QStringLiteral("432"));
-        QCOMPARE(size.Label2->text(), QStringLiteral("Pixels: 432"));
-        QCOMPARE(size.Label3->text(), QStringLiteral("Inches: 6"));
-        QCOMPARE(size.Label4->text(), QStringLiteral("Centimeters: 15.24"));
-        QCOMPARE(size.Label5->text(), QStringLiteral("Millimeters: 152.4"));
-        size.PopupMenu1->setCurrentIndex(1);
-        QCOMPARE(size.Label2->text(), QStringLiteral("Pixels: 31104"));
+        QCOMPARE(size.sizeField->text(), QStringLiteral("432"));
+        QCOMPARE(size.pixelsLabel->text(), QStringLiteral("Pixels: 432"));
+        QCOMPARE(size.inchesLabel->text(), QStringLiteral("Inches: 6"));
+        QCOMPARE(size.centimetersLabel->text(), QStringLiteral("Centimeters: 15.24"));
+        QCOMPARE(size.millimetersLabel->text(), QStringLiteral("Millimeters: 152.4"));
+        size.unitMenu->setCurrentIndex(1);
+        QCOMPARE(size.pixelsLabel->text(), QStringLiteral("Pixels: 31104"));
         ui->expectMessage();
-        size.PushButton2->click();
+        size.setButton->click();
         QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please select a smaller size.")});
         QCOMPARE(size.result(), 0);
-        QCOMPARE(Module1::gDouble, 432.0);
-        size.PopupMenu1->setCurrentIndex(0);
-        TypeOver(size.TextField1, QStringLiteral("4000.5"));
+        QVERIFY(!size.chosenPixels());
+        size.unitMenu->setCurrentIndex(0);
+        TypeOver(size.sizeField, QStringLiteral("4000.5"));
         ui->expectMessage();
-        size.PushButton2->click();
-        QCOMPARE(Module1::gDouble, 432.0);
+        size.setButton->click();
+        QVERIFY(!size.chosenPixels());
         QTest::keyClick(&size, Qt::Key_Escape);
-        QVERIFY(Module1::gHitCancel);
         QCOMPARE(size.result(), int(QDialog::Rejected));
-        QCOMPARE(Module1::gDouble, 432.0);
+        QVERIFY(!size.chosenPixels());
     }
 
     void theTriangleDrawsItsGlyphs()
@@ -510,10 +524,20 @@ private slots:
         QVERIFY(w->PushButton5->isEnabled());
         ui->expectModal([](QDialog &dialog) {
             auto &layout = static_cast<frmHolmesLayout &>(dialog);
-            if (Module1::gInteger != 300 || Module1::gInteger2 != 200)
+            // The editor compares the boxes with the 300 x 200 left picture.
+            TypeOver(layout.pictureWidthField, QStringLiteral("300"));
+            TypeOver(layout.pictureHeightField, QStringLiteral("200"));
+            if (layout.Check4ResolutionWarning())
+                return -1;
+            TypeOver(layout.pictureHeightField, QStringLiteral("201"));
+            if (!layout.Check4ResolutionWarning())
+                return -1;
+            TypeOver(layout.pictureHeightField, QStringLiteral("200"));
+            TypeOver(layout.pictureWidthField, QStringLiteral("301"));
+            if (!layout.Check4ResolutionWarning())
                 return -1;
             ChoosePreset(layout, 5);
-            layout.PushButton1->click();
+            layout.setAndCloseButton->click();
             return layout.result();
         });
         w->PushButton5->click();
@@ -527,7 +551,7 @@ private slots:
         ui->expectModal([](QDialog &dialog) {
             auto &layout = static_cast<frmHolmesLayout &>(dialog);
             ChoosePreset(layout, 2);
-            layout.PushButton2->click();
+            layout.cancelButton->click();
             return layout.result();
         });
         w->PushButton5->click();

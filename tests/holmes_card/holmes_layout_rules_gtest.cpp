@@ -120,14 +120,14 @@ TEST(LayoutPresets, TheSevenRowsAndTheirValues)
         {5, {"396", "216", "180", "180", "3", "72"}, true},
         {6, {"1650", "900", "750", "750", "12", "300"}, true},
     };
-    LayoutControls start;
+    LayoutEditorState start;
     start.sizes = {"1", "2", "3", "4", "5", "6"};
     start.backColor = qRgb(1, 2, 3);
     start.dividerColor = qRgb(4, 5, 6);
     start.cardBorder = start.pictureBorder = start.colorChange = start.roundedCorners = true;
     start.colorChangeType = 1;
     for (const auto &c : cases) {
-        const LayoutControls set = ApplyLayoutPreset(start, c.row);
+        const LayoutEditorState set = ApplyLayoutPreset(start, c.row);
         EXPECT_EQ(set.sizes, c.sizes) << c.row;
         EXPECT_EQ(set.backColor, c.whiteCard ? qRgb(255, 255, 255) : kLayoutKhaki) << c.row;
         EXPECT_EQ(set.dividerColor, c.whiteCard ? qRgb(0, 0, 0) : kLayoutKhaki) << c.row;
@@ -139,17 +139,17 @@ TEST(LayoutPresets, TheSevenRowsAndTheirValues)
     EXPECT_EQ(ApplyLayoutPreset(start, 7), start);
     EXPECT_EQ(ApplyLayoutPreset(start, -1), start);
     // The 150 dpi card after a 170 mm card takes the khaki colours back and drops the card border.
-    const LayoutControls back = ApplyLayoutPreset(ApplyLayoutPreset(start, 5), 2);
+    const LayoutEditorState back = ApplyLayoutPreset(ApplyLayoutPreset(start, 5), 2);
     EXPECT_EQ(back.backColor, kLayoutKhaki);
     EXPECT_EQ(back.dividerColor, kLayoutKhaki);
     EXPECT_FALSE(back.cardBorder);
     // The editor's first values are those of the 72 dpi card.
-    EXPECT_EQ(LayoutControls().sizes, ApplyLayoutPreset(LayoutControls(), 1).sizes);
+    EXPECT_EQ(LayoutEditorState().sizes, ApplyLayoutPreset(LayoutEditorState(), 1).sizes);
 }
 
 TEST(LayoutPreview, TheEmptyCardPlacesBoxesAndDividerAsTheComposerDoes)
 {
-    LayoutControls controls;
+    LayoutEditorState controls;
     controls.backColor = qRgb(200, 0, 0);
     controls.dividerColor = qRgb(0, 0, 200);
     const QRgb back = controls.backColor, divider = controls.dividerColor, white = qRgb(255, 255, 255);
