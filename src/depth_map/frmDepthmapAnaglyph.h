@@ -117,8 +117,8 @@ private:
     void mCreateDepthmap();
     /// Opens the creator on the depth map.
     void mEditDepthmap();
-    /// Shows the creator modally on what the hand-over globals hold and takes its depth map.
-    void RunCreator();
+    /// Shows the creator modally on `edit` (nil: a new drawing) over the picture, and takes its depth map.
+    void RunCreator(const Picture &edit);
 
     void CreateControls();
     /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.

@@ -20,9 +20,7 @@ Picture CopyForCreator(const Picture &picture)
 
 void frmDepthmapAnaglyph::mCreateDepthmap()
 {
-    Module1::gPicture = Picture();
-    Module1::gPicture2 = CopyForCreator(pSource);
-    RunCreator();
+    RunCreator(Picture());
 }
 
 void frmDepthmapAnaglyph::mEditDepthmap()
@@ -31,18 +29,16 @@ void frmDepthmapAnaglyph::mEditDepthmap()
         Module1::ShowMessageBox(QStringLiteral("No depthmap to edit."), 0);
         return;
     }
-    Module1::gPicture = CopyForCreator(pDepth);
-    Module1::gPicture2 = CopyForCreator(pSource);
-    RunCreator();
+    RunCreator(CopyForCreator(pDepth));
 }
 
-void frmDepthmapAnaglyph::RunCreator()
+void frmDepthmapAnaglyph::RunCreator(const Picture &edit)
 {
     const QPointer<class frmDepthmapAnaglyph> self(this);
-    frmDepthmapCreator()->ShowModal();
-    if (!self || Module1::gPicture.isNull())
+    const std::optional<Picture> drawn = frmDepthmapCreator(edit, CopyForCreator(pSource))->ShowModal();
+    if (!self || !drawn)
         return;
-    pDepth = CopyForCreator(Module1::gPicture);
+    pDepth = CopyForCreator(*drawn);
     Canvas1->repaint();
 }
 

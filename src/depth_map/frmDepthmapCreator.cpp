@@ -1,12 +1,11 @@
 #include "frmDepthmapCreator.h"
 
 #include "CreatorCanvas.h"
+#include "GreySwatch.h"
 #include "frmTextTool.h"
 #include "mbCreateDepthmap.h"
 
-#include "app/Module1.h"
 #include "app/SingleWindow.h"
-#include "app/UiServices.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,11 +18,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-class frmDepthmapCreator *frmDepthmapCreator()
+class frmDepthmapCreator *frmDepthmapCreator(const Picture &edit, const Picture &overlay)
 {
     if (class frmDepthmapCreator *open = SingleWindow<class frmDepthmapCreator>::current())
         return open;
-    auto *window = new class frmDepthmapCreator();
+    auto *window = new class frmDepthmapCreator(edit, overlay);
     window->setAttribute(Qt::WA_DeleteOnClose);
     SingleWindow<class frmDepthmapCreator>::slot() = window;
     return window;
@@ -34,40 +33,47 @@ class frmDepthmapCreator *frmDepthmapCreatorIfOpen()
     return SingleWindow<class frmDepthmapCreator>::current();
 }
 
-frmDepthmapCreator::frmDepthmapCreator()
+frmDepthmapCreator::frmDepthmapCreator(const Picture &edit, const Picture &overlay)
 {
     mbCreateDepthmap(menuBar(), this);
     CreateControls();
-    Event_Open();
+    Event_Open(edit, overlay);
 }
 
-void frmDepthmapCreator::ShowModal()
+std::optional<Picture> frmDepthmapCreator::ShowModal()
 {
+    // The window may be gone once the loop ends, so the drawing is caught as it is handed back, and
+    // nothing of the window is touched afterwards.
+    std::optional<Picture> drawing;
     QEventLoop loop;
-    myLoop = &loop;
+    connect(this, &frmDepthmapCreator::handedBack, &loop, [&drawing, &loop](const Picture &depthmap) {
+        drawing = depthmap;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     setWindowModality(Qt::ApplicationModal);
     show();
     activateWindow();
-    // The window may be gone once the loop ends: nothing of it is touched afterwards.
     loop.exec();
+    return drawing;
 }
 
 // ---- Opening and closing ----
 
-void frmDepthmapCreator::Event_Open()
+void frmDepthmapCreator::Event_Open(const Picture &edit, const Picture &overlay)
 {
     pImage = myDrawing.CleanRender();
     myOpened = true;
-    if (!Module1::gPicture.isNull()) {
-        myDrawing.DrawOverBackground(Module1::gPicture);
-        PopupMenu1->setCurrentIndex(1);
-        CheckBox2->setChecked(false);
+    if (!edit.isNull()) {
+        myDrawing.DrawOverBackground(edit);
+        backgroundMenu->setCurrentIndex(1);
+        padBox->setChecked(false);
     }
-    if (!Module1::gPicture2.isNull()) {
-        CheckBox1->setEnabled(true);
-        myDrawing.SetOverlay(Module1::gPicture2);
+    if (!overlay.isNull()) {
+        overlayBox->setEnabled(true);
+        myDrawing.SetOverlay(overlay);
     } else {
-        CheckBox1->setEnabled(false);
+        overlayBox->setEnabled(false);
     }
     myMouse = cDMObject();
     RenderDrawing();
@@ -75,14 +81,11 @@ void frmDepthmapCreator::Event_Open()
 
 void frmDepthmapCreator::closeEvent(QCloseEvent *event)
 {
-    // The window manager's close hands the drawing back as "Use Depthmap" does: the caller always reads
-    // Module1::gPicture.
+    // The window manager's close hands the drawing back as "Use Depthmap" does.
     if (!myClosed) {
         myClosed = true;
         Event_Close();
         SingleWindow<class frmDepthmapCreator>::forget(this);
-        if (myLoop)
-            myLoop->quit();
     }
     event->accept();
 }
@@ -90,86 +93,66 @@ void frmDepthmapCreator::closeEvent(QCloseEvent *event)
 void frmDepthmapCreator::Event_Close()
 {
     myMouse.reset();
-    CheckBox1->setChecked(false);
+    overlayBox->setChecked(false);
     RenderDrawing();
-    Module1::gPicture = HandBackPicture(pImage, CheckBox2->isChecked(), AmbientColor());
+    emit handedBack(HandBackPicture(pImage, padBox->isChecked(), AmbientColor()));
 }
 
 // ---- Rendering ----
 
-namespace {
-
-QRgb SwatchColor(const QFrame *swatch)
-{
-    return swatch->palette().color(QPalette::Window).rgb();
-}
-
-void SetSwatchGrey(QFrame *swatch, int v)
-{
-    QPalette palette = swatch->palette();
-    // The swatch shows its grey whether or not it is enabled.
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, QColor(v, v, v));
-        palette.setColor(group, QPalette::WindowText, QColor(0, 0, 0));
-    }
-    swatch->setPalette(palette);
-}
-
-} // namespace
-
 QRgb frmDepthmapCreator::AmbientColor() const
 {
-    return SwatchColor(Rectangle2);
+    return SwatchColor(ambientSwatch);
 }
 
 QRgb frmDepthmapCreator::ToolColor() const
 {
-    return SwatchColor(Rectangle1);
+    return SwatchColor(toolSwatch);
 }
 
 void frmDepthmapCreator::RenderDrawing()
 {
     if (!myOpened)
         return;
-    myDrawing.SetUseBackground(PopupMenu1->currentIndex() != 0);
+    myDrawing.SetUseBackground(backgroundMenu->currentIndex() != 0);
     myDrawing.SetAmbient(AmbientColor());
-    pImage = myDrawing.Render(myMouse ? &*myMouse : nullptr, ToolColor(), CheckBox1->isChecked());
-    Canvas1->update();
+    pImage = myDrawing.Render(myMouse ? &*myMouse : nullptr, ToolColor(), overlayBox->isChecked());
+    drawingCanvas->update();
 }
 
 int frmDepthmapCreator::GetToolType() const
 {
-    return ToolTypeOf(btnSquare->isChecked(), btnCircle->isChecked(), btnTriangle->isChecked(), btnText->isChecked(),
-                      btnPointer->isChecked());
+    return ToolTypeOf(squareButton->isChecked(), circleButton->isChecked(), triangleButton->isChecked(),
+                      textButton->isChecked(), pointerButton->isChecked());
 }
 
 // ---- Background and greys ----
 
-void frmDepthmapCreator::PopupMenu1_Change()
+void frmDepthmapCreator::OnBackgroundChanged()
 {
-    const bool solid = PopupMenu1->currentIndex() == 0;
-    StaticText4->setEnabled(solid);
-    Rectangle2->setEnabled(solid);
-    Slider3->setEnabled(solid);
+    const bool solid = backgroundMenu->currentIndex() == 0;
+    ambientCaption->setEnabled(solid);
+    ambientSwatch->setEnabled(solid);
+    ambientSlider->setEnabled(solid);
     RenderDrawing();
 }
 
-void frmDepthmapCreator::Slider3_ValueChanged()
+void frmDepthmapCreator::OnAmbientChanged()
 {
-    SetSwatchGrey(Rectangle2, Slider3->value());
+    SetSwatchGrey(ambientSwatch, ambientSlider->value());
     RenderDrawing();
 }
 
-void frmDepthmapCreator::SliderSize_ValueChanged()
+void frmDepthmapCreator::OnToolSizeChanged()
 {
     if (myMouse)
-        myMouse->ToolSize = SliderSize->value();
+        myMouse->ToolSize = toolSizeSlider->value();
     RenderDrawing();
 }
 
-void frmDepthmapCreator::SliderToolColor_ValueChanged()
+void frmDepthmapCreator::OnToolColorChanged()
 {
-    SetSwatchGrey(Rectangle1, SliderToolColor->value());
+    SetSwatchGrey(toolSwatch, toolColorSlider->value());
     RenderDrawing();
 }
 
@@ -177,7 +160,7 @@ void frmDepthmapCreator::SliderToolColor_ValueChanged()
 
 void frmDepthmapCreator::ReleaseOtherTools(const QPushButton *keep)
 {
-    for (QPushButton *button : {btnPointer, btnSquare, btnCircle, btnTriangle, btnText})
+    for (QPushButton *button : {pointerButton, squareButton, circleButton, triangleButton, textButton})
         if (button != keep)
             button->setChecked(false);
 }
@@ -191,74 +174,71 @@ void frmDepthmapCreator::ToolButtonClicked(const QPushButton *clicked)
     RenderDrawing();
 }
 
-void frmDepthmapCreator::btnPointer_Action()
+void frmDepthmapCreator::OnPointerClicked()
 {
-    ReleaseOtherTools(btnPointer);
+    ReleaseOtherTools(pointerButton);
     if (myMouse)
         myMouse->ToolType = 0;
     RenderDrawing();
 }
 
-void frmDepthmapCreator::btnSquare_Action()
+void frmDepthmapCreator::OnSquareClicked()
 {
-    ToolButtonClicked(btnSquare);
+    ToolButtonClicked(squareButton);
 }
 
-void frmDepthmapCreator::btnCircle_Action()
+void frmDepthmapCreator::OnCircleClicked()
 {
-    ToolButtonClicked(btnCircle);
+    ToolButtonClicked(circleButton);
 }
 
-void frmDepthmapCreator::btnTriangle_Action()
+void frmDepthmapCreator::OnTriangleClicked()
 {
-    ToolButtonClicked(btnTriangle);
+    ToolButtonClicked(triangleButton);
 }
 
-void frmDepthmapCreator::btnText_Action()
+void frmDepthmapCreator::OnTextClicked()
 {
     if (myMouse)
         myMouse->Caption.clear();
     RenderDrawing();
-    {
-        frmTextTool dialog(this);
-        Ui().showModal(dialog);
-    }
-    if (Module1::gString.isEmpty()) {
+    const std::optional<QString> caption = AskTextToolCaption(this);
+    if (!caption) {
         // No caption, no text tool: the pointer. The preview keeps its kind until the mouse next moves.
-        ReleaseOtherTools(btnPointer);
-        btnPointer->setChecked(true);
+        ReleaseOtherTools(pointerButton);
+        pointerButton->setChecked(true);
         return;
     }
-    ReleaseOtherTools(btnText);
+    ReleaseOtherTools(textButton);
     if (myMouse) {
-        myMouse->Caption = Module1::gString;
+        myMouse->Caption = *caption;
         myMouse->ToolType = GetToolType();
     }
     RenderDrawing();
-    btnText->setChecked(true);
+    textButton->setChecked(true);
 }
 
 // ---- The canvas ----
 
-void frmDepthmapCreator::Canvas1_Paint(QPainter &g)
+void frmDepthmapCreator::OnDrawingCanvasPaint(QPainter &g)
 {
     if (!pImage.isNull())
         g.drawImage(0, 0, pImage);
 }
 
-void frmDepthmapCreator::Canvas1_MouseMove(int x, int y)
+void frmDepthmapCreator::OnDrawingCanvasMouseMove(int x, int y)
 {
     if (!myMouse)
         return;
     myMouse->X = x;
     myMouse->Y = y;
     myMouse->ToolType = GetToolType();
-    myMouse->ToolSize = SliderSize->value();
+    myMouse->ToolSize = toolSizeSlider->value();
     myMouse->ToolColor = ToolColor();
     RenderDrawing();
 }
 
-void frmDepthmapCreator::Canvas1_MouseDown(int, int)
+void frmDepthmapCreator::OnDrawingCanvasMouseDown(int, int)
 {
     // The stamp goes where the preview is, at the last move, not where the press is.
     if (!myMouse || myMouse->ToolType <= 0)
@@ -266,25 +246,25 @@ void frmDepthmapCreator::Canvas1_MouseDown(int, int)
     myDrawing.Stamp(*myMouse);
     if (myMouse->ToolType == 4) {
         // One caption per choice of the tool: the next move ends it.
-        btnPointer->setChecked(true);
-        btnText->setChecked(false);
+        pointerButton->setChecked(true);
+        textButton->setChecked(false);
     }
     RenderDrawing();
 }
 
 // ---- Check boxes and the way out ----
 
-void frmDepthmapCreator::CheckBox1_Action()
+void frmDepthmapCreator::OnOverlayToggled()
 {
     RenderDrawing();
 }
 
-void frmDepthmapCreator::CheckBox2_Action()
+void frmDepthmapCreator::OnPadToggled()
 {
     RenderDrawing();
 }
 
-void frmDepthmapCreator::PushButton1_Action()
+void frmDepthmapCreator::OnUseDepthmapClicked()
 {
     close();
 }

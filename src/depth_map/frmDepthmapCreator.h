@@ -3,14 +3,12 @@
 #include "DepthmapDrawing.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <optional>
 
 class CreatorCanvas;
 class QCheckBox;
 class QComboBox;
-class QEventLoop;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -21,19 +19,19 @@ class QSlider;
 /// @brief The "Depthmap Creator": a fixed-size modal editor in which the user stamps grey squares,
 ///        circles, triangles and captions on a 640 x 480 drawing, over an ambient grey or another
 ///        depth map, and hands the drawing back.
-/// @note The caller hands in through Module1::gPicture the depth map to edit (nil for a new drawing) and
-///       through Module1::gPicture2 a picture to trace over (or nil), runs ShowModal, and then reads the
-///       result from Module1::gPicture: 640 x 480, or 784 x 480 with "Pad Depthmap". There is no
-///       cancel: however the window closes, the result is written.
+/// @note There is no cancel: however the window closes, it hands its drawing back, 640 x 480, or
+///       784 x 480 with "Pad Depthmap".
 class frmDepthmapCreator : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    frmDepthmapCreator();
+    /// A creator editing `edit` (nil: a new drawing), with `overlay` to trace over (nil: none).
+    frmDepthmapCreator(const Picture &edit, const Picture &overlay);
 
-    /// Shows the window, application-modal, and returns once it has closed (the window is gone then).
-    void ShowModal();
+    /// Shows the window, application-modal, and returns once it has closed (the window is gone then)
+    /// with the drawing it handed back; nothing when the window went without closing.
+    std::optional<Picture> ShowModal();
 
     // The drawing state.
     Picture pImage;                   ///< what the canvas shows: the drawing with the preview and the overlay
@@ -41,44 +39,44 @@ public:
     std::optional<cDMObject> myMouse; ///< the preview that the next click stamps; none before opening and after closing
 
     // Controls, by their place in the window.
-    QGroupBox *GroupBox1 = nullptr;
-    QComboBox *PopupMenu1 = nullptr; ///< "Solid Color", "Other Depthmap"
-    QLabel *StaticText4 = nullptr;
-    QFrame *Rectangle2 = nullptr; ///< the ambient grey
-    QSlider *Slider3 = nullptr;   ///< ambient grey 0 to 255
-    QPushButton *btnPointer = nullptr;
-    QPushButton *btnSquare = nullptr;
-    QPushButton *btnCircle = nullptr;
-    QPushButton *btnTriangle = nullptr;
-    QPushButton *btnText = nullptr;
-    QLabel *StaticText1 = nullptr;
-    QSlider *SliderSize = nullptr; ///< tool size 10 to 480
-    QLabel *StaticText2 = nullptr;
-    QFrame *Rectangle1 = nullptr;       ///< the tool grey
-    QSlider *SliderToolColor = nullptr; ///< tool grey 0 to 255
-    QPushButton *PushButton1 = nullptr; ///< "Use Depthmap"
-    QLabel *StaticText3 = nullptr;
-    CreatorCanvas *Canvas1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr; ///< "Overlay Image"
-    QCheckBox *CheckBox2 = nullptr; ///< "Pad Depthmap"
-    QFrame *Separator1 = nullptr;
+    QGroupBox *backgroundBox = nullptr;
+    QComboBox *backgroundMenu = nullptr; ///< "Solid Color", "Other Depthmap"
+    QLabel *ambientCaption = nullptr;
+    QFrame *ambientSwatch = nullptr;
+    QSlider *ambientSlider = nullptr; ///< 0 to 255
+    QPushButton *pointerButton = nullptr;
+    QPushButton *squareButton = nullptr;
+    QPushButton *circleButton = nullptr;
+    QPushButton *triangleButton = nullptr;
+    QPushButton *textButton = nullptr;
+    QLabel *toolSizeCaption = nullptr;
+    QSlider *toolSizeSlider = nullptr; ///< 10 to 480
+    QLabel *toolColorCaption = nullptr;
+    QFrame *toolSwatch = nullptr;
+    QSlider *toolColorSlider = nullptr; ///< 0 to 255
+    QPushButton *useDepthmapButton = nullptr;
+    QLabel *closerHint = nullptr; ///< "White Objects Appear Closer"
+    CreatorCanvas *drawingCanvas = nullptr;
+    QCheckBox *overlayBox = nullptr; ///< "Overlay Image"
+    QCheckBox *padBox = nullptr;     ///< "Pad Depthmap"
+    QFrame *toolsSeparator = nullptr;
 
     // Control handlers.
-    void PopupMenu1_Change();
-    void Slider3_ValueChanged();
-    void btnPointer_Action();
-    void btnSquare_Action();
-    void btnCircle_Action();
-    void btnTriangle_Action();
-    void btnText_Action();
-    void SliderSize_ValueChanged();
-    void SliderToolColor_ValueChanged();
-    void PushButton1_Action();
-    void Canvas1_Paint(QPainter &g);
-    void Canvas1_MouseMove(int x, int y);
-    void Canvas1_MouseDown(int x, int y);
-    void CheckBox1_Action();
-    void CheckBox2_Action();
+    void OnBackgroundChanged();
+    void OnAmbientChanged();
+    void OnPointerClicked();
+    void OnSquareClicked();
+    void OnCircleClicked();
+    void OnTriangleClicked();
+    void OnTextClicked();
+    void OnToolSizeChanged();
+    void OnToolColorChanged();
+    void OnUseDepthmapClicked();
+    void OnDrawingCanvasPaint(QPainter &g);
+    void OnDrawingCanvasMouseMove(int x, int y);
+    void OnDrawingCanvasMouseDown(int x, int y);
+    void OnOverlayToggled();
+    void OnPadToggled();
 
     // Window events.
     void Event_EnableMenuItems();
@@ -100,12 +98,20 @@ public:
     /// The grey of the tool swatch: the preview's colour and, at the next move, the stamp's.
     QRgb ToolColor() const;
 
+signals:
+    /// The drawing, as the window closes.
+    void handedBack(const Picture &depthmap);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void CreateControls();
-    void Event_Open();
+    void CreateBackgroundBox(QWidget *content);
+    void CreateToolControls(QWidget *content);
+    void CreateDrawingControls(QWidget *content);
+    void ConnectControls();
+    void Event_Open(const Picture &edit, const Picture &overlay);
     void Event_Close();
     /// Puts every tool button but `keep` up; `keep` stays as it is.
     void ReleaseOtherTools(const QPushButton *keep);
@@ -114,11 +120,10 @@ private:
 
     bool myOpened = false;
     bool myClosed = false;
-    QPointer<QEventLoop> myLoop;
 };
 
-/// The open creator, or a new one (not yet shown: ShowModal shows it).
-class frmDepthmapCreator *frmDepthmapCreator();
+/// The open creator, or a new one on `edit` and `overlay` (not yet shown: ShowModal shows it).
+class frmDepthmapCreator *frmDepthmapCreator(const Picture &edit, const Picture &overlay);
 
 /// The open creator, or nullptr: never builds one.
 class frmDepthmapCreator *frmDepthmapCreatorIfOpen();

@@ -29,7 +29,7 @@ bool frmDepthmapCreator::_mnuOpenDepthmap_Action()
         const DecodedPicture opened = OpenPictureFile(this, file);
         if (!opened.picture.isNull()) {
             myDrawing.DrawOverBackground(opened.picture);
-            PopupMenu1->setCurrentIndex(1);
+            backgroundMenu->setCurrentIndex(1);
         } else if (opened.failure != OpenFailure::Declined) {
             Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
         }

@@ -1,6 +1,7 @@
 #include "frmDepthmapCreator.h"
 
 #include "CreatorCanvas.h"
+#include "GreySwatch.h"
 
 #include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
@@ -16,30 +17,6 @@
 
 namespace {
 
-// The group box's children are laid out in window coordinates; this is its corner.
-constexpr QPoint kBox(18, 7);
-
-QRect InBox(int left, int top, int width, int height)
-{
-    return QRect(QPoint(left, top) - kBox, QSize(width, height));
-}
-
-QFrame *MakeSwatch(QWidget *parent, const QRect &place, int grey)
-{
-    auto *swatch = new QFrame(parent);
-    swatch->setGeometry(place);
-    swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
-    swatch->setLineWidth(1);
-    swatch->setAutoFillBackground(true);
-    QPalette palette = swatch->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, QColor(grey, grey, grey));
-        palette.setColor(group, QPalette::WindowText, QColor(0, 0, 0));
-    }
-    swatch->setPalette(palette);
-    return swatch;
-}
-
 /// A tool button: a toggle that takes no focus. Its handler runs after the click has flipped it.
 QPushButton *MakeTool(QWidget *parent, const QString &caption, int top, bool down)
 {
@@ -53,6 +30,7 @@ QPushButton *MakeTool(QWidget *parent, const QString &caption, int top, bool dow
 
 } // namespace
 
+using LayoutControls::InsideBox;
 using LayoutControls::MakeCheckBox;
 using LayoutControls::MakeLabel;
 using LayoutControls::MakeSlider;
@@ -70,57 +48,76 @@ void frmDepthmapCreator::CreateControls()
     setFixedSize(size.width(), size.height() + menuBar()->sizeHint().height());
     content->setFont(LayoutFont(content->font(), 12));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Background"), content);
-    GroupBox1->setGeometry(QRect(kBox, QSize(186, 140)));
-    PopupMenu1 = new QComboBox(GroupBox1);
-    PopupMenu1->setGeometry(InBox(31, 35, 158, 20));
-    PopupMenu1->addItems({QStringLiteral("Solid Color"), QStringLiteral("Other Depthmap")});
-    PopupMenu1->setCurrentIndex(0);
-    StaticText4 = MakeLabel(GroupBox1, QStringLiteral("Ambient Color:"), InBox(31, 67, 100, 20), Qt::AlignLeft);
-    Rectangle2 = MakeSwatch(GroupBox1, InBox(31, 92, 158, 14), 0);
-    Slider3 = MakeSlider(GroupBox1, Qt::Horizontal, InBox(31, 113, 158, 25), 0, 255, 0, 10);
+    // Made in this order, which is also the order of the focus.
+    CreateBackgroundBox(content);
+    CreateToolControls(content);
+    CreateDrawingControls(content);
+    ConnectControls();
+}
 
-    btnPointer = MakeTool(content, QStringLiteral("Pointer"), 157, false);
-    btnSquare = MakeTool(content, QStringLiteral("Square Tool"), 191, true);
-    btnCircle = MakeTool(content, QStringLiteral("Circle Tool"), 225, false);
-    btnTriangle = MakeTool(content, QStringLiteral("Triangle Tool"), 261, false);
-    btnText = MakeTool(content, QStringLiteral("Text Tool"), 295, false);
+void frmDepthmapCreator::CreateBackgroundBox(QWidget *content)
+{
+    backgroundBox = LayoutControls::MakeGroupBox(content, QStringLiteral("Background"), QRect(18, 7, 186, 140));
+    backgroundMenu = new QComboBox(backgroundBox);
+    backgroundMenu->setGeometry(InsideBox(backgroundBox, QRect(31, 35, 158, 20)));
+    backgroundMenu->addItems({QStringLiteral("Solid Color"), QStringLiteral("Other Depthmap")});
+    backgroundMenu->setCurrentIndex(0);
+    ambientCaption = MakeLabel(backgroundBox, QStringLiteral("Ambient Color:"),
+                               InsideBox(backgroundBox, QRect(31, 67, 100, 20)), Qt::AlignLeft);
+    ambientSwatch = MakeGreySwatch(backgroundBox, InsideBox(backgroundBox, QRect(31, 92, 158, 14)), 0);
+    ambientSlider =
+        MakeSlider(backgroundBox, Qt::Horizontal, InsideBox(backgroundBox, QRect(31, 113, 158, 25)), 0, 255, 0, 10);
+}
 
-    StaticText1 = MakeLabel(content, QStringLiteral("Tool Size:"), QRect(18, 332, 61, 20), Qt::AlignLeft);
-    SliderSize = MakeSlider(content, Qt::Horizontal, QRect(99, 333, 104, 23), 10, 480, 100, 20);
-    StaticText2 = MakeLabel(content, QStringLiteral("Tool Color:"), QRect(18, 364, 69, 20), Qt::AlignLeft);
-    Rectangle1 = MakeSwatch(content, QRect(99, 368, 104, 14), 127);
-    SliderToolColor = MakeSlider(content, Qt::Horizontal, QRect(18, 388, 185, 25), 0, 255, 127, 10);
+void frmDepthmapCreator::CreateToolControls(QWidget *content)
+{
+    pointerButton = MakeTool(content, QStringLiteral("Pointer"), 157, false);
+    squareButton = MakeTool(content, QStringLiteral("Square Tool"), 191, true);
+    circleButton = MakeTool(content, QStringLiteral("Circle Tool"), 225, false);
+    triangleButton = MakeTool(content, QStringLiteral("Triangle Tool"), 261, false);
+    textButton = MakeTool(content, QStringLiteral("Text Tool"), 295, false);
 
-    PushButton1 = new QPushButton(QStringLiteral("Use Depthmap"), content);
-    PushButton1->setGeometry(737, 506, 118, 20);
-    PushButton1->setFont(font());
-    PushButton1->setAutoDefault(false);
-    StaticText3 =
+    toolSizeCaption = MakeLabel(content, QStringLiteral("Tool Size:"), QRect(18, 332, 61, 20), Qt::AlignLeft);
+    toolSizeSlider = MakeSlider(content, Qt::Horizontal, QRect(99, 333, 104, 23), 10, 480, 100, 20);
+    toolColorCaption = MakeLabel(content, QStringLiteral("Tool Color:"), QRect(18, 364, 69, 20), Qt::AlignLeft);
+    toolSwatch = MakeGreySwatch(content, QRect(99, 368, 104, 14), 127);
+    toolColorSlider = MakeSlider(content, Qt::Horizontal, QRect(18, 388, 185, 25), 0, 255, 127, 10);
+}
+
+void frmDepthmapCreator::CreateDrawingControls(QWidget *content)
+{
+    useDepthmapButton = new QPushButton(QStringLiteral("Use Depthmap"), content);
+    useDepthmapButton->setGeometry(737, 506, 118, 20);
+    useDepthmapButton->setFont(font());
+    useDepthmapButton->setAutoDefault(false);
+    closerHint =
         MakeLabel(content, QStringLiteral("White Objects Appear Closer"), QRect(18, 473, 185, 20), Qt::AlignHCenter);
 
-    Canvas1 = new CreatorCanvas(content);
-    Canvas1->setGeometry(223, 14, 640, 480);
+    drawingCanvas = new CreatorCanvas(content);
+    drawingCanvas->setGeometry(223, 14, 640, 480);
 
-    CheckBox1 = MakeCheckBox(content, QStringLiteral("Overlay Image"), QRect(18, 433, 185, 20), false);
-    CheckBox2 = MakeCheckBox(content, QStringLiteral("Pad Depthmap"), QRect(223, 506, 185, 20), true);
-    Separator1 = new QFrame(content);
-    Separator1->setGeometry(18, 417, 185, 4);
-    Separator1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    overlayBox = MakeCheckBox(content, QStringLiteral("Overlay Image"), QRect(18, 433, 185, 20), false);
+    padBox = MakeCheckBox(content, QStringLiteral("Pad Depthmap"), QRect(223, 506, 185, 20), true);
+    toolsSeparator = new QFrame(content);
+    toolsSeparator->setGeometry(18, 417, 185, 4);
+    toolsSeparator->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+}
 
-    connect(PopupMenu1, &QComboBox::currentIndexChanged, this, [this] { PopupMenu1_Change(); });
-    connect(Slider3, &QSlider::valueChanged, this, [this] { Slider3_ValueChanged(); });
-    connect(btnPointer, &QPushButton::clicked, this, [this] { btnPointer_Action(); });
-    connect(btnSquare, &QPushButton::clicked, this, [this] { btnSquare_Action(); });
-    connect(btnCircle, &QPushButton::clicked, this, [this] { btnCircle_Action(); });
-    connect(btnTriangle, &QPushButton::clicked, this, [this] { btnTriangle_Action(); });
-    connect(btnText, &QPushButton::clicked, this, [this] { btnText_Action(); });
-    connect(SliderSize, &QSlider::valueChanged, this, [this] { SliderSize_ValueChanged(); });
-    connect(SliderToolColor, &QSlider::valueChanged, this, [this] { SliderToolColor_ValueChanged(); });
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2_Action(); });
-    Canvas1->Paint = [this](QPainter &g) { Canvas1_Paint(g); };
-    Canvas1->MouseMove = [this](int x, int y) { Canvas1_MouseMove(x, y); };
-    Canvas1->MouseDown = [this](int x, int y) { Canvas1_MouseDown(x, y); };
+void frmDepthmapCreator::ConnectControls()
+{
+    connect(backgroundMenu, &QComboBox::currentIndexChanged, this, [this] { OnBackgroundChanged(); });
+    connect(ambientSlider, &QSlider::valueChanged, this, [this] { OnAmbientChanged(); });
+    connect(pointerButton, &QPushButton::clicked, this, [this] { OnPointerClicked(); });
+    connect(squareButton, &QPushButton::clicked, this, [this] { OnSquareClicked(); });
+    connect(circleButton, &QPushButton::clicked, this, [this] { OnCircleClicked(); });
+    connect(triangleButton, &QPushButton::clicked, this, [this] { OnTriangleClicked(); });
+    connect(textButton, &QPushButton::clicked, this, [this] { OnTextClicked(); });
+    connect(toolSizeSlider, &QSlider::valueChanged, this, [this] { OnToolSizeChanged(); });
+    connect(toolColorSlider, &QSlider::valueChanged, this, [this] { OnToolColorChanged(); });
+    connect(useDepthmapButton, &QPushButton::clicked, this, [this] { OnUseDepthmapClicked(); });
+    connect(overlayBox, &QCheckBox::toggled, this, [this] { OnOverlayToggled(); });
+    connect(padBox, &QCheckBox::toggled, this, [this] { OnPadToggled(); });
+    drawingCanvas->Paint = [this](QPainter &g) { OnDrawingCanvasPaint(g); };
+    drawingCanvas->MouseMove = [this](int x, int y) { OnDrawingCanvasMouseMove(x, y); };
+    drawingCanvas->MouseDown = [this](int x, int y) { OnDrawingCanvasMouseDown(x, y); };
 }

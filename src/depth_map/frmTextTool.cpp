@@ -1,8 +1,10 @@
 #include "frmTextTool.h"
 
 #include "app/FixedDialog.h"
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
+#include "app/UiServices.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,39 +14,36 @@ frmTextTool::frmTextTool(QWidget *parent) : QDialog(parent)
 {
     SetUpFixedDialog(*this, QStringLiteral("Text Tool Caption"), QSize(356, 90));
     CreateControls();
-    EditField1->setFocus();
+    captionField->setFocus();
 }
 
 void frmTextTool::CreateControls()
 {
-    StaticText1 = new QLabel(QStringLiteral("Caption"), this);
-    StaticText1->setGeometry(21, 14, 58, 20);
-    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    StaticText1->setFont(LayoutFont(StaticText1->font(), 12));
+    captionLabel = LayoutControls::MakeLabel(this, QStringLiteral("Caption"), QRect(21, 14, 58, 20), Qt::AlignLeft, 12);
 
-    EditField1 = new QLineEdit(this);
-    EditField1->setGeometry(83, 14, 253, 22);
-    EditField1->setFont(LayoutFont(EditField1->font(), 12));
+    captionField = new QLineEdit(this);
+    captionField->setGeometry(83, 14, 253, 22);
+    captionField->setFont(LayoutFont(captionField->font(), 12));
 
-    PushButton1 =
-        AddDefaultButton(*this, QStringLiteral("&Set"), QRect(256, 52, 80, 22), [this] { PushButton1_Action(); });
-    PushButton2 = AddCancelButton(*this, QRect(20, 52, 80, 22), [this] { reject(); });
-    PushButton2->setText(QStringLiteral("&Cancel"));
+    setButton = AddDefaultButton(*this, QStringLiteral("&Set"), QRect(256, 52, 80, 22), [this] { OnSetClicked(); });
+    cancelButton = AddCancelButton(*this, QRect(20, 52, 80, 22), [this] { reject(); });
+    cancelButton->setText(QStringLiteral("&Cancel"));
 }
 
-void frmTextTool::PushButton1_Action()
+void frmTextTool::OnSetClicked()
 {
-    const QString caption = EditField1->text().trimmed();
+    const QString caption = captionField->text().trimmed();
     if (caption.isEmpty()) {
         Module1::ShowMessageBox(QStringLiteral("Please enter a caption for the text tool."), 0);
         return;
     }
-    Module1::gString = caption;
+    myChosen = caption;
     accept();
 }
 
-void frmTextTool::reject()
+std::optional<QString> AskTextToolCaption(QWidget *parent)
 {
-    Module1::gString.clear();
-    QDialog::reject();
+    frmTextTool dialog(parent);
+    Ui().showModal(dialog);
+    return dialog.chosenCaption();
 }

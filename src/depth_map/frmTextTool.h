@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -9,16 +12,9 @@ class QPushButton;
 /// @brief The modal "Text Tool Caption" dialog that asks the depth-map creator's text tool for its
 ///        caption.
 ///
-/// "&Set" (Return) hands the trimmed caption back in Module1::gString; a caption that is empty after
-/// trimming gives "Please enter a caption for the text tool." and the dialog stays open. "&Cancel",
-/// Escape and a close by the window manager all hand back the empty string, so the caller never finds
-/// a stale caption there.
-///
-/// @code
-///   frmTextTool dialog(this);
-///   Ui().showModal(dialog);
-///   if (!Module1::gString.isEmpty()) ...
-/// @endcode
+/// "&Set" (Return) gives the trimmed caption; a caption that is empty after trimming gives "Please enter
+/// a caption for the text tool." and the dialog stays open. "&Cancel", Escape and a close by the window
+/// manager give nothing.
 class frmTextTool : public QDialog
 {
     Q_OBJECT
@@ -26,15 +22,24 @@ class frmTextTool : public QDialog
 public:
     explicit frmTextTool(QWidget *parent = nullptr);
 
-    QLabel *StaticText1 = nullptr;
-    QLineEdit *EditField1 = nullptr;
-    QPushButton *PushButton1 = nullptr; ///< "&Set", the default button
-    QPushButton *PushButton2 = nullptr; ///< "&Cancel"
+    QLabel *captionLabel = nullptr;
+    QLineEdit *captionField = nullptr;
+    QPushButton *setButton = nullptr; ///< the default button
+    QPushButton *cancelButton = nullptr;
 
-    /// "&Cancel": the empty caption.
-    void reject() override;
+    /// The caption "&Set" took; nothing until then.
+    std::optional<QString> chosenCaption() const { return myChosen; }
 
 private:
     void CreateControls();
-    void PushButton1_Action();
+    void OnSetClicked();
+
+    std::optional<QString> myChosen;
 };
+
+/// Shows the dialog and gives the caption set, or nothing when the user cancelled.
+/// @code
+///   if (const std::optional<QString> caption = AskTextToolCaption(this))
+///       preview.Caption = *caption;
+/// @endcode
+std::optional<QString> AskTextToolCaption(QWidget *parent);

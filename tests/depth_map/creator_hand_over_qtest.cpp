@@ -5,7 +5,6 @@
 #include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
-#include "app/Module1.h"
 #include "app/WorkWindow.h"
 #include "depth_map/DepthmapCanvas.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
@@ -31,8 +30,7 @@ struct CreatorOpening
     bool editing = false; ///< "Other Depthmap" chosen
     bool overlay = false; ///< "Overlay Image" available
     Picture shown;
-    Picture handedIn;
-    Picture overlayHandedIn;
+    Picture background; ///< the other depth map, as the creator took it in
 };
 
 /// The depth-map window handing its pictures to the creator and taking the drawing back.
@@ -54,14 +52,13 @@ private:
                 return;
             seen.opened = true;
             seen.modal = creator->isVisible() && creator->windowModality() == Qt::ApplicationModal;
-            seen.editing = creator->PopupMenu1->currentIndex() == 1;
-            seen.overlay = creator->CheckBox1->isEnabled();
+            seen.editing = creator->backgroundMenu->currentIndex() == 1;
+            seen.overlay = creator->overlayBox->isEnabled();
             seen.shown = creator->pImage;
-            seen.handedIn = Module1::gPicture;
-            seen.overlayHandedIn = Module1::gPicture2;
+            seen.background = creator->myDrawing.Background();
             if (user)
                 user(creator);
-            creator->PushButton1->click();
+            creator->useDepthmapButton->click();
         });
     }
 
@@ -94,12 +91,12 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         CreatorOpening seen;
-        WhenTheCreatorOpens(seen, [](class frmDepthmapCreator *creator) { creator->Slider3->setValue(90); });
+        WhenTheCreatorOpens(seen, [](class frmDepthmapCreator *creator) { creator->ambientSlider->setValue(90); });
         w->Event_EnableMenuItems();
         MenuBarBuilder::Item(w->menuBar(), QStringLiteral("mnuCreateDepthmap"))->trigger();
         QVERIFY(seen.opened && seen.modal);
-        QVERIFY(seen.handedIn.isNull() && seen.overlayHandedIn.isNull());
         QVERIFY(!seen.editing && !seen.overlay);
+        QVERIFY(SamePixels(seen.background, SolidPicture(640, 480, qRgb(0, 0, 0))));
         QCOMPARE(w->pDepth.size(), QSize(784, 480));
         QCOMPARE(PixelAt(w->pDepth, 400, 200), qRgb(90, 90, 90));
         QVERIFY(!frmDepthmapCreatorIfOpen());
@@ -116,11 +113,18 @@ private slots:
         const QString name = w->OriginalFilename;
         const int depth = w->Slider1->value();
         CreatorOpening seen;
-        WhenTheCreatorOpens(seen, [](class frmDepthmapCreator *creator) { creator->CheckBox1->click(); });
+        Picture overlaid;
+        WhenTheCreatorOpens(seen, [&overlaid](class frmDepthmapCreator *creator) {
+            creator->overlayBox->click();
+            overlaid = creator->pImage;
+        });
         ChooseFromDepthArea(ui, w, QStringLiteral("Create Depthmap"));
         QVERIFY(seen.opened && seen.overlay && !seen.editing);
-        QVERIFY(seen.handedIn.isNull());
-        QVERIFY(SamePixels(seen.overlayHandedIn, scene));
+        QVERIFY(SamePixels(seen.background, SolidPicture(640, 480, qRgb(0, 0, 0))));
+        // The picture reached the creator whole: the overlay is it, stretched, blended over the black.
+        Picture expected = SolidPicture(640, 480, qRgb(0, 0, 0));
+        BlendOverlay(expected, StretchedPicture(scene, QSize(640, 480)));
+        QVERIFY(SamePixels(overlaid, expected));
         // The window's own pictures, name and options stay as they were; no conversion ran.
         QVERIFY(SamePixels(w->pSource, source));
         QCOMPARE(w->OriginalFilename, name);
@@ -144,7 +148,7 @@ private slots:
         WhenTheCreatorOpens(seen);
         ChooseFromDepthArea(ui, w, QStringLiteral("Edit Depthmap"));
         QVERIFY(seen.opened && seen.editing && !seen.overlay);
-        QVERIFY(SamePixels(seen.handedIn, map));
+        QVERIFY(SamePixels(seen.background, StretchedPicture(map, QSize(640, 480))));
         QCOMPARE(w->pDepth.size(), QSize(640, 480));
         QVERIFY(SamePixels(w->pDepth, StretchedPicture(map, QSize(640, 480))));
     }
@@ -154,9 +158,9 @@ private slots:
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         CreatorOpening seen;
         WhenTheCreatorOpens(seen, [](class frmDepthmapCreator *creator) {
-            creator->SliderToolColor->setValue(255);
-            creator->Canvas1_MouseMove(100, 100);
-            creator->Canvas1_MouseDown(100, 100);
+            creator->toolColorSlider->setValue(255);
+            creator->OnDrawingCanvasMouseMove(100, 100);
+            creator->OnDrawingCanvasMouseDown(100, 100);
         });
         ChooseFromDepthArea(ui, w, QStringLiteral("Create Depthmap"));
         QCOMPARE(PixelAt(w->pDepth, 72 + 150, 150), qRgb(255, 255, 255));

@@ -7,7 +7,6 @@
 #include "support/WindowTestSupport.h"
 
 #include "app/MenuBarBuilder.h"
-#include "app/Module1.h"
 #include "depth_map/CreatorCanvas.h"
 #include "depth_map/frmDepthmapCreator.h"
 #include "depth_map/frmTextTool.h"
@@ -26,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -50,41 +52,50 @@ class DepthmapCreatorTest : public ScriptedUiTest
 private:
     TestFolder myDir;
 
-    /// A creator opened on what the hand-over globals hold, shown but not modal.
+    /// A creator opened on `edit` and `overlay`, shown but not modal.
     static class frmDepthmapCreator *Open(const Picture &edit = {}, const Picture &overlay = {})
     {
-        Module1::gPicture = edit;
-        Module1::gPicture2 = overlay;
-        class frmDepthmapCreator *w = frmDepthmapCreator();
+        class frmDepthmapCreator *w = frmDepthmapCreator(edit, overlay);
         w->show();
         return w;
+    }
+
+    /// The drawing `w` hands back while `leave` runs, once the events that follow have run too.
+    static std::optional<Picture> HandedBackBy(class frmDepthmapCreator *w, const std::function<void()> &leave)
+    {
+        std::optional<Picture> drawing;
+        QObject listener;
+        QObject::connect(w, &frmDepthmapCreator::handedBack, &listener,
+                         [&drawing](const Picture &depthmap) { drawing = depthmap; });
+        leave();
+        Settle();
+        return drawing;
     }
 
     /// A move over the canvas, with `buttons` held.
     static void Move(class frmDepthmapCreator *w, int x, int y, Qt::MouseButtons buttons = Qt::NoButton)
     {
         const QPointF at(x, y);
-        QMouseEvent move(QEvent::MouseMove, at, w->Canvas1->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->Canvas1, &move);
+        QMouseEvent move(QEvent::MouseMove, at, w->drawingCanvas->mapToGlobal(at), Qt::NoButton, buttons,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(w->drawingCanvas, &move);
     }
 
     /// A click on the canvas at (x, y), without moving there first.
     static void Click(class frmDepthmapCreator *w, int x = 5, int y = 5)
     {
         const QPointF at(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->Canvas1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(w->Canvas1, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->Canvas1->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(w->Canvas1, &release);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->drawingCanvas->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->drawingCanvas, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->drawingCanvas->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->drawingCanvas, &release);
     }
 
     static Picture UseDepthmap(class frmDepthmapCreator *w)
     {
-        w->PushButton1->click();
-        Settle();
-        return Module1::gPicture;
+        return HandedBackBy(w, [w] { w->useDepthmapButton->click(); }).value_or(Picture());
     }
 
     /// "Text Tool", answering the caption dialog with `caption` typed and "&Set" (or "&Cancel" when
@@ -94,16 +105,16 @@ private:
         ui->expectModal([&](QDialog &dialog) {
             auto &text = static_cast<frmTextTool &>(dialog);
             text.show();
-            TypeOver(text.EditField1, caption);
-            QTest::mouseClick(set ? text.PushButton1 : text.PushButton2, Qt::LeftButton);
+            TypeOver(text.captionField, caption);
+            QTest::mouseClick(set ? text.setButton : text.cancelButton, Qt::LeftButton);
             return text.result();
         });
-        w->btnText->click();
+        w->textButton->click();
     }
 
     static std::vector<QPushButton *> Tools(class frmDepthmapCreator *w)
     {
-        return {w->btnPointer, w->btnSquare, w->btnCircle, w->btnTriangle, w->btnText};
+        return {w->pointerButton, w->squareButton, w->circleButton, w->triangleButton, w->textButton};
     }
 
     /// Which tool buttons are down, in button order, as a string of 0 and 1.
@@ -132,24 +143,24 @@ private slots:
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(!(w->windowFlags() &
                   (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(w->Canvas1->geometry(), QRect(223, 14, 640, 480));
+        QCOMPARE(w->drawingCanvas->geometry(), QRect(223, 14, 640, 480));
         QCOMPARE(w->pImage.size(), QSize(640, 480));
         QCOMPARE(DownTools(w), QStringLiteral("01000"));
         for (QPushButton *button : Tools(w))
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(w->SliderSize->value(), 100);
-        QCOMPARE(w->SliderSize->minimum(), 10);
-        QCOMPARE(w->SliderSize->maximum(), 480);
-        QCOMPARE(w->SliderToolColor->value(), 127);
+        QCOMPARE(w->toolSizeSlider->value(), 100);
+        QCOMPARE(w->toolSizeSlider->minimum(), 10);
+        QCOMPARE(w->toolSizeSlider->maximum(), 480);
+        QCOMPARE(w->toolColorSlider->value(), 127);
         QCOMPARE(w->ToolColor(), qRgb(127, 127, 127));
-        QCOMPARE(w->Slider3->value(), 0);
+        QCOMPARE(w->ambientSlider->value(), 0);
         QCOMPARE(w->AmbientColor(), qRgb(0, 0, 0));
-        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
-        QCOMPARE(w->PopupMenu1->itemText(1), QStringLiteral("Other Depthmap"));
-        QVERIFY(w->StaticText4->isEnabled() && w->Rectangle2->isEnabled() && w->Slider3->isEnabled());
-        QVERIFY(!w->CheckBox1->isChecked() && !w->CheckBox1->isEnabled());
-        QVERIFY(w->CheckBox2->isChecked());
-        QCOMPARE(w->StaticText3->text(), QStringLiteral("White Objects Appear Closer"));
+        QCOMPARE(w->backgroundMenu->currentIndex(), 0);
+        QCOMPARE(w->backgroundMenu->itemText(1), QStringLiteral("Other Depthmap"));
+        QVERIFY(w->ambientCaption->isEnabled() && w->ambientSwatch->isEnabled() && w->ambientSlider->isEnabled());
+        QVERIFY(!w->overlayBox->isChecked() && !w->overlayBox->isEnabled());
+        QVERIFY(w->padBox->isChecked());
+        QCOMPARE(w->closerHint->text(), QStringLiteral("White Objects Appear Closer"));
         // Until the mouse first crosses the canvas there is no preview.
         QCOMPARE(w->myMouse->ToolType, 0);
         QVERIFY(AllOf(w->pImage, kBlack));
@@ -171,8 +182,8 @@ private slots:
         QFETCH(bool, pad);
         QFETCH(QSize, size);
         class frmDepthmapCreator *w = Open();
-        w->Slider3->setValue(ambient);
-        w->CheckBox2->setChecked(pad);
+        w->ambientSlider->setValue(ambient);
+        w->padBox->setChecked(pad);
         const Picture result = UseDepthmap(w);
         QCOMPARE(result.size(), size);
         QVERIFY(AllOf(result, qRgb(ambient, ambient, ambient)));
@@ -183,9 +194,9 @@ private slots:
     {
         const Picture map = NoisePicture(1000, 500, 7);
         class frmDepthmapCreator *w = Open(map);
-        QCOMPARE(w->PopupMenu1->currentIndex(), 1);
-        QVERIFY(!w->StaticText4->isEnabled() && !w->Rectangle2->isEnabled() && !w->Slider3->isEnabled());
-        QVERIFY(!w->CheckBox2->isChecked());
+        QCOMPARE(w->backgroundMenu->currentIndex(), 1);
+        QVERIFY(!w->ambientCaption->isEnabled() && !w->ambientSwatch->isEnabled() && !w->ambientSlider->isEnabled());
+        QVERIFY(!w->padBox->isChecked());
         const Picture squeezed = StretchedPicture(map, QSize(640, 480));
         QVERIFY(SamePixels(w->pImage, squeezed));
         const Picture result = UseDepthmap(w);
@@ -196,7 +207,7 @@ private slots:
     void paddingAnEditedMapUsesTheAmbientSwatch()
     {
         class frmDepthmapCreator *w = Open(SolidPicture(20, 10, qRgb(250, 250, 250)));
-        w->CheckBox2->setChecked(true);
+        w->padBox->setChecked(true);
         const Picture result = UseDepthmap(w);
         QCOMPARE(result.size(), QSize(784, 480));
         QCOMPARE(PixelAt(result, 0, 0), kBlack);
@@ -208,13 +219,13 @@ private slots:
     void theOverlayIsAGuideThatNeverReachesTheResult()
     {
         class frmDepthmapCreator *w = Open({}, SolidPicture(32, 24, qRgb(255, 255, 255)));
-        QVERIFY(w->CheckBox1->isEnabled() && !w->CheckBox1->isChecked());
+        QVERIFY(w->overlayBox->isEnabled() && !w->overlayBox->isChecked());
         QVERIFY(AllOf(w->pImage, kBlack));
-        w->CheckBox1->click();
+        w->overlayBox->click();
         QCOMPARE(PixelAt(w->pImage, 100, 100), qRgb(85, 85, 85));
-        w->CheckBox1->click();
+        w->overlayBox->click();
         QCOMPARE(PixelAt(w->pImage, 100, 100), kBlack);
-        w->CheckBox1->click();
+        w->overlayBox->click();
         const Picture result = UseDepthmap(w);
         QVERIFY(AllOf(result, kBlack));
     }
@@ -254,13 +265,13 @@ private slots:
     void theToolButtonsActAsOneGroup()
     {
         class frmDepthmapCreator *w = Open();
-        w->btnCircle->click();
+        w->circleButton->click();
         QCOMPARE(DownTools(w), QStringLiteral("00100"));
         QCOMPARE(w->myMouse->ToolType, 2);
-        w->btnTriangle->click();
+        w->triangleButton->click();
         QCOMPARE(DownTools(w), QStringLiteral("00010"));
         QCOMPARE(w->myMouse->ToolType, 3);
-        w->btnPointer->click();
+        w->pointerButton->click();
         QCOMPARE(DownTools(w), QStringLiteral("10000"));
         QCOMPARE(w->myMouse->ToolType, 0);
         Move(w, 100, 100);
@@ -272,7 +283,7 @@ private slots:
     void aSecondClickOnTheToolInUseLeavesNoTool()
     {
         class frmDepthmapCreator *w = Open();
-        w->btnSquare->click();
+        w->squareButton->click();
         QCOMPARE(DownTools(w), QStringLiteral("00000"));
         QCOMPARE(w->myMouse->ToolType, 0);
         Move(w, 100, 100);
@@ -285,12 +296,12 @@ private slots:
     {
         class frmDepthmapCreator *w = Open();
         Move(w, 100, 100);
-        w->SliderSize->setValue(10);
+        w->toolSizeSlider->setValue(10);
         QCOMPARE(w->myMouse->ToolSize, 10);
         QCOMPARE(PixelAt(w->pImage, 105, 105), qRgb(127, 127, 127));
         QCOMPARE(PixelAt(w->pImage, 150, 150), kBlack);
         // The preview takes the swatch at once; the stamp takes the grey of the last move.
-        w->SliderToolColor->setValue(240);
+        w->toolColorSlider->setValue(240);
         QCOMPARE(w->ToolColor(), qRgb(240, 240, 240));
         QCOMPARE(PixelAt(w->pImage, 105, 105), qRgb(240, 240, 240));
         Click(w);
@@ -299,11 +310,11 @@ private slots:
         Click(w);
         QCOMPARE(w->myDrawing.Objects().back().ToolColor, qRgb(240, 240, 240));
         // The ambient grey shows under "Solid Color" only.
-        w->Slider3->setValue(60);
+        w->ambientSlider->setValue(60);
         QCOMPARE(PixelAt(w->pImage, 400, 400), qRgb(60, 60, 60));
-        w->PopupMenu1->setCurrentIndex(1);
+        w->backgroundMenu->setCurrentIndex(1);
         QCOMPARE(PixelAt(w->pImage, 400, 400), kBlack);
-        QVERIFY(!w->Slider3->isEnabled());
+        QVERIFY(!w->ambientSlider->isEnabled());
         QCOMPARE(PixelAt(w->pImage, 105, 105), qRgb(240, 240, 240));
     }
 
@@ -333,7 +344,7 @@ private slots:
         class frmDepthmapCreator *w = Open();
         Move(w, 100, 100);
         ChooseText(w, QStringLiteral("never"), false);
-        QCOMPARE(Module1::gString, QString());
+        QCOMPARE(w->myMouse->Caption, QString());
         QCOMPARE(DownTools(w), QStringLiteral("10000"));
         Move(w, 120, 120);
         Click(w);
@@ -360,23 +371,23 @@ private slots:
         class frmDepthmapCreator *w = Open();
         Move(w, 0, 0);
         Click(w);
-        w->CheckBox2->setChecked(false);
+        w->padBox->setChecked(false);
         const Picture halves =
             PictureOf(1280, 480, [](int x, int) { return x < 640 ? qRgb(9, 9, 9) : qRgb(200, 0, 0); });
         ui->expectOpenFile(myDir.Png(QStringLiteral("Wide.png"), halves));
         Choose(w, "mnuOpenDepthmap");
         QVERIFY2(ui->log.last().contains(QStringLiteral("\"Select a Depthmap\"")), qPrintable(ui->log.last()));
-        QCOMPARE(w->PopupMenu1->currentIndex(), 1);
-        QVERIFY(!w->Slider3->isEnabled());
-        QVERIFY(!w->CheckBox2->isChecked());
+        QCOMPARE(w->backgroundMenu->currentIndex(), 1);
+        QVERIFY(!w->ambientSlider->isEnabled());
+        QVERIFY(!w->padBox->isChecked());
         QCOMPARE(PixelAt(w->pImage, 319, 300), qRgb(9, 9, 9));
         QCOMPARE(PixelAt(w->pImage, 320, 300), qRgb(200, 0, 0));
         // The stamps stay on top.
         QCOMPARE(PixelAt(w->pImage, 50, 50), qRgb(127, 127, 127));
         // "Solid Color" and back: the opened picture is still there.
-        w->PopupMenu1->setCurrentIndex(0);
+        w->backgroundMenu->setCurrentIndex(0);
         QCOMPARE(PixelAt(w->pImage, 320, 300), kBlack);
-        w->PopupMenu1->setCurrentIndex(1);
+        w->backgroundMenu->setCurrentIndex(1);
         QCOMPARE(PixelAt(w->pImage, 320, 300), qRgb(200, 0, 0));
     }
 
@@ -392,10 +403,10 @@ private slots:
         ui->expectMessage();
         Choose(w, "mnuOpenDepthmap");
         QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Error opening picture.")});
-        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+        QCOMPARE(w->backgroundMenu->currentIndex(), 0);
         ui->expectOpenFile(QString());
         Choose(w, "mnuOpenDepthmap");
-        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+        QCOMPARE(w->backgroundMenu->currentIndex(), 0);
         QVERIFY(AllOf(w->pImage, kBlack));
     }
 
@@ -407,7 +418,7 @@ private slots:
         const QString expected = ExpectDeclinedOpen(ui, QStringLiteral("largest.jpg"));
         Choose(w, "mnuOpenDepthmap");
         QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
-        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
+        QCOMPARE(w->backgroundMenu->currentIndex(), 0);
         QVERIFY(AllOf(w->pImage, kBlack));
     }
 
@@ -434,11 +445,11 @@ private slots:
     void saveDepthmapWritesTheCleanDrawing()
     {
         class frmDepthmapCreator *w = Open({}, SolidPicture(8, 6, qRgb(255, 255, 255)));
-        w->Slider3->setValue(30);
+        w->ambientSlider->setValue(30);
         Move(w, 10, 10);
         Click(w);
         Move(w, 400, 300);
-        w->CheckBox1->click();
+        w->overlayBox->click();
         const QString path = myDir.filePath(QStringLiteral("Saved.png"));
         ui->expectSaveFile(path);
         Choose(w, "mnuSaveDepthMap");
@@ -467,15 +478,17 @@ private slots:
         class frmDepthmapCreator *w = Open();
         Move(w, 0, 0);
         Click(w);
-        if (how == QLatin1String("button"))
-            w->PushButton1->click();
-        else if (how == QLatin1String("menu"))
-            Choose(w, "mnuUseDepthmap");
-        else
-            w->close();
-        Settle();
-        QCOMPARE(Module1::gPicture.size(), QSize(784, 480));
-        QCOMPARE(PixelAt(Module1::gPicture, 72 + 50, 50), qRgb(127, 127, 127));
+        const std::optional<Picture> drawing = HandedBackBy(w, [w, how] {
+            if (how == QLatin1String("button"))
+                w->useDepthmapButton->click();
+            else if (how == QLatin1String("menu"))
+                Choose(w, "mnuUseDepthmap");
+            else
+                w->close();
+        });
+        QVERIFY(drawing.has_value());
+        QCOMPARE(drawing->size(), QSize(784, 480));
+        QCOMPARE(PixelAt(*drawing, 72 + 50, 50), qRgb(127, 127, 127));
         QVERIFY(!frmDepthmapCreatorIfOpen());
         // The next creator starts from an empty drawing.
         class frmDepthmapCreator *next = Open();
@@ -485,19 +498,26 @@ private slots:
 
     void showModalReturnsOnceTheCreatorHasClosed()
     {
-        Module1::gPicture = Picture();
-        Module1::gPicture2 = Picture();
         bool seen = false;
         QTimer::singleShot(0, [&] {
             class frmDepthmapCreator *open = frmDepthmapCreatorIfOpen();
             seen = open && open->isVisible() && open->windowModality() == Qt::ApplicationModal;
             if (open)
-                open->PushButton1->click();
+                open->useDepthmapButton->click();
         });
-        frmDepthmapCreator()->ShowModal();
+        const std::optional<Picture> drawing = frmDepthmapCreator({}, {})->ShowModal();
         QVERIFY(seen);
         QVERIFY(!frmDepthmapCreatorIfOpen());
-        QCOMPARE(Module1::gPicture.size(), QSize(784, 480));
+        QVERIFY(drawing.has_value());
+        QCOMPARE(drawing->size(), QSize(784, 480));
+    }
+
+    void showModalGivesNothingWhenTheCreatorGoesWithoutClosing()
+    {
+        QTimer::singleShot(0, [] { delete frmDepthmapCreatorIfOpen(); });
+        const std::optional<Picture> drawing = frmDepthmapCreator({}, {})->ShowModal();
+        QVERIFY(!drawing);
+        QVERIFY(!frmDepthmapCreatorIfOpen());
     }
 };
 

@@ -2,7 +2,6 @@
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/Module1.h"
 #include "depth_map/frmTextTool.h"
 
 #include <QLabel>
@@ -21,14 +20,15 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Text Tool Caption"));
         QCOMPARE(dialog.size(), QSize(356, 90));
-        QCOMPARE(dialog.StaticText1->text(), QStringLiteral("Caption"));
-        QCOMPARE(dialog.EditField1->text(), QString());
-        QCOMPARE(dialog.focusWidget(), dialog.EditField1);
-        QCOMPARE(dialog.PushButton1->text(), QStringLiteral("&Set"));
-        QCOMPARE(dialog.PushButton2->text(), QStringLiteral("&Cancel"));
-        QCOMPARE(dialog.PushButton1->geometry(), QRect(256, 52, 80, 22));
-        QCOMPARE(dialog.PushButton2->geometry(), QRect(20, 52, 80, 22));
-        QVERIFY(dialog.PushButton1->isDefault());
+        QCOMPARE(dialog.captionLabel->text(), QStringLiteral("Caption"));
+        QCOMPARE(dialog.captionField->text(), QString());
+        QCOMPARE(dialog.focusWidget(), dialog.captionField);
+        QCOMPARE(dialog.setButton->text(), QStringLiteral("&Set"));
+        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(dialog.setButton->geometry(), QRect(256, 52, 80, 22));
+        QCOMPARE(dialog.cancelButton->geometry(), QRect(20, 52, 80, 22));
+        QVERIFY(dialog.setButton->isDefault());
+        QVERIFY(!dialog.chosenCaption());
     }
 
     void setHandsBackTheTrimmedCaption_data()
@@ -47,16 +47,19 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, caption);
+        int shownResult = -1;
         ui->expectModal([&](QDialog &dialog) {
             auto &text = static_cast<frmTextTool &>(dialog);
             text.show();
-            TypeOver(text.EditField1, typed);
-            QTest::mouseClick(text.PushButton1, Qt::LeftButton);
-            return text.result();
+            TypeOver(text.captionField, typed);
+            QTest::mouseClick(text.setButton, Qt::LeftButton);
+            shownResult = text.result();
+            return shownResult;
         });
-        frmTextTool dialog;
-        QCOMPARE(Ui().showModal(dialog), int(QDialog::Accepted));
-        QCOMPARE(Module1::gString, caption);
+        const std::optional<QString> chosen = AskTextToolCaption(nullptr);
+        QCOMPARE(shownResult, int(QDialog::Accepted));
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, caption);
     }
 
     void aBlankCaptionAsksAgainAndKeepsTheDialogOpen_data()
@@ -69,52 +72,61 @@ private slots:
     void aBlankCaptionAsksAgainAndKeepsTheDialogOpen()
     {
         QFETCH(QString, typed);
-        Module1::gString = QStringLiteral("earlier");
         frmTextTool dialog;
         dialog.show();
-        dialog.EditField1->setText(typed);
+        dialog.captionField->setText(typed);
         ui->expectMessage();
-        QTest::mouseClick(dialog.PushButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.setButton, Qt::LeftButton);
         QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please enter a caption for the text tool.")});
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.EditField1->text(), typed);
-        QCOMPARE(Module1::gString, QStringLiteral("earlier"));
-        QTest::mouseClick(dialog.PushButton2, Qt::LeftButton);
+        QCOMPARE(dialog.captionField->text(), typed);
+        QVERIFY(!dialog.chosenCaption());
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(Module1::gString, QString());
+        QVERIFY(!dialog.chosenCaption());
     }
 
     void returnSetsAndEscapeOrTheWindowManagerCancels_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("answered");
         QTest::addColumn<int>("result");
-        QTest::newRow("Return") << "return"
-                                << "Tall" << int(QDialog::Accepted);
-        QTest::newRow("Escape") << "escape"
-                                << "" << int(QDialog::Rejected);
-        QTest::newRow("window manager") << "close"
-                                        << "" << int(QDialog::Rejected);
+        QTest::newRow("Return") << "return" << true << int(QDialog::Accepted);
+        QTest::newRow("Escape") << "escape" << false << int(QDialog::Rejected);
+        QTest::newRow("window manager") << "close" << false << int(QDialog::Rejected);
     }
 
     void returnSetsAndEscapeOrTheWindowManagerCancels()
     {
         QFETCH(QString, how);
-        QFETCH(QString, caption);
+        QFETCH(bool, answered);
         QFETCH(int, result);
-        Module1::gString = QStringLiteral("stale");
         frmTextTool dialog;
         dialog.show();
-        QTest::keyClicks(dialog.EditField1, QStringLiteral("Tall"));
+        QTest::keyClicks(dialog.captionField, QStringLiteral("Tall"));
         if (how == QLatin1String("return"))
-            QTest::keyClick(dialog.EditField1, Qt::Key_Return);
+            QTest::keyClick(dialog.captionField, Qt::Key_Return);
         else if (how == QLatin1String("escape"))
-            QTest::keyClick(dialog.EditField1, Qt::Key_Escape);
+            QTest::keyClick(dialog.captionField, Qt::Key_Escape);
         else
             dialog.close();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), result);
-        QCOMPARE(Module1::gString, caption);
+        QCOMPARE(dialog.chosenCaption().has_value(), answered);
+        if (answered)
+            QCOMPARE(*dialog.chosenCaption(), QStringLiteral("Tall"));
+    }
+
+    void aCancelledAskGivesNothing()
+    {
+        ui->expectModal([](QDialog &dialog) {
+            auto &text = static_cast<frmTextTool &>(dialog);
+            text.show();
+            TypeOver(text.captionField, QStringLiteral("never"));
+            QTest::mouseClick(text.cancelButton, Qt::LeftButton);
+            return text.result();
+        });
+        QVERIFY(!AskTextToolCaption(nullptr));
     }
 };
 
