@@ -143,10 +143,10 @@ void BM_DepthmapWindowConvert_blur50(benchmark::State &state)
     auto *window = new DepthmapWindow();
     ShowOnScreen(window);
     window->SetupFromSingleImage(FullDepth(), Patterns(kWidth, kHeight).left, QStringLiteral("Bench"));
-    window->CheckBox4->setChecked(true);
-    window->Slider3->setValue(50);
+    window->blurBox->setChecked(true);
+    window->blurRadiusSlider->setValue(50);
     TimeWithStallProbe(
-        state, [](benchmark::State &) {}, [window](benchmark::State &) { window->PushButton2_Action(); });
+        state, [](benchmark::State &) {}, [window](benchmark::State &) { window->OnConvertClicked(); });
     if (window->pImage.isNull())
         state.SkipWithError("the window converted nothing");
     window->isDirty = false;

@@ -65,17 +65,17 @@ void frmDepthmapAnaglyph::Event_EnableMenuItems()
 
 // ---- Previews ----
 
-void frmDepthmapAnaglyph::Canvas1_Paint(QPainter &g)
+void frmDepthmapAnaglyph::OnDepthmapCanvasPaint(QPainter &g)
 {
-    PaintDepthPreview(g, Canvas1->size(), pDepth, EmptyPreview::ClickToLoad);
+    PaintDepthPreview(g, depthmapCanvas->size(), pDepth, EmptyPreview::ClickToLoad);
 }
 
-void frmDepthmapAnaglyph::Canvas2_Paint(QPainter &g)
+void frmDepthmapAnaglyph::OnPictureCanvasPaint(QPainter &g)
 {
-    PaintDepthPreview(g, Canvas2->size(), pSource, EmptyPreview::ClickToLoad);
+    PaintDepthPreview(g, pictureCanvas->size(), pSource, EmptyPreview::ClickToLoad);
 }
 
-void frmDepthmapAnaglyph::Canvas3_Paint(QPainter &g)
+void frmDepthmapAnaglyph::OnResultCanvasPaint(QPainter &g)
 {
-    PaintDepthPreview(g, Canvas3->size(), pImage, EmptyPreview::White);
+    PaintDepthPreview(g, resultCanvas->size(), pImage, EmptyPreview::White);
 }

@@ -37,50 +37,48 @@ public:
     QString OriginalFilename = QStringLiteral("New Anaglyph Image");
 
     // Controls, by their place in the window.
-    QLabel *StaticText1 = nullptr;
-    DepthmapCanvas *Canvas1 = nullptr; ///< depth-map preview
-    QLabel *StaticText2 = nullptr;
-    DepthmapCanvas *Canvas2 = nullptr; ///< picture preview
-    QGroupBox *GroupBox1 = nullptr;
-    QLabel *StaticText4 = nullptr;
-    QLabel *StaticText5 = nullptr; ///< the depth value
-    QSlider *Slider1 = nullptr;    ///< depth 1 to 10
-    QFrame *Separator1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr; ///< "Scale Depthmap to Picture"
-    QCheckBox *CheckBox2 = nullptr; ///< "Invert Depthmap"
-    QFrame *Rectangle1 = nullptr;   ///< the midpoint's grey
-    QLabel *StaticText6 = nullptr;
-    QSlider *Slider2 = nullptr;      ///< midpoint 0 to 255
-    QComboBox *PopupMenu1 = nullptr; ///< glasses
-    QCheckBox *CheckBox4 = nullptr;  ///< "Blur Depthmap"
-    QSlider *Slider3 = nullptr;      ///< blur radius 1 to 100
-    QLabel *StaticText3 = nullptr;
-    DepthmapCanvas *Canvas3 = nullptr;  ///< result preview
-    QPushButton *PushButton1 = nullptr; ///< "View Full Screen"
-    QProgressBar *ProgressBar1 = nullptr;
-    QPushButton *PushButton2 = nullptr; ///< "&Convert"
-    QCheckBox *CheckBox3 = nullptr;     ///< "Print Scaled to Fit"
+    QLabel *depthmapCaption = nullptr;
+    DepthmapCanvas *depthmapCanvas = nullptr;
+    QLabel *pictureCaption = nullptr;
+    DepthmapCanvas *pictureCanvas = nullptr;
+    QGroupBox *optionsBox = nullptr;
+    QLabel *depthCaption = nullptr;
+    QLabel *depthValueLabel = nullptr;
+    QSlider *depthSlider = nullptr; ///< 1 to 10
+    QFrame *optionsSeparator = nullptr;
+    QCheckBox *scaleToPictureBox = nullptr; ///< "Scale Depthmap to Picture"
+    QCheckBox *invertBox = nullptr;         ///< "Invert Depthmap"
+    QFrame *midpointSwatch = nullptr;
+    QLabel *midpointCaption = nullptr;
+    QSlider *midpointSlider = nullptr; ///< 0 to 255
+    QComboBox *glassesMenu = nullptr;
+    QCheckBox *blurBox = nullptr;        ///< "Blur Depthmap"
+    QSlider *blurRadiusSlider = nullptr; ///< 1 to 100
+    QLabel *resultCaption = nullptr;
+    DepthmapCanvas *resultCanvas = nullptr;
+    QPushButton *fullScreenButton = nullptr; ///< "View Full Screen"
+    QProgressBar *convertProgress = nullptr;
+    QPushButton *convertButton = nullptr;
+    QCheckBox *printScaledBox = nullptr; ///< "Print Scaled to Fit"
 
     // Control handlers.
-    bool Canvas1_MouseDown(int x, int y);
-    void Canvas1_Paint(QPainter &g);
-    void Canvas1_MouseUp(int x, int y);
-    void Canvas1_Open();
-    void Canvas1_DropObject(const QString &file);
-    bool Canvas2_MouseDown(int x, int y);
-    void Canvas2_Paint(QPainter &g);
-    void Canvas2_MouseUp(int x, int y);
-    void Canvas2_Open();
-    void Canvas2_DropObject(const QString &file);
-    void Slider1_ValueChanged();
-    void CheckBox2_Action();
-    void Slider2_ValueChanged();
-    void CheckBox4_Action();
-    void Canvas3_Paint(QPainter &g);
-    bool Canvas3_MouseDown(int x, int y);
-    void Canvas3_MouseUp(int x, int y);
-    void PushButton1_Action();
-    void PushButton2_Action();
+    bool OnDepthmapCanvasMouseDown(int x, int y);
+    void OnDepthmapCanvasPaint(QPainter &g);
+    void OnDepthmapCanvasMouseUp(int x, int y);
+    void OnDepthmapCanvasDrop(const QString &file);
+    bool OnPictureCanvasMouseDown(int x, int y);
+    void OnPictureCanvasPaint(QPainter &g);
+    void OnPictureCanvasMouseUp(int x, int y);
+    void OnPictureCanvasDrop(const QString &file);
+    void OnDepthChanged();
+    void OnInvertToggled();
+    void OnMidpointChanged();
+    void OnBlurToggled();
+    void OnResultCanvasPaint(QPainter &g);
+    bool OnResultCanvasMouseDown(int x, int y);
+    void OnResultCanvasMouseUp(int x, int y);
+    void OnFullScreenClicked();
+    void OnConvertClicked();
 
     // Window events.
     void Event_EnableMenuItems();
@@ -121,10 +119,18 @@ private:
     void RunCreator(const Picture &edit);
 
     void CreateControls();
+    void CreateInputAreas(QWidget *content);
+    void CreateOptionsBox(QWidget *content);
+    void CreateResultArea(QWidget *content);
+    void ConnectControls();
     /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.
     void ApplyAnchors(const QSize &size);
     /// The file for the depth-map open dialog: titled and starting among the sample depth maps.
     QString AskForDepthmapFile();
+    /// The depth map, or the picture, from `file` (see LoadInput); false when it did not load, and the
+    /// window keeps what it had.
+    bool TakeDepthmap(const QString &file);
+    bool TakePicture(const QString &file);
     /// A picture file opened as the user asked and normalised; nil when it does not decode (after
     /// "Error opening picture.") or the user chose not to open it.
     Picture LoadInput(const QString &file);

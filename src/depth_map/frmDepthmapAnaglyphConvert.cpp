@@ -1,6 +1,7 @@
 #include "frmDepthmapAnaglyph.h"
 
 #include "DepthmapCanvas.h"
+#include "GreySwatch.h"
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
@@ -18,17 +19,17 @@
 DepthmapOptions frmDepthmapAnaglyph::CurrentOptions() const
 {
     DepthmapOptions options;
-    options.glasses = PopupMenu1->currentIndex();
-    options.depth = Slider1->value();
-    options.scaleToPicture = CheckBox1->isChecked();
-    options.invert = CheckBox2->isChecked();
-    options.midpoint = Slider2->value();
-    options.blur = CheckBox4->isChecked();
-    options.blurRadius = Slider3->value();
+    options.glasses = glassesMenu->currentIndex();
+    options.depth = depthSlider->value();
+    options.scaleToPicture = scaleToPictureBox->isChecked();
+    options.invert = invertBox->isChecked();
+    options.midpoint = midpointSlider->value();
+    options.blur = blurBox->isChecked();
+    options.blurRadius = blurRadiusSlider->value();
     return options;
 }
 
-void frmDepthmapAnaglyph::PushButton2_Action()
+void frmDepthmapAnaglyph::OnConvertClicked()
 {
     Convert();
 }
@@ -45,9 +46,9 @@ void frmDepthmapAnaglyph::Convert()
         },
         &progress,
         [this](int value, int maximum) {
-            ProgressBar1->setMaximum(maximum);
-            ProgressBar1->setValue(value);
-            ProgressBar1->repaint();
+            convertProgress->setMaximum(maximum);
+            convertProgress->setValue(value);
+            convertProgress->repaint();
         });
     switch (result.outcome) {
     case DepthmapOutcome::MissingDepthmap:
@@ -64,63 +65,56 @@ void frmDepthmapAnaglyph::Convert()
     }
     // Stored only now that it is whole: a failure part-way leaves the previous result in place.
     pImage = result.image;
-    Canvas3->repaint();
-    PushButton1->setEnabled(true);
-    ProgressBar1->setValue(0);
+    resultCanvas->repaint();
+    fullScreenButton->setEnabled(true);
+    convertProgress->setValue(0);
     setModified(true);
     Event_EnableMenuItems();
 }
 
-bool frmDepthmapAnaglyph::Canvas3_MouseDown(int, int)
+bool frmDepthmapAnaglyph::OnResultCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmDepthmapAnaglyph::Canvas3_MouseUp(int, int)
+void frmDepthmapAnaglyph::OnResultCanvasMouseUp(int, int)
 {
-    if (PushButton1->isEnabled())
-        PushButton1->click();
+    if (fullScreenButton->isEnabled())
+        fullScreenButton->click();
 }
 
-void frmDepthmapAnaglyph::PushButton1_Action()
+void frmDepthmapAnaglyph::OnFullScreenClicked()
 {
     Module1::pFullScreen = pImage.copy();
     frmViewFullScreen();
 }
 
-void frmDepthmapAnaglyph::Slider1_ValueChanged()
+void frmDepthmapAnaglyph::OnDepthChanged()
 {
-    StaticText5->setText(QString::number(Slider1->value()));
+    depthValueLabel->setText(QString::number(depthSlider->value()));
 }
 
-void frmDepthmapAnaglyph::CheckBox2_Action()
+void frmDepthmapAnaglyph::OnInvertToggled()
 {
-    const bool inverted = CheckBox2->isChecked();
+    const bool inverted = invertBox->isChecked();
     if (inverted) {
-        StaticText6->setEnabled(false);
-        Slider2->setEnabled(false);
-        Slider2->setValue(0);
-        Rectangle1->setEnabled(false);
+        midpointCaption->setEnabled(false);
+        midpointSlider->setEnabled(false);
+        midpointSlider->setValue(0);
+        midpointSwatch->setEnabled(false);
     } else {
-        StaticText6->setEnabled(true);
-        Slider2->setEnabled(true);
-        Rectangle1->setEnabled(true);
+        midpointCaption->setEnabled(true);
+        midpointSlider->setEnabled(true);
+        midpointSwatch->setEnabled(true);
     }
 }
 
-void frmDepthmapAnaglyph::Slider2_ValueChanged()
+void frmDepthmapAnaglyph::OnMidpointChanged()
 {
-    const int v = Slider2->value();
-    QPalette palette = Rectangle1->palette();
-    // The swatch shows its grey whether or not it is enabled.
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, QColor(v, v, v));
-        palette.setColor(group, QPalette::WindowText, QColor(0, 0, 0));
-    }
-    Rectangle1->setPalette(palette);
+    SetSwatchGrey(midpointSwatch, midpointSlider->value());
 }
 
-void frmDepthmapAnaglyph::CheckBox4_Action()
+void frmDepthmapAnaglyph::OnBlurToggled()
 {
-    Slider3->setEnabled(CheckBox4->isChecked());
+    blurRadiusSlider->setEnabled(blurBox->isChecked());
 }

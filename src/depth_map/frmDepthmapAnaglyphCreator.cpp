@@ -39,7 +39,7 @@ void frmDepthmapAnaglyph::RunCreator(const Picture &edit)
     if (!self || !drawn)
         return;
     pDepth = CopyForCreator(*drawn);
-    Canvas1->repaint();
+    depthmapCanvas->repaint();
 }
 
 bool frmDepthmapAnaglyph::_mnuCreateDepthmap_Action()

@@ -20,7 +20,7 @@ bool frmDepthmapAnaglyph::_mnuPageSetup_Action()
 
 bool frmDepthmapAnaglyph::_mnuPrint_Action()
 {
-    Module1::PrintImage(pImage, this, 72, CheckBox3->isChecked());
+    Module1::PrintImage(pImage, this, 72, printScaledBox->isChecked());
     return false;
 }
 

@@ -45,29 +45,38 @@ QString frmDepthmapAnaglyph::AskForDepthmapFile()
                          DepthmapSamplesFolder(Module1::AppPath()));
 }
 
+bool frmDepthmapAnaglyph::TakeDepthmap(const QString &file)
+{
+    const Picture depth = LoadInput(file);
+    if (depth.isNull())
+        return false;
+    pDepth = depth;
+    depthmapCanvas->repaint();
+    return true;
+}
+
+bool frmDepthmapAnaglyph::TakePicture(const QString &file)
+{
+    const Picture picture = LoadInput(file);
+    if (picture.isNull())
+        return false;
+    pSource = picture;
+    pictureCanvas->repaint();
+    return true;
+}
+
 void frmDepthmapAnaglyph::OpenDepthmap()
 {
     const QString file = AskForDepthmapFile();
-    if (file.isEmpty())
-        return;
-    const Picture depth = LoadInput(file);
-    if (depth.isNull())
-        return;
-    pDepth = depth;
-    Canvas1->repaint();
+    if (!file.isEmpty())
+        TakeDepthmap(file);
 }
 
 void frmDepthmapAnaglyph::OpenPicture()
 {
     const QString file = Ui().openFile(this, PictureFilters());
-    if (file.isEmpty())
-        return;
-    const Picture picture = LoadInput(file);
-    if (picture.isNull())
-        return;
-    pSource = picture;
-    OriginalFilename = AnaglyphNameFor(file);
-    Canvas2->repaint();
+    if (!file.isEmpty() && TakePicture(file))
+        OriginalFilename = AnaglyphNameFor(file);
 }
 
 bool frmDepthmapAnaglyph::_mnuOpenDepthmap_Action()
@@ -82,17 +91,17 @@ bool frmDepthmapAnaglyph::_mnuOpenPicture_Action()
     return false;
 }
 
-bool frmDepthmapAnaglyph::Canvas1_MouseDown(int, int)
+bool frmDepthmapAnaglyph::OnDepthmapCanvasMouseDown(int, int)
 {
     return true;
 }
 
-bool frmDepthmapAnaglyph::Canvas2_MouseDown(int, int)
+bool frmDepthmapAnaglyph::OnPictureCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmDepthmapAnaglyph::Canvas1_MouseUp(int, int)
+void frmDepthmapAnaglyph::OnDepthmapCanvasMouseUp(int, int)
 {
     QMenu menu(this);
     QAction *open = menu.addAction(QStringLiteral("Open Depthmap"));
@@ -109,7 +118,7 @@ void frmDepthmapAnaglyph::Canvas1_MouseUp(int, int)
         mEditDepthmap();
 }
 
-void frmDepthmapAnaglyph::Canvas2_MouseUp(int, int)
+void frmDepthmapAnaglyph::OnPictureCanvasMouseUp(int, int)
 {
     QMenu menu(this);
     QAction *open = menu.addAction(QStringLiteral("Open Picture"));
@@ -121,39 +130,21 @@ void frmDepthmapAnaglyph::Canvas2_MouseUp(int, int)
         CreateRandomImage();
 }
 
-void frmDepthmapAnaglyph::Canvas1_Open()
+void frmDepthmapAnaglyph::OnDepthmapCanvasDrop(const QString &file)
 {
-    Canvas1->AcceptFileDrops();
+    TakeDepthmap(file);
 }
 
-void frmDepthmapAnaglyph::Canvas2_Open()
-{
-    Canvas2->AcceptFileDrops();
-}
-
-void frmDepthmapAnaglyph::Canvas1_DropObject(const QString &file)
-{
-    const Picture depth = LoadInput(file);
-    if (depth.isNull())
-        return;
-    pDepth = depth;
-    Canvas1->repaint();
-}
-
-void frmDepthmapAnaglyph::Canvas2_DropObject(const QString &file)
+void frmDepthmapAnaglyph::OnPictureCanvasDrop(const QString &file)
 {
     // Unlike "Open Picture", a drop keeps the save name the window had.
-    const Picture picture = LoadInput(file);
-    if (picture.isNull())
-        return;
-    pSource = picture;
-    Canvas2->repaint();
+    TakePicture(file);
 }
 
 void frmDepthmapAnaglyph::CreateRandomImage()
 {
     pSource = RandomDotPicture(QRandomGenerator::global()->generate());
-    Canvas2->repaint();
+    pictureCanvas->repaint();
 }
 
 bool frmDepthmapAnaglyph::_mnuDepthCropConverted_Action()
@@ -176,7 +167,7 @@ void frmDepthmapAnaglyph::CropConverted()
     } catch (const std::exception &error) {
         ShowErrorReport(error);
     }
-    Canvas3->repaint();
+    resultCanvas->repaint();
 }
 
 void frmDepthmapAnaglyph::SetupFromSingleImage(const Picture &depth, const Picture &picture, const QString &name)
@@ -188,13 +179,13 @@ void frmDepthmapAnaglyph::SetupFromSingleImage(const Picture &depth, const Pictu
     const Picture source = Module1::ConvertPictureTo32Bit(picture);
     if (depth.isNull()) {
         pDepth = Picture();
-        Canvas1->repaint();
+        depthmapCanvas->repaint();
         Module1::ShowMessageBox(QStringLiteral("Error transfering depthmap."), 2);
     } else {
         pDepth = Module1::ConvertPictureTo32Bit(depth);
-        Canvas1->repaint();
+        depthmapCanvas->repaint();
     }
     pSource = source;
-    Canvas2->repaint();
+    pictureCanvas->repaint();
     OriginalFilename = name;
 }

@@ -65,7 +65,7 @@ private:
     static void ChooseFromDepthArea(ScriptedUiServices *ui, class frmDepthmapAnaglyph *w, const QString &caption)
     {
         ui->expectContextMenu(caption);
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->depthmapCanvas, Qt::LeftButton);
     }
 
 private slots:
@@ -111,7 +111,7 @@ private slots:
         MenuBarBuilder::Item(w->menuBar(), QStringLiteral("mnuOpenPicture"))->trigger();
         const Picture source = w->pSource;
         const QString name = w->OriginalFilename;
-        const int depth = w->Slider1->value();
+        const int depth = w->depthSlider->value();
         CreatorOpening seen;
         Picture overlaid;
         WhenTheCreatorOpens(seen, [&overlaid](class frmDepthmapCreator *creator) {
@@ -128,7 +128,7 @@ private slots:
         // The window's own pictures, name and options stay as they were; no conversion ran.
         QVERIFY(SamePixels(w->pSource, source));
         QCOMPARE(w->OriginalFilename, name);
-        QCOMPARE(w->Slider1->value(), depth);
+        QCOMPARE(w->depthSlider->value(), depth);
         QVERIFY(w->pImage.isNull());
         QVERIFY(!w->isDirty);
         // The overlay was a guide only.

@@ -58,7 +58,7 @@ private:
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         OpenDepth(w, myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
         OpenSource(w, myDir.Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
-        w->PushButton2->click();
+        w->convertButton->click();
         return w;
     }
 
@@ -102,23 +102,23 @@ private slots:
         QCOMPARE(w->centralWidget()->size(), QSize(783, 663));
         QCOMPARE(w->OriginalFilename, QStringLiteral("New Anaglyph Image"));
         QVERIFY(w->pDepth.isNull() && w->pSource.isNull() && w->pImage.isNull());
-        QCOMPARE(w->Slider1->value(), 7);
-        QCOMPARE(w->StaticText5->text(), QStringLiteral("7"));
-        QCOMPARE(w->PopupMenu1->count(), 5);
-        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
-        QCOMPARE(w->PopupMenu1->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
-        QVERIFY(w->CheckBox1->isChecked());
-        QVERIFY(!w->CheckBox2->isChecked() && !w->CheckBox4->isChecked() && !w->CheckBox3->isChecked());
-        QCOMPARE(w->Slider2->value(), 0);
-        QCOMPARE(w->Rectangle1->palette().color(QPalette::Window), QColor(0, 0, 0));
-        QCOMPARE(w->Slider3->value(), 1);
-        QVERIFY(!w->Slider3->isEnabled());
-        QVERIFY(!w->PushButton1->isEnabled());
-        QCOMPARE(w->ProgressBar1->value(), 0);
-        QCOMPARE(w->ProgressBar1->maximum(), 100);
-        QVERIFY(w->Canvas1->acceptDrops());
-        QVERIFY(w->Canvas2->acceptDrops());
-        QVERIFY(!w->Canvas3->acceptDrops());
+        QCOMPARE(w->depthSlider->value(), 7);
+        QCOMPARE(w->depthValueLabel->text(), QStringLiteral("7"));
+        QCOMPARE(w->glassesMenu->count(), 5);
+        QCOMPARE(w->glassesMenu->currentIndex(), 0);
+        QCOMPARE(w->glassesMenu->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
+        QVERIFY(w->scaleToPictureBox->isChecked());
+        QVERIFY(!w->invertBox->isChecked() && !w->blurBox->isChecked() && !w->printScaledBox->isChecked());
+        QCOMPARE(w->midpointSlider->value(), 0);
+        QCOMPARE(w->midpointSwatch->palette().color(QPalette::Window), QColor(0, 0, 0));
+        QCOMPARE(w->blurRadiusSlider->value(), 1);
+        QVERIFY(!w->blurRadiusSlider->isEnabled());
+        QVERIFY(!w->fullScreenButton->isEnabled());
+        QCOMPARE(w->convertProgress->value(), 0);
+        QCOMPARE(w->convertProgress->maximum(), 100);
+        QVERIFY(w->depthmapCanvas->acceptDrops());
+        QVERIFY(w->pictureCanvas->acceptDrops());
+        QVERIFY(!w->resultCanvas->acceptDrops());
         w->Event_EnableMenuItems();
         for (const char *off : {"FileSavePicture", "mnuPrint"})
             QVERIFY2(!MenuItem(w, off)->isEnabled(), off);
@@ -133,17 +133,17 @@ private slots:
     void theResultAreaFollowsTheWindowAndTheRestStays()
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
-        const QRect canvas1 = w->Canvas1->geometry();
-        const QRect group = w->GroupBox1->geometry();
+        const QRect depthArea = w->depthmapCanvas->geometry();
+        const QRect group = w->optionsBox->geometry();
         w->centralWidget()->resize(783 + 100, 663 + 50);
-        QCOMPARE(w->Canvas3->geometry(), QRect(363, 288, 500, 350));
-        QCOMPARE(w->StaticText3->geometry(), QRect(362, 263, 500, 20));
-        QCOMPARE(w->ProgressBar1->geometry(), QRect(362, 684, 501, 20));
-        QCOMPARE(w->PushButton1->geometry(), QRect(363, 650, 133, 22));
-        QCOMPARE(w->CheckBox3->geometry(), QRect(20, 684, 320, 20));
-        QCOMPARE(w->PushButton2->geometry(), QRect(780, 650, 80, 22));
-        QCOMPARE(w->Canvas1->geometry(), canvas1);
-        QCOMPARE(w->GroupBox1->geometry(), group);
+        QCOMPARE(w->resultCanvas->geometry(), QRect(363, 288, 500, 350));
+        QCOMPARE(w->resultCaption->geometry(), QRect(362, 263, 500, 20));
+        QCOMPARE(w->convertProgress->geometry(), QRect(362, 684, 501, 20));
+        QCOMPARE(w->fullScreenButton->geometry(), QRect(363, 650, 133, 22));
+        QCOMPARE(w->printScaledBox->geometry(), QRect(20, 684, 320, 20));
+        QCOMPARE(w->convertButton->geometry(), QRect(780, 650, 80, 22));
+        QCOMPARE(w->depthmapCanvas->geometry(), depthArea);
+        QCOMPARE(w->optionsBox->geometry(), group);
         QCOMPARE(w->centralWidget()->minimumSize(), QSize(783, 663));
     }
 
@@ -151,28 +151,28 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = ConvertedWindow();
         const Picture result = w->pImage;
-        w->Slider1->setValue(10);
-        QCOMPARE(w->StaticText5->text(), QStringLiteral("10"));
+        w->depthSlider->setValue(10);
+        QCOMPARE(w->depthValueLabel->text(), QStringLiteral("10"));
 
-        w->Slider2->setValue(120);
-        QCOMPARE(w->Rectangle1->palette().color(QPalette::Window), QColor(120, 120, 120));
-        w->CheckBox2->click();
-        QVERIFY(!w->StaticText6->isEnabled() && !w->Slider2->isEnabled() && !w->Rectangle1->isEnabled());
-        QCOMPARE(w->Slider2->value(), 0);
-        QCOMPARE(w->Rectangle1->palette().color(QPalette::Window), QColor(0, 0, 0));
-        w->CheckBox2->click();
-        QVERIFY(w->StaticText6->isEnabled() && w->Slider2->isEnabled() && w->Rectangle1->isEnabled());
-        QCOMPARE(w->Slider2->value(), 0);
+        w->midpointSlider->setValue(120);
+        QCOMPARE(w->midpointSwatch->palette().color(QPalette::Window), QColor(120, 120, 120));
+        w->invertBox->click();
+        QVERIFY(!w->midpointCaption->isEnabled() && !w->midpointSlider->isEnabled() && !w->midpointSwatch->isEnabled());
+        QCOMPARE(w->midpointSlider->value(), 0);
+        QCOMPARE(w->midpointSwatch->palette().color(QPalette::Window), QColor(0, 0, 0));
+        w->invertBox->click();
+        QVERIFY(w->midpointCaption->isEnabled() && w->midpointSlider->isEnabled() && w->midpointSwatch->isEnabled());
+        QCOMPARE(w->midpointSlider->value(), 0);
 
-        w->CheckBox4->click();
-        QVERIFY(w->Slider3->isEnabled());
-        w->Slider3->setValue(30);
-        w->CheckBox4->click();
-        QVERIFY(!w->Slider3->isEnabled());
-        QCOMPARE(w->Slider3->value(), 30);
+        w->blurBox->click();
+        QVERIFY(w->blurRadiusSlider->isEnabled());
+        w->blurRadiusSlider->setValue(30);
+        w->blurBox->click();
+        QVERIFY(!w->blurRadiusSlider->isEnabled());
+        QCOMPARE(w->blurRadiusSlider->value(), 30);
 
-        w->PopupMenu1->setCurrentIndex(3);
-        w->CheckBox1->click();
+        w->glassesMenu->setCurrentIndex(3);
+        w->scaleToPictureBox->click();
         QCOMPARE(w->pImage, result);
     }
 
@@ -180,15 +180,15 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         ui->expectMessage();
-        w->PushButton2->click();
+        w->convertButton->click();
         OpenDepth(w, myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
         ui->expectMessage();
-        w->PushButton2->click();
+        w->convertButton->click();
         QCOMPARE(ui->messages, QStringList({QStringLiteral("0|Please load a depthmap first."),
                                             QStringLiteral("0|Please load a picture first.")}));
         QVERIFY(w->pImage.isNull());
         QVERIFY(!w->isDirty);
-        QVERIFY(!w->PushButton1->isEnabled());
+        QVERIFY(!w->fullScreenButton->isEnabled());
     }
 
     void convertMakesTheResultFromTheOptionsAndMarksItUnsaved()
@@ -196,19 +196,19 @@ private slots:
         class frmDepthmapAnaglyph *w = ConvertedWindow();
         QCOMPARE(w->pImage.size(), QSize(40, 30));
         QVERIFY(SamePixels(w->pImage, ConvertDepthmap(w->pSource, w->pDepth, DepthmapOptions{}).image));
-        QVERIFY(w->PushButton1->isEnabled());
-        QCOMPARE(w->ProgressBar1->value(), 0);
+        QVERIFY(w->fullScreenButton->isEnabled());
+        QCOMPARE(w->convertProgress->value(), 0);
         QVERIFY(w->isDirty);
         QVERIFY(w->isWindowModified());
         w->Event_EnableMenuItems();
         QVERIFY(MenuItem(w, "FileSavePicture")->isEnabled());
         QVERIFY(MenuItem(w, "mnuPrint")->isEnabled());
 
-        w->PopupMenu1->setCurrentIndex(4);
-        w->Slider1->setValue(3);
-        w->CheckBox1->click();
-        w->Slider2->setValue(90);
-        w->PushButton2->click();
+        w->glassesMenu->setCurrentIndex(4);
+        w->depthSlider->setValue(3);
+        w->scaleToPictureBox->click();
+        w->midpointSlider->setValue(90);
+        w->convertButton->click();
         DepthmapOptions options;
         options.glasses = 4;
         options.depth = 3;
@@ -223,16 +223,16 @@ private slots:
         class frmDepthmapAnaglyph *w = ConvertedWindow();
         const Picture result = w->pImage;
         w->isDirty = false;
-        w->CheckBox4->click();
-        w->Slider1->setValue(2);
+        w->blurBox->click();
+        w->depthSlider->setValue(2);
         SetFailingKitCalls(kKitBlur);
         ui->expectMsgBox();
-        w->PushButton2->click();
+        w->convertButton->click();
         SetFailingKitCalls(0);
         QCOMPARE(ui->messages.last(), QStringLiteral("msgbox|Error applying blur."));
         QCOMPARE(w->pImage, result);
         QVERIFY(!w->isDirty);
-        QCOMPARE(w->ProgressBar1->value(), 0);
+        QCOMPARE(w->convertProgress->value(), 0);
     }
 
     void openingAPictureNamesTheSaveAndADropKeepsTheName()
@@ -244,10 +244,10 @@ private slots:
         QCOMPARE(w->pSource.size(), QSize(30, 20));
         QCOMPARE(w->pSource.format(), QImage::Format_RGB32);
 
-        w->Canvas2_DropObject(myDir.Png(QStringLiteral("Lighthouse.png"), SolidPicture(50, 10, qRgb(1, 2, 3))));
+        w->OnPictureCanvasDrop(myDir.Png(QStringLiteral("Lighthouse.png"), SolidPicture(50, 10, qRgb(1, 2, 3))));
         QCOMPARE(w->pSource.size(), QSize(50, 10));
         QCOMPARE(w->OriginalFilename, QStringLiteral("Harbour Anaglyph"));
-        w->Canvas1_DropObject(myDir.Png(QStringLiteral("Relief.png"), Gradient(8, 6)));
+        w->OnDepthmapCanvasDrop(myDir.Png(QStringLiteral("Relief.png"), Gradient(8, 6)));
         QCOMPARE(w->pDepth.size(), QSize(8, 6));
     }
 
@@ -267,9 +267,9 @@ private slots:
         ui->expectMessage();
         Choose(w, "mnuOpenPicture");
         ui->expectMessage();
-        w->Canvas1_DropObject(bad);
+        w->OnDepthmapCanvasDrop(bad);
         ui->expectMessage();
-        w->Canvas2_DropObject(QString());
+        w->OnPictureCanvasDrop(QString());
         QCOMPARE(ui->messages, QStringList(4, QStringLiteral("2|Error opening picture.")));
         QCOMPARE(w->pDepth, depth);
         QCOMPARE(w->pSource, source);
@@ -286,23 +286,23 @@ private slots:
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         ui->expectContextMenu(QStringLiteral("Open Depthmap"));
         ui->expectOpenFile(myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->depthmapCanvas, Qt::LeftButton);
         QCOMPARE(w->pDepth.size(), QSize(20, 15));
         QVERIFY(ui->log.contains(QStringLiteral("menu: Open Depthmap|Create Depthmap")));
 
         ui->expectContextMenu(QStringLiteral("Open Picture"));
         ui->expectOpenFile(myDir.Png(QStringLiteral("Scene.png"), NoisePicture(40, 30, 3)));
-        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
+        QTest::mouseClick(w->pictureCanvas, Qt::LeftButton);
         QCOMPARE(w->pSource.size(), QSize(40, 30));
 
         ui->expectContextMenu(QStringLiteral("Create Random Picture"));
-        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
+        QTest::mouseClick(w->pictureCanvas, Qt::LeftButton);
         QCOMPARE(w->pSource.size(), QSize(1024, 768));
         QCOMPARE(w->OriginalFilename, QStringLiteral("Scene Anaglyph"));
         QVERIFY(w->pImage.isNull());
 
         ui->expectContextMenu(QString());
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->depthmapCanvas, Qt::LeftButton);
         QCOMPARE(w->pDepth.size(), QSize(20, 15));
         QCOMPARE(ui->log.last(), QStringLiteral("menu: Open Depthmap|Create Depthmap|Edit Depthmap"));
         QVERIFY(ui->log.contains(QStringLiteral("menu: Open Picture|Create Random Picture")));
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(ui->messages.last(), QStringLiteral("msgbox|Please convert the images before cropping."));
 
         w->SetupFromSingleImage(Gradient(200, 100), NoisePicture(200, 100, 8), QStringLiteral("Bay"));
-        w->PushButton2->click();
+        w->convertButton->click();
         w->isDirty = false;
         const Picture result = w->pImage;
         ui->expectModal([](QDialog &) { return int(QDialog::Rejected); });
@@ -382,13 +382,13 @@ private slots:
     void viewFullScreenShowsACopyOfTheResult()
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QTest::mouseClick(w->resultCanvas, Qt::LeftButton);
         QVERIFY(!frmViewFullScreenIfOpen());
 
         w->close();
         Settle();
         w = ConvertedWindow();
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QTest::mouseClick(w->resultCanvas, Qt::LeftButton);
         QVERIFY(frmViewFullScreenIfOpen());
         QVERIFY(SamePixels(Module1::pFullScreen, w->pImage));
         QVERIFY(Module1::pFullScreen.constBits() != w->pImage.constBits());
@@ -465,31 +465,31 @@ private slots:
                     dark += qGray(image.pixel(x, y)) < 128;
             return dark;
         };
-        const QImage depth = painted(w->Canvas1);
+        const QImage depth = painted(w->depthmapCanvas);
         QCOMPARE(depth.size(), QSize(320, 240));
         QCOMPARE(depth.pixel(0, 0), qRgb(0, 0, 0));
         QVERIFY(darkInside(depth) > 0); // "Click to load image."
-        const QImage result = painted(w->Canvas3);
+        const QImage result = painted(w->resultCanvas);
         QCOMPARE(result.pixel(399, 299), qRgb(0, 0, 0));
         QCOMPARE(darkInside(result), 0);
 
         w->SetupFromSingleImage(SolidPicture(100, 100, qRgb(0, 0, 0)), SolidPicture(320, 100, qRgb(200, 40, 40)),
                                 QStringLiteral("Bay"));
-        const QImage fitted = painted(w->Canvas2);
+        const QImage fitted = painted(w->pictureCanvas);
         QCOMPARE(fitted.pixel(160, 72), qRgb(255, 255, 255));
         QCOMPARE(fitted.pixel(160, 120), qRgb(200, 40, 40));
-        QCOMPARE(painted(w->Canvas1).pixel(160, 120), qRgb(0, 0, 0));
+        QCOMPARE(painted(w->depthmapCanvas).pixel(160, 120), qRgb(0, 0, 0));
     }
 
     void aCleanWindowClosesWithoutAskingAndANewOneStartsAfresh()
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
-        w->Slider1->setValue(2);
+        w->depthSlider->setValue(2);
         QVERIFY(w->close());
         QCOMPARE(launcherShown, 1);
         Settle();
         w = frmDepthmapAnaglyph();
-        QCOMPARE(w->Slider1->value(), 7);
+        QCOMPARE(w->depthSlider->value(), 7);
 
         // A saved result closes without a question too.
         w = ConvertedWindow();
