@@ -14,22 +14,18 @@ if [ -f "$prefix/lib/libjpeg.a" ] && [ "$(cat "$prefix/version" 2>/dev/null)" = 
     exit 0
 fi
 
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 apt_state="$folder/apt"
 mkdir -p "$apt_state/sources" "$apt_state/lists/partial" "$apt_state/archives/partial"
-cat >"$apt_state/sources/debian.sources" <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: $codename-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+# The source lines are the machine's own Debian package sources, read as source packages: the same
+# archive apt installs from, whatever mirror the machine is set up with.
+for sources in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$sources" ] && grep -q 'debian-archive-keyring' "$sources" || continue
+    sed 's/^Types:.*/Types: deb-src/' "$sources" >"$apt_state/sources/$(basename "$sources")"
+done
+for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$list" ] || continue
+    grep -E '^deb [^#]*debian' "$list" | sed 's/^deb /deb-src /' >>"$apt_state/sources/debian.list" || true
+done
 apt_options=(-qq -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_state/sources"
              -o "Dir::State::Lists=$apt_state/lists" -o "Dir::Cache::Archives=$apt_state/archives"
              -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)

@@ -23,13 +23,18 @@ constexpr qint64 kLargestFile = qint64(1) << 30;
 // The index lies among the first picture's header segments, a few of at most 64 KB each.
 constexpr qint64 kHeadSize = qint64(256) << 10;
 
+bool Decodable(QSize size)
+{
+    return !size.isEmpty() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
+}
+
 /// The declared sizes of a pair of views, or none when either cannot be read.
 struct ViewSizes
 {
     QSize left;
     QSize right;
 
-    bool Readable() const { return left.isValid() && right.isValid(); }
+    bool Readable() const { return Decodable(left) && Decodable(right); }
     PictureProbe Probe() const
     {
         if (!Readable())

@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -45,6 +50,57 @@ bool IsXbmText(QIODevice &device)
     return false;
 }
 
+/// The logical screen of a GIF file, which its pictures fill whatever its first frame's extent: Qt's
+/// reader reports the frame and decodes the screen. Invalid for any other content.
+QSize GifScreenSize(QIODevice &device)
+{
+    const QByteArray head = device.peek(10);
+    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return {};
+    const auto word = [&head](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
+    return QSize(word(6), word(8));
+}
+
+/// The largest picture an icon or cursor file holds, read from the headers of the pictures it embeds:
+/// Qt's reader reports the size its directory declares and decodes the size the embedded picture
+/// declares. Invalid for any other content; the device is left where it was.
+QSize IconPictureSize(QIODevice &device)
+{
+    // Qt reads at most this many entries of a directory as well.
+    constexpr int kMostEntries = 256;
+    const QByteArray head = device.peek(6);
+    const auto word = [](const QByteArray &bytes, int at) {
+        return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8;
+    };
+    if (head.size() < 6 || word(head, 0) != 0 || (word(head, 2) != 1 && word(head, 2) != 2) || device.isSequential())
+        return {};
+    const qint64 start = device.pos();
+    const QByteArray directory = device.peek(6 + 16 * std::min(word(head, 4), kMostEntries));
+    QSize largest(0, 0);
+    for (int entry = 6; entry + 16 <= directory.size(); entry += 16) {
+        const quint32 offset = qFromLittleEndian<quint32>(directory.constData() + entry + 12);
+        if (!device.seek(start + offset))
+            continue;
+        const QByteArray embedded = device.read(24);
+        if (embedded.size() < 24)
+            continue;
+        if (embedded.startsWith("\x89PNG")) {
+            const qint64 width = qFromBigEndian<quint32>(embedded.constData() + 16);
+            const qint64 height = qFromBigEndian<quint32>(embedded.constData() + 20);
+            largest = largest.expandedTo(
+                QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX))));
+        } else {
+            // A bitmap's height counts its mask's rows too: taken whole, it can only overstate.
+            const qint64 width = std::abs(qint64(qFromLittleEndian<qint32>(embedded.constData() + 4)));
+            const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(embedded.constData() + 8)));
+            largest = largest.expandedTo(
+                QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX))));
+        }
+    }
+    device.seek(start);
+    return largest;
+}
+
 QSize DeclaredSize(QIODevice &device)
 {
     char start[3];
@@ -55,7 +111,10 @@ QSize DeclaredSize(QIODevice &device)
     const bool xbm = IsXbmText(device);
     QImageReader reader(&device, xbm ? QByteArrayLiteral("xbm") : QByteArray());
     reader.setDecideFormatFromContent(!xbm);
-    return reader.size();
+    // Two formats decode more than their header's size says: the size of what they decode is read too.
+    const QSize decoded = GifScreenSize(device).expandedTo(IconPictureSize(device));
+    const QSize size = reader.size();
+    return size.isValid() && decoded.isValid() ? size.expandedTo(decoded) : size;
 }
 
 PictureProbe ProbeOf(QSize size)

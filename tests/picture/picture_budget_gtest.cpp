@@ -338,6 +338,53 @@ TEST(ProbePictureFile, ASizeThatCannotBeReadOrHeldIsNoPicture)
     EXPECT_EQ(ProbePictureFile(folder.filePath(QStringLiteral("gone.jpg"))).failure, OpenFailure::DoesNotDecode);
 }
 
+// Two formats decode a larger picture than their header's size: a GIF fills its logical screen, and an
+// icon decodes the size its embedded bitmap declares. The probe reads those too, so what decodes is never
+// larger than what the question or the budget saw.
+TEST(ProbePictureFile, WhatDecodesIsNeverLargerThanTheProbeSaid)
+{
+    QTemporaryDir folder;
+    // A 4 x 3 frame on a 16000 x 16000 screen.
+    const QByteArray gif = QByteArray::fromHex(
+        "474946383961803e803e810000000000ff000000ff000000ff21f90401000000002c000000000400030000020844a831"
+        "e2408d4801003b");
+    // A directory entry of 5 x 3 whose bitmap declares 8000 x 16000 (an icon's bitmap counts its mask too).
+    const QByteArray icon = QByteArray::fromHex(
+        "0000010001000503000001002000700000001600000028000000401f0000803e00000100200000000000480000000000"
+        "0000000000000000000000000000328c00ff4b8c28ff648c50ff7d8c78ff968ca0ff194600ff324628ff4b4650ff6446"
+        "78ff7d46a0ff00000000190028ff320050ff4b0078ff6400a0ff07000000075500008768cc8e");
+    // The same files declaring less, small enough to decode here.
+    QByteArray smallGif = gif;
+    qToLittleEndian(quint16(400), smallGif.data() + 6);
+    qToLittleEndian(quint16(300), smallGif.data() + 8);
+    QByteArray smallIcon = icon;
+    qToLittleEndian(qint32(300), smallIcon.data() + 0x16 + 4);
+    qToLittleEndian(qint32(600), smallIcon.data() + 0x16 + 8);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QSize atLeast;
+    } cases[] = {{"a GIF", gif, QSize(16000, 16000)},
+                 {"an icon", icon, QSize(8000, 8000)},
+                 {"a small GIF", smallGif, QSize(400, 300)},
+                 {"a small icon", smallIcon, QSize(300, 300)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Write(folder, QStringLiteral("picture.bin"), c.bytes);
+        const PictureProbe probe = ProbePictureFile(path);
+        ASSERT_EQ(probe.failure, OpenFailure::None);
+        EXPECT_GE(probe.size.width(), c.atLeast.width());
+        EXPECT_GE(probe.size.height(), c.atLeast.height());
+        if (probe.bytes > 4 * 1000 * 1000)
+            continue;
+        const DecodedPicture decoded = DecodePictureFile(path);
+        ASSERT_FALSE(decoded.picture.isNull());
+        EXPECT_LE(decoded.picture.width(), probe.size.width());
+        EXPECT_LE(decoded.picture.height(), probe.size.height());
+    }
+}
+
 // ---- The fixtures below are what they claim: complete pictures that decode whole at the size made.
 
 TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
