@@ -18,8 +18,8 @@ constexpr double kDegreesPerRadian = 57.295780490442965;
 ///
 /// @param degrees any number a user can type; an angle that is not finite (hundreds of digits read as
 ///        infinity) turns nothing, and the picture comes back as it was.
-/// @note `picture` is not changed. The stereo-pair window calls this after the "Rotate Degrees"
-///       dialog, with the angle from Module1::gDouble.
+/// @note `picture` is not changed. The stereo-pair window calls this with the angle typed into the
+///       "Rotate Degrees" dialog.
 /// @throws NilObjectException for a nil picture, OutOfBoundsException when the result cannot be
 ///         allocated.
 Picture RotatePictureByDegrees(const Picture &picture, double degrees);

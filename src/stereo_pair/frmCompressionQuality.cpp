@@ -1,73 +1,52 @@
 #include "frmCompressionQuality.h"
 
 #include "app/FixedDialog.h"
-#include "app/LayoutFont.h"
-#include "app/Module1.h"
-#include "app/NumberText.h"
+#include "app/LayoutControls.h"
+#include "app/UiServices.h"
 
 #include <QLabel>
 #include <QSlider>
 
-namespace {
+using LayoutControls::MakeLabel;
 
-QLabel *MakeLabel(QWidget *parent, const QString &text, const QRect &place)
+std::optional<int> AskCompressionQuality(QWidget *parent, int quality)
 {
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setFont(LayoutFont(label->font(), 12));
-    return label;
+    frmCompressionQuality dialog(quality, parent);
+    Ui().showModal(dialog);
+    return dialog.chosenQuality();
 }
 
-} // namespace
-
-frmCompressionQuality::frmCompressionQuality(QWidget *parent) : QDialog(parent)
+frmCompressionQuality::frmCompressionQuality(int quality, QWidget *parent) : QDialog(parent)
 {
     SetUpFixedDialog(*this, QStringLiteral("Compression Quality"), QSize(600, 108));
     CreateControls();
-    Event_Open();
+    // The slider holds the value within its range, whatever number is handed in.
+    qualitySlider->setValue(quality);
+    // A quality of 1 leaves the slider where it was built and raises no change; the number shows all
+    // the same.
+    OnQualityChanged();
 }
 
 void frmCompressionQuality::CreateControls()
 {
-    Label1 = MakeLabel(this, QStringLiteral("Compression Quality"), QRect(20, 20, 161, 20));
+    qualityCaption = MakeLabel(this, QStringLiteral("Compression Quality"), QRect(20, 20, 161, 20), Qt::AlignLeft, 12);
 
-    Slider1 = new QSlider(Qt::Horizontal, this);
-    Slider1->setGeometry(193, 20, 326, 24);
-    Slider1->setRange(1, 100);
-    Slider1->setValue(1);
-    Slider1->setSingleStep(1);
-    Slider1->setPageStep(20);
-    Slider1->setTracking(true);
-    connect(Slider1, &QSlider::valueChanged, this, &frmCompressionQuality::Slider1_ValueChanged);
+    qualitySlider = LayoutControls::MakeSlider(this, Qt::Horizontal, QRect(193, 20, 326, 24), 1, 100, 1, 20);
+    connect(qualitySlider, &QSlider::valueChanged, this, &frmCompressionQuality::OnQualityChanged);
 
-    lblValue = MakeLabel(this, QStringLiteral("..."), QRect(531, 20, 49, 20));
+    lblValue = MakeLabel(this, QStringLiteral("..."), QRect(531, 20, 49, 20), Qt::AlignLeft, 12);
 
-    PushButton1 =
-        AddDefaultButton(*this, QStringLiteral("OK"), QRect(500, 66, 80, 22), [this] { PushButton1_Action(); });
-    PushButton2 = AddCancelButton(*this, QRect(20, 66, 80, 22), [this] { PushButton2_Action(); });
+    okButton = AddDefaultButton(*this, QStringLiteral("OK"), QRect(500, 66, 80, 22), [this] { OnOkClicked(); });
+    cancelButton = AddCancelButton(*this, QRect(20, 66, 80, 22), [this] { reject(); });
 }
 
-void frmCompressionQuality::Event_Open()
+void frmCompressionQuality::OnQualityChanged()
 {
-    // The slider holds the value within its range, whatever number is handed in.
-    Slider1->setValue(TruncateToInteger(Module1::gDouble));
-    // A quality of 1 leaves the slider where it was built and raises no change; the number shows all
-    // the same.
-    Slider1_ValueChanged();
+    lblValue->setText(QString::number(qualitySlider->value()));
 }
 
-void frmCompressionQuality::Slider1_ValueChanged()
+void frmCompressionQuality::OnOkClicked()
 {
-    lblValue->setText(QString::number(Slider1->value()));
-}
-
-void frmCompressionQuality::PushButton1_Action()
-{
-    Module1::gDouble = Slider1->value();
+    myChosen = qualitySlider->value();
     accept();
-}
-
-void frmCompressionQuality::PushButton2_Action()
-{
-    reject();
 }

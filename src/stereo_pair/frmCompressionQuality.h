@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -9,35 +11,35 @@ class QSlider;
 /// @brief The modal "Compression Quality" dialog: one slider from 1 to 100 for the JPEG quality with
 ///        which the stereo-pair window saves its converted picture.
 ///
-/// The quality travels through Module1::gDouble: the caller puts its current quality there before it
-/// builds the dialog (the slider is set from it at once, truncated and held within 1 to 100), runs the
-/// dialog, and reads the global back. "OK" (Return) puts the slider's value there; "Cancel" (Escape)
-/// leaves it as handed in (Module1::gHitCancel is not used).
-///
-/// @code
-///   Module1::gDouble = CompressionQuality;
-///   frmCompressionQuality dialog(this);
-///   Ui().showModal(dialog);
-///   CompressionQuality = TruncateToInteger(Module1::gDouble); // never a plain cast: see app/NumberText.h
-/// @endcode
+/// The slider opens at the quality handed in, held within 1 to 100. "OK" (Return) gives the slider's
+/// value; "Cancel" (Escape) gives nothing, and the caller keeps its quality.
 class frmCompressionQuality : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// Builds the dialog with the slider at the quality in Module1::gDouble.
-    explicit frmCompressionQuality(QWidget *parent = nullptr);
+    explicit frmCompressionQuality(int quality, QWidget *parent = nullptr);
 
-    QPushButton *PushButton1 = nullptr; ///< "OK", the default button
-    QPushButton *PushButton2 = nullptr; ///< "Cancel"
-    QLabel *Label1 = nullptr;
-    QSlider *Slider1 = nullptr;
+    QPushButton *okButton = nullptr; ///< the default button
+    QPushButton *cancelButton = nullptr;
+    QLabel *qualityCaption = nullptr;
+    QSlider *qualitySlider = nullptr;
     QLabel *lblValue = nullptr; ///< the slider's value as digits
+
+    /// The quality "OK" chose; nothing until then, and nothing after "Cancel".
+    std::optional<int> chosenQuality() const { return myChosen; }
 
 private:
     void CreateControls();
-    void Event_Open();
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void Slider1_ValueChanged();
+    void OnOkClicked();
+    void OnQualityChanged();
+
+    std::optional<int> myChosen;
 };
+
+/// Shows the dialog at `quality` and gives the quality chosen, or nothing when the user cancelled.
+/// @code
+///   if (const std::optional<int> quality = AskCompressionQuality(this, CompressionQuality))
+///       CompressionQuality = *quality;
+/// @endcode
+std::optional<int> AskCompressionQuality(QWidget *parent, int quality);

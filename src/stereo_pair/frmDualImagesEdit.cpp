@@ -7,7 +7,6 @@
 #include "frmScrollOffset.h"
 
 #include "app/Module1.h"
-#include "app/NumberText.h"
 #include "app/UiServices.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/Rotate90CW.h"
@@ -86,10 +85,8 @@ void frmDualImages::StaticText5_MouseUp(int, int)
 
 void frmDualImages::AskOffset(QSlider *slider, int offset)
 {
-    Module1::gDouble = offset;
-    frmScrollOffset dialog(this);
-    Ui().showModal(dialog);
-    slider->setValue(TruncateToInteger(Module1::gDouble));
+    if (const std::optional<int> typed = AskScrollOffset(this, offset))
+        slider->setValue(*typed);
 }
 
 void frmDualImages::keyReleaseEvent(QKeyEvent *event)
@@ -168,9 +165,10 @@ void frmDualImages::RotateSideByDegrees(Side side)
     const SideParts parts = PartsOf(side);
     if (parts.picture.isNull())
         return;
-    frmRotateDegree dialog(this);
-    Ui().showModal(dialog);
-    parts.picture = RotatePictureByDegrees(parts.picture, Module1::gDouble);
+    const std::optional<double> degrees = AskRotateDegrees(this);
+    if (!degrees)
+        return;
+    parts.picture = RotatePictureByDegrees(parts.picture, *degrees);
     RefreshNow(parts.canvas);
     Convert(false);
 }

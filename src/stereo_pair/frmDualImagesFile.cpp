@@ -3,7 +3,6 @@
 #include "frmCompressionQuality.h"
 
 #include "app/Module1.h"
-#include "app/NumberText.h"
 #include "app/UiServices.h"
 #include "picture/DialogFileTypes.h"
 #include "picture/Printing.h"
@@ -51,9 +50,7 @@ bool frmDualImages::_mnuPrint_Action()
 
 bool frmDualImages::_FileCompressionQuality_Action()
 {
-    Module1::gDouble = CompressionQuality;
-    frmCompressionQuality dialog(this);
-    Ui().showModal(dialog);
-    CompressionQuality = TruncateToInteger(Module1::gDouble);
+    if (const std::optional<int> quality = AskCompressionQuality(this, CompressionQuality))
+        CompressionQuality = *quality;
     return false;
 }

@@ -187,8 +187,6 @@ OpenFailure frmDualImages::OpenMyMPOFile(const QString &file, bool sayWhenViewsF
     if (views.failure == OpenFailure::None) {
         const Picture &left = views.left;
         const Picture &right = views.right;
-        Module1::gPicture = left;
-        Module1::gPicture2 = right;
         pLeft = left;
         // The right view takes the left view's frame, so the pair always has one size.
         pRight = right.size() == left.size() ? right : PlacedPicture(right, left.width(), left.height(), 0, 0);

@@ -1,62 +1,56 @@
 #include "frmRotateDegree.h"
 
 #include "app/FixedDialog.h"
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
 #include "app/NumberText.h"
+#include "app/UiServices.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
+using LayoutControls::InsideBox;
 
-void SetTextSize(QWidget *control, int points)
+std::optional<double> AskRotateDegrees(QWidget *parent)
 {
-    control->setFont(LayoutFont(control->font(), points));
+    frmRotateDegree dialog(parent);
+    Ui().showModal(dialog);
+    return dialog.typedDegrees();
 }
-
-} // namespace
 
 frmRotateDegree::frmRotateDegree(QWidget *parent) : QDialog(parent)
 {
     SetUpFixedDialog(*this, QStringLiteral("Rotate Degrees"), QSize(224, 140));
-    SetTextSize(this, 12);
+    setFont(LayoutFont(font(), 12));
     CreateControls();
-    TextField1_Open();
+    degreesField->setFocus();
+    degreesField->selectAll();
 }
 
 void frmRotateDegree::CreateControls()
 {
-    GroupBox1 = new QGroupBox(QString(), this);
-    GroupBox1->setGeometry(20, 14, 184, 72);
+    degreesBox = LayoutControls::MakeGroupBox(this, QString(), QRect(20, 14, 184, 72));
 
-    // The two framed controls are placed in window coordinates, made relative to the group box.
-    Label1 = new QLabel(QStringLiteral("Degrees"), GroupBox1);
-    Label1->setGeometry(29 - 20, 43 - 14, 62, 20);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label1->setStyleSheet(QStringLiteral("color: black;"));
+    degreesCaption = LayoutControls::MakeLabel(degreesBox, QStringLiteral("Degrees"),
+                                               InsideBox(degreesBox, QRect(29, 43, 62, 20)), Qt::AlignLeft);
+    degreesCaption->setStyleSheet(QStringLiteral("color: black;"));
 
-    TextField1 = new QLineEdit(QStringLiteral("0"), GroupBox1);
-    TextField1->setGeometry(103 - 20, 42 - 14, 80, 22);
+    degreesField = new QLineEdit(QStringLiteral("0"), degreesBox);
+    degreesField->setGeometry(InsideBox(degreesBox, QRect(103, 42, 80, 22)));
 
-    PushButton1 =
-        AddDefaultButton(*this, QStringLiteral("Rotate"), QRect(124, 98, 80, 22), [this] { PushButton1_Action(); });
+    rotateButton =
+        AddDefaultButton(*this, QStringLiteral("Rotate"), QRect(124, 98, 80, 22), [this] { OnRotateClicked(); });
 }
 
-void frmRotateDegree::TextField1_Open()
+void frmRotateDegree::OnRotateClicked()
 {
-    TextField1->setFocus();
-    TextField1->selectAll();
-}
-
-void frmRotateDegree::PushButton1_Action()
-{
-    if (TextField1->text().trimmed().isEmpty()) {
+    if (degreesField->text().trimmed().isEmpty()) {
         Module1::ShowMessageBox(QStringLiteral("Please enter a degree."), 0);
         return;
     }
-    Module1::gDouble = Val(TextField1->text());
+    myDegrees = Val(degreesField->text());
     accept();
 }
 

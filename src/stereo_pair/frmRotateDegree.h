@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -11,16 +13,9 @@ class QPushButton;
 ///        stereo-pair window is turned.
 ///
 /// It closes only through "Rotate" (Return) with a non-blank entry, and then holds Val of the entry,
-/// as typed, in Module1::gDouble. A blank entry gives "Please enter a degree." and the dialog stays
-/// open. There is no cancel: Escape and the window's close request do nothing, so the caller can rely
-/// on the global holding the angle just typed. The field starts at "0", selected, so Return alone
-/// turns by nothing.
-///
-/// @code
-///   frmRotateDegree dialog(this);
-///   Ui().showModal(dialog);
-///   pLeft = RotatePictureByDegrees(pLeft, Module1::gDouble);
-/// @endcode
+/// as typed. A blank entry gives "Please enter a degree." and the dialog stays open. There is no
+/// cancel: Escape and the window's close request do nothing. The field starts at "0", selected, so
+/// Return alone turns by nothing.
 class frmRotateDegree : public QDialog
 {
     Q_OBJECT
@@ -28,16 +23,28 @@ class frmRotateDegree : public QDialog
 public:
     explicit frmRotateDegree(QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *TextField1 = nullptr;
-    QPushButton *PushButton1 = nullptr; ///< "Rotate", the default button
+    QGroupBox *degreesBox = nullptr;
+    QLabel *degreesCaption = nullptr;
+    QLineEdit *degreesField = nullptr;
+    QPushButton *rotateButton = nullptr; ///< the default button
+
+    /// The angle "Rotate" took; nothing before.
+    std::optional<double> typedDegrees() const { return myDegrees; }
 
     /// Does nothing: the dialog has no way out but "Rotate".
     void reject() override;
 
 private:
     void CreateControls();
-    void TextField1_Open();
-    void PushButton1_Action();
+    void OnRotateClicked();
+
+    std::optional<double> myDegrees;
 };
+
+/// Shows the dialog and gives the angle typed; nothing only if the dialog ended without "Rotate",
+/// which the user cannot do.
+/// @code
+///   if (const std::optional<double> degrees = AskRotateDegrees(this))
+///       pLeft = RotatePictureByDegrees(pLeft, *degrees);
+/// @endcode
+std::optional<double> AskRotateDegrees(QWidget *parent);

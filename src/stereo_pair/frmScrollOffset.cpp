@@ -1,74 +1,55 @@
 #include "frmScrollOffset.h"
 
 #include "app/FixedDialog.h"
+#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
-#include "app/Module1.h"
 #include "app/NumberText.h"
+#include "app/UiServices.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
+using LayoutControls::InsideBox;
 
-void SetTextSize(QWidget *control, int points)
+std::optional<int> AskScrollOffset(QWidget *parent, int offset)
 {
-    control->setFont(LayoutFont(control->font(), points));
+    frmScrollOffset dialog(offset, parent);
+    Ui().showModal(dialog);
+    if (const std::optional<double> typed = dialog.typedOffset())
+        return TruncateToInteger(*typed);
+    return std::nullopt;
 }
 
-/// The offset as the field shows it: whole numbers as plain digits, with a minus sign when negative.
-QString OffsetText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-} // namespace
-
-frmScrollOffset::frmScrollOffset(QWidget *parent) : QDialog(parent)
+frmScrollOffset::frmScrollOffset(int offset, QWidget *parent) : QDialog(parent)
 {
     SetUpFixedDialog(*this, QStringLiteral("Scroll Offset"), QSize(267, 140));
     CreateControls();
-    Event_Open();
+    offsetField->setText(QString::number(offset));
+    offsetField->selectAll();
+    offsetField->setFocus();
 }
 
 void frmScrollOffset::CreateControls()
 {
-    GroupBox1 = new QGroupBox(QString(), this);
-    GroupBox1->setGeometry(20, 15, 227, 71);
-    SetTextSize(GroupBox1, 12);
+    offsetBox = LayoutControls::MakeGroupBox(this, QString(), QRect(20, 15, 227, 71), 12);
 
-    // The two framed controls are placed in window coordinates, made relative to the group box.
-    Label1 = new QLabel(QStringLiteral("Offset"), GroupBox1);
-    Label1->setGeometry(32 - 20, 43 - 15, 50, 20);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label1->setStyleSheet(QStringLiteral("color: black;"));
-    Label1->setAutoFillBackground(true);
-    SetTextSize(Label1, 12);
+    offsetCaption = LayoutControls::MakeLabel(offsetBox, QStringLiteral("Offset"),
+                                              InsideBox(offsetBox, QRect(32, 43, 50, 20)), Qt::AlignLeft, 12);
+    offsetCaption->setStyleSheet(QStringLiteral("color: black;"));
+    offsetCaption->setAutoFillBackground(true);
 
-    TextField1 = new QLineEdit(GroupBox1);
-    TextField1->setGeometry(94 - 20, 42 - 15, 141, 22);
-    TextField1->setAlignment(Qt::AlignLeft);
-    SetTextSize(TextField1, 12);
+    offsetField = new QLineEdit(offsetBox);
+    offsetField->setGeometry(InsideBox(offsetBox, QRect(94, 42, 141, 22)));
+    offsetField->setAlignment(Qt::AlignLeft);
+    offsetField->setFont(LayoutFont(offsetField->font(), 12));
 
-    PushButton1 =
-        AddDefaultButton(*this, QStringLiteral("OK"), QRect(167, 101, 80, 22), [this] { PushButton1_Action(); });
-    PushButton2 = AddCancelButton(*this, QRect(20, 101, 80, 22), [this] { PushButton2_Action(); });
+    okButton = AddDefaultButton(*this, QStringLiteral("OK"), QRect(167, 101, 80, 22), [this] { OnOkClicked(); });
+    cancelButton = AddCancelButton(*this, QRect(20, 101, 80, 22), [this] { reject(); });
 }
 
-void frmScrollOffset::Event_Open()
+void frmScrollOffset::OnOkClicked()
 {
-    TextField1->setText(OffsetText(Module1::gDouble));
-    TextField1->selectAll();
-    TextField1->setFocus();
-}
-
-void frmScrollOffset::PushButton1_Action()
-{
-    Module1::gDouble = Val(TextField1->text());
+    myTyped = Val(offsetField->text());
     accept();
-}
-
-void frmScrollOffset::PushButton2_Action()
-{
-    reject();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -10,34 +12,35 @@ class QPushButton;
 /// @brief The modal "Scroll Offset" dialog in which the user types one offset of the stereo-pair
 ///        window; the same dialog serves the horizontal and the vertical offset.
 ///
-/// The number travels through Module1::gDouble: the caller puts the current offset there before it
-/// builds the dialog (the field is filled from it at once), runs the dialog, and reads the global back.
-/// "OK" (Return) puts Val of the typed text there, unchecked; "Cancel" (Escape) leaves it as handed in,
-/// which is how the caller tells a cancel (Module1::gHitCancel is not used).
-///
-/// @code
-///   Module1::gDouble = XAlignment;
-///   frmScrollOffset dialog(this);
-///   Ui().showModal(dialog);
-///   Slider1->setValue(TruncateToInteger(Module1::gDouble)); // never a plain cast: see app/NumberText.h
-/// @endcode
+/// The field opens at the offset handed in, selected and focused. "OK" (Return) takes Val of the typed
+/// text, unchecked; "Cancel" (Escape) takes nothing, and the caller keeps its offset.
 class frmScrollOffset : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// Builds the dialog and fills the field with the offset in Module1::gDouble, selected and focused.
-    explicit frmScrollOffset(QWidget *parent = nullptr);
+    explicit frmScrollOffset(int offset, QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *TextField1 = nullptr;
-    QPushButton *PushButton1 = nullptr; ///< "OK", the default button
-    QPushButton *PushButton2 = nullptr; ///< "Cancel"
+    QGroupBox *offsetBox = nullptr;
+    QLabel *offsetCaption = nullptr;
+    QLineEdit *offsetField = nullptr;
+    QPushButton *okButton = nullptr; ///< the default button
+    QPushButton *cancelButton = nullptr;
+
+    /// The number "OK" took, as typed; nothing until then, and nothing after "Cancel".
+    std::optional<double> typedOffset() const { return myTyped; }
 
 private:
     void CreateControls();
-    void Event_Open();
-    void PushButton1_Action();
-    void PushButton2_Action();
+    void OnOkClicked();
+
+    std::optional<double> myTyped;
 };
+
+/// Shows the dialog at `offset` and gives the whole offset typed (see TruncateToInteger), or nothing
+/// when the user cancelled.
+/// @code
+///   if (const std::optional<int> offset = AskScrollOffset(this, XAlignment))
+///       horizontalOffsetSlider->setValue(*offset);
+/// @endcode
+std::optional<int> AskScrollOffset(QWidget *parent, int offset);

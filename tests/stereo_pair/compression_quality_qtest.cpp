@@ -1,8 +1,7 @@
-#include "support/DialogInput.h"
+#include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/Module1.h"
 #include "stereo_pair/frmCompressionQuality.h"
 
 #include <QLabel>
@@ -12,84 +11,91 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 class CompressionQualityTest : public ScriptedUiTest
 {
     Q_OBJECT
 
 private:
-    /// Hands `quality` to the dialog as the window does, lets `user` act on it, and gives the quality
-    /// the window keeps afterwards.
-    int chooseQuality(double quality, const std::function<void(frmCompressionQuality &)> &user)
+    /// Opens the dialog at `quality` as the window does, lets `user` act on it while it shows, and gives
+    /// its answer.
+    std::optional<int> chooseQuality(int quality, const std::function<void(frmCompressionQuality &)> &user)
     {
-        return ValueThroughDialog(ui, quality, user);
+        ui->expectModal([&](QDialog &dialog) {
+            auto &shown = static_cast<frmCompressionQuality &>(dialog);
+            shown.show();
+            user(shown);
+            return shown.result();
+        });
+        return AskCompressionQuality(nullptr, quality);
     }
 
 private slots:
     void opensAtTheQualityHandedIn_data()
     {
-        QTest::addColumn<double>("handedIn");
+        QTest::addColumn<int>("handedIn");
         QTest::addColumn<int>("slider");
-        QTest::newRow("100") << 100.0 << 100;
-        QTest::newRow("truncated") << 55.9 << 55;
-        QTest::newRow("1 shows its number") << 1.0 << 1;
-        QTest::newRow("above the range") << 250.0 << 100;
-        QTest::newRow("below the range") << 0.0 << 1;
-        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 100;
+        QTest::newRow("100") << 100 << 100;
+        QTest::newRow("55") << 55 << 55;
+        QTest::newRow("1 shows its number") << 1 << 1;
+        QTest::newRow("above the range") << 250 << 100;
+        QTest::newRow("below the range") << 0 << 1;
+        QTest::newRow("largest integer") << std::numeric_limits<int>::max() << 100;
+        QTest::newRow("smallest integer") << std::numeric_limits<int>::min() << 1;
     }
 
     void opensAtTheQualityHandedIn()
     {
-        QFETCH(double, handedIn);
+        QFETCH(int, handedIn);
         QFETCH(int, slider);
-        Module1::gDouble = handedIn;
-        frmCompressionQuality dialog;
+        frmCompressionQuality dialog(handedIn);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Compression Quality"));
-        QCOMPARE(dialog.Slider1->value(), slider);
+        QCOMPARE(dialog.qualitySlider->value(), slider);
         QCOMPARE(dialog.lblValue->text(), QString::number(slider));
+        QVERIFY(!dialog.chosenQuality());
     }
 
-    void okKeepsTheSliderValueTruncated()
+    void okGivesTheSliderValue()
     {
-        QCOMPARE(
-            chooseQuality(55.9,
-                          [](frmCompressionQuality &dialog) { QTest::mouseClick(dialog.PushButton1, Qt::LeftButton); }),
-            55);
+        QCOMPARE(chooseQuality(
+                     55, [](frmCompressionQuality &dialog) { QTest::mouseClick(dialog.okButton, Qt::LeftButton); }),
+                 std::optional<int>(55));
         QCOMPARE(chooseQuality(100,
                                [](frmCompressionQuality &dialog) {
-                                   dialog.Slider1->triggerAction(QAbstractSlider::SliderPageStepSub);
+                                   dialog.qualitySlider->triggerAction(QAbstractSlider::SliderPageStepSub);
                                    QCOMPARE(dialog.lblValue->text(), QStringLiteral("80"));
-                                   QTest::keyClick(dialog.Slider1, Qt::Key_Return);
+                                   QTest::keyClick(dialog.qualitySlider, Qt::Key_Return);
                                }),
-                 80);
+                 std::optional<int>(80));
+        QCOMPARE(chooseQuality(
+                     1000, [](frmCompressionQuality &dialog) { QTest::mouseClick(dialog.okButton, Qt::LeftButton); }),
+                 std::optional<int>(100));
     }
 
-    void cancelAndEscapeKeepTheQualityHandedIn()
+    void cancelAndEscapeGiveNothing()
     {
-        QCOMPARE(chooseQuality(70,
-                               [](frmCompressionQuality &dialog) {
-                                   dialog.Slider1->setValue(12);
-                                   QCOMPARE(dialog.lblValue->text(), QStringLiteral("12"));
-                                   QTest::mouseClick(dialog.PushButton2, Qt::LeftButton);
-                               }),
-                 70);
-        QCOMPARE(chooseQuality(70,
-                               [](frmCompressionQuality &dialog) {
-                                   dialog.Slider1->setValue(12);
-                                   QTest::keyClick(dialog.Slider1, Qt::Key_Escape);
-                               }),
-                 70);
+        const std::optional<int> cancelled = chooseQuality(70, [](frmCompressionQuality &dialog) {
+            dialog.qualitySlider->setValue(12);
+            QCOMPARE(dialog.lblValue->text(), QStringLiteral("12"));
+            QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+        });
+        QVERIFY(!cancelled);
+        const std::optional<int> escaped = chooseQuality(70, [](frmCompressionQuality &dialog) {
+            dialog.qualitySlider->setValue(12);
+            QTest::keyClick(dialog.qualitySlider, Qt::Key_Escape);
+        });
+        QVERIFY(!escaped);
     }
 
     void theNumberFollowsTheSliderWhileItIsDragged()
     {
-        Module1::gDouble = 50;
-        frmCompressionQuality dialog;
-        QVERIFY(dialog.Slider1->hasTracking());
-        dialog.Slider1->setSliderDown(true);
-        dialog.Slider1->setSliderPosition(63);
+        frmCompressionQuality dialog(50);
+        QVERIFY(dialog.qualitySlider->hasTracking());
+        dialog.qualitySlider->setSliderDown(true);
+        dialog.qualitySlider->setSliderPosition(63);
         QCOMPARE(dialog.lblValue->text(), QStringLiteral("63"));
-        dialog.Slider1->setSliderDown(false);
+        dialog.qualitySlider->setSliderDown(false);
     }
 };
 

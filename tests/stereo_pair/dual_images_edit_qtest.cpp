@@ -5,7 +5,6 @@
 #include "support/WindowTestSupport.h"
 
 #include "app/Exceptions.h"
-#include "app/Module1.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/PictureFileIO.h"
 #include "picture/frmDualPictureCrop.h"
@@ -64,11 +63,11 @@ private:
     {
         return [text](QDialog &dialog) {
             if (auto *offset = qobject_cast<frmScrollOffset *>(&dialog)) {
-                offset->TextField1->setText(text);
-                offset->PushButton1->click();
+                offset->offsetField->setText(text);
+                offset->okButton->click();
             } else if (auto *degrees = qobject_cast<frmRotateDegree *>(&dialog)) {
-                degrees->TextField1->setText(text);
-                degrees->PushButton1->click();
+                degrees->degreesField->setText(text);
+                degrees->rotateButton->click();
             }
             return int(QDialog::Accepted);
         };
@@ -240,7 +239,7 @@ private slots:
         w->Slider1->setValue(12);
         QString shown;
         ui->expectModal([&shown](QDialog &dialog) {
-            shown = static_cast<frmScrollOffset &>(dialog).TextField1->text();
+            shown = static_cast<frmScrollOffset &>(dialog).offsetField->text();
             return TypeInto(QStringLiteral("30"))(dialog);
         });
         QTest::mouseClick(w->StaticText4, Qt::LeftButton);
@@ -255,8 +254,8 @@ private slots:
 
         ui->expectModal([](QDialog &dialog) {
             auto &offset = static_cast<frmScrollOffset &>(dialog);
-            offset.TextField1->setText(QStringLiteral("77"));
-            offset.PushButton2->click();
+            offset.offsetField->setText(QStringLiteral("77"));
+            offset.cancelButton->click();
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(w->StaticText4, Qt::LeftButton);
@@ -369,8 +368,6 @@ private slots:
         QCOMPARE(w->pLeft.pixel(0, 0), left.pixel(10, 20));
         QCOMPARE(w->pRight.pixel(49, 49), right.pixel(59, 69));
         QCOMPARE(w->pImage.size(), QSize(50, 50));
-        QVERIFY(Module1::gPicture.isNull());
-        QVERIFY(Module1::gPicture2.isNull());
 
         w->isDirty = false;
         const Picture cropped = w->pLeft;
@@ -417,7 +414,6 @@ private slots:
         QCOMPARE(w->pRight, right);
         QCOMPARE(w->pImage, ConvertErrorCopy());
         QVERIFY(!w->isDirty);
-        QVERIFY(Module1::gPicture.isNull());
 
         w->Slider1->setValue(1);
         ui->expectModal(fail);
@@ -437,36 +433,48 @@ private slots:
                                             QStringLiteral("msgbox|Please convert the images before cropping.")}));
     }
 
-    void compressionQualityComesBackTruncatedAndCancelKeepsIt()
+    void compressionQualityComesBackAndCancelKeepsIt()
     {
         class frmDualImages *w = PairWindow(20, 10);
-        double handedIn = 0;
+        int handedIn = 0;
         ui->expectModal([&handedIn](QDialog &dialog) {
-            handedIn = Module1::gDouble;
             auto &quality = static_cast<frmCompressionQuality &>(dialog);
-            quality.Slider1->setValue(37);
-            quality.PushButton1->click();
+            handedIn = quality.qualitySlider->value();
+            quality.qualitySlider->setValue(37);
+            quality.okButton->click();
             return int(QDialog::Accepted);
         });
         Choose(w, "FileCompressionQuality");
-        QCOMPARE(handedIn, 100.0);
+        QCOMPARE(handedIn, 100);
         QCOMPARE(w->CompressionQuality, 37);
 
         ui->expectModal([](QDialog &dialog) {
             auto &quality = static_cast<frmCompressionQuality &>(dialog);
-            quality.Slider1->setValue(80);
-            quality.PushButton2->click();
+            quality.qualitySlider->setValue(80);
+            quality.cancelButton->click();
             return int(QDialog::Rejected);
         });
         Choose(w, "FileCompressionQuality");
         QCOMPARE(w->CompressionQuality, 37);
 
-        ui->expectModal([](QDialog &) {
-            Module1::gDouble = 55.9;
+        // The dialog opens at the quality kept, and only "OK" hands one back.
+        ui->expectModal([&handedIn](QDialog &dialog) {
+            handedIn = static_cast<frmCompressionQuality &>(dialog).qualitySlider->value();
             return int(QDialog::Accepted);
         });
         Choose(w, "FileCompressionQuality");
-        QCOMPARE(w->CompressionQuality, 55);
+        QCOMPARE(handedIn, 37);
+        QCOMPARE(w->CompressionQuality, 37);
+
+        ui->expectModal([](QDialog &dialog) {
+            auto &quality = static_cast<frmCompressionQuality &>(dialog);
+            quality.show();
+            quality.qualitySlider->triggerAction(QAbstractSlider::SliderToMinimum);
+            QTest::keyClick(quality.qualitySlider, Qt::Key_Return);
+            return quality.result();
+        });
+        Choose(w, "FileCompressionQuality");
+        QCOMPARE(w->CompressionQuality, 1);
 
         // The chosen quality is the one Save Picture writes with.
         ui->expectSaveFile(myDir.filePath(QStringLiteral("q.jpg")));

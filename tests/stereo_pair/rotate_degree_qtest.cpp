@@ -2,12 +2,13 @@
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/Module1.h"
 #include "stereo_pair/frmRotateDegree.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 class RotateDegreeTest : public ScriptedUiTest
 {
@@ -16,15 +17,15 @@ class RotateDegreeTest : public ScriptedUiTest
 private slots:
     void opensAtZeroSelectedAndReturnAcceptsIt()
     {
-        Module1::gDouble = 99;
         frmRotateDegree dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Rotate Degrees"));
-        QCOMPARE(dialog.TextField1->selectedText(), QStringLiteral("0"));
-        QCOMPARE(dialog.focusWidget(), dialog.TextField1);
-        QTest::keyClick(dialog.TextField1, Qt::Key_Return);
+        QCOMPARE(dialog.degreesField->selectedText(), QStringLiteral("0"));
+        QCOMPARE(dialog.focusWidget(), dialog.degreesField);
+        QVERIFY(!dialog.typedDegrees());
+        QTest::keyClick(dialog.degreesField, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(Module1::gDouble, 0.0);
+        QCOMPARE(dialog.typedDegrees(), std::optional<double>(0.0));
     }
 
     void rotateHandsBackTheTypedAngle_data()
@@ -43,16 +44,17 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(double, degrees);
+        int result = -1;
         ui->expectModal([&](QDialog &dialog) {
             auto &rotate = static_cast<frmRotateDegree &>(dialog);
             rotate.show();
-            TypeOver(rotate.TextField1, typed);
-            QTest::mouseClick(rotate.PushButton1, Qt::LeftButton);
-            return rotate.result();
+            TypeOver(rotate.degreesField, typed);
+            QTest::mouseClick(rotate.rotateButton, Qt::LeftButton);
+            result = rotate.result();
+            return result;
         });
-        frmRotateDegree dialog;
-        QCOMPARE(Ui().showModal(dialog), int(QDialog::Accepted));
-        QCOMPARE(Module1::gDouble, degrees);
+        QCOMPARE(AskRotateDegrees(nullptr), std::optional<double>(degrees));
+        QCOMPARE(result, int(QDialog::Accepted));
     }
 
     void blankEntryAsksForADegreeAndStaysOpen_data()
@@ -65,28 +67,27 @@ private slots:
     void blankEntryAsksForADegreeAndStaysOpen()
     {
         QFETCH(QString, typed);
-        Module1::gDouble = 7;
         frmRotateDegree dialog;
         dialog.show();
-        dialog.TextField1->setText(typed);
+        dialog.degreesField->setText(typed);
         ui->expectMessage();
-        QTest::mouseClick(dialog.PushButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.rotateButton, Qt::LeftButton);
         QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please enter a degree.")});
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.TextField1->text(), typed);
-        QCOMPARE(Module1::gDouble, 7.0);
+        QCOMPARE(dialog.degreesField->text(), typed);
+        QVERIFY(!dialog.typedDegrees());
 
-        TypeOver(dialog.TextField1, QStringLiteral("10"));
-        QTest::keyClick(dialog.TextField1, Qt::Key_Return);
+        TypeOver(dialog.degreesField, QStringLiteral("10"));
+        QTest::keyClick(dialog.degreesField, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(Module1::gDouble, 10.0);
+        QCOMPARE(dialog.typedDegrees(), std::optional<double>(10.0));
     }
 
     void escapeAndCloseRequestsDoNotEndIt()
     {
         frmRotateDegree dialog;
         dialog.show();
-        QTest::keyClick(dialog.TextField1, Qt::Key_Escape);
+        QTest::keyClick(dialog.degreesField, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
@@ -96,11 +97,11 @@ private slots:
     {
         {
             frmRotateDegree first;
-            first.TextField1->setText(QStringLiteral("45"));
-            QTest::mouseClick(first.PushButton1, Qt::LeftButton);
+            first.degreesField->setText(QStringLiteral("45"));
+            QTest::mouseClick(first.rotateButton, Qt::LeftButton);
         }
         frmRotateDegree second;
-        QCOMPARE(second.TextField1->text(), QStringLiteral("0"));
+        QCOMPARE(second.degreesField->text(), QStringLiteral("0"));
     }
 };
 

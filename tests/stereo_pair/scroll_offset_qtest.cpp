@@ -2,7 +2,6 @@
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
-#include "app/Module1.h"
 #include "stereo_pair/frmScrollOffset.h"
 
 #include <QLineEdit>
@@ -11,37 +10,60 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 class ScrollOffsetTest : public ScriptedUiTest
 {
     Q_OBJECT
 
 private:
-    /// Hands `offset` to the dialog as the window does, lets `user` act on it, and gives the offset the
-    /// window then sets its slider to.
-    int editOffset(int offset, const std::function<void(frmScrollOffset &)> &user)
+    /// The number the dialog took as typed, from the last editOffset.
+    std::optional<double> typed;
+
+    /// Opens the dialog at `offset` as the window does, lets `user` act on it while it shows, and gives
+    /// the offset the window then sets its slider to, if any.
+    std::optional<int> editOffset(int offset, const std::function<void(frmScrollOffset &)> &user)
     {
-        return ValueThroughDialog(ui, offset, user);
+        typed.reset();
+        ui->expectModal([&](QDialog &dialog) {
+            auto &shown = static_cast<frmScrollOffset &>(dialog);
+            shown.show();
+            user(shown);
+            typed = shown.typedOffset();
+            return shown.result();
+        });
+        return AskScrollOffset(nullptr, offset);
     }
 
 private slots:
+    void opensWithTheOffsetSelectedInTheFocusedField_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("-7") << -7 << "-7";
+        QTest::newRow("0") << 0 << "0";
+        QTest::newRow("400") << 400 << "400";
+    }
+
     void opensWithTheOffsetSelectedInTheFocusedField()
     {
-        Module1::gDouble = -7;
-        frmScrollOffset dialog;
+        QFETCH(int, offset);
+        QFETCH(QString, shown);
+        frmScrollOffset dialog(offset);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Scroll Offset"));
-        QCOMPARE(dialog.TextField1->text(), QStringLiteral("-7"));
-        QCOMPARE(dialog.TextField1->selectedText(), QStringLiteral("-7"));
-        QCOMPARE(dialog.focusWidget(), dialog.TextField1);
+        QCOMPARE(dialog.offsetField->text(), shown);
+        QCOMPARE(dialog.offsetField->selectedText(), shown);
+        QCOMPARE(dialog.focusWidget(), dialog.offsetField);
+        QVERIFY(!dialog.typedOffset());
     }
 
     void returnAtOnceHandsBackTheSameOffset()
     {
-        const int offset = editOffset(12, [](frmScrollOffset &dialog) {
-            QCOMPARE(dialog.TextField1->text(), QStringLiteral("12"));
-            QTest::keyClick(dialog.TextField1, Qt::Key_Return);
+        const std::optional<int> offset = editOffset(12, [](frmScrollOffset &dialog) {
+            QCOMPARE(dialog.offsetField->text(), QStringLiteral("12"));
+            QTest::keyClick(dialog.offsetField, Qt::Key_Return);
         });
-        QCOMPARE(offset, 12);
+        QCOMPARE(offset, std::optional<int>(12));
     }
 
     void okHandsBackTheTypedNumberTruncated_data()
@@ -63,26 +85,28 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, handedBack);
         QFETCH(int, offset);
-        const int result = editOffset(12, [&](frmScrollOffset &dialog) {
-            TypeOver(dialog.TextField1, typed);
-            QTest::mouseClick(dialog.PushButton1, Qt::LeftButton);
+        const std::optional<int> result = editOffset(12, [&](frmScrollOffset &dialog) {
+            TypeOver(dialog.offsetField, typed);
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         });
-        QCOMPARE(Module1::gDouble, handedBack);
-        QCOMPARE(result, offset);
+        QCOMPARE(this->typed, std::optional<double>(handedBack));
+        QCOMPARE(result, std::optional<int>(offset));
     }
 
-    void cancelAndEscapeLeaveTheOffsetAsHandedIn()
+    void cancelAndEscapeHandBackNothing()
     {
-        int offset = editOffset(12, [](frmScrollOffset &dialog) {
-            TypeOver(dialog.TextField1, QStringLiteral("30"));
-            QTest::mouseClick(dialog.PushButton2, Qt::LeftButton);
+        std::optional<int> offset = editOffset(12, [](frmScrollOffset &dialog) {
+            TypeOver(dialog.offsetField, QStringLiteral("30"));
+            QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         });
-        QCOMPARE(offset, 12);
+        QVERIFY(!offset);
+        QVERIFY(!typed);
         offset = editOffset(-25, [](frmScrollOffset &dialog) {
-            TypeOver(dialog.TextField1, QStringLiteral("30"));
-            QTest::keyClick(dialog.TextField1, Qt::Key_Escape);
+            TypeOver(dialog.offsetField, QStringLiteral("30"));
+            QTest::keyClick(dialog.offsetField, Qt::Key_Escape);
         });
-        QCOMPARE(offset, -25);
+        QVERIFY(!offset);
+        QVERIFY(!typed);
     }
 };
 
