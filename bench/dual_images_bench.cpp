@@ -40,7 +40,7 @@ BENCHMARK(BM_GlassesConvertMBS)->Arg(0)->Apply(PictureTiming);
 std::unique_ptr<DualImagesWindow, void (*)(DualImagesWindow *)> WindowReadyToDrag()
 {
     auto *window = new DualImagesWindow();
-    window->CheckBox2->setChecked(true);
+    window->blackAndWhiteBox->setChecked(true);
     const PatternPair &pair = Patterns(kWidth, kHeight);
     window->pLeft = pair.left;
     window->pRight = pair.right;

@@ -56,7 +56,7 @@ frmDualImages::frmDualImages() : DocumentWindow(QStringLiteral("Anaglyph"))
 
 void frmDualImages::forgetWindow()
 {
-    Timer1->stop();
+    pendingConvertTimer->stop();
     SingleWindow<class frmDualImages>::forget(this);
 }
 
@@ -95,8 +95,8 @@ void frmDualImages::RefreshNow(PreviewCanvas *canvas)
 void frmDualImages::ShowPictures()
 {
     Event_EnableMenuItems();
-    RefreshNow(Canvas1);
-    RefreshNow(Canvas2);
+    RefreshNow(leftPictureCanvas);
+    RefreshNow(rightPictureCanvas);
 }
 
 void frmDualImages::PicturesChanged()
@@ -115,19 +115,19 @@ void frmDualImages::PaintSide(QPainter &g, PreviewCanvas *canvas, const Picture 
     DrawFrame(g, size);
 }
 
-void frmDualImages::Canvas1_Paint(QPainter &g)
+void frmDualImages::OnLeftCanvasPaint(QPainter &g)
 {
-    PaintSide(g, Canvas1, pLeft, myLeftPreview);
+    PaintSide(g, leftPictureCanvas, pLeft, myLeftPreview);
 }
 
-void frmDualImages::Canvas2_Paint(QPainter &g)
+void frmDualImages::OnRightCanvasPaint(QPainter &g)
 {
-    PaintSide(g, Canvas2, pRight, myRightPreview);
+    PaintSide(g, rightPictureCanvas, pRight, myRightPreview);
 }
 
-void frmDualImages::Canvas3_Paint(QPainter &g)
+void frmDualImages::OnConvertedCanvasPaint(QPainter &g)
 {
-    const QSize size = Canvas3->size();
+    const QSize size = convertedPictureCanvas->size();
     if (pImage.isNull())
         g.fillRect(QRect(QPoint(0, 0), size), QColor(0xFF, 0xFF, 0xFF));
     else
@@ -135,18 +135,18 @@ void frmDualImages::Canvas3_Paint(QPainter &g)
     DrawFrame(g, size);
 }
 
-bool frmDualImages::Canvas3_MouseDown(int, int)
+bool frmDualImages::OnConvertedCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmDualImages::Canvas3_MouseUp(int, int)
+void frmDualImages::OnConvertedCanvasMouseUp(int, int)
 {
-    if (PushButton1->isEnabled())
-        PushButton1->click();
+    if (fullScreenButton->isEnabled())
+        fullScreenButton->click();
 }
 
-void frmDualImages::PushButton1_Action()
+void frmDualImages::OnFullScreenClicked()
 {
     // The button can be enabled before any result exists (a conversion that found a picture missing).
     if (pImage.isNull())
@@ -159,21 +159,22 @@ bool frmDualImages::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         ApplyAnchors(static_cast<QResizeEvent *>(event)->size());
-    } else if (watched == StaticText4 || watched == StaticText5) {
+    } else if (watched == horizontalOffsetLabel || watched == verticalOffsetLabel) {
         // A locked label (a large pair waiting for its conversion) takes no clicks.
         if (!static_cast<QWidget *>(watched)->isEnabled())
             return false;
-        const bool horizontal = watched == StaticText4;
+        const bool horizontal = watched == horizontalOffsetLabel;
         if (event->type() == QEvent::MouseButtonPress) {
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-            return horizontal ? StaticText4_MouseDown(at.x(), at.y()) : StaticText5_MouseDown(at.x(), at.y());
+            return horizontal ? OnHorizontalOffsetLabelMouseDown(at.x(), at.y())
+                              : OnVerticalOffsetLabelMouseDown(at.x(), at.y());
         }
         if (event->type() == QEvent::MouseButtonRelease) {
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
             if (horizontal)
-                StaticText4_MouseUp(at.x(), at.y());
+                OnHorizontalOffsetLabelMouseUp(at.x(), at.y());
             else
-                StaticText5_MouseUp(at.x(), at.y());
+                OnVerticalOffsetLabelMouseUp(at.x(), at.y());
             return true;
         }
     }

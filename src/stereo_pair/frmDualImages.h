@@ -49,57 +49,53 @@ public:
     QString fRight;
     QString OriginalFileName = QStringLiteral("New Anaglyph Image");
 
-    // Controls, by their place in the window.
-    QLabel *StaticText1 = nullptr;
-    PreviewCanvas *Canvas1 = nullptr;
-    QLabel *StaticText2 = nullptr;
-    PreviewCanvas *Canvas2 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;  ///< "Double Width"
-    QCheckBox *CheckBox2 = nullptr;  ///< "B/W"
-    QComboBox *PopupMenu1 = nullptr; ///< black-and-white channel
-    QComboBox *PopupMenu2 = nullptr; ///< glasses and layouts
-    QCheckBox *CheckBox4 = nullptr;  ///< "Double Height"
-    QLabel *StaticText3 = nullptr;
-    PreviewCanvas *Canvas3 = nullptr;
-    QPushButton *PushButton1 = nullptr; ///< "View Full Screen"
-    QCheckBox *CheckBox3 = nullptr;     ///< "Print Scaled to Fit"
-    QSlider *Slider1 = nullptr;
-    QSlider *Slider2 = nullptr;
-    QLabel *StaticText5 = nullptr;
-    QLabel *StaticText4 = nullptr;
-    PreviewCanvas *Canvas4 = nullptr; ///< size warning
-    QTimer *Timer1 = nullptr;         ///< the conversion after a size equalisation
+    // Controls. The two pictures on the left, each under its caption:
+    QLabel *leftCaption = nullptr;
+    PreviewCanvas *leftPictureCanvas = nullptr;
+    QLabel *rightCaption = nullptr;
+    PreviewCanvas *rightPictureCanvas = nullptr;
+    // What the conversion makes of them, in the "Convert Options" box:
+    QGroupBox *convertOptionsBox = nullptr;
+    QComboBox *glassesMenu = nullptr; ///< glasses and layouts
+    QCheckBox *doubleWidthBox = nullptr;
+    QCheckBox *doubleHeightBox = nullptr;
+    QCheckBox *blackAndWhiteBox = nullptr;
+    QComboBox *channelMenu = nullptr; ///< the channel a black-and-white view is made from
+    // The converted picture and the offsets of the right picture around it:
+    QLabel *convertedCaption = nullptr;
+    PreviewCanvas *convertedPictureCanvas = nullptr;
+    QPushButton *fullScreenButton = nullptr;
+    QCheckBox *scaledToFitBox = nullptr;        ///< how the converted picture is printed
+    PreviewCanvas *sizeWarningCanvas = nullptr; ///< shown while the two pictures differ in size
+    QSlider *horizontalOffsetSlider = nullptr;
+    QLabel *horizontalOffsetLabel = nullptr; ///< the offset as a number; a click asks for one
+    QSlider *verticalOffsetSlider = nullptr;
+    QLabel *verticalOffsetLabel = nullptr;
+    QTimer *pendingConvertTimer = nullptr; ///< the conversion after a size equalisation
 
     // Control handlers.
-    bool Canvas1_MouseDown(int x, int y);
-    void Canvas1_Paint(QPainter &g);
-    void Canvas1_MouseUp(int x, int y);
-    void Canvas1_Open();
-    void Canvas1_DropObject(const QString &file);
-    bool Canvas2_MouseDown(int x, int y);
-    void Canvas2_MouseUp(int x, int y);
-    void Canvas2_Paint(QPainter &g);
-    void Canvas2_Open();
-    void Canvas2_DropObject(const QString &file);
-    void CheckBox1_Action();
-    void CheckBox2_Action();
-    void PopupMenu1_Change();
-    void PopupMenu2_Change();
-    void CheckBox4_Action();
-    void Canvas3_Paint(QPainter &g);
-    bool Canvas3_MouseDown(int x, int y);
-    void Canvas3_MouseUp(int x, int y);
-    void PushButton1_Action();
-    void Slider1_ValueChanged();
-    void Slider2_ValueChanged();
-    /// Turns the vertical offset slider upright; it is built lying, 24 wide and 294 high.
-    void Slider2_Open();
-    bool StaticText5_MouseDown(int x, int y);
-    void StaticText5_MouseUp(int x, int y);
-    bool StaticText4_MouseDown(int x, int y);
-    void StaticText4_MouseUp(int x, int y);
-    void Timer1_Action();
+    bool OnLeftCanvasMouseDown(int x, int y);
+    void OnLeftCanvasMouseUp(int x, int y);
+    void OnLeftCanvasPaint(QPainter &g);
+    void OnLeftCanvasDrop(const QString &file);
+    bool OnRightCanvasMouseDown(int x, int y);
+    void OnRightCanvasMouseUp(int x, int y);
+    void OnRightCanvasPaint(QPainter &g);
+    void OnRightCanvasDrop(const QString &file);
+    /// The glasses, either doubling, or the channel changed: the pair converts again.
+    void OnConvertOptionChanged();
+    void OnBlackAndWhiteToggled();
+    void OnConvertedCanvasPaint(QPainter &g);
+    bool OnConvertedCanvasMouseDown(int x, int y);
+    void OnConvertedCanvasMouseUp(int x, int y);
+    void OnFullScreenClicked();
+    void OnHorizontalOffsetChanged();
+    void OnVerticalOffsetChanged();
+    bool OnHorizontalOffsetLabelMouseDown(int x, int y);
+    void OnHorizontalOffsetLabelMouseUp(int x, int y);
+    bool OnVerticalOffsetLabelMouseDown(int x, int y);
+    void OnVerticalOffsetLabelMouseUp(int x, int y);
+    void OnPendingConvertTimer();
 
     // Window events.
     void Event_EnableMenuItems();
@@ -182,6 +178,10 @@ private:
     QList<QWidget *> EditingControls() const;
 
     void CreateControls();
+    void CreatePictureControls();
+    void CreateConvertOptions();
+    void CreateConvertedControls();
+    void ConnectControls();
     /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.
     void ApplyAnchors(const QSize &size);
     /// The window title: "Dual Images - " and the file's name, with the unsaved mark's place.

@@ -16,33 +16,18 @@
 #include <QSlider>
 #include <QTimer>
 
-void frmDualImages::CheckBox1_Action()
+void frmDualImages::OnConvertOptionChanged()
 {
     Convert(false);
 }
 
-void frmDualImages::CheckBox4_Action()
+void frmDualImages::OnBlackAndWhiteToggled()
 {
+    channelMenu->setEnabled(blackAndWhiteBox->isChecked());
     Convert(false);
 }
 
-void frmDualImages::CheckBox2_Action()
-{
-    PopupMenu1->setEnabled(CheckBox2->isChecked());
-    Convert(false);
-}
-
-void frmDualImages::PopupMenu1_Change()
-{
-    Convert(false);
-}
-
-void frmDualImages::PopupMenu2_Change()
-{
-    Convert(false);
-}
-
-void frmDualImages::Timer1_Action()
+void frmDualImages::OnPendingConvertTimer()
 {
     // The timer fires between the events a running conversion lets through; its own conversion waits
     // for that one's end, as it would have waited in the event queue.
@@ -51,7 +36,8 @@ void frmDualImages::Timer1_Action()
 
 QList<QWidget *> frmDualImages::EditingControls() const
 {
-    return {GroupBox1, Slider1, Slider2, PushButton1, StaticText4, StaticText5};
+    return {convertOptionsBox, horizontalOffsetSlider, verticalOffsetSlider,
+            fullScreenButton,  horizontalOffsetLabel,  verticalOffsetLabel};
 }
 
 void frmDualImages::DisableEditing()
@@ -93,9 +79,9 @@ void frmDualImages::Convert(bool reloadIfSizesDiffer)
             });
             pLeft = std::move(placedLeft);
             pRight = std::move(placedRight);
-            Canvas1->update();
-            Canvas2->update();
-            Timer1->start();
+            leftPictureCanvas->update();
+            rightPictureCanvas->update();
+            pendingConvertTimer->start();
             Event_EnableMenuItems();
             return;
         }
@@ -109,30 +95,30 @@ void frmDualImages::Convert(bool reloadIfSizesDiffer)
         pImage = Picture();
         if (large) {
             pImage = pConverting();
-            RefreshNow(Canvas3);
+            RefreshNow(convertedPictureCanvas);
         }
-        Canvas4->setVisible(pLeft.size() != pRight.size());
+        sizeWarningCanvas->setVisible(pLeft.size() != pRight.size());
 
         DualConvertOptions options;
         options.xAlignment = XAlignment;
         options.yAlignment = YAlignment;
-        options.doubleWidth = CheckBox1->isChecked();
-        options.doubleHeight = CheckBox4->isChecked();
-        options.blackAndWhite = CheckBox2->isChecked();
-        options.channel = PopupMenu1->currentIndex();
-        options.glasses = PopupMenu2->currentIndex();
+        options.doubleWidth = doubleWidthBox->isChecked();
+        options.doubleHeight = doubleHeightBox->isChecked();
+        options.blackAndWhite = blackAndWhiteBox->isChecked();
+        options.channel = channelMenu->currentIndex();
+        options.glasses = glassesMenu->currentIndex();
         // The converter keeps what it prepared for the next conversion; only one conversion runs at a
         // time, since the timer's waits for the end of a running one.
         pImage = WindowWork::Run(
             [this, left = pLeft, right = pRight, options] { return myConverter.Convert(left, right, options); });
 
-        RefreshNow(Canvas3);
-        PushButton1->setEnabled(true);
+        RefreshNow(convertedPictureCanvas);
+        fullScreenButton->setEnabled(true);
         setModified(true);
         EnableEditing();
     } catch (const std::exception &) {
         pImage = ConvertErrorCopy();
-        RefreshNow(Canvas3);
+        RefreshNow(convertedPictureCanvas);
         EnableEditing();
     }
     Event_EnableMenuItems();

@@ -36,51 +36,46 @@ void ApplySliderScale(QSlider *slider, const SliderScale &scale)
 
 // ---- Offsets ----
 
-void frmDualImages::Slider1_ValueChanged()
+void frmDualImages::OnHorizontalOffsetChanged()
 {
-    XAlignment = Slider1->value();
-    StaticText4->setText(OffsetLabelText(XAlignment));
+    XAlignment = horizontalOffsetSlider->value();
+    horizontalOffsetLabel->setText(OffsetLabelText(XAlignment));
     Convert(false);
 }
 
-void frmDualImages::Slider2_ValueChanged()
+void frmDualImages::OnVerticalOffsetChanged()
 {
-    YAlignment = Slider2->value();
-    StaticText5->setText(OffsetLabelText(YAlignment));
+    YAlignment = verticalOffsetSlider->value();
+    verticalOffsetLabel->setText(OffsetLabelText(YAlignment));
     Convert(false);
-}
-
-void frmDualImages::Slider2_Open()
-{
-    Slider2->setOrientation(Qt::Vertical);
 }
 
 void frmDualImages::SetSliderScales()
 {
     if (pLeft.isNull())
         return;
-    ApplySliderScale(Slider1, SliderScaleFor(pLeft.width(), Canvas3->width()));
-    ApplySliderScale(Slider2, SliderScaleFor(pLeft.height(), Canvas3->height()));
+    ApplySliderScale(horizontalOffsetSlider, SliderScaleFor(pLeft.width(), convertedPictureCanvas->width()));
+    ApplySliderScale(verticalOffsetSlider, SliderScaleFor(pLeft.height(), convertedPictureCanvas->height()));
 }
 
-bool frmDualImages::StaticText4_MouseDown(int, int)
+bool frmDualImages::OnHorizontalOffsetLabelMouseDown(int, int)
 {
     return true;
 }
 
-void frmDualImages::StaticText4_MouseUp(int, int)
+void frmDualImages::OnHorizontalOffsetLabelMouseUp(int, int)
 {
-    AskOffset(Slider1, XAlignment);
+    AskOffset(horizontalOffsetSlider, XAlignment);
 }
 
-bool frmDualImages::StaticText5_MouseDown(int, int)
+bool frmDualImages::OnVerticalOffsetLabelMouseDown(int, int)
 {
     return true;
 }
 
-void frmDualImages::StaticText5_MouseUp(int, int)
+void frmDualImages::OnVerticalOffsetLabelMouseUp(int, int)
 {
-    AskOffset(Slider2, YAlignment);
+    AskOffset(verticalOffsetSlider, YAlignment);
 }
 
 void frmDualImages::AskOffset(QSlider *slider, int offset)
@@ -104,19 +99,19 @@ void frmDualImages::Event_KeyUp(int key)
     int step = 0;
     switch (key) {
     case Qt::Key_Up:
-        slider = Slider2;
+        slider = verticalOffsetSlider;
         step = -1;
         break;
     case Qt::Key_Down:
-        slider = Slider2;
+        slider = verticalOffsetSlider;
         step = 1;
         break;
     case Qt::Key_Left:
-        slider = Slider1;
+        slider = horizontalOffsetSlider;
         step = -1;
         break;
     case Qt::Key_Right:
-        slider = Slider1;
+        slider = horizontalOffsetSlider;
         step = 1;
         break;
     default:
@@ -214,7 +209,7 @@ void frmDualImages::mCrop()
         pRight = right;
         pImage = ConvertErrorCopy();
         Event_EnableMenuItems();
-        RefreshNow(Canvas3);
+        RefreshNow(convertedPictureCanvas);
         return;
     }
     PicturesChanged();
@@ -235,5 +230,5 @@ void frmDualImages::CropConverted()
     } catch (const std::exception &) {
         pImage = ConvertErrorCopy();
     }
-    RefreshNow(Canvas3);
+    RefreshNow(convertedPictureCanvas);
 }

@@ -44,7 +44,7 @@ bool frmDualImages::_mnuPageSetup_Action()
 
 bool frmDualImages::_mnuPrint_Action()
 {
-    Module1::PrintImage(pImage, this, 72, CheckBox3->isChecked());
+    Module1::PrintImage(pImage, this, 72, scaledToFitBox->isChecked());
     return false;
 }
 

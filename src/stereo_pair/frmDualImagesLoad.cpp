@@ -39,34 +39,24 @@ DecodedPicture frmDualImages::LoadSidePicture(const QString &file)
     return opened;
 }
 
-bool frmDualImages::Canvas1_MouseDown(int, int)
+bool frmDualImages::OnLeftCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmDualImages::Canvas1_MouseUp(int, int)
+void frmDualImages::OnLeftCanvasMouseUp(int, int)
 {
     OpenLeftImage();
 }
 
-bool frmDualImages::Canvas2_MouseDown(int, int)
+bool frmDualImages::OnRightCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmDualImages::Canvas2_MouseUp(int, int)
+void frmDualImages::OnRightCanvasMouseUp(int, int)
 {
     OpenRightImage();
-}
-
-void frmDualImages::Canvas1_Open()
-{
-    Canvas1->AcceptFileDrops();
-}
-
-void frmDualImages::Canvas2_Open()
-{
-    Canvas2->AcceptFileDrops();
 }
 
 bool frmDualImages::_mnuOpenLeftPicture_Action()
@@ -94,8 +84,8 @@ void frmDualImages::OpenRightImage()
 frmDualImages::SideParts frmDualImages::PartsOf(Side side)
 {
     if (side == Side::Left)
-        return {pLeft, fLeft, Canvas1};
-    return {pRight, fRight, Canvas2};
+        return {pLeft, fLeft, leftPictureCanvas};
+    return {pRight, fRight, rightPictureCanvas};
 }
 
 void frmDualImages::OpenSideImage(Side side)
@@ -135,12 +125,12 @@ void frmDualImages::OpenSideImage(Side side)
     Convert(true);
 }
 
-void frmDualImages::Canvas1_DropObject(const QString &file)
+void frmDualImages::OnLeftCanvasDrop(const QString &file)
 {
     DropOnSide(Side::Left, file);
 }
 
-void frmDualImages::Canvas2_DropObject(const QString &file)
+void frmDualImages::OnRightCanvasDrop(const QString &file)
 {
     DropOnSide(Side::Right, file);
 }

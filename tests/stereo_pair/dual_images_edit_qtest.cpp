@@ -51,8 +51,8 @@ private:
         if (!QTest::qWaitForWindowExposed(w))
             qWarning("The window was not exposed: repaints cannot be counted.");
         auto count = std::make_shared<int>(0);
-        auto paint = w->Canvas3->Paint;
-        w->Canvas3->Paint = [count, paint](QPainter &g) {
+        auto paint = w->convertedPictureCanvas->Paint;
+        w->convertedPictureCanvas->Paint = [count, paint](QPainter &g) {
             ++*count;
             paint(g);
         };
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QSize, view);
         QFETCH(QPoint, rightStart);
         class frmDualImages *w = frmDualImages();
-        w->Slider1->setValue(25); // a split keeps the offsets
+        w->horizontalOffsetSlider->setValue(25); // a split keeps the offsets
         const Picture combined = CoordinatePicture(picture.width(), picture.height());
         ui->expectOpenFile(myDir.Png(QStringLiteral("Pair.stereo.png"), combined));
         Choose(w, command.toLatin1().constData());
@@ -178,29 +178,29 @@ private slots:
         class frmDualImages *w = frmDualImages();
         ui->expectOpenFile(myDir.Png(QStringLiteral("Pair.png"), CoordinatePicture(60, 20)));
         Choose(w, "mnuOpenDualImage"); // both sides, with the sliders as built
-        w->Slider1->setValue(300);
-        QCOMPARE(w->StaticText4->text(), QStringLiteral("+300"));
+        w->horizontalOffsetSlider->setValue(300);
+        QCOMPARE(w->horizontalOffsetLabel->text(), QStringLiteral("+300"));
         const auto conversions = CountConversions(w);
         ui->expectOpenFile(myDir.Png(QStringLiteral("Wide.png"), CoordinatePicture(1000, 750)));
         Choose(w, "mnuOpenLeftPicture");
         // The narrower range pulls 300 in silently; only the move to 0 and the load itself convert.
         QCOMPARE(*conversions, 2);
-        QCOMPARE(w->Slider1->minimum(), -136);
-        QCOMPARE(w->Slider1->maximum(), 136);
-        QCOMPARE(w->Slider1->pageStep(), 2);
-        QCOMPARE(w->Slider2->maximum(), 136);
+        QCOMPARE(w->horizontalOffsetSlider->minimum(), -136);
+        QCOMPARE(w->horizontalOffsetSlider->maximum(), 136);
+        QCOMPARE(w->horizontalOffsetSlider->pageStep(), 2);
+        QCOMPARE(w->verticalOffsetSlider->maximum(), 136);
         QCOMPARE(w->XAlignment, 0);
-        QCOMPARE(w->StaticText4->text(), QStringLiteral("0"));
+        QCOMPARE(w->horizontalOffsetLabel->text(), QStringLiteral("0"));
 
         // A new right picture keeps offsets and ranges.
-        w->Slider1->setValue(25);
-        w->Slider2->setValue(-10);
+        w->horizontalOffsetSlider->setValue(25);
+        w->verticalOffsetSlider->setValue(-10);
         ui->expectOpenFile(myDir.Png(QStringLiteral("Other.png"), CoordinatePicture(1000, 750)));
         Choose(w, "mnuOpenRightPicture");
         QCOMPARE(w->XAlignment, 25);
         QCOMPARE(w->YAlignment, -10);
-        QCOMPARE(w->StaticText5->text(), QStringLiteral("-10"));
-        QCOMPARE(w->Slider1->maximum(), 136);
+        QCOMPARE(w->verticalOffsetLabel->text(), QStringLiteral("-10"));
+        QCOMPARE(w->horizontalOffsetSlider->maximum(), 136);
     }
 
     void arrowKeysMoveTheRightPictureByOneOrFiveWithShift()
@@ -230,27 +230,27 @@ private slots:
         QTest::keyClick(w->windowHandle(), Qt::Key_Right);
         QCOMPARE(w->XAlignment, 5);
         QCOMPARE(w->YAlignment, 4);
-        QCOMPARE(w->StaticText4->text(), QStringLiteral("+5"));
+        QCOMPARE(w->horizontalOffsetLabel->text(), QStringLiteral("+5"));
     }
 
     void theValueLabelsOpenTheOffsetDialog()
     {
         class frmDualImages *w = PairWindow(30, 20);
-        w->Slider1->setValue(12);
+        w->horizontalOffsetSlider->setValue(12);
         QString shown;
         ui->expectModal([&shown](QDialog &dialog) {
             shown = static_cast<frmScrollOffset &>(dialog).offsetField->text();
             return TypeInto(QStringLiteral("30"))(dialog);
         });
-        QTest::mouseClick(w->StaticText4, Qt::LeftButton);
+        QTest::mouseClick(w->horizontalOffsetLabel, Qt::LeftButton);
         QCOMPARE(shown, QStringLiteral("12"));
         QCOMPARE(w->XAlignment, 30);
-        QCOMPARE(w->StaticText4->text(), QStringLiteral("+30"));
+        QCOMPARE(w->horizontalOffsetLabel->text(), QStringLiteral("+30"));
 
         ui->expectModal(TypeInto(QStringLiteral("-3.5")));
-        QTest::mouseClick(w->StaticText5, Qt::LeftButton);
+        QTest::mouseClick(w->verticalOffsetLabel, Qt::LeftButton);
         QCOMPARE(w->YAlignment, -3);
-        QCOMPARE(w->StaticText5->text(), QStringLiteral("-3"));
+        QCOMPARE(w->verticalOffsetLabel->text(), QStringLiteral("-3"));
 
         ui->expectModal([](QDialog &dialog) {
             auto &offset = static_cast<frmScrollOffset &>(dialog);
@@ -258,13 +258,13 @@ private slots:
             offset.cancelButton->click();
             return int(QDialog::Rejected);
         });
-        QTest::mouseClick(w->StaticText4, Qt::LeftButton);
+        QTest::mouseClick(w->horizontalOffsetLabel, Qt::LeftButton);
         QCOMPARE(w->XAlignment, 30);
 
         // A number no slider can hold ends at the slider's end, never in undefined arithmetic.
         ui->expectModal(TypeInto(QString(400, u'9')));
-        QTest::mouseClick(w->StaticText4, Qt::LeftButton);
-        QCOMPARE(w->XAlignment, w->Slider1->maximum());
+        QTest::mouseClick(w->horizontalOffsetLabel, Qt::LeftButton);
+        QCOMPARE(w->XAlignment, w->horizontalOffsetSlider->maximum());
     }
 
     void swappingTwiceGivesTheStartAndSizesTravelWithThePictures()
@@ -280,7 +280,7 @@ private slots:
         const Picture b = CoordinatePicture(640, 480).mirrored(true, true);
         ui->expectOpenFile(myDir.Png(QStringLiteral("B.png"), b));
         Choose(w, "mnuOpenRightPicture");
-        QTRY_VERIFY(!w->Timer1->isActive());
+        QTRY_VERIFY(!w->pendingConvertTimer->isActive());
         const Picture left = w->pLeft;
         const Picture right = w->pRight;
         Choose(w, "mnuDISwapImages");
@@ -303,7 +303,7 @@ private slots:
         Choose(w, "mnuDISwapImages");
         QCOMPARE(w->pLeft.size(), QSize(400, 300));
         QCOMPARE(w->pRight.size(), QSize(640, 480));
-        QCOMPARE(w->Slider1->maximum(), 87); // the ranges stay as the left picture set them
+        QCOMPARE(w->horizontalOffsetSlider->maximum(), 87); // the ranges stay as the left picture set them
     }
 
     void fourQuarterTurnsGiveTheStart()
@@ -397,7 +397,7 @@ private slots:
         Choose(w, "mnuDualCropConverted");
         QCOMPARE(w->pImage, cropped);
 
-        w->Slider1->setValue(3); // any conversion replaces the cropped result
+        w->horizontalOffsetSlider->setValue(3); // any conversion replaces the cropped result
         QCOMPARE(w->pImage.size(), QSize(200, 100));
     }
 
@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(w->pImage, ConvertErrorCopy());
         QVERIFY(!w->isDirty);
 
-        w->Slider1->setValue(1);
+        w->horizontalOffsetSlider->setValue(1);
         ui->expectModal(fail);
         Choose(w, "mnuDualCropConverted");
         QCOMPARE(w->pImage, ConvertErrorCopy());

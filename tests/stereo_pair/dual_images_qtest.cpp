@@ -100,17 +100,17 @@ private slots:
         QCOMPARE(w->centralWidget()->size(), QSize(840, 582));
         // In the middle of the screen, give or take the frame the platform adds.
         QVERIFY((w->geometry().center() - w->screen()->availableGeometry().center()).manhattanLength() <= 8);
-        QCOMPARE(w->Slider1->minimum(), -400);
-        QCOMPARE(w->Slider2->maximum(), 400);
-        QCOMPARE(w->Slider2->orientation(), Qt::Vertical);
-        QCOMPARE(w->Slider2->geometry(), QRect(352, 230, 24, 294));
-        QVERIFY(w->Canvas1->acceptDrops());
-        QVERIFY(w->Canvas2->acceptDrops());
-        QVERIFY(!w->Canvas3->acceptDrops());
-        QVERIFY(!w->PushButton1->isEnabled());
-        QVERIFY(!w->PopupMenu1->isEnabled());
-        QCOMPARE(w->PopupMenu2->count(), 11);
-        QCOMPARE(w->PopupMenu2->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
+        QCOMPARE(w->horizontalOffsetSlider->minimum(), -400);
+        QCOMPARE(w->verticalOffsetSlider->maximum(), 400);
+        QCOMPARE(w->verticalOffsetSlider->orientation(), Qt::Vertical);
+        QCOMPARE(w->verticalOffsetSlider->geometry(), QRect(352, 230, 24, 294));
+        QVERIFY(w->leftPictureCanvas->acceptDrops());
+        QVERIFY(w->rightPictureCanvas->acceptDrops());
+        QVERIFY(!w->convertedPictureCanvas->acceptDrops());
+        QVERIFY(!w->fullScreenButton->isEnabled());
+        QVERIFY(!w->channelMenu->isEnabled());
+        QCOMPARE(w->glassesMenu->count(), 11);
+        QCOMPARE(w->glassesMenu->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
         w->Event_EnableMenuItems();
         for (const char *off : {"FileSavePicture", "mnuPrint", "mnuDILeftandRightImages"})
             QVERIFY2(!MenuItem(w, off)->isEnabled(), off);
@@ -127,8 +127,8 @@ private slots:
         // With a result the same keys save and print.
         ui->expectOpenFile(Png(QStringLiteral("L.png"), 40, 30));
         ui->expectOpenFile(Png(QStringLiteral("R.png"), 40, 30));
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
-        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
+        QTest::mouseClick(w->leftPictureCanvas, Qt::LeftButton);
+        QTest::mouseClick(w->rightPictureCanvas, Qt::LeftButton);
         ui->expectSaveFile(QString());
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         ui->expectPageSetup(false); // the first print of a run asks for the page setup first
@@ -155,13 +155,13 @@ private slots:
         const QRgb black = qRgb(0, 0, 0);
 
         // Empty sides invite a click; the empty result area is plain white.
-        QImage left = Painted(w->Canvas1);
+        QImage left = Painted(w->leftPictureCanvas);
         QCOMPARE(left.size(), QSize(320, 240));
         QCOMPARE(left.pixel(0, 0), black);
         QCOMPARE(left.pixel(319, 239), black);
         QCOMPARE(left.pixel(5, 5), white);
         QVERIFY(DarkPixelsInside(left) > 0);
-        const QImage result = Painted(w->Canvas3);
+        const QImage result = Painted(w->convertedPictureCanvas);
         QCOMPARE(result.pixel(0, 0), black);
         QCOMPARE(result.pixel(439, 329), black);
         QCOMPARE(DarkPixelsInside(result), 0);
@@ -170,14 +170,14 @@ private slots:
         const QRgb red = qRgb(200, 40, 40);
         const QRgb blue = qRgb(20, 40, 220);
         OpenLeft(w, Png(QStringLiteral("Small.png"), 200, 100, red));
-        left = Painted(w->Canvas1);
+        left = Painted(w->leftPictureCanvas);
         QCOMPARE(left.pixel(60, 70), red);
         QCOMPARE(left.pixel(259, 169), red);
         QCOMPARE(left.pixel(59, 70), white);
         QCOMPARE(left.pixel(260, 169), white);
         QCOMPARE(left.pixel(0, 120), black);
         OpenRight(w, Png(QStringLiteral("Fill.png"), 320, 240, blue));
-        const QImage right = Painted(w->Canvas2);
+        const QImage right = Painted(w->rightPictureCanvas);
         QCOMPARE(right.pixel(1, 1), blue);
         QCOMPARE(right.pixel(318, 238), blue);
         QCOMPARE(right.pixel(319, 120), black);
@@ -187,14 +187,14 @@ private slots:
     {
         class frmDualImages *w = frmDualImages();
         w->centralWidget()->resize(1000, 700);
-        QCOMPARE(w->Canvas3->size(), QSize(600, 448));
-        QCOMPARE(w->StaticText3->width(), 601);
-        QCOMPARE(w->Slider1->geometry(), QRect(381, 657, 559, 23));
-        QCOMPARE(w->Slider2->height(), 412);
-        QCOMPARE(w->StaticText4->pos(), QPoint(949, 654));
-        QCOMPARE(w->PushButton1->x(), 847);
-        QCOMPARE(w->Canvas4->x(), 955);
-        QCOMPARE(w->Canvas1->geometry(), QRect(20, 41, 320, 240));
+        QCOMPARE(w->convertedPictureCanvas->size(), QSize(600, 448));
+        QCOMPARE(w->convertedCaption->width(), 601);
+        QCOMPARE(w->horizontalOffsetSlider->geometry(), QRect(381, 657, 559, 23));
+        QCOMPARE(w->verticalOffsetSlider->height(), 412);
+        QCOMPARE(w->horizontalOffsetLabel->pos(), QPoint(949, 654));
+        QCOMPARE(w->fullScreenButton->x(), 847);
+        QCOMPARE(w->sizeWarningCanvas->x(), 955);
+        QCOMPARE(w->leftPictureCanvas->geometry(), QRect(20, 41, 320, 240));
         QCOMPARE(w->centralWidget()->minimumSize(), QSize(840, 582));
     }
 
@@ -219,17 +219,17 @@ private slots:
         QFETCH(bool, setsTitle);
         QFETCH(bool, setsSaveName);
         class frmDualImages *w = frmDualImages();
-        w->Slider1->setValue(25);
-        w->Slider2->setValue(-10);
+        w->horizontalOffsetSlider->setValue(25);
+        w->verticalOffsetSlider->setValue(-10);
         const QString file = Png(QStringLiteral("Scene.one.png"), 1000, 750);
-        PreviewCanvas *canvas = left ? w->Canvas1 : w->Canvas2;
+        PreviewCanvas *canvas = left ? w->leftPictureCanvas : w->rightPictureCanvas;
         if (path == QLatin1String("menu")) {
             left ? OpenLeft(w, file) : OpenRight(w, file);
         } else if (path == QLatin1String("click")) {
             ui->expectOpenFile(file);
             QTest::mouseClick(canvas, Qt::LeftButton);
         } else {
-            left ? w->Canvas1_DropObject(file) : w->Canvas2_DropObject(file);
+            left ? w->OnLeftCanvasDrop(file) : w->OnRightCanvasDrop(file);
         }
         QCOMPARE((left ? w->pLeft : w->pRight).size(), QSize(1000, 750));
         QVERIFY((left ? w->pRight : w->pLeft).isNull());
@@ -240,10 +240,10 @@ private slots:
         // A new left picture refits the sliders (1000 x 750 on 440 x 330) and sets both offsets to 0.
         QCOMPARE(w->XAlignment, left ? 0 : 25);
         QCOMPARE(w->YAlignment, left ? 0 : -10);
-        QCOMPARE(w->Slider1->maximum(), left ? 136 : 400);
-        QCOMPARE(w->StaticText4->text(), left ? QStringLiteral("0") : QStringLiteral("+25"));
+        QCOMPARE(w->horizontalOffsetSlider->maximum(), left ? 136 : 400);
+        QCOMPARE(w->horizontalOffsetLabel->text(), left ? QStringLiteral("0") : QStringLiteral("+25"));
         QVERIFY(w->pImage.isNull()); // one side only: nothing converted
-        QVERIFY(w->PushButton1->isEnabled());
+        QVERIFY(w->fullScreenButton->isEnabled());
     }
 
     void aDropHandsOverItsFirstItemWhenItIsALocalFile()
@@ -284,12 +284,12 @@ private slots:
         QCOMPARE(w->OriginalFileName, QStringLiteral("notes Anaglyph"));
 
         ui->expectMessage();
-        w->Canvas1_DropObject(text);
+        w->OnLeftCanvasDrop(text);
         QCOMPARE(Title(w), QStringLiteral("Dual Images - notes.txt"));
         QCOMPARE(w->pImage.cacheKey(), result.cacheKey());
 
         ui->expectMessage();
-        w->Canvas2_DropObject(QString()); // a drop that carries no file
+        w->OnRightCanvasDrop(QString()); // a drop that carries no file
     }
 
     void aCancelledOpenDialogChangesNothing()
@@ -299,7 +299,7 @@ private slots:
         OpenLeft(w, QString());
         OpenRight(w, QString());
         ui->expectOpenFile(QString());
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->leftPictureCanvas, Qt::LeftButton);
         QCOMPARE(w->pImage.cacheKey(), result);
         QCOMPARE(w->fLeft, myDir.filePath(QStringLiteral("L.png")));
         QCOMPARE(w->pLeft.size(), QSize(40, 30));
@@ -311,17 +311,17 @@ private slots:
         QVERIFY(w->isDirty);
         QVERIFY(w->isWindowModified());
         QCOMPARE(w->pImage.size(), QSize(40, 30));
-        w->CheckBox1->click();
+        w->doubleWidthBox->click();
         QCOMPARE(w->pImage.size(), QSize(80, 30));
-        w->CheckBox4->click();
+        w->doubleHeightBox->click();
         QCOMPARE(w->pImage.size(), QSize(80, 60));
-        w->PopupMenu2->setCurrentIndex(5); // side by side, full
+        w->glassesMenu->setCurrentIndex(5); // side by side, full
         QCOMPARE(w->pImage.size(), QSize(160, 60));
-        w->Slider1->setValue(3);
-        w->CheckBox2->click();
-        QVERIFY(w->PopupMenu1->isEnabled());
+        w->horizontalOffsetSlider->setValue(3);
+        w->blackAndWhiteBox->click();
+        QVERIFY(w->channelMenu->isEnabled());
         const qint64 allChannels = w->pImage.cacheKey();
-        w->PopupMenu1->setCurrentIndex(2); // "Green Channel"
+        w->channelMenu->setCurrentIndex(2); // "Green Channel"
         QVERIFY(w->pImage.cacheKey() != allChannels);
         // The result is what the conversion makes of the options as the controls hold them.
         DualConvertOptions options;
@@ -332,11 +332,11 @@ private slots:
         options.channel = 2;
         options.glasses = 5;
         QCOMPARE(w->pImage, DualConverter().Convert(w->pLeft, w->pRight, options));
-        w->CheckBox2->click();
-        QVERIFY(!w->PopupMenu1->isEnabled());
+        w->blackAndWhiteBox->click();
+        QVERIFY(!w->channelMenu->isEnabled());
         options.blackAndWhite = false;
         QCOMPARE(w->pImage, DualConverter().Convert(w->pLeft, w->pRight, options));
-        QVERIFY(w->Canvas4->isHidden());
+        QVERIFY(w->sizeWarningCanvas->isHidden());
     }
 
     void twoSingleLoadsOfDifferentSizesArePaddedAndConvertedAfterTheTimer()
@@ -351,11 +351,11 @@ private slots:
         QCOMPARE(w->pLeft.pixel(0, 600), qRgb(255, 255, 255));
         QCOMPARE(w->pRight.pixel(1023, 767), qRgb(40, 50, 60));
         QVERIFY(w->pImage.isNull());
-        QVERIFY(w->Timer1->isActive());
+        QVERIFY(w->pendingConvertTimer->isActive());
         QVERIFY(!w->isDirty);
         QTRY_VERIFY(!w->pImage.isNull());
         QCOMPARE(w->pImage.size(), QSize(1024, 768));
-        QVERIFY(w->Canvas4->isHidden());
+        QVERIFY(w->sizeWarningCanvas->isHidden());
         QVERIFY(w->isDirty);
     }
 
@@ -392,11 +392,11 @@ private slots:
         QCOMPARE(w->pImage, ConvertErrorCopy());
         QCOMPARE(w->pLeft.size(), QSize(40000, 2));
         QCOMPARE(w->pRight.size(), QSize(10, 10));
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!w->pendingConvertTimer->isActive());
         QVERIFY(!w->isDirty);
         QVERIFY(!w->isWindowModified());
-        QVERIFY(w->GroupBox1->isEnabled());
-        QVERIFY(w->PushButton1->isEnabled());
+        QVERIFY(w->convertOptionsBox->isEnabled());
+        QVERIFY(w->fullScreenButton->isEnabled());
     }
 
     void aPairOfDifferentSizesWithoutBothFilesShowsTheWarning()
@@ -405,11 +405,11 @@ private slots:
         ui->expectOpenFile(Png(QStringLiteral("SideBySide.png"), 1600, 600));
         Choose(w, "mnuOpenDualImage");
         QCOMPARE(w->pLeft.size(), QSize(800, 600));
-        QVERIFY(w->Canvas4->isHidden());
+        QVERIFY(w->sizeWarningCanvas->isHidden());
         OpenLeft(w, Png(QStringLiteral("Big.png"), 1024, 768));
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!w->pendingConvertTimer->isActive());
         QCOMPARE(w->pRight.size(), QSize(800, 600));
-        QVERIFY(!w->Canvas4->isHidden());
+        QVERIFY(!w->sizeWarningCanvas->isHidden());
         QCOMPARE(w->pImage.size(), QSize(1024, 768));
     }
 
@@ -419,32 +419,33 @@ private slots:
         // A pending equalisation shows the locked state: it stays until the timed conversion ends.
         OpenLeft(w, Png(QStringLiteral("Wide4000.png"), 4000, 10));
         OpenRight(w, Png(QStringLiteral("Wide3999.png"), 3999, 10));
-        QVERIFY(w->Timer1->isActive());
-        QVERIFY(w->GroupBox1->isEnabled());
+        QVERIFY(w->pendingConvertTimer->isActive());
+        QVERIFY(w->convertOptionsBox->isEnabled());
         QTRY_VERIFY(!w->pImage.isNull());
 
         OpenLeft(w, Png(QStringLiteral("Wide4001.png"), 4001, 10));
-        QVERIFY(w->Timer1->isActive());
-        for (QWidget *locked : {static_cast<QWidget *>(w->GroupBox1), static_cast<QWidget *>(w->Slider1),
-                                static_cast<QWidget *>(w->Slider2), static_cast<QWidget *>(w->PushButton1),
-                                static_cast<QWidget *>(w->StaticText4), static_cast<QWidget *>(w->StaticText5)})
+        QVERIFY(w->pendingConvertTimer->isActive());
+        for (QWidget *locked :
+             {static_cast<QWidget *>(w->convertOptionsBox), static_cast<QWidget *>(w->horizontalOffsetSlider),
+              static_cast<QWidget *>(w->verticalOffsetSlider), static_cast<QWidget *>(w->fullScreenButton),
+              static_cast<QWidget *>(w->horizontalOffsetLabel), static_cast<QWidget *>(w->verticalOffsetLabel)})
             QVERIFY(!locked->isEnabled());
-        QVERIFY(!w->CheckBox1->isEnabled());
-        QTRY_VERIFY(!w->Timer1->isActive());
-        QVERIFY(w->GroupBox1->isEnabled());
-        QVERIFY(w->PushButton1->isEnabled());
-        QVERIFY(!w->PopupMenu1->isEnabled()); // unlocking the options leaves the channel to "B/W"
+        QVERIFY(!w->doubleWidthBox->isEnabled());
+        QTRY_VERIFY(!w->pendingConvertTimer->isActive());
+        QVERIFY(w->convertOptionsBox->isEnabled());
+        QVERIFY(w->fullScreenButton->isEnabled());
+        QVERIFY(!w->channelMenu->isEnabled()); // unlocking the options leaves the channel to "B/W"
         QCOMPARE(w->pImage.size(), QSize(4001, 10));
 
         // While a large pair converts, the result area shows the placeholder, then the result.
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QList<QSize> shown;
-        auto paint = w->Canvas3->Paint;
-        w->Canvas3->Paint = [w, &shown, paint](QPainter &g) {
+        auto paint = w->convertedPictureCanvas->Paint;
+        w->convertedPictureCanvas->Paint = [w, &shown, paint](QPainter &g) {
             shown << w->pImage.size();
             paint(g);
         };
-        w->CheckBox1->click();
+        w->doubleWidthBox->click();
         QCOMPARE(shown, QList<QSize>({pConverting().size(), QSize(8002, 10)}));
     }
 
@@ -453,13 +454,13 @@ private slots:
         class frmDualImages *w = frmDualImages();
         OpenLeft(w, Png(QStringLiteral("Wide.png"), 60, 10));
         OpenRight(w, Png(QStringLiteral("Narrow.png"), 40, 10));
-        QVERIFY(w->Timer1->isActive());
-        w->Timer1->stop();
+        QVERIFY(w->pendingConvertTimer->isActive());
+        w->pendingConvertTimer->stop();
         QVERIFY(w->pImage.isNull());
         bool convertedMeanwhile = true;
         QSemaphore fired;
         QTimer::singleShot(0, w, [&] {
-            w->Timer1_Action();
+            w->OnPendingConvertTimer();
             convertedMeanwhile = !w->pImage.isNull();
             fired.release();
         });
@@ -531,13 +532,13 @@ private slots:
     {
         class frmDualImages *w = ConvertedWindow();
         w->CompressionQuality = 40;
-        w->CheckBox1->click();
-        w->CheckBox2->click();
-        w->PopupMenu1->setCurrentIndex(2);
-        w->PopupMenu2->setCurrentIndex(7);
-        w->CheckBox3->click();
-        w->Slider1->setValue(12);
-        w->Slider2->setValue(-3);
+        w->doubleWidthBox->click();
+        w->blackAndWhiteBox->click();
+        w->channelMenu->setCurrentIndex(2);
+        w->glassesMenu->setCurrentIndex(7);
+        w->scaledToFitBox->click();
+        w->horizontalOffsetSlider->setValue(12);
+        w->verticalOffsetSlider->setValue(-3);
         ui->expectQuestion(UiServices::Answer::Alternate);
         QVERIFY(w->close());
 
@@ -554,19 +555,19 @@ private slots:
         QCOMPARE(w->CompressionQuality, 100);
         QCOMPARE(w->XAlignment, 0);
         QCOMPARE(w->YAlignment, 0);
-        QCOMPARE(w->Slider1->value(), 0);
-        QCOMPARE(w->Slider1->maximum(), 400);
-        QCOMPARE(w->StaticText4->text(), QStringLiteral("0"));
-        QCOMPARE(w->StaticText5->text(), QStringLiteral("0"));
-        QVERIFY(!w->CheckBox1->isChecked());
-        QVERIFY(!w->CheckBox2->isChecked());
-        QVERIFY(!w->CheckBox4->isChecked());
-        QVERIFY(w->CheckBox3->isChecked());
-        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
-        QVERIFY(!w->PopupMenu1->isEnabled());
-        QCOMPARE(w->PopupMenu2->currentIndex(), 0);
-        QVERIFY(!w->PushButton1->isEnabled());
-        QVERIFY(w->Canvas4->isHidden());
+        QCOMPARE(w->horizontalOffsetSlider->value(), 0);
+        QCOMPARE(w->horizontalOffsetSlider->maximum(), 400);
+        QCOMPARE(w->horizontalOffsetLabel->text(), QStringLiteral("0"));
+        QCOMPARE(w->verticalOffsetLabel->text(), QStringLiteral("0"));
+        QVERIFY(!w->doubleWidthBox->isChecked());
+        QVERIFY(!w->blackAndWhiteBox->isChecked());
+        QVERIFY(!w->doubleHeightBox->isChecked());
+        QVERIFY(w->scaledToFitBox->isChecked());
+        QCOMPARE(w->channelMenu->currentIndex(), 0);
+        QVERIFY(!w->channelMenu->isEnabled());
+        QCOMPARE(w->glassesMenu->currentIndex(), 0);
+        QVERIFY(!w->fullScreenButton->isEnabled());
+        QVERIFY(w->sizeWarningCanvas->isHidden());
     }
 
     void aFileNameHoldingTheUnsavedMarkKeepsItInTheTitle()
@@ -706,13 +707,13 @@ private slots:
     {
         class frmDualImages *w = frmDualImages();
         OpenLeft(w, Png(QStringLiteral("only.png"), 30, 20));
-        QVERIFY(w->PushButton1->isEnabled()); // enabled by a conversion that found a picture missing
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QVERIFY(w->fullScreenButton->isEnabled()); // enabled by a conversion that found a picture missing
+        QTest::mouseClick(w->convertedPictureCanvas, Qt::LeftButton);
         QVERIFY(!frmViewFullScreenIfOpen());
         QVERIFY(Module1::pFullScreen.isNull());
 
         OpenRight(w, Png(QStringLiteral("other.png"), 30, 20));
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QTest::mouseClick(w->convertedPictureCanvas, Qt::LeftButton);
         QVERIFY(frmViewFullScreenIfOpen());
         QCOMPARE(Module1::pFullScreen, w->pImage);
     }
@@ -720,7 +721,7 @@ private slots:
     void mpoFilesFillBothSides()
     {
         class frmDualImages *w = frmDualImages();
-        w->Slider1->setValue(30);
+        w->horizontalOffsetSlider->setValue(30);
         ui->expectOpenFile(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
         Choose(w, "mnuOpenMPO");
         QCOMPARE(w->pLeft.size(), QSize(640, 480));
@@ -731,10 +732,10 @@ private slots:
         QCOMPARE(w->XAlignment, 0);
         QCOMPARE(w->pImage.size(), QSize(640, 480));
         QVERIFY(w->fLeft.isEmpty());
-        QVERIFY(w->Canvas4->isHidden());
+        QVERIFY(w->sizeWarningCanvas->isHidden());
 
         // Views of different sizes: the right one takes the left one's frame.
-        w->Canvas2_DropObject(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
+        w->OnRightCanvasDrop(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
         QCOMPARE(w->pLeft.size(), QSize(56, 70));
         QCOMPARE(w->pRight.size(), QSize(56, 70));
         QCOMPARE(Title(w), QStringLiteral("Dual Images - frame_size.mpo"));
@@ -809,7 +810,7 @@ private slots:
         QFETCH(bool, mpo);
         QFETCH(bool, empty);
         class frmDualImages *w = empty ? frmDualImages() : ConvertedWindow();
-        w->Slider1->setValue(25);
+        w->horizontalOffsetSlider->setValue(25);
         const QByteArray grey = FlatGreyArithmeticJpeg(false);
         const QString file = mpo ? myDir.File(QStringLiteral("largest pair.mpo"), MpoOf(grey, grey))
                                  : myDir.File(QStringLiteral("largest.jpg"), grey);
@@ -821,7 +822,7 @@ private slots:
         ui->log.clear();
         if (way == QLatin1String("drop")) {
             const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
-            w->Canvas1_DropObject(file);
+            w->OnLeftCanvasDrop(file);
             QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
         } else {
             ui->expectOpenFile(file);
@@ -877,7 +878,7 @@ private slots:
         ui->messages.clear();
         if (way == QLatin1String("drop")) {
             ui->expectMessage();
-            w->Canvas1_DropObject(damaged);
+            w->OnLeftCanvasDrop(damaged);
         } else {
             ui->expectOpenFile(damaged);
             ui->expectMessage();
