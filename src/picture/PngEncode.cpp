@@ -108,6 +108,7 @@ inline quint32 Cost(const uchar *bytes, int length)
     return sum;
 }
 
+/// Of the bytes left (a), above (b) and above-left (c), the one closest to a + b - c.
 inline uchar Paeth(int a, int b, int c)
 {
     const int pa = std::abs(b - c);
@@ -329,8 +330,12 @@ void RunSpread(int count, int threads, const std::function<void(int)> &work)
             shared->done.release();
         }
     };
-    for (int helper = 1; helper < std::min(threads, count); ++helper)
-        QThreadPool::globalInstance()->start(drain);
+    try {
+        for (int helper = 1; helper < std::min(threads, count); ++helper)
+            QThreadPool::globalInstance()->start(drain);
+    } catch (const std::bad_alloc &) {
+        // Fewer helpers: the calling thread still takes whatever they leave.
+    }
     drain();
     shared->done.acquire(count);
 }
