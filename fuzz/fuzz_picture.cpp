@@ -84,7 +84,11 @@ void CheckPicture(const QString &path)
         Require(decoded.picture.isNull(), "a picture from a decode that failed");
         return;
     }
-    Require(decoded.picture.size() == probe.size, "a picture of another size than its probe declared");
+    // An icon's probe may overstate: its bitmap's height counts the mask's rows too. Never less, though,
+    // or the budget would have seen a smaller picture than the one decoded.
+    const QSize size = decoded.picture.size();
+    Require(size.width() <= probe.size.width() && size.height() <= probe.size.height(),
+            "a picture larger than its probe declared");
 }
 
 void CheckMpo(const QString &path)
