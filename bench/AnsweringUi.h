@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/QtUiServices.h"
+#include "app_ui/QtUiServices.h"
 
 #include <QStringList>
 

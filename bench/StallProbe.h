@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowWork.h"
+#include "app_ui/WindowWork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

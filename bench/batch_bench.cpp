@@ -10,7 +10,7 @@
 #include "SilentBatchHost.h"
 
 #include "app/UiServices.h"
-#include "app/WindowWork.h"
+#include "app_ui/WindowWork.h"
 #include "batch/BatchFolder.h"
 #include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"

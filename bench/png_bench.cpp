@@ -1,12 +1,14 @@
 // PNG through the program's save path against Qt's writer, and two PNG files to a red/cyan PNG file end
 // to end. The pair comes from QUENDREL_BENCH_LEFT_PNG and QUENDREL_BENCH_RIGHT_PNG when they are set (a
 // named file that does not exist yet is made there and kept, so that bench/png_vs_vips.sh times the
-// vips tools on the same two files), otherwise it is made in a temporary folder.
+// vips tools on the same two files), otherwise it is made in a temporary folder. The pool leaves a core
+// free, as the program's does.
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 #include "BenchTiming.h"
 
 #include "app/Exceptions.h"
+#include "app_ui/WindowWork.h"
 #include "picture/AlphaConversions.h"
 #include "picture/PictureFileIO.h"
 #include "picture/StereoCombiner.h"
@@ -151,4 +153,12 @@ BENCHMARK(BM_PairToPng)->Apply(PictureTiming);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The pool as the program has it, one core kept for the window's thread.
+    WindowWork::LeaveOneCoreForWindows();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

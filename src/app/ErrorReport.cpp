@@ -1,10 +1,6 @@
 #include "ErrorReport.h"
 
 #include "Exceptions.h"
-#include "UiServices.h"
-#include "frmError.h"
-
-#include <QPlainTextEdit>
 
 QString ErrorReportText(const std::exception &error)
 {
@@ -22,21 +18,4 @@ QString ErrorReportText(const std::exception &error)
             report += *entry + QStringLiteral("***");
     }
     return report;
-}
-
-void ShowErrorReport(const std::exception &error)
-{
-    QString report;
-    try {
-        report = ErrorReportText(error);
-        frmError window;
-        window.reportField->setPlainText(report);
-        Ui().showModal(window);
-    } catch (...) {
-        // Nothing may leave the error guard: an exception crossing the event loop would end the program.
-        try {
-            Ui().msgBox(report);
-        } catch (...) {
-        }
-    }
 }

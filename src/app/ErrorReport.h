@@ -9,8 +9,3 @@
 /// An error the user can act on puts its message in place of the kind ("Error: Could not write /x/y.png:
 /// Permission denied"). Errors that are not ours have no kind and no stack.
 QString ErrorReportText(const std::exception &error);
-
-/// Shows the report of `error` in a fresh error window, modally, and returns when the user closes it.
-/// When the window cannot be shown, the report goes into a plain message box instead; when that fails
-/// too, the report is dropped. Never throws.
-void ShowErrorReport(const std::exception &error);

@@ -1,12 +1,12 @@
 #include "UiServices.h"
 
-#include "QtUiServices.h"
+#include "PlainUiServices.h"
 
 namespace {
 
 std::unique_ptr<UiServices> &Current()
 {
-    static std::unique_ptr<UiServices> services = std::make_unique<QtUiServices>();
+    static std::unique_ptr<UiServices> services = std::make_unique<PlainUiServices>();
     return services;
 }
 

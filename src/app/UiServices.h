@@ -77,7 +77,8 @@ public:
     virtual QRect screenGeometry() = 0;
 };
 
-/// The services in force (the Qt ones unless a test installed others).
+/// The services in force: PlainUiServices until the program installs its windows' own, or a test its
+/// scripted user.
 UiServices &Ui();
 /// Installs `services` and gives back the ones they replace.
 std::unique_ptr<UiServices> SetUiServices(std::unique_ptr<UiServices> services);

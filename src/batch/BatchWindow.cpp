@@ -5,7 +5,7 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "app/WindowWork.h"
+#include "app_ui/WindowWork.h"
 #include "picture/ShippedPictures.h"
 
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "BatchHost.h"
 
-#include "app/WorkWindow.h"
+#include "app_ui/WorkWindow.h"
 #include "picture/Picture.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 #include "mbDualSequential.h"
 
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
+#include "app_ui/SingleWindow.h"
 
 #include <QComboBox>
 #include <QMenuBar>

@@ -6,9 +6,9 @@
 #include "mbSequentialImages.h"
 
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
 #include "app/UiServices.h"
-#include "app/WindowWork.h"
+#include "app_ui/SingleWindow.h"
+#include "app_ui/WindowWork.h"
 
 #include <QMenuBar>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "mbDualSequential.h"
 
-#include "app/MenuBarBuilder.h"
+#include "app_ui/MenuBarBuilder.h"
 
 void mbDualSequential(QMenuBar *bar, const DualSequentialHandlers &handlers)
 {

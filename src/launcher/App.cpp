@@ -1,13 +1,15 @@
 #include "App.h"
 
-#include "app/ErrorReport.h"
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/PreferenceLocation.h"
+#include "app/UiServices.h"
 #include "app/WindowLinks.h"
-#include "app/WindowWork.h"
-#include "app/WorkWindow.h"
 #include "app/iniClass.h"
+#include "app_ui/QtUiServices.h"
+#include "app_ui/WindowWork.h"
+#include "app_ui/WorkWindow.h"
+#include "app_ui/frmError.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "frmMain.h"
 #include "picture/DialogFileTypes.h"
@@ -25,6 +27,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("quendrel"));
     AllowLargePictures();
     WindowWork::LeaveOneCoreForWindows();
+    SetUiServices(std::make_unique<QtUiServices>());
     // Only the top of the program knows the launcher: a work window that closes outside a quit
     // brings it back through this.
     WorkWindow::SetAfterClose([] { frmMain()->Show(); });

@@ -1,9 +1,9 @@
 #include "frmAbout.h"
 
 #include "App.h"
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/UiServices.h"
+#include "app_ui/LayoutControls.h"
 #include "picture/AlphaConversions.h"
 #include "picture/ShippedPictures.h"
 

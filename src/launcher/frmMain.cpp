@@ -3,8 +3,8 @@
 #include "App.h"
 #include "BevelButton.h"
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
 #include "app/UiServices.h"
+#include "app_ui/SingleWindow.h"
 #include "frmAbout.h"
 
 #include "batch/frmDualFrameSequentialImages.h"

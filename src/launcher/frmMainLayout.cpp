@@ -1,7 +1,7 @@
 #include "App.h"
 #include "BevelButton.h"
 #include "app/LayoutFont.h"
-#include "app/MenuBarBuilder.h"
+#include "app_ui/MenuBarBuilder.h"
 #include "frmMain.h"
 #include "picture/ShippedPictures.h"
 

@@ -444,10 +444,11 @@ QByteArray Encode(const Picture &original, PngCompression compression, int bandC
     return file;
 }
 
-/// Threads for the bands: the pool's, less one for the window's thread.
+/// Threads for the bands, the calling one among them: as many as the pool has, which the program keeps
+/// one fewer than the cores, for the window's thread.
 int BandThreads()
 {
-    return std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 } // namespace

@@ -21,8 +21,9 @@ enum class PngCompression
 /// for text beyond Latin-1). Each row is filtered by libpng's default rule (the filter whose bytes, read
 /// as signed, sum smallest).
 ///
-/// The rows are cut into bands that are filtered and deflated at once on the thread pool, on at most one
-/// thread fewer than the pool has, so that the window's thread keeps a core. Each band is deflated on
+/// The rows are cut into bands that are filtered and deflated at once on as many threads as the pool has
+/// (the calling one among them), which leaves the window's thread the core the program keeps out of the
+/// pool (see WindowWork::LeaveOneCoreForWindows). Each band is deflated on
 /// its own, referring to nothing before it; each but the last then ends as a full flush ends: its last
 /// block is no longer marked final, and an empty stored block brings it to a byte boundary. So the
 /// bands join into one zlib stream in one run of IDAT chunks; the last band finishes the stream, and

@@ -3,8 +3,6 @@
 #include <QLocale>
 #include <QMap>
 #include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QUrl>
 
 #include <array>
@@ -204,20 +202,4 @@ bool PrinterSetup::setSetupString(const QString &text)
     myPrinterName = printerName;
     myPageLayout = *layout;
     return true;
-}
-
-void PrinterSetup::ApplyTo(QPrinter &printer) const
-{
-    // A printer that is gone keeps the default one; naming it would turn the printer into a PDF file.
-    if (!myPrinterName.isEmpty() && printer.outputFormat() == QPrinter::NativeFormat &&
-        QPrinterInfo::availablePrinterNames().contains(myPrinterName))
-        printer.setPrinterName(myPrinterName);
-    if (myPageLayout)
-        printer.setPageLayout(*myPageLayout);
-}
-
-void PrinterSetup::TakeFrom(const QPrinter &printer)
-{
-    myPageLayout = printer.pageLayout();
-    myPrinterName = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
 }

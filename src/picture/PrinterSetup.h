@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class QPrinter;
-
 /// @brief The page setup every print uses: the page layout (standard page size or a custom size,
 ///        orientation, units, margins) and the printer's name, with a text form that survives a
 ///        restart through the preference file.
@@ -25,16 +23,14 @@ class PrinterSetup
 {
 public:
     PrinterSetup() = default;
+    PrinterSetup(std::optional<QPageLayout> pageLayout, QString printerName)
+        : myPageLayout(std::move(pageLayout)), myPrinterName(std::move(printerName))
+    {}
 
     /// The whole setup as text.
     QString SetupString() const;
     /// Takes the setup from its text. A text that does not parse changes nothing and gives false.
     bool setSetupString(const QString &text);
-
-    /// Puts the page layout and, when that printer still exists, the printer into `printer`.
-    void ApplyTo(QPrinter &printer) const;
-    /// Takes the page layout and the printer from `printer` (after its page-setup dialog).
-    void TakeFrom(const QPrinter &printer);
 
     /// The page layout; none when the printer's own default is meant.
     const std::optional<QPageLayout> &pageLayout() const { return myPageLayout; }

@@ -1,10 +1,10 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
 #include "app/WindowLinks.h"
-#include "app/WindowWork.h"
-#include "app/WorkWindow.h"
 #include "app/iniClass.h"
+#include "app_ui/SingleWindow.h"
+#include "app_ui/WindowWork.h"
+#include "app_ui/WorkWindow.h"
 #include "batch/frmDualFrameSequentialImages.h"
 #include "batch/frmSequentialDepthmaps.h"
 #include "batch/frmSequentialImages.h"
@@ -16,6 +16,7 @@
 #include "launcher/frmMain.h"
 #include "picture/PrinterSetup.h"
 #include "picture/ShippedPictures.h"
+#include "picture_ui/Printing.h"
 #include "single_image/frmSingleImage.h"
 #include "stereo_pair/frmDualImages.h"
 #include "support/ScriptedUiServices.h"
@@ -525,8 +526,7 @@ private slots:
         QPrinter printer;
         printer.setPageSize(QPageSize(QPageSize::A5));
         printer.setPageOrientation(QPageLayout::Landscape);
-        PrinterSetup stored;
-        stored.TakeFrom(printer);
+        const PrinterSetup stored = PrinterSetupOf(printer);
         QVERIFY(stored.pageLayout());
         const QString text = stored.SetupString();
         Module1::myINI->SetPreference(QStringLiteral("PageSetup"), QStringLiteral("Settings"),
@@ -593,8 +593,7 @@ private slots:
     {
         QPrinter printer;
         printer.setPageSize(QPageSize(QPageSize::A5));
-        PrinterSetup stored;
-        stored.TakeFrom(printer);
+        const PrinterSetup stored = PrinterSetupOf(printer);
         const QString path = Module1::myINI->iniFileName;
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -10,9 +10,9 @@
 #include "support/TestEnvironment.h"
 
 #include "app/Exceptions.h"
-#include "app/MenuBarBuilder.h"
 #include "app/UiServices.h"
-#include "app/WorkWindow.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/WorkWindow.h"
 #include "picture/PictureFileIO.h"
 
 #include <QBuffer>

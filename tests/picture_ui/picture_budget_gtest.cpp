@@ -1,0 +1,657 @@
+// What opening a picture file may take: its declared size read from the header alone, then within the
+// budget at once, over it after the user's answer, beyond the memory available never; and small files
+// declaring the largest pictures refused in little memory, before any pixel is decoded.
+
+#include "support/JpegFixtures.h"
+#include "support/OversizedPictures.h"
+#include "support/PixelFixtures.h"
+#include "support/ScriptedUiServices.h"
+#include "support/TestEnvironment.h"
+
+#include "picture/OpenMPOFile.h"
+#include "picture/PictureBudget.h"
+#include "picture/PictureFileIO.h"
+#include "picture_ui/PictureOpenQuestion.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include <zlib.h>
+
+namespace {
+
+constexpr qint64 kGB = 1'000'000'000;
+
+// ---- Fixtures
+
+/// A complete 1-bit grey PNG of `width` x `height` black pixels. Rows of zeros deflate about a
+/// thousand to one: the largest picture takes 130 KB.
+QByteArray OneBitPng(int width, int height)
+{
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        QByteArray length(4, '\0');
+        qToBigEndian(quint32(data.size()), length.data());
+        const QByteArray body = QByteArray(type, 4) + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
+                     crc.data());
+        return length + body + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[8] = 1; // bit depth; colour type 0 (grey), standard compression and filters, no interlace
+
+    // Each row is its filter byte, 0, and the packed pixels.
+    std::vector<Bytef> row(1 + std::size_t(width + 7) / 8, 0);
+    std::vector<Bytef> out(1 << 16);
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+    QByteArray data;
+    for (int y = 0; y < height; ++y) {
+        stream.next_in = row.data();
+        stream.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            data.append(reinterpret_cast<const char *>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
+}
+
+QString Write(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(WriteBytes(path, bytes)) << qPrintable(path);
+    return path;
+}
+
+QByteArray Encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format << ": " << qPrintable(writer.errorString());
+    return bytes;
+}
+
+/// `bytes` with [from, to) overwritten by bytes that are no part of any picture.
+QByteArray Garbled(QByteArray bytes, qsizetype from, qsizetype to)
+{
+    for (qsizetype at = from; at < to; ++at)
+        bytes[at] = char(0xA5 ^ (at & 0x3F));
+    return bytes;
+}
+
+} // namespace
+
+// GoogleTest prints these by name in its messages.
+static void PrintTo(OpenFailure failure, std::ostream *out)
+{
+    static const char *const kNames[] = {"None", "DoesNotDecode", "OverBudget", "OverMemory", "Unreadable", "Declined"};
+    *out << kNames[int(failure)];
+}
+
+static void PrintTo(Budget budget, std::ostream *out)
+{
+    static const char *const kNames[] = {"Within", "AskFirst", "BeyondMemory"};
+    *out << kNames[int(budget)];
+}
+
+// ---- The budget
+
+TEST(PictureBudget, UpTo250MegapixelsOpensOverItAsksBeyondTheMemoryAvailableIsRefused)
+{
+    const qint64 atTheBudget = PictureBytes(QSize(20000, 12500)); // 250,000,000 pixels
+    struct Case
+    {
+        const char *what;
+        qint64 bytes;
+        qint64 available; ///< -1: the system cannot tell
+        Budget budget;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a camera picture",                          PictureBytes(QSize(6000, 4000)), 16 * kGB, Budget::Within},
+        {"250,000,000 pixels",                        atTheBudget,                     16 * kGB, Budget::Within},
+        {"one pixel more",                            atTheBudget + 4,                 16 * kGB, Budget::AskFirst},
+        {"the largest picture",                       kLargestPictureBytes,            16 * kGB, Budget::AskFirst},
+        {"two views of the largest size",             2 * kLargestPictureBytes,        16 * kGB, Budget::AskFirst},
+        {"the largest picture, memory unknown",       kLargestPictureBytes,            -1,       Budget::AskFirst},
+        {"within the budget, memory unknown",         atTheBudget,                     -1,       Budget::Within},
+        {"exactly the memory available",              kLargestPictureBytes,            kLargestPictureBytes, Budget::AskFirst},
+        {"one byte beyond the memory available",      kLargestPictureBytes,            kLargestPictureBytes - 1, Budget::BeyondMemory},
+        {"two views of the largest size in 8 GB",     2 * kLargestPictureBytes,        8 * kGB,  Budget::BeyondMemory},
+        {"within the budget, beyond the memory",      PictureBytes(QSize(10000, 10000)), 300'000'000, Budget::BeyondMemory},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BudgetFor(c.bytes, c.available), c.budget);
+    }
+    EXPECT_EQ(kPictureBudgetBytes, atTheBudget);
+    EXPECT_EQ(PictureBytes(QSize(kMaxPictureSide, kMaxPictureSide)), qint64(4'294'705'156));
+}
+
+TEST(PictureBudget, TheQuestionAndTheRefusalNameTheFileItsSizeAndTheMemoryItNeeds)
+{
+    struct Case
+    {
+        const char *file;
+        PictureProbe probe;
+        const char *question;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"bomb.jpg", {OpenFailure::None, QSize(32767, 32767), kLargestPictureBytes},
+         "bomb.jpg is 32767 × 32767 pixels and needs about 4.3 GB of memory. Open it anyway?"},
+        {"pair.mpo", {OpenFailure::None, QSize(32767, 32767), 2 * kLargestPictureBytes},
+         "pair.mpo is 32767 × 32767 pixels and needs about 8.6 GB of memory. Open it anyway?"},
+        {"scan.tif", {OpenFailure::None, QSize(20001, 12500), PictureBytes(QSize(20001, 12500))},
+         "scan.tif is 20001 × 12500 pixels and needs about 1.0 GB of memory. Open it anyway?"},
+        {"wide panorama.png", {OpenFailure::None, QSize(32000, 9000), PictureBytes(QSize(32000, 9000))},
+         "wide panorama.png is 32000 × 9000 pixels and needs about 1.2 GB of memory. Open it anyway?"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(OverBudgetQuestion(QString::fromUtf8(c.file), c.probe), QString::fromUtf8(c.question));
+        const QString refusal = OverMemoryMessage(QString::fromUtf8(c.file), c.probe, 900'000'000);
+        const QString needs = QString::fromUtf8(c.question).section(QStringLiteral(" of memory"), 0, 0);
+        EXPECT_TRUE(refusal.startsWith(needs)) << qPrintable(refusal);
+        EXPECT_TRUE(refusal.contains(QStringLiteral("0.9 GB"))) << qPrintable(refusal);
+        EXPECT_FALSE(refusal.contains(QStringLiteral("Open it anyway?"))) << qPrintable(refusal);
+    }
+}
+
+TEST(PictureBudget, AQuietOpenTakesTheBudgetOrTheMemoryAvailableWhereThatIsLess)
+{
+    const qint64 available = AvailableMemory();
+    ASSERT_GT(available, 0) << "MemAvailable is read on every Linux since 3.14";
+    EXPECT_EQ(QuietAllowedBytes(), std::min(available, kPictureBudgetBytes));
+
+    const PictureProbe largest{OpenFailure::None, QSize(32767, 32767), kLargestPictureBytes};
+    EXPECT_EQ(QuietVerdict(largest),
+              available < kLargestPictureBytes ? OpenFailure::OverMemory : OpenFailure::OverBudget);
+    EXPECT_EQ(QuietVerdict({OpenFailure::None, QSize(640, 480), PictureBytes(QSize(640, 480))}), OpenFailure::None);
+    // What the probe found wrong stays the verdict.
+    for (const OpenFailure failure : {OpenFailure::DoesNotDecode, OpenFailure::Unreadable})
+        EXPECT_EQ(QuietVerdict({failure, {}, 0}), failure);
+}
+
+// ---- The probe: the declared size from the header alone
+
+TEST(ProbePictureFile, EveryFormatQtWritesGivesItsSizeFromItsHeaderWhateverFollows)
+{
+    QTemporaryDir folder;
+    const QImage picture = NoisePicture(240, 160, 21);
+    struct Case
+    {
+        const char *format;
+        /// TIFF keeps its directory, which holds the size, after the pixels: only its middle is garbled.
+        bool sizeAtTheEnd;
+    };
+    // Qt writes ICNS too, but its reader cannot tell the size of one without decoding it.
+    // clang-format off
+    const Case cases[] = {
+        {"bmp", false}, {"cur", false}, {"ico", false}, {"jpeg", false}, {"pbm", false}, {"pgm", false},
+        {"png", false}, {"ppm", false}, {"tiff", true}, {"wbmp", false}, {"webp", false}, {"xbm", false},
+        {"xpm", false},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        const QByteArray bytes = Encoded(picture, c.format);
+        const qsizetype third = bytes.size() / 3;
+        const QByteArray garbled = Garbled(bytes, third, c.sizeAtTheEnd ? 2 * third : bytes.size());
+        for (const auto &[what, content] : {std::pair{"whole", bytes}, std::pair{"pixels garbled", garbled}}) {
+            SCOPED_TRACE(what);
+            const QString path = Write(folder, QStringLiteral("picture.") + QLatin1String(c.format), content);
+            const PictureProbe probe = ProbePictureFile(path);
+            EXPECT_EQ(probe.failure, OpenFailure::None);
+            EXPECT_EQ(probe.size, QSize(240, 160));
+            EXPECT_EQ(probe.bytes, 240 * 160 * 4);
+        }
+    }
+}
+
+TEST(ProbePictureFile, AJpegGivesTheSizeOfItsFrameHeaderWhereverItStands)
+{
+    QTemporaryDir folder;
+    const Picture picture = NoisePicture(61, 37, 4);
+    const QByteArray jpeg = QtJpeg(picture, 90);
+    const qsizetype frame = JpegSegmentAt(jpeg, 0xC0);
+    ASSERT_GT(frame, 0);
+    const qsizetype afterFrame = frame + 2 + ((uchar(jpeg[frame + 2]) << 8) | uchar(jpeg[frame + 3]));
+    QByteArray lotsOfSegments;
+    for (uchar marker = 0xE3; marker < 0xE8; ++marker)
+        lotsOfSegments += JpegSegment(marker, QByteArray(60'000, char(0xFF)));
+    const QByteArray thumbnail = QtJpeg(NoisePicture(16, 8, 5), 75);
+    const QByteArray exifWithThumbnail = JpegSegment(0xE1, QByteArray("Exif\0\0", 6) + QByteArray(30, 'e') + thumbnail);
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Qt's writer",                                       jpeg},
+        {"progressive",                                       LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, true})},
+        {"arithmetic coding",                                 LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, true})},
+        {"stored as CMYK",                                    LibjpegJpeg(picture, {JCS_CMYK, 1, 1})},
+        {"300 KB of header segments before the frame header", WithJpegSegments(jpeg, lotsOfSegments)},
+        {"an Exif segment holding a smaller picture",         WithJpegSegments(jpeg, exifWithThumbnail)},
+        {"fill bytes before a marker",                        jpeg.left(frame) + QByteArray(5, char(0xFF)) + jpeg.mid(frame)},
+        {"cut right after the frame header",                  jpeg.left(afterFrame)},
+        {"garbage after the frame header",                    Garbled(jpeg, afterFrame, jpeg.size())},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The name says PNG: the content decides.
+        const PictureProbe probe = ProbePictureFile(Write(folder, QStringLiteral("picture.png"), c.bytes));
+        EXPECT_EQ(probe.failure, OpenFailure::None);
+        EXPECT_EQ(probe.size, QSize(61, 37));
+        EXPECT_EQ(probe.bytes, 61 * 37 * 4);
+    }
+    EXPECT_GT(cases[4].bytes.size(), 300'000);
+}
+
+TEST(ProbePictureFile, CameraPicturesGiveTheSizeTheyDecodeTo)
+{
+    const QDir stereo(TestDataPath(QStringLiteral("stereo")));
+    const QStringList names = stereo.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        const PictureProbe probe = ProbePictureFile(stereo.filePath(name));
+        QImageReader reader(stereo.filePath(name));
+        EXPECT_EQ(probe.failure, OpenFailure::None);
+        EXPECT_EQ(probe.size, reader.size());
+        EXPECT_EQ(probe.bytes, PictureBytes(reader.size()));
+    }
+    // An MPO file's first picture is a JPEG picture, and its views are what ProbeMPOFile reads.
+    const Module1::MpoProbe mpo = Module1::ProbeMPOFile(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
+    EXPECT_EQ(mpo.probe.failure, OpenFailure::None);
+    EXPECT_EQ(mpo.probe.size, QSize(349, 434));
+    EXPECT_EQ(mpo.probe.bytes, PictureBytes(QSize(56, 70)) + PictureBytes(QSize(349, 434)));
+    EXPECT_EQ(mpo.found, MpoFrames::Found::Index);
+}
+
+TEST(ProbePictureFile, ASizeThatCannotBeReadOrHeldIsNoPicture)
+{
+    QTemporaryDir folder;
+    const QByteArray jpeg = QtJpeg(NoisePicture(61, 37, 4), 90);
+    const qsizetype frame = JpegSegmentAt(jpeg, 0xC0);
+    const auto declaring = [&](int width, int height) {
+        QByteArray bytes = jpeg;
+        qToBigEndian(quint16(height), bytes.data() + frame + 5);
+        qToBigEndian(quint16(width), bytes.data() + frame + 7);
+        return bytes;
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a JPEG cut before its frame header",     jpeg.left(frame)},
+        {"a JPEG declaring a width of 0",          declaring(0, 37)},
+        {"a JPEG declaring a side of 32768",       declaring(32768, 37)},
+        {"a JPEG declaring 65535 x 65535",         declaring(65535, 65535)},
+        {"an XBM text declaring a side of 40000",  XbmDeclaring(40000, 8)},
+        {"a PNG declaring a side of 40000",        OneBitPng(40000, 1)},
+        {"text",                                   QByteArray("not a picture\n")},
+        {"nothing",                                QByteArray()},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Write(folder, QStringLiteral("picture.jpg"), c.bytes);
+        const PictureProbe probe = ProbePictureFile(path);
+        EXPECT_EQ(probe.failure, OpenFailure::DoesNotDecode);
+        EXPECT_EQ(probe.bytes, 0);
+        EXPECT_EQ(LoadPictureWithinBudget(path).failure, OpenFailure::DoesNotDecode);
+    }
+    EXPECT_EQ(ProbePictureFile(folder.path()).failure, OpenFailure::DoesNotDecode);
+    EXPECT_EQ(ProbePictureFile(folder.filePath(QStringLiteral("gone.jpg"))).failure, OpenFailure::DoesNotDecode);
+}
+
+// Two formats decode a larger picture than their header's size: a GIF fills its logical screen, and an
+// icon decodes the size its embedded bitmap declares. The probe reads those too, so what decodes is never
+// larger than what the question or the budget saw.
+TEST(ProbePictureFile, WhatDecodesIsNeverLargerThanTheProbeSaid)
+{
+    QTemporaryDir folder;
+    // A 4 x 3 frame on a 16000 x 16000 screen.
+    const QByteArray gif = QByteArray::fromHex(
+        "474946383961803e803e810000000000ff000000ff000000ff21f90401000000002c000000000400030000020844a831"
+        "e2408d4801003b");
+    // A directory entry of 5 x 3 whose bitmap declares 8000 x 16000 (an icon's bitmap counts its mask too).
+    const QByteArray icon = QByteArray::fromHex(
+        "0000010001000503000001002000700000001600000028000000401f0000803e00000100200000000000480000000000"
+        "0000000000000000000000000000328c00ff4b8c28ff648c50ff7d8c78ff968ca0ff194600ff324628ff4b4650ff6446"
+        "78ff7d46a0ff00000000190028ff320050ff4b0078ff6400a0ff07000000075500008768cc8e");
+    // The same files declaring less, small enough to decode here.
+    QByteArray smallGif = gif;
+    qToLittleEndian(quint16(400), smallGif.data() + 6);
+    qToLittleEndian(quint16(300), smallGif.data() + 8);
+    QByteArray smallIcon = icon;
+    qToLittleEndian(qint32(300), smallIcon.data() + 0x16 + 4);
+    qToLittleEndian(qint32(600), smallIcon.data() + 0x16 + 8);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QSize atLeast;
+    } cases[] = {{"a GIF", gif, QSize(16000, 16000)},
+                 {"an icon", icon, QSize(8000, 8000)},
+                 {"a small GIF", smallGif, QSize(400, 300)},
+                 {"a small icon", smallIcon, QSize(300, 300)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Write(folder, QStringLiteral("picture.bin"), c.bytes);
+        const PictureProbe probe = ProbePictureFile(path);
+        ASSERT_EQ(probe.failure, OpenFailure::None);
+        EXPECT_GE(probe.size.width(), c.atLeast.width());
+        EXPECT_GE(probe.size.height(), c.atLeast.height());
+        if (probe.bytes > 4 * 1000 * 1000)
+            continue;
+        const DecodedPicture decoded = DecodePictureFile(path);
+        ASSERT_FALSE(decoded.picture.isNull());
+        EXPECT_LE(decoded.picture.width(), probe.size.width());
+        EXPECT_LE(decoded.picture.height(), probe.size.height());
+    }
+}
+
+// ---- The fixtures below are what they claim: complete pictures that decode whole at the size made.
+
+TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "sequential");
+        const QByteArray jpeg = FlatGreyArithmeticJpeg(progressive, false);
+        const Picture decoded = DecodePicture(jpeg);
+        const int side = progressive ? 3072 : 1024;
+        ASSERT_EQ(decoded.size(), QSize(side, side));
+        EXPECT_EQ(PixelAt(decoded, 0, 0), qRgb(128, 128, 128));
+        EXPECT_EQ(PixelAt(decoded, side - 1, side - 1), qRgb(128, 128, 128));
+        const QByteArray largest = FlatGreyArithmeticJpeg(progressive);
+        EXPECT_EQ(largest.size(), jpeg.size());
+        EXPECT_LT(largest.size(), 250);
+        EXPECT_EQ(DeclaredPictureSize(largest), QSize(kMaxPictureSide, kMaxPictureSide));
+    }
+    EXPECT_LT(XbmDeclaring(kMaxPictureSide, kMaxPictureSide).size(), 100);
+    const QByteArray grey = FlatGreyArithmeticJpeg(false);
+    EXPECT_LT(MpoOf(grey, grey).size(), 400);
+
+    const QImage png = QImage::fromData(OneBitPng(37, 5));
+    ASSERT_EQ(png.size(), QSize(37, 5));
+    EXPECT_EQ(png.depth(), 1);
+    EXPECT_EQ(png.pixel(36, 4), qRgb(0, 0, 0));
+    EXPECT_EQ(QImage::fromData(XbmDeclaring(16, 8), "XBM").size(), QSize(16, 8));
+    QTemporaryDir folder;
+    const QString indexed = Write(folder, QStringLiteral("indexed.mpo"),
+                                  MpoWithIndex(QtJpeg(SolidPicture(24, 16, qRgb(200, 0, 0)), 90),
+                                               QtJpeg(SolidPicture(20, 12, qRgb(0, 0, 200)), 90), 300'000));
+    const Module1::MpoViews views = Module1::OpenMPOFile(indexed);
+    EXPECT_EQ(views.failure, OpenFailure::None);
+    EXPECT_EQ(views.found, MpoFrames::Found::Index);
+    EXPECT_EQ(views.left.size(), QSize(24, 16));
+    EXPECT_EQ(views.right.size(), QSize(20, 12));
+}
+
+// ---- Small files declaring the largest pictures: refused before any pixel is decoded.
+
+namespace {
+
+/// A field of /proc/self/status in kB: "VmHWM:" is the most memory the process held since it started
+/// or the mark was last reset.
+long StatusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+/// Sets the peak memory mark to the memory held now, so that a peak read later counts only what came
+/// after, not what the fixtures took before. Where the system does not allow it, the mark stays, and
+/// only growth beyond the earlier peak counts.
+void ResetPeakMemory()
+{
+    if (std::FILE *clearRefs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clearRefs);
+        std::fclose(clearRefs);
+    }
+}
+
+/// @brief One way of opening a file: `problem` says what it gave that it must not, empty when nothing.
+struct Way
+{
+    const char *what;
+    std::function<QString(const QString &path)> problem;
+};
+
+/// Takes each way of opening the file at `path` on a fresh peak memory mark, tells how each went on
+/// stderr, removes `folder`, and ends the process: status 0 when each gave what it must and none made
+/// the peak grow by more than `limitMb`. Meant for a fresh process of its own (a death test), so that
+/// a fault decodes gigabytes there, never in the test program.
+[[noreturn]] void ExitAfterOpening(const QString &path, const std::vector<Way> &ways, const QString &folder,
+                                   long limitMb = 32)
+{
+    // As the program does when it starts.
+    AllowLargePictures();
+    bool allRight = true;
+    for (const Way &way : ways) {
+        ResetPeakMemory();
+        const long before = StatusKb("VmHWM:");
+        const QString problem = way.problem(path);
+        const long grown = StatusKb("VmHWM:") - before;
+        std::fprintf(stderr, "%s: %s; peak memory grew by %ld kB\n", way.what,
+                     problem.isEmpty() ? "as it must" : qPrintable(problem), grown);
+        allRight = allRight && problem.isEmpty() && before >= 0 && grown <= limitMb * 1024;
+    }
+    std::fflush(stderr);
+    QDir(folder).removeRecursively();
+    std::_Exit(allRight ? 0 : 1);
+}
+
+QString Mismatch(const char *what, const QString &got, const QString &expected)
+{
+    return got == expected ? QString() : QStringLiteral("%1 %2, not %3").arg(QLatin1String(what), got, expected);
+}
+
+QString FailureName(OpenFailure failure)
+{
+    std::ostringstream name;
+    PrintTo(failure, &name);
+    return QString::fromStdString(name.str());
+}
+
+QString ProbeText(const PictureProbe &probe)
+{
+    return QStringLiteral("%1 %2 x %3 %4 bytes")
+        .arg(FailureName(probe.failure))
+        .arg(probe.size.width())
+        .arg(probe.size.height())
+        .arg(probe.bytes);
+}
+
+/// @brief A small, complete file declaring the largest picture: a kind that once decoded in full on
+///        the window's thread.
+struct Bomb
+{
+    const char *name;
+    std::function<QByteArray()> bytes;
+    bool mpo = false;
+    qint64 needs = kLargestPictureBytes; ///< both views for an MPO file
+    int largest = 1;                     ///< how many pictures of the largest size make `needs`
+};
+
+/// What a quiet open (a batch item, a folder's sample) gives for a file that needs `bytes`: passed over
+/// as over the budget, or where this machine has less memory than that, as beyond it.
+OpenFailure QuietRefusal(qint64 bytes)
+{
+    return BudgetFor(bytes, AvailableMemory()) == Budget::BeyondMemory ? OpenFailure::OverMemory
+                                                                       : OpenFailure::OverBudget;
+}
+
+/// Opens the file with a scripted user who answers Cancel to the question, and checks that exactly
+/// the question was asked (on a machine with less memory than the file needs, the refusal came
+/// instead) and the open gave Declined.
+QString DeclinedOpen(const QString &path, const Bomb &bomb, const std::function<OpenFailure()> &open)
+{
+    ScriptedUiServices *ui = ScriptedUiServices::Install();
+    const QString expected = ExpectDeclinedOpen(ui, QFileInfo(path).fileName(), bomb.largest);
+    const OpenFailure failure = open();
+    QStringList problems;
+    if (failure != OpenFailure::Declined)
+        problems << QStringLiteral("gave ") + FailureName(failure);
+    if (!OnlyExchangeBesidesDialogs(*ui, expected) || !ui->done())
+        problems << ui->report();
+    return problems.join(QStringLiteral("; "));
+}
+
+std::vector<Way> PictureWays(const Bomb &bomb)
+{
+    const PictureProbe declared{OpenFailure::None, QSize(kMaxPictureSide, kMaxPictureSide), bomb.needs};
+    const OpenFailure quiet = QuietRefusal(bomb.needs);
+    return {
+        {"probe",
+         [=](const QString &path) {
+             return Mismatch("probed", ProbeText(ProbePictureFile(path)), ProbeText(declared));
+         }},
+        {"load within the budget",
+         [=](const QString &path) {
+             const DecodedPicture loaded = LoadPictureWithinBudget(path);
+             return Mismatch("loaded", FailureName(loaded.failure) + (loaded.picture.isNull() ? "" : " with a picture"),
+                             FailureName(quiet));
+         }},
+        {"load",
+         [](const QString &path) { return LoadPicture(path).isNull() ? QString() : QStringLiteral("a picture"); }},
+        {"open, answered Cancel",
+         [=](const QString &path) {
+             return DeclinedOpen(path, bomb, [&] { return OpenPictureFile(nullptr, path).failure; });
+         }},
+    };
+}
+
+std::vector<Way> MpoWays(const Bomb &bomb)
+{
+    const PictureProbe declared{OpenFailure::None, QSize(kMaxPictureSide, kMaxPictureSide), bomb.needs};
+    const auto refusedWithin = [](qint64 allowed) {
+        return [allowed](const QString &path) {
+            const Module1::MpoViews views = Module1::OpenMPOFile(path, allowed);
+            return Mismatch("opened", FailureName(views.failure) + (views.left.isNull() ? "" : " with views"),
+                            FailureName(OpenFailure::OverBudget));
+        };
+    };
+    return {
+        {"probe",
+         [=](const QString &path) {
+             return Mismatch("probed", ProbeText(Module1::ProbeMPOFile(path).probe), ProbeText(declared));
+         }},
+        {"open within the budget", refusedWithin(kPictureBudgetBytes)},
+        {"open quietly", refusedWithin(QuietAllowedBytes())},
+        {"open, answered Cancel",
+         [=](const QString &path) {
+             return DeclinedOpen(path, bomb, [&] { return OpenMPOFileAsked(nullptr, path).failure; });
+         }},
+    };
+}
+
+/// Writes the file of `bomb` and opens it in each way, then ends the process (see ExitAfterOpening).
+[[noreturn]] void MakeAndOpen(const Bomb &bomb)
+{
+    QTemporaryDir folder;
+    const QString path = Write(folder, QString::fromLatin1(bomb.name), bomb.bytes());
+    ExitAfterOpening(path, bomb.mpo ? MpoWays(bomb) : PictureWays(bomb), folder.path());
+}
+
+/// Writes an MPO file whose index names a bomb appended after the camera's two pictures, which the split
+/// finds, and opens it within the budget: it may give the camera's pictures or refuse, never decode
+/// the bomb. Then the process ends (see ExitAfterOpening).
+[[noreturn]] void MakeAndOpenLyingIndex()
+{
+    QTemporaryDir folder;
+    const QByteArray right = WithExifSegment(QtJpeg(NoisePicture(64, 48, 2), 90));
+    const QByteArray bomb = WithExifSegment(FlatGreyArithmeticJpeg(false));
+    const QString path =
+        Write(folder, QStringLiteral("lying.mpo"),
+              MpoWithIndex(QtJpeg(NoisePicture(64, 48, 1), 90), right + bomb, right.size(), bomb.size()));
+    const std::vector<Way> ways = {
+        {"open within the budget",
+         [](const QString &file) {
+             const Module1::MpoViews views = Module1::OpenMPOFile(file, kPictureBudgetBytes);
+             const bool cameraViews = views.left.size() == QSize(64, 48) && views.right.size() == QSize(64, 48);
+             const bool refused = views.failure == OpenFailure::OverBudget;
+             return refused || (views.failure == OpenFailure::None && cameraViews)
+                        ? QString()
+                        : QStringLiteral("gave ") + FailureName(views.failure);
+         }},
+    };
+    ExitAfterOpening(path, ways, folder.path());
+}
+
+} // namespace
+
+TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedInLittleMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto grey = [] { return FlatGreyArithmeticJpeg(false); };
+    const auto small = [] { return QtJpeg(NoisePicture(64, 48, 9), 90); };
+    const qint64 withSmall = kLargestPictureBytes + PictureBytes(QSize(64, 48));
+    // clang-format off
+    const Bomb bombs[] = {
+        {"grey.jpg",        grey},
+        {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); }},
+        {"text.xbm",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }},
+        {"text.png",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }},
+        {"one-bit.png",     [] { return OneBitPng(kMaxPictureSide, kMaxPictureSide); }},
+        {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes, 2},
+        {"indexed.mpo",     [=] { return MpoWithIndex(grey(), grey()); },               true, 2 * kLargestPictureBytes, 2},
+        // Past the first bytes read for the index, the views are sized before they are read.
+        {"padded.mpo",      [=] { return MpoWithIndex(grey(), grey(), 300'000); },      true, 2 * kLargestPictureBytes, 2},
+        // The index names a small first picture and a bomb appended to it.
+        {"appended.mpo",    [=] { return MpoWithIndex(small(), grey()); },              true, withSmall},
+        {"padded, appended.mpo", [=] { return MpoWithIndex(small(), grey(), 300'000); }, true, withSmall},
+    };
+    // clang-format on
+    // Each file is made and opened in a fresh process of its own: the test body runs again there up to
+    // its own row, and only that row's statement.
+    for (const Bomb &bomb : bombs) {
+        SCOPED_TRACE(bomb.name);
+        EXPECT_EXIT(MakeAndOpen(bomb), testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(OversizedPictures, AnIndexNamingABombAfterTheCamerasTwoPicturesNeverDecodesIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(MakeAndOpenLyingIndex(), testing::ExitedWithCode(0), "");
+}
