@@ -1,6 +1,6 @@
 #include "mbSequentialImages.h"
 
-#include "app/MenuBarBuilder.h"
+#include "app_ui/MenuBarBuilder.h"
 
 void mbSequentialImages(QMenuBar *bar, const SequentialImagesHandlers &handlers)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowCanvas.h"
+#include "app_ui/WindowCanvas.h"
 
 /// The preview areas of the depth-map window: owner-drawn areas that hand everything to the window.
 using DepthmapCanvas = WindowCanvas;

@@ -4,9 +4,9 @@
 #include "DepthmapCanvas.h"
 #include "mbDepthmap.h"
 
-#include "app/MenuBarBuilder.h"
-#include "app/SingleWindow.h"
-#include "picture/SavePicture.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/SingleWindow.h"
+#include "picture_ui/SavePicture.h"
 
 #include <QEvent>
 #include <QMenuBar>

@@ -2,7 +2,7 @@
 
 #include "DepthmapCanvas.h"
 
-#include "app/DocumentWindow.h"
+#include "app_ui/DocumentWindow.h"
 #include "picture/DepthmapConvert.h"
 #include "picture/Picture.h"
 

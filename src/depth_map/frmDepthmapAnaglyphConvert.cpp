@@ -5,8 +5,8 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "app/WindowWork.h"
-#include "picture/frmViewFullScreen.h"
+#include "app_ui/WindowWork.h"
+#include "picture_ui/frmViewFullScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

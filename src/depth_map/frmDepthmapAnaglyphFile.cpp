@@ -1,7 +1,7 @@
 #include "frmDepthmapAnaglyph.h"
 
 #include "app/Module1.h"
-#include "picture/Printing.h"
+#include "picture_ui/Printing.h"
 
 #include <QCheckBox>
 

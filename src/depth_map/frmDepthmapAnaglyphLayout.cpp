@@ -3,8 +3,8 @@
 #include "DepthmapCanvas.h"
 #include "GreySwatch.h"
 
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
+#include "app_ui/LayoutControls.h"
 #include "picture/DepthShift.h"
 #include "picture/GlassesCodes.h"
 

@@ -3,14 +3,14 @@
 #include "DepthmapCanvas.h"
 #include "DepthmapSources.h"
 
-#include "app/ErrorReport.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app_ui/frmError.h"
 #include "picture/AlphaConversions.h"
 #include "picture/DialogFileTypes.h"
 #include "picture/PictureFileIO.h"
-#include "picture/PictureOpenQuestion.h"
-#include "picture/frmDualPictureCrop.h"
+#include "picture_ui/PictureOpenQuestion.h"
+#include "picture_ui/frmDualPictureCrop.h"
 
 #include <QAction>
 #include <QCursor>

@@ -5,7 +5,7 @@
 #include "frmTextTool.h"
 #include "mbCreateDepthmap.h"
 
-#include "app/SingleWindow.h"
+#include "app_ui/SingleWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

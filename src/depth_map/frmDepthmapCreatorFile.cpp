@@ -2,13 +2,13 @@
 
 #include "DepthmapSources.h"
 
-#include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app_ui/MenuBarBuilder.h"
 #include "picture/DialogFileTypes.h"
 #include "picture/PictureFileIO.h"
-#include "picture/PictureOpenQuestion.h"
-#include "picture/SavePicture.h"
+#include "picture_ui/PictureOpenQuestion.h"
+#include "picture_ui/SavePicture.h"
 
 #include <QAction>
 #include <QComboBox>

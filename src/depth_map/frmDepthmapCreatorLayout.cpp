@@ -3,8 +3,8 @@
 #include "CreatorCanvas.h"
 #include "GreySwatch.h"
 
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "frmTextTool.h"
 
-#include "app/FixedDialog.h"
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app_ui/FixedDialog.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "frmDepthmapCreator.h"
 
-#include "app/MenuBarBuilder.h"
+#include "app_ui/MenuBarBuilder.h"
 
 #include <QAction>
 

@@ -2,8 +2,8 @@
 
 #include "frmDepthmapAnaglyph.h"
 
-#include "app/MenuBarBuilder.h"
-#include "app/WorkWindowMenus.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/WorkWindowMenus.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowCanvas.h"
+#include "app_ui/WindowCanvas.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "picture/PrintTarget.h"
 #include "picture/PrinterSetup.h"
-#include "picture/Printing.h"
+#include "picture_ui/PrintTarget.h"
+#include "picture_ui/Printing.h"
 
 #include <QPrinter>
 
@@ -26,7 +26,7 @@ void PrintAtPhysicalSize(const Picture &pic, QWidget *win, int sourceDpi)
     if (!Module1::myPrinterSetup)
         Module1::ShowPageSetup();
     QPrinter printer(QPrinter::HighResolution);
-    Module1::myPrinterSetup->ApplyTo(printer);
+    ApplyPrinterSetup(*Module1::myPrinterSetup, printer);
     int copies = 1;
     if (!Ui().printDialog(win, printer, copies))
         return;

@@ -4,10 +4,10 @@
 #include "CardFitting.h"
 #include "PairPictures.h"
 
-#include "app/FixedDialog.h"
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
+#include "app_ui/FixedDialog.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QLabel>
 #include <QMouseEvent>

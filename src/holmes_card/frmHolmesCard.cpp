@@ -6,13 +6,13 @@
 #include "frmHolmesLayout.h"
 #include "mbHolmesCard.h"
 
-#include "app/ErrorReport.h"
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
 #include "app/UiServices.h"
-#include "app/WindowWork.h"
-#include "picture/SavePicture.h"
-#include "picture/frmViewFullScreen.h"
+#include "app_ui/SingleWindow.h"
+#include "app_ui/WindowWork.h"
+#include "app_ui/frmError.h"
+#include "picture_ui/SavePicture.h"
+#include "picture_ui/frmViewFullScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "cHolmesCard.h"
 
-#include "app/DocumentWindow.h"
+#include "app_ui/DocumentWindow.h"
 #include "picture/Picture.h"
 #include "picture/PictureBudget.h"
 

@@ -9,7 +9,7 @@
 #include "app/UiServices.h"
 #include "picture/Rotate90CW.h"
 #include "picture/ShippedPictures.h"
-#include "picture/frmDualPictureCrop.h"
+#include "picture_ui/frmDualPictureCrop.h"
 
 #include <QCheckBox>
 

@@ -3,9 +3,9 @@
 #include "CardFitting.h"
 #include "CardPrinting.h"
 
-#include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "picture/Printing.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "picture_ui/Printing.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "picture/DialogFileTypes.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFileIO.h"
-#include "picture/PictureOpenQuestion.h"
+#include "picture_ui/PictureOpenQuestion.h"
 
 #include <QPainter>
 

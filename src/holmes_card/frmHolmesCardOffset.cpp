@@ -6,9 +6,9 @@
 #include "cHolmesCard.h"
 
 #include "app/Exceptions.h"
-#include "app/FixedDialog.h"
-#include "app/LayoutControls.h"
 #include "app/Module1.h"
+#include "app_ui/FixedDialog.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -6,12 +6,12 @@
 #include "frmUnitSize.h"
 
 #include "app/Exceptions.h"
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
 #include "app/NumberText.h"
 #include "app/UiServices.h"
 #include "app/iniClass.h"
+#include "app_ui/LayoutControls.h"
 #include "picture/ShippedPictures.h"
 
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 
 #include "UnitSize.h"
 
-#include "app/FixedDialog.h"
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
 #include "app/NumberText.h"
+#include "app_ui/FixedDialog.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QComboBox>
 #include <QFrame>

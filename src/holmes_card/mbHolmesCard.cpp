@@ -2,8 +2,8 @@
 
 #include "frmHolmesCard.h"
 
-#include "app/MenuBarBuilder.h"
-#include "app/WorkWindowMenus.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/WorkWindowMenus.h"
 
 using MenuBarBuilder::AddItem;
 using MenuBarBuilder::AddSeparator;

@@ -1,6 +1,6 @@
 #include "PictureCanvas.h"
 
-#include "app/WindowCanvas.h"
+#include "app_ui/WindowCanvas.h"
 #include "picture/DialogFileTypes.h"
 
 #include <QDragEnterEvent>

@@ -3,9 +3,9 @@
 #include "ImageSizeRules.h"
 
 #include "app/Exceptions.h"
-#include "app/LayoutControls.h"
 #include "app/Module1.h"
 #include "app/NumberText.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

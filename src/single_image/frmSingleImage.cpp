@@ -3,12 +3,12 @@
 #include "PictureCanvas.h"
 #include "mbSingleImage.h"
 
-#include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
 #include "app/UiServices.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/SingleWindow.h"
 #include "picture/GlassesCodes.h"
-#include "picture/SavePicture.h"
+#include "picture_ui/SavePicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "SelectionClass.h"
 #include "TemporaryPictureFile.h"
 
-#include "app/DocumentWindow.h"
+#include "app_ui/DocumentWindow.h"
 #include "picture/Picture.h"
 
 #include <QRect>

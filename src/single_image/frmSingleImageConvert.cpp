@@ -6,11 +6,11 @@
 #include "app/Module1.h"
 #include "app/UiServices.h"
 #include "app/WindowLinks.h"
-#include "app/WindowWork.h"
+#include "app_ui/WindowWork.h"
 #include "picture/AlphaConversions.h"
 #include "picture/GlassesCodes.h"
 #include "picture/PictureFileIO.h"
-#include "picture/PictureOpenQuestion.h"
+#include "picture_ui/PictureOpenQuestion.h"
 
 #include <QCheckBox>
 #include <QComboBox>

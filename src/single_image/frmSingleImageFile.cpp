@@ -5,13 +5,13 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "app/WindowWork.h"
+#include "app_ui/WindowWork.h"
 #include "picture/AlphaConversions.h"
 #include "picture/DialogFileTypes.h"
 #include "picture/PictureFileIO.h"
-#include "picture/PictureOpenQuestion.h"
-#include "picture/Printing.h"
-#include "picture/frmViewFullScreen.h"
+#include "picture_ui/PictureOpenQuestion.h"
+#include "picture_ui/Printing.h"
+#include "picture_ui/frmViewFullScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "PictureCanvas.h"
 #include "frmSingleImage.h"
 
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
+#include "app_ui/LayoutControls.h"
 #include "picture/GlassesCodes.h"
 #include "picture/ShippedPictures.h"
 

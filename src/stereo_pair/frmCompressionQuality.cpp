@@ -1,8 +1,8 @@
 #include "frmCompressionQuality.h"
 
-#include "app/FixedDialog.h"
-#include "app/LayoutControls.h"
 #include "app/UiServices.h"
+#include "app_ui/FixedDialog.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -4,11 +4,11 @@
 #include "PreviewCanvas.h"
 #include "mbDualImage.h"
 
-#include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
-#include "picture/SavePicture.h"
-#include "picture/frmViewFullScreen.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/SingleWindow.h"
+#include "picture_ui/SavePicture.h"
+#include "picture_ui/frmViewFullScreen.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "PreviewCache.h"
 #include "PreviewCanvas.h"
 
-#include "app/DocumentWindow.h"
+#include "app_ui/DocumentWindow.h"
 #include "picture/Picture.h"
 #include "picture/PictureFileIO.h"
 

@@ -4,7 +4,7 @@
 #include "PlacedPicture.h"
 #include "PreviewCanvas.h"
 
-#include "app/WindowWork.h"
+#include "app_ui/WindowWork.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/ShippedPictures.h"
 

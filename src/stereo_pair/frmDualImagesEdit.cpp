@@ -10,7 +10,7 @@
 #include "app/UiServices.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/Rotate90CW.h"
-#include "picture/frmDualPictureCrop.h"
+#include "picture_ui/frmDualPictureCrop.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "app/Module1.h"
 #include "app/UiServices.h"
 #include "picture/DialogFileTypes.h"
-#include "picture/Printing.h"
-#include "picture/SavePicture.h"
+#include "picture_ui/Printing.h"
+#include "picture_ui/SavePicture.h"
 
 #include <QCheckBox>
 

@@ -2,7 +2,7 @@
 
 #include "PreviewCanvas.h"
 
-#include "app/LayoutControls.h"
+#include "app_ui/LayoutControls.h"
 #include "picture/GlassesCodes.h"
 #include "picture/ShippedPictures.h"
 

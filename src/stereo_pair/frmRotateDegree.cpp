@@ -1,11 +1,11 @@
 #include "frmRotateDegree.h"
 
-#include "app/FixedDialog.h"
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
 #include "app/NumberText.h"
 #include "app/UiServices.h"
+#include "app_ui/FixedDialog.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QGroupBox>
 #include <QLabel>

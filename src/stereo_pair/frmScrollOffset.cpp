@@ -1,10 +1,10 @@
 #include "frmScrollOffset.h"
 
-#include "app/FixedDialog.h"
-#include "app/LayoutControls.h"
 #include "app/LayoutFont.h"
 #include "app/NumberText.h"
 #include "app/UiServices.h"
+#include "app_ui/FixedDialog.h"
+#include "app_ui/LayoutControls.h"
 
 #include <QGroupBox>
 #include <QLabel>

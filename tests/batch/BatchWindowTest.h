@@ -2,9 +2,9 @@
 
 #include "support/ScriptedUiTest.h"
 
-#include "app/MenuBarBuilder.h"
-#include "app/SingleWindow.h"
-#include "app/WorkWindow.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/SingleWindow.h"
+#include "app_ui/WorkWindow.h"
 
 #include <QAction>
 #include <QDir>

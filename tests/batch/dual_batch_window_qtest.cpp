@@ -8,7 +8,7 @@
 #include "BatchWindowTest.h"
 
 #include "app/Module1.h"
-#include "app/SingleWindow.h"
+#include "app_ui/SingleWindow.h"
 #include "batch/BatchFolder.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/DualBatchRun.h"

@@ -7,7 +7,7 @@
 
 #include "BatchWindowTest.h"
 
-#include "app/SingleWindow.h"
+#include "app_ui/SingleWindow.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmSequentialImages.h"
 #include "picture/PictureFileIO.h"

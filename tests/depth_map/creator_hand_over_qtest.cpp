@@ -4,8 +4,8 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowTestSupport.h"
 
-#include "app/MenuBarBuilder.h"
-#include "app/WorkWindow.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/WorkWindow.h"
 #include "depth_map/DepthmapCanvas.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "depth_map/frmDepthmapCreator.h"

@@ -5,17 +5,17 @@
 #include "support/WindowTestSupport.h"
 
 #include "app/Exceptions.h"
-#include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "app/WorkWindow.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/WorkWindow.h"
 #include "depth_map/DepthmapCanvas.h"
 #include "depth_map/DepthmapSources.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "picture/DepthmapConvert.h"
 #include "picture/PictureFileIO.h"
 #include "picture/PictureKit.h"
-#include "picture/frmDualPictureCrop.h"
-#include "picture/frmViewFullScreen.h"
+#include "picture_ui/frmDualPictureCrop.h"
+#include "picture_ui/frmViewFullScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

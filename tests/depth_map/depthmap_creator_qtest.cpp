@@ -6,7 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowTestSupport.h"
 
-#include "app/MenuBarBuilder.h"
+#include "app_ui/MenuBarBuilder.h"
 #include "depth_map/CreatorCanvas.h"
 #include "depth_map/frmDepthmapCreator.h"
 #include "depth_map/frmTextTool.h"

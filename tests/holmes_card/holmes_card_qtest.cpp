@@ -5,18 +5,18 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowTestSupport.h"
 
-#include "app/MenuBarBuilder.h"
 #include "app/Module1.h"
-#include "app/WorkWindow.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/WorkWindow.h"
 #include "holmes_card/CardCanvas.h"
 #include "holmes_card/frmAlignment.h"
 #include "holmes_card/frmHolmesCard.h"
 #include "holmes_card/frmHolmesCardOffset.h"
 #include "picture/PictureFileIO.h"
-#include "picture/PrintTarget.h"
 #include "picture/PrinterSetup.h"
-#include "picture/frmDualPictureCrop.h"
-#include "picture/frmViewFullScreen.h"
+#include "picture_ui/PrintTarget.h"
+#include "picture_ui/frmDualPictureCrop.h"
+#include "picture_ui/frmViewFullScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowTestSupport.h"
 
-#include "app/MenuBarBuilder.h"
 #include "app/WindowLinks.h"
-#include "app/WorkWindow.h"
+#include "app_ui/MenuBarBuilder.h"
+#include "app_ui/WorkWindow.h"
 #include "picture/PictureFileIO.h"
 #include "single_image/PictureCanvas.h"
 #include "single_image/frmSingleImage.h"

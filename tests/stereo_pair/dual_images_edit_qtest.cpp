@@ -7,7 +7,7 @@
 #include "app/Exceptions.h"
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/PictureFileIO.h"
-#include "picture/frmDualPictureCrop.h"
+#include "picture_ui/frmDualPictureCrop.h"
 #include "stereo_pair/PreviewCanvas.h"
 #include "stereo_pair/StereoPairTestSupport.h"
 #include "stereo_pair/frmCompressionQuality.h"
