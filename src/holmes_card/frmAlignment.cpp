@@ -4,8 +4,6 @@
 #include "CardFitting.h"
 #include "PairPictures.h"
 
-#include "app/LayoutFont.h"
-#include "app/Module1.h"
 #include "app_ui/FixedDialog.h"
 #include "app_ui/LayoutControls.h"
 
@@ -22,17 +20,14 @@ constexpr int kCanvasHeight = 320;
 /// The mask grey 127 of the right copy: 127 / 255 transparent, so drawn at 128 / 255.
 constexpr int kRightOpacity = 255 - 127;
 
-QSlider *MakeSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place)
+QSlider *MakeShiftSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place)
 {
     return LayoutControls::MakeSlider(parent, orientation, place, -100, 100, 0, 1);
 }
 
-QLabel *MakeValueLabel(QWidget *parent, const QRect &place)
+QLabel *MakeShiftLabel(QWidget *parent, const QRect &place)
 {
-    auto *label = new QLabel(QStringLiteral("0"), parent);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(LayoutFont(label->font(), 12));
+    QLabel *label = LayoutControls::MakeLabel(parent, QStringLiteral("0"), place, Qt::AlignCenter, 12);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
     label->setPalette(palette);
@@ -41,66 +36,66 @@ QLabel *MakeValueLabel(QWidget *parent, const QRect &place)
 
 } // namespace
 
-frmAlignment::frmAlignment(QWidget *parent) : QDialog(parent)
+frmAlignment::frmAlignment(const Picture &left, const Picture &right, QPoint shift, QWidget *parent) : QDialog(parent)
 {
     SetUpFixedDialog(*this, QStringLiteral("Alignment"), QSize(561, 420));
     CreateControls();
-    Event_Open();
+    CreateFullPicts(left, right);
+    SetSliders(left.size(), shift);
+    previewCanvas->repaint();
 }
 
 void frmAlignment::CreateControls()
 {
-    PushButton1 = AddCancelButton(*this, QRect(20, 378, 80, 22), [this] { PushButton1_Action(); });
-    PushButton1->setText(QStringLiteral("&Cancel"));
-    PushButton2 = new QPushButton(QStringLiteral("&Set Alignment"), this);
-    PushButton2->setGeometry(424, 378, 117, 22);
-    PushButton2->setAutoDefault(false);
-    Canvas1 = new CardCanvas(this);
-    Canvas1->setGeometry(61, 14, kCanvasWidth, kCanvasHeight);
-    Slider1 = MakeSlider(this, Qt::Horizontal, QRect(96, 346, 445, 29));
-    StaticText1 = MakeValueLabel(this, QRect(61, 346, 29, 20));
-    StaticText2 = MakeValueLabel(this, QRect(20, 14, 29, 20));
+    cancelButton = AddCancelButton(*this, QRect(20, 378, 80, 22), [this] { reject(); });
+    cancelButton->setText(QStringLiteral("&Cancel"));
+    setAlignmentButton = new QPushButton(QStringLiteral("&Set Alignment"), this);
+    setAlignmentButton->setGeometry(424, 378, 117, 22);
+    setAlignmentButton->setAutoDefault(false);
+    previewCanvas = new CardCanvas(this);
+    previewCanvas->setGeometry(61, 14, kCanvasWidth, kCanvasHeight);
+    xShiftSlider = MakeShiftSlider(this, Qt::Horizontal, QRect(96, 346, 445, 29));
+    xShiftLabel = MakeShiftLabel(this, QRect(61, 346, 29, 20));
+    yShiftLabel = MakeShiftLabel(this, QRect(20, 14, 29, 20));
     // Upright with its minimum at the top: a larger value moves the right picture down.
-    Slider2 = MakeSlider(this, Qt::Vertical, QRect(20, 46, 29, 288));
-    Slider2->setInvertedAppearance(true);
+    yShiftSlider = MakeShiftSlider(this, Qt::Vertical, QRect(20, 46, 29, 288));
+    yShiftSlider->setInvertedAppearance(true);
 
-    setTabOrder(PushButton1, PushButton2);
-    setTabOrder(PushButton2, Slider1);
-    setTabOrder(Slider1, Slider2);
+    setTabOrder(cancelButton, setAlignmentButton);
+    setTabOrder(setAlignmentButton, xShiftSlider);
+    setTabOrder(xShiftSlider, yShiftSlider);
 
-    connect(PushButton2, &QPushButton::clicked, this, &frmAlignment::PushButton2_Action);
-    Canvas1->Paint = [this](QPainter &g) { Canvas1_Paint(g); };
-    connect(Slider1, &QSlider::valueChanged, this, &frmAlignment::Slider1_ValueChanged);
-    connect(Slider2, &QSlider::valueChanged, this, &frmAlignment::Slider2_ValueChanged);
-    StaticText1->installEventFilter(this);
-    StaticText2->installEventFilter(this);
+    connect(setAlignmentButton, &QPushButton::clicked, this, &frmAlignment::OnSetAlignmentClicked);
+    previewCanvas->Paint = [this](QPainter &g) { OnPreviewPaint(g); };
+    connect(xShiftSlider, &QSlider::valueChanged, this, &frmAlignment::OnShiftChanged);
+    connect(yShiftSlider, &QSlider::valueChanged, this, &frmAlignment::OnShiftChanged);
+    xShiftLabel->installEventFilter(this);
+    yShiftLabel->installEventFilter(this);
 }
 
-void frmAlignment::Event_Open()
+void frmAlignment::SetSliders(QSize picture, QPoint shift)
 {
-    CreateFullPicts();
-    xScale = AlignmentScale(Module1::gPicture.width(), kCanvasWidth);
-    Slider1->setPageStep(xScale);
-    Slider1->setSingleStep(xScale);
-    Slider1->setMaximum(60 * xScale);
-    Slider1->setMinimum(-60 * xScale);
-    Slider1->setValue(Module1::gInteger);
-    yScale = AlignmentScale(Module1::gPicture.height(), kCanvasHeight);
-    Slider2->setPageStep(yScale);
-    Slider2->setSingleStep(yScale);
-    Slider2->setMaximum(60 * yScale);
-    Slider2->setMinimum(-60 * yScale);
-    Slider2->setValue(Module1::gInteger2);
-    Canvas1->repaint();
+    xScale = AlignmentScale(picture.width(), kCanvasWidth);
+    xShiftSlider->setPageStep(xScale);
+    xShiftSlider->setSingleStep(xScale);
+    xShiftSlider->setMaximum(60 * xScale);
+    xShiftSlider->setMinimum(-60 * xScale);
+    xShiftSlider->setValue(shift.x());
+    yScale = AlignmentScale(picture.height(), kCanvasHeight);
+    yShiftSlider->setPageStep(yScale);
+    yShiftSlider->setSingleStep(yScale);
+    yShiftSlider->setMaximum(60 * yScale);
+    yShiftSlider->setMinimum(-60 * yScale);
+    yShiftSlider->setValue(shift.y());
 }
 
-void frmAlignment::CreateFullPicts()
+void frmAlignment::CreateFullPicts(const Picture &left, const Picture &right)
 {
-    RequirePicture(Module1::gPicture, "The left picture");
-    RequirePicture(Module1::gPicture2, "The right picture");
+    RequirePicture(left, "The left picture");
+    RequirePicture(right, "The right picture");
     const QSize canvas(kCanvasWidth, kCanvasHeight);
-    pLeft = CardPair::StretchedCopy(Module1::gPicture, canvas);
-    pRight = CardPair::StretchedCopy(Module1::gPicture2, canvas).convertToFormat(QImage::Format_ARGB32);
+    pLeft = CardPair::StretchedCopy(left, canvas);
+    pRight = CardPair::StretchedCopy(right, canvas).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < pRight.height(); ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(pRight.scanLine(y));
         for (int x = 0; x < pRight.width(); ++x)
@@ -114,75 +109,65 @@ void frmAlignment::UpdateCanvas(QPainter &g)
     {
         QPainter painter(&composed);
         painter.drawImage(0, 0, pLeft);
-        painter.drawImage(QPointF(double(Slider1->value()) / xScale, double(Slider2->value()) / yScale), pRight);
+        painter.drawImage(QPointF(double(xShiftSlider->value()) / xScale, double(yShiftSlider->value()) / yScale),
+                          pRight);
     }
     g.drawImage(0, 0, composed);
 }
 
-void frmAlignment::Canvas1_Paint(QPainter &g)
+void frmAlignment::OnPreviewPaint(QPainter &g)
 {
     if (!pLeft.isNull())
         UpdateCanvas(g);
 }
 
-void frmAlignment::Slider1_ValueChanged()
+void frmAlignment::OnShiftChanged()
 {
-    StaticText1->setText(AlignmentLabel(Slider1->value()));
-    Canvas1->repaint();
+    xShiftLabel->setText(AlignmentLabel(xShiftSlider->value()));
+    yShiftLabel->setText(AlignmentLabel(yShiftSlider->value()));
+    previewCanvas->repaint();
 }
 
-void frmAlignment::Slider2_ValueChanged()
-{
-    StaticText2->setText(AlignmentLabel(Slider2->value()));
-    Canvas1->repaint();
-}
-
-bool frmAlignment::StaticText1_MouseDown(int, int)
+bool frmAlignment::OnXShiftLabelMouseDown(int, int)
 {
     return true;
 }
 
-void frmAlignment::StaticText1_MouseUp(int, int)
+void frmAlignment::OnXShiftLabelMouseUp(int, int)
 {
-    Slider1->setValue(0);
+    xShiftSlider->setValue(0);
 }
 
-bool frmAlignment::StaticText2_MouseDown(int, int)
+bool frmAlignment::OnYShiftLabelMouseDown(int, int)
 {
     return true;
 }
 
-void frmAlignment::StaticText2_MouseUp(int, int)
+void frmAlignment::OnYShiftLabelMouseUp(int, int)
 {
-    Slider2->setValue(0);
+    yShiftSlider->setValue(0);
 }
 
-void frmAlignment::PushButton1_Action()
+void frmAlignment::OnSetAlignmentClicked()
 {
-    reject();
-}
-
-void frmAlignment::PushButton2_Action()
-{
-    Module1::gInteger = Slider1->value();
-    Module1::gInteger2 = Slider2->value();
+    myChosenShift = QPoint(xShiftSlider->value(), yShiftSlider->value());
     accept();
 }
 
 bool frmAlignment::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == StaticText1 || watched == StaticText2) {
-        const bool horizontal = watched == StaticText1;
+    if (watched == xShiftLabel || watched == yShiftLabel) {
+        const bool horizontal = watched == xShiftLabel;
         if (event->type() == QEvent::MouseButtonPress) {
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-            return horizontal ? StaticText1_MouseDown(at.x(), at.y()) : StaticText2_MouseDown(at.x(), at.y());
+            return horizontal ? OnXShiftLabelMouseDown(at.x(), at.y()) : OnYShiftLabelMouseDown(at.x(), at.y());
         }
         if (event->type() == QEvent::MouseButtonRelease) {
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
             if (horizontal)
-                StaticText1_MouseUp(at.x(), at.y());
+                OnXShiftLabelMouseUp(at.x(), at.y());
             else
-                StaticText2_MouseUp(at.x(), at.y());
+                OnYShiftLabelMouseUp(at.x(), at.y());
             return true;
         }
     }

@@ -3,6 +3,9 @@
 #include "picture/Picture.h"
 
 #include <QDialog>
+#include <QPoint>
+
+#include <optional>
 
 class CardCanvas;
 class QLabel;
@@ -13,52 +16,55 @@ class QSlider;
 /// @brief The modal "Alignment" dialog: the right picture drawn half transparent over the left one,
 ///        both stretched to the canvas, and two sliders that shift the right one in source pixels.
 ///
-/// The caller puts copies of the pair in Module1::gPicture and gPicture2 and the shift in gInteger
-/// (horizontal) and gInteger2 (vertical), runs the dialog, and reads the shift back: "&Set Alignment"
-/// writes the sliders' values, "&Cancel" (Escape) leaves the globals as handed in.
+/// The sliders open at the shift handed in. "&Set Alignment" gives the sliders' shift; "&Cancel"
+/// (Escape) gives nothing, and the caller keeps its shift.
 class frmAlignment : public QDialog
 {
     Q_OBJECT
 
 public:
     /// @throws NilObjectException when a picture is missing.
-    explicit frmAlignment(QWidget *parent = nullptr);
+    frmAlignment(const Picture &left, const Picture &right, QPoint shift, QWidget *parent = nullptr);
 
-    QPushButton *PushButton1 = nullptr; ///< "&Cancel"
-    QPushButton *PushButton2 = nullptr; ///< "&Set Alignment"
-    CardCanvas *Canvas1 = nullptr;
-    QSlider *Slider1 = nullptr; ///< horizontal shift
-    QLabel *StaticText1 = nullptr;
-    QLabel *StaticText2 = nullptr;
-    QSlider *Slider2 = nullptr; ///< vertical shift
+    /// The shift "&Set Alignment" closed the dialog with; nothing until then, and nothing after "&Cancel".
+    std::optional<QPoint> chosenShift() const { return myChosenShift; }
+
+    QPushButton *cancelButton = nullptr;
+    QPushButton *setAlignmentButton = nullptr;
+    CardCanvas *previewCanvas = nullptr;
+    QSlider *xShiftSlider = nullptr;
+    QLabel *xShiftLabel = nullptr; ///< the horizontal shift; a click sets it back to 0
+    QLabel *yShiftLabel = nullptr; ///< the vertical shift; a click sets it back to 0
+    QSlider *yShiftSlider = nullptr;
 
     /// Source pixels per canvas pixel, across and down.
     int scaleX() const { return xScale; }
     int scaleY() const { return yScale; }
 
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void Canvas1_Paint(QPainter &g);
-    void Slider1_ValueChanged();
-    bool StaticText1_MouseDown(int x, int y);
-    void StaticText1_MouseUp(int x, int y);
-    bool StaticText2_MouseDown(int x, int y);
-    void StaticText2_MouseUp(int x, int y);
-    void Slider2_ValueChanged();
+    void OnSetAlignmentClicked();
+    void OnPreviewPaint(QPainter &g);
+    /// Either slider moved.
+    void OnShiftChanged();
+    bool OnXShiftLabelMouseDown(int x, int y);
+    void OnXShiftLabelMouseUp(int x, int y);
+    bool OnYShiftLabelMouseDown(int x, int y);
+    void OnYShiftLabelMouseUp(int x, int y);
     /// Draws the left copy and, over it at the sliders' shift, the half-transparent right copy.
     void UpdateCanvas(QPainter &g);
-    /// Makes the two canvas-size copies from the globals.
-    void CreateFullPicts();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
-    void Event_Open();
+    /// Makes the two canvas-size copies of the pair.
+    void CreateFullPicts(const Picture &left, const Picture &right);
+    /// Sets both sliders' steps and ranges for the pair's size, and their positions to `shift`.
+    void SetSliders(QSize picture, QPoint shift);
 
     Picture pLeft;
     Picture pRight; ///< with alpha: drawn at 128 / 255 over the left copy
     int xScale = 1;
     int yScale = 1;
+    std::optional<QPoint> myChosenShift;
 };

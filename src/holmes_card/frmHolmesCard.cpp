@@ -61,13 +61,6 @@ frmHolmesCard::frmHolmesCard() : DocumentWindow(QStringLiteral("Holmes Card"))
     Event_EnableMenuItems();
 }
 
-frmHolmesCard::~frmHolmesCard()
-{
-    // The global must not go on naming settings that die with the window.
-    if (myHandedCard && Module1::gHolmesCard == myHandedCard.get())
-        Module1::gHolmesCard = nullptr;
-}
-
 void frmHolmesCard::forgetWindow()
 {
     SingleWindow<class frmHolmesCard>::forget(this);
@@ -105,13 +98,7 @@ void frmHolmesCard::SetTitleFromFile(const QString &file)
 
 void frmHolmesCard::SetCustomDefaults()
 {
-    HC = std::make_shared<cHolmesCard>();
-}
-
-void frmHolmesCard::HandOverCard()
-{
-    myHandedCard = HC;
-    Module1::gHolmesCard = HC.get();
+    cardLayout = cHolmesCard();
 }
 
 void frmHolmesCard::Convert()
@@ -123,64 +110,64 @@ void frmHolmesCard::Convert()
 
 void frmHolmesCard::ComposeFrom(const Picture &left, const Picture &right)
 {
-    if (PopupMenu1->currentIndex() != 1)
+    if (layoutMenu->currentIndex() != 1)
         SetCustomDefaults();
     CardSources sources;
     sources.left = left;
     sources.right = right;
-    sources.cover = CheckBox3->isChecked();
+    sources.cover = offsetBox->isChecked();
     sources.xOffset = xOffset;
     sources.yOffset = yOffset;
-    sources.align = CheckBox4->isChecked();
+    sources.align = alignmentBox->isChecked();
     sources.alignment = QPoint(XAlignment, YAlignment);
     try {
         // The work reads a copy of the layout, never the window's own.
-        pImage = WindowWork::Run([card = *HC, sources] { return ComposeCard(card, sources); });
+        pImage = WindowWork::Run([card = cardLayout, sources] { return ComposeCard(card, sources); });
     } catch (const std::exception &error) {
         ShowErrorReport(error);
         return;
     }
-    Canvas3->repaint();
-    PushButton1->setEnabled(true);
+    cardCanvas->repaint();
+    fullScreenButton->setEnabled(true);
     setModified(true);
     Event_EnableMenuItems();
 }
 
-void frmHolmesCard::PopupMenu1_Change()
+void frmHolmesCard::OnLayoutMenuChanged()
 {
-    PushButton5->setEnabled(PopupMenu1->currentIndex() == 1);
+    layoutButton->setEnabled(layoutMenu->currentIndex() == 1);
     Convert();
 }
 
-void frmHolmesCard::PushButton5_Action()
+void frmHolmesCard::OnLayoutClicked()
 {
     {
-        class frmHolmesLayout dialog(*HC, pLeft.size(), this);
+        class frmHolmesLayout dialog(cardLayout, pLeft.size(), this);
         Ui().showModal(dialog);
         if (const std::optional<cHolmesCard> chosen = dialog.chosenCard())
-            *HC = *chosen;
+            cardLayout = *chosen;
     }
     Convert();
 }
 
-void frmHolmesCard::CheckBox3_Action()
+void frmHolmesCard::OnOffsetBoxToggled()
 {
-    PushButton3->setEnabled(CheckBox3->isChecked());
+    offsetButton->setEnabled(offsetBox->isChecked());
     Convert();
 }
 
-void frmHolmesCard::CheckBox4_Action()
+void frmHolmesCard::OnAlignmentBoxToggled()
 {
-    PushButton4->setEnabled(CheckBox4->isChecked());
+    alignmentButton->setEnabled(alignmentBox->isChecked());
     Event_EnableMenuItems();
     Convert();
 }
 
 // ---- The card preview and the full-screen view ----
 
-void frmHolmesCard::Canvas3_Paint(QPainter &g)
+void frmHolmesCard::OnCardCanvasPaint(QPainter &g)
 {
-    const QSize size = Canvas3->size();
+    const QSize size = cardCanvas->size();
     if (pImage.isNull()) {
         g.fillRect(QRect(QPoint(0, 0), size), QColor(0xFF, 0xFF, 0xFF));
     } else {
@@ -197,18 +184,18 @@ void frmHolmesCard::Canvas3_Paint(QPainter &g)
     DrawFrame(g, size);
 }
 
-bool frmHolmesCard::Canvas3_MouseDown(int, int)
+bool frmHolmesCard::OnCardCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmHolmesCard::Canvas3_MouseUp(int, int)
+void frmHolmesCard::OnCardCanvasMouseUp(int, int)
 {
-    if (PushButton1->isEnabled())
-        PushButton1->click();
+    if (fullScreenButton->isEnabled())
+        fullScreenButton->click();
 }
 
-void frmHolmesCard::PushButton1_Action()
+void frmHolmesCard::OnFullScreenClicked()
 {
     if (pImage.isNull())
         return;

@@ -9,7 +9,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class CardCanvas;
@@ -32,7 +31,6 @@ class frmHolmesCard : public DocumentWindow
 
 public:
     frmHolmesCard();
-    ~frmHolmesCard() override;
 
     // The card maker's state.
     Picture pLeft;
@@ -42,47 +40,46 @@ public:
     int yOffset = 0; ///< percent of the overhang cut at the top
     int XAlignment = 0;
     int YAlignment = 0;
-    std::shared_ptr<cHolmesCard> HC;
+    /// The layout cards are composed with; the editor's under "Custom Layout", a fresh default otherwise.
+    cHolmesCard cardLayout;
     QString DefaultName;
 
     // Controls, by their place in the window.
-    QLabel *StaticText1 = nullptr;
-    CardCanvas *Canvas1 = nullptr; ///< left picture
-    QLabel *StaticText2 = nullptr;
-    CardCanvas *Canvas2 = nullptr; ///< right picture
-    QLabel *StaticText3 = nullptr;
-    CardCanvas *Canvas3 = nullptr;      ///< the card preview
-    QPushButton *PushButton1 = nullptr; ///< "View Full Screen"
-    QGroupBox *GroupBox1 = nullptr;
-    QPushButton *PushButton3 = nullptr; ///< "Offset"
-    QCheckBox *CheckBox3 = nullptr;     ///< the offset option
-    QCheckBox *CheckBox4 = nullptr;     ///< the alignment option
-    QPushButton *PushButton4 = nullptr; ///< "Alignment"
-    QPushButton *PushButton5 = nullptr; ///< "Layout"
-    QComboBox *PopupMenu1 = nullptr;    ///< "Default Layout", "Custom Layout"
+    QLabel *leftPictureCaption = nullptr; ///< "Left Image"
+    CardCanvas *leftPictureCanvas = nullptr;
+    QLabel *rightPictureCaption = nullptr; ///< "Right Image"
+    CardCanvas *rightPictureCanvas = nullptr;
+    QLabel *cardCaption = nullptr; ///< "Converted Image"
+    CardCanvas *cardCanvas = nullptr;
+    QPushButton *fullScreenButton = nullptr; ///< "View Full Screen"
+    QGroupBox *optionsBox = nullptr;
+    QPushButton *offsetButton = nullptr; ///< "Offset"
+    QCheckBox *offsetBox = nullptr;      ///< the offset option
+    QCheckBox *alignmentBox = nullptr;   ///< the alignment option
+    QPushButton *alignmentButton = nullptr;
+    QPushButton *layoutButton = nullptr;
+    QComboBox *layoutMenu = nullptr; ///< "Default Layout", "Custom Layout"
 
     // Control handlers.
-    bool Canvas1_MouseDown(int x, int y);
-    void Canvas1_Paint(QPainter &g);
-    void Canvas1_MouseUp(int x, int y);
-    void Canvas1_Open();
-    void Canvas1_DropObject(const QString &file);
-    bool Canvas2_MouseDown(int x, int y);
-    void Canvas2_MouseUp(int x, int y);
-    void Canvas2_Paint(QPainter &g);
-    void Canvas2_Open();
-    void Canvas2_DropObject(const QString &file);
-    void Canvas3_Paint(QPainter &g);
-    bool Canvas3_MouseDown(int x, int y);
-    void Canvas3_MouseUp(int x, int y);
-    void PushButton1_Action();
-    void PushButton3_Action();
-    void CheckBox3_Action();
-    void CheckBox4_Action();
-    void PushButton4_Action();
-    /// "Layout": the layout editor on `HC`, then a new composition however the editor was left.
-    void PushButton5_Action();
-    void PopupMenu1_Change();
+    bool OnLeftCanvasMouseDown(int x, int y);
+    void OnLeftCanvasPaint(QPainter &g);
+    void OnLeftCanvasMouseUp(int x, int y);
+    void OnLeftCanvasDrop(const QString &file);
+    bool OnRightCanvasMouseDown(int x, int y);
+    void OnRightCanvasMouseUp(int x, int y);
+    void OnRightCanvasPaint(QPainter &g);
+    void OnRightCanvasDrop(const QString &file);
+    void OnCardCanvasPaint(QPainter &g);
+    bool OnCardCanvasMouseDown(int x, int y);
+    void OnCardCanvasMouseUp(int x, int y);
+    void OnFullScreenClicked();
+    void OnOffsetClicked();
+    void OnOffsetBoxToggled();
+    void OnAlignmentBoxToggled();
+    void OnAlignmentClicked();
+    /// "Layout": the layout editor on `cardLayout`, then a new composition however the editor was left.
+    void OnLayoutClicked();
+    void OnLayoutMenuChanged();
 
     // Window events.
     void Event_EnableMenuItems();
@@ -111,7 +108,7 @@ public:
     /// were); Declined leaves the window as it was.
     OpenFailure OpenMyMPOFile(const QString &file, bool sayWhenViewsFail = true);
     void mCrop();
-    /// `HC` becomes a new card with the default settings.
+    /// `cardLayout` becomes a new card with the default settings.
     void SetCustomDefaults();
     void OpenSideBySide();
     void mCropAlign();
@@ -149,15 +146,12 @@ private:
     void SetTitleFromFile(const QString &file);
     /// Draws one side's preview: its picture fitted to the area, or the invitation to click.
     void PaintSide(QPainter &g, CardCanvas *canvas, const Picture &picture);
-    /// Hands `HC` to a dialog through Module1::gHolmesCard, keeping it alive as long as the global names it.
-    void HandOverCard();
 
     void CreateControls();
+    void CreatePictureAreas(QWidget *content);
+    void CreateOptionsBox(QWidget *content);
     /// Keeps each control's distance to the edges it is tied to, for a content area of `size`.
     void ApplyAnchors(const QSize &size);
-
-    /// The settings last handed to a dialog, kept while Module1::gHolmesCard names them.
-    std::shared_ptr<cHolmesCard> myHandedCard;
 };
 
 /// The open window, or a new one, shown.

@@ -66,13 +66,13 @@ void frmHolmesCard::CropPair(std::optional<QPoint> alignment)
     }
     pLeft = crop.first;
     pRight = crop.second;
-    Canvas1->repaint();
-    Canvas2->repaint();
+    leftPictureCanvas->repaint();
+    rightPictureCanvas->repaint();
     if (alignment) {
         // From now on the shift lives in the right picture's pixels.
         XAlignment = 0;
         YAlignment = 0;
-        CheckBox4->setChecked(false);
+        alignmentBox->setChecked(false);
     }
     Convert();
 }
@@ -112,41 +112,36 @@ void frmHolmesCard::RotateSide(Side side)
 
 // ---- The offset and alignment dialogs ----
 
-void frmHolmesCard::PushButton3_Action()
+void frmHolmesCard::OnOffsetClicked()
 {
     if (pLeft.isNull() || pRight.isNull()) {
         Ui().msgBox(kSelectBeforeOffset);
         return;
     }
-    Module1::gPicture = pLeft.copy();
-    Module1::gPicture2 = pRight.copy();
-    Module1::gInteger = xOffset;
-    Module1::gInteger2 = yOffset;
-    HandOverCard();
     {
-        class frmHolmesCardOffset dialog(this);
+        class frmHolmesCardOffset dialog(pLeft, pRight, cardLayout, {xOffset, yOffset}, this);
         Ui().showModal(dialog);
+        if (const std::optional<OffsetPercents> chosen = dialog.chosenOffsets()) {
+            xOffset = chosen->x;
+            yOffset = chosen->y;
+        }
     }
-    xOffset = Module1::gInteger;
-    yOffset = Module1::gInteger2;
     Convert();
 }
 
-void frmHolmesCard::PushButton4_Action()
+void frmHolmesCard::OnAlignmentClicked()
 {
     if (pLeft.isNull() || pRight.isNull()) {
         Ui().msgBox(kSelectBeforeOffset);
         return;
     }
-    Module1::gPicture = pLeft.copy();
-    Module1::gPicture2 = pRight.copy();
-    Module1::gInteger = XAlignment;
-    Module1::gInteger2 = YAlignment;
     {
-        class frmAlignment dialog(this);
+        class frmAlignment dialog(pLeft, pRight, QPoint(XAlignment, YAlignment), this);
         Ui().showModal(dialog);
+        if (const std::optional<QPoint> chosen = dialog.chosenShift()) {
+            XAlignment = chosen->x();
+            YAlignment = chosen->y();
+        }
     }
-    XAlignment = Module1::gInteger;
-    YAlignment = Module1::gInteger2;
     Convert();
 }

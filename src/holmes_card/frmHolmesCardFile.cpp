@@ -28,7 +28,7 @@ void frmHolmesCard::Event_EnableMenuItems()
     SetEnabled(bar, "FileSavePicture", card);
     SetEnabled(bar, "mnuPrint", card);
     const bool pair = !pLeft.isNull() && !pRight.isNull();
-    SetEnabled(bar, "mnuCropWithAlignment", pair && CheckBox4->isChecked());
+    SetEnabled(bar, "mnuCropWithAlignment", pair && alignmentBox->isChecked());
     SetEnabled(bar, "mnuCrop", pair);
     SetEnabled(bar, "mnuHolmesRotate90CW", pair);
     SetEnabled(bar, "mnuHolmesRotateRight90CW", pair);
@@ -50,9 +50,9 @@ bool frmHolmesCard::_mnuPageSetup_Action()
 bool frmHolmesCard::_mnuPrint_Action()
 {
     int resolution = 72;
-    if (PopupMenu1->currentIndex() == 1) {
-        HC->Resolution = ClampPrintResolution(HC->Resolution);
-        resolution = int(HC->Resolution);
+    if (layoutMenu->currentIndex() == 1) {
+        cardLayout.Resolution = ClampPrintResolution(cardLayout.Resolution);
+        resolution = int(cardLayout.Resolution);
     }
     // The card comes out at its physical size: CardWidth / resolution inches wide.
     PrintAtPhysicalSize(pImage, this, resolution);

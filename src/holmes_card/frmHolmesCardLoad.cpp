@@ -36,49 +36,37 @@ Picture &frmHolmesCard::PictureOf(Side side)
 
 CardCanvas *frmHolmesCard::CanvasOf(Side side)
 {
-    return side == Side::Left ? Canvas1 : Canvas2;
+    return side == Side::Left ? leftPictureCanvas : rightPictureCanvas;
 }
 
-bool frmHolmesCard::Canvas1_MouseDown(int, int)
+bool frmHolmesCard::OnLeftCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmHolmesCard::Canvas1_MouseUp(int, int)
+void frmHolmesCard::OnLeftCanvasMouseUp(int, int)
 {
     OpenLeftImage();
 }
 
-bool frmHolmesCard::Canvas2_MouseDown(int, int)
+bool frmHolmesCard::OnRightCanvasMouseDown(int, int)
 {
     return true;
 }
 
-void frmHolmesCard::Canvas2_MouseUp(int, int)
+void frmHolmesCard::OnRightCanvasMouseUp(int, int)
 {
     OpenRightImage();
 }
 
-void frmHolmesCard::Canvas1_Open()
+void frmHolmesCard::OnLeftCanvasPaint(QPainter &g)
 {
-    Canvas1->AcceptFileDrop({QStringLiteral("PICT"), QStringLiteral("JPEG"), QStringLiteral("GIF"),
-                             QStringLiteral("BMP"), QStringLiteral("MPO")});
+    PaintSide(g, leftPictureCanvas, pLeft);
 }
 
-void frmHolmesCard::Canvas2_Open()
+void frmHolmesCard::OnRightCanvasPaint(QPainter &g)
 {
-    Canvas2->AcceptFileDrop({QStringLiteral("PICT"), QStringLiteral("JPEG"), QStringLiteral("GIF"),
-                             QStringLiteral("BMP"), QStringLiteral("MPO")});
-}
-
-void frmHolmesCard::Canvas1_Paint(QPainter &g)
-{
-    PaintSide(g, Canvas1, pLeft);
-}
-
-void frmHolmesCard::Canvas2_Paint(QPainter &g)
-{
-    PaintSide(g, Canvas2, pRight);
+    PaintSide(g, rightPictureCanvas, pRight);
 }
 
 void frmHolmesCard::PaintSide(QPainter &g, CardCanvas *canvas, const Picture &picture)
@@ -186,12 +174,12 @@ void frmHolmesCard::DropOnSide(Side side, const QString &file)
     Event_EnableMenuItems();
 }
 
-void frmHolmesCard::Canvas1_DropObject(const QString &file)
+void frmHolmesCard::OnLeftCanvasDrop(const QString &file)
 {
     DropOnSide(Side::Left, file);
 }
 
-void frmHolmesCard::Canvas2_DropObject(const QString &file)
+void frmHolmesCard::OnRightCanvasDrop(const QString &file)
 {
     DropOnSide(Side::Right, file);
 }
@@ -214,8 +202,8 @@ void frmHolmesCard::OpenSideBySide()
     SetDefaultNameFromFile(file);
     pLeft = halves->first;
     pRight = halves->second;
-    Canvas1->repaint();
-    Canvas2->repaint();
+    leftPictureCanvas->repaint();
+    rightPictureCanvas->repaint();
     Event_EnableMenuItems();
     SetTitleFromFile(file);
     Convert();
@@ -229,14 +217,12 @@ OpenFailure frmHolmesCard::OpenMyMPOFile(const QString &file, bool sayWhenViewsF
     TellMpoFailure(file, views, sayWhenViewsFail);
     if (views.failure != OpenFailure::None)
         return views.failure;
-    Module1::gPicture = views.left;
-    Module1::gPicture2 = views.right;
     SetDefaultNameFromFile(file);
     pLeft = CardPair::CopyIntoFrame(views.left, views.left.size());
     // The right view takes the left view's size: a larger one is cut, a smaller one leaves white.
     pRight = CardPair::CopyIntoFrame(views.right, views.left.size());
-    Canvas1->repaint();
-    Canvas2->repaint();
+    leftPictureCanvas->repaint();
+    rightPictureCanvas->repaint();
     Event_EnableMenuItems();
     SetTitleFromFile(file);
     Convert();

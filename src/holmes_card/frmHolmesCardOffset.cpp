@@ -3,10 +3,7 @@
 #include "CardCanvas.h"
 #include "CardFitting.h"
 #include "PairPictures.h"
-#include "cHolmesCard.h"
 
-#include "app/Exceptions.h"
-#include "app/Module1.h"
 #include "app_ui/FixedDialog.h"
 #include "app_ui/LayoutControls.h"
 
@@ -18,111 +15,100 @@
 
 namespace {
 
-QSlider *MakeSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place)
+QSlider *MakeOffsetSlider(QWidget *parent, Qt::Orientation orientation, const QRect &place)
 {
     return LayoutControls::MakeSlider(parent, orientation, place, 0, 100, 0, 20);
 }
 
 } // namespace
 
-frmHolmesCardOffset::frmHolmesCardOffset(QWidget *parent) : QDialog(parent)
+frmHolmesCardOffset::frmHolmesCardOffset(const Picture &left, const Picture &right, const cHolmesCard &card,
+                                         OffsetPercents offsets, QWidget *parent)
+    : QDialog(parent), myOffsets(offsets)
 {
     SetUpFixedDialog(*this, QStringLiteral("Holmes Card Offset"), QSize(492, 333));
     CreateControls();
-    Event_Open();
+    MakePreviews(left, right, card);
+    setScrollValue();
 }
 
 void frmHolmesCardOffset::CreateControls()
 {
-    Canvas1 = new CardCanvas(this);
-    Canvas1->setGeometry(58, 14, 198, 230);
-    Canvas2 = new CardCanvas(this);
-    Canvas2->setGeometry(274, 14, 198, 230);
-    Slider1 = MakeSlider(this, Qt::Horizontal, QRect(58, 256, 414, 23));
-    PushButton1 = AddDefaultButton(*this, QStringLiteral("Set and Close"), QRect(341, 291, 131, 22),
-                                   [this] { PushButton1_Action(); });
-    PushButton2 = AddCancelButton(*this, QRect(20, 291, 80, 22), [this] { PushButton2_Action(); });
+    leftBoxCanvas = new CardCanvas(this);
+    leftBoxCanvas->setGeometry(58, 14, 198, 230);
+    rightBoxCanvas = new CardCanvas(this);
+    rightBoxCanvas->setGeometry(274, 14, 198, 230);
+    xOffsetSlider = MakeOffsetSlider(this, Qt::Horizontal, QRect(58, 256, 414, 23));
+    setAndCloseButton = AddDefaultButton(*this, QStringLiteral("Set and Close"), QRect(341, 291, 131, 22),
+                                         [this] { OnSetAndCloseClicked(); });
+    cancelButton = AddCancelButton(*this, QRect(20, 291, 80, 22), [this] { reject(); });
     // Built upright: the vertical slider's top is its minimum, so a larger offset shows a lower part.
-    Slider2 = MakeSlider(this, Qt::Vertical, QRect(20, 14, 26, 230));
-    Slider2->setInvertedAppearance(true);
+    yOffsetSlider = MakeOffsetSlider(this, Qt::Vertical, QRect(20, 14, 26, 230));
+    yOffsetSlider->setInvertedAppearance(true);
 
-    Canvas1->Paint = [this](QPainter &g) { Canvas1_Paint(g); };
-    Canvas2->Paint = [this](QPainter &g) { Canvas2_Paint(g); };
-    connect(Slider1, &QSlider::valueChanged, this, &frmHolmesCardOffset::Slider1_ValueChanged);
-    connect(Slider2, &QSlider::valueChanged, this, &frmHolmesCardOffset::Slider2_ValueChanged);
+    leftBoxCanvas->Paint = [this](QPainter &g) { OnLeftBoxPaint(g); };
+    rightBoxCanvas->Paint = [this](QPainter &g) { OnRightBoxPaint(g); };
+    connect(xOffsetSlider, &QSlider::valueChanged, this, &frmHolmesCardOffset::OnOffsetChanged);
+    connect(yOffsetSlider, &QSlider::valueChanged, this, &frmHolmesCardOffset::OnOffsetChanged);
 }
 
-void frmHolmesCardOffset::Event_Open()
+void frmHolmesCardOffset::MakePreviews(const Picture &left, const Picture &right, const cHolmesCard &card)
 {
-    if (!Module1::gHolmesCard)
-        throw NilObjectException(QStringLiteral("The offset dialog has no card settings."));
-    RequirePicture(Module1::gPicture, "The left picture");
-    RequirePicture(Module1::gPicture2, "The right picture");
-    const cHolmesCard &card = *Module1::gHolmesCard;
+    RequirePicture(left, "The left picture");
+    RequirePicture(right, "The right picture");
     // A box side beyond what a picture can have is reduced like any other; the card's own checks
     // refuse it when it is composed.
     const QSize box(int(std::clamp<qint64>(card.PictureWidth, 1, 32767)),
                     int(std::clamp<qint64>(card.PictureHeight, 1, 32767)));
     const QSize canvas = OffsetCanvasSize(box);
-    Canvas1->resize(canvas);
-    Canvas2->resize(canvas);
-    const QSize preview = OffsetPreviewSize(Module1::gPicture.size(), canvas);
-    pLeft = CardPair::StretchedCopy(Module1::gPicture, preview);
-    pRight = CardPair::StretchedCopy(Module1::gPicture2, preview);
-    setScrollValue();
+    leftBoxCanvas->resize(canvas);
+    rightBoxCanvas->resize(canvas);
+    const QSize preview = OffsetPreviewSize(left.size(), canvas);
+    pLeft = CardPair::StretchedCopy(left, preview);
+    pRight = CardPair::StretchedCopy(right, preview);
 }
 
 void frmHolmesCardOffset::setScrollValue()
 {
-    const int horizontal = pLeft.width() - Canvas1->width();
-    const int vertical = pLeft.height() - Canvas1->height();
-    Slider1->setMaximum(horizontal);
-    Slider2->setMaximum(vertical);
-    Slider1->setValue(OffsetSliderValue(horizontal, Module1::gInteger));
-    Slider2->setValue(OffsetSliderValue(vertical, Module1::gInteger2));
+    const int horizontal = pLeft.width() - leftBoxCanvas->width();
+    const int vertical = pLeft.height() - leftBoxCanvas->height();
+    xOffsetSlider->setMaximum(horizontal);
+    yOffsetSlider->setMaximum(vertical);
+    xOffsetSlider->setValue(OffsetSliderValue(horizontal, myOffsets.x));
+    yOffsetSlider->setValue(OffsetSliderValue(vertical, myOffsets.y));
     if (horizontal <= 0)
-        Slider1->setEnabled(false);
+        xOffsetSlider->setEnabled(false);
     if (vertical <= 0)
-        Slider2->setEnabled(false);
+        yOffsetSlider->setEnabled(false);
 }
 
 QPoint frmHolmesCardOffset::Shown() const
 {
-    return {Slider1->isEnabled() ? Slider1->value() : 0, Slider2->isEnabled() ? Slider2->value() : 0};
+    return {xOffsetSlider->isEnabled() ? xOffsetSlider->value() : 0,
+            yOffsetSlider->isEnabled() ? yOffsetSlider->value() : 0};
 }
 
-void frmHolmesCardOffset::Canvas1_Paint(QPainter &g)
+void frmHolmesCardOffset::OnLeftBoxPaint(QPainter &g)
 {
     if (!pLeft.isNull())
         g.drawImage(-Shown(), pLeft);
 }
 
-void frmHolmesCardOffset::Canvas2_Paint(QPainter &g)
+void frmHolmesCardOffset::OnRightBoxPaint(QPainter &g)
 {
     if (!pRight.isNull())
         g.drawImage(-Shown(), pRight);
 }
 
-void frmHolmesCardOffset::Slider1_ValueChanged()
+void frmHolmesCardOffset::OnOffsetChanged()
 {
-    Canvas1->repaint();
-    Canvas2->repaint();
+    leftBoxCanvas->repaint();
+    rightBoxCanvas->repaint();
 }
 
-void frmHolmesCardOffset::Slider2_ValueChanged()
+void frmHolmesCardOffset::OnSetAndCloseClicked()
 {
-    Canvas1->repaint();
-    Canvas2->repaint();
-}
-
-void frmHolmesCardOffset::PushButton1_Action()
-{
-    Module1::gInteger = OffsetPercent(Slider1->value(), Slider1->maximum());
-    Module1::gInteger2 = OffsetPercent(Slider2->value(), Slider2->maximum());
+    myChosenOffsets = OffsetPercents{OffsetPercent(xOffsetSlider->value(), xOffsetSlider->maximum()),
+                                     OffsetPercent(yOffsetSlider->value(), yOffsetSlider->maximum())};
     accept();
-}
-
-void frmHolmesCardOffset::PushButton2_Action()
-{
-    reject();
 }

@@ -1,62 +1,80 @@
 #pragma once
 
+#include "cHolmesCard.h"
+
 #include "picture/Picture.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class CardCanvas;
 class QPainter;
 class QPushButton;
 class QSlider;
 
+/// Which part of an over-sized picture a card's boxes show: the percent of the overhang cut away at the
+/// left and at the top.
+struct OffsetPercents
+{
+    int x = 0;
+    int y = 0;
+
+    bool operator==(const OffsetPercents &) const = default;
+};
+
 /// @brief The modal "Holmes Card Offset" dialog: reduced previews of both boxes, and two sliders that
 ///        choose which part of an over-sized picture the boxes show, in percent of the overhang.
 ///
-/// Everything travels through the Module1 globals: the caller puts copies of the pair in gPicture and
-/// gPicture2, the card settings in gHolmesCard (only the box size is read) and the two percents in
-/// gInteger and gInteger2, runs the dialog, and reads the percents back. "Set and Close" (Return) writes
-/// them; "Cancel" (Escape) leaves them as handed in.
+/// It works on the pair and the card it is handed (only the box size is read), with the sliders at the
+/// percents handed in. "Set and Close" (Return) gives the sliders' percents; "Cancel" (Escape) gives
+/// nothing, and the caller keeps its percents.
 /// @code
-///   Module1::gInteger = xOffset;
-///   Module1::gInteger2 = yOffset;
-///   frmHolmesCardOffset dialog(this);
+///   frmHolmesCardOffset dialog(pLeft, pRight, card, {xOffset, yOffset}, this);
 ///   Ui().showModal(dialog);
-///   xOffset = Module1::gInteger;
+///   if (const std::optional<OffsetPercents> chosen = dialog.chosenOffsets())
+///       xOffset = chosen->x;
 /// @endcode
 class frmHolmesCardOffset : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// @throws NilObjectException when a picture or the card settings are missing.
-    explicit frmHolmesCardOffset(QWidget *parent = nullptr);
+    /// @throws NilObjectException when a picture is missing.
+    frmHolmesCardOffset(const Picture &left, const Picture &right, const cHolmesCard &card, OffsetPercents offsets,
+                        QWidget *parent = nullptr);
 
-    CardCanvas *Canvas1 = nullptr;      ///< left box
-    CardCanvas *Canvas2 = nullptr;      ///< right box
-    QSlider *Slider1 = nullptr;         ///< horizontal offset, in preview pixels
-    QPushButton *PushButton1 = nullptr; ///< "Set and Close"
-    QPushButton *PushButton2 = nullptr; ///< "Cancel"
-    QSlider *Slider2 = nullptr;         ///< vertical offset, in preview pixels
+    /// The percents "Set and Close" closed the dialog with; nothing until then, and nothing after "Cancel".
+    std::optional<OffsetPercents> chosenOffsets() const { return myChosenOffsets; }
+
+    CardCanvas *leftBoxCanvas = nullptr;
+    CardCanvas *rightBoxCanvas = nullptr;
+    QSlider *xOffsetSlider = nullptr; ///< in preview pixels
+    QPushButton *setAndCloseButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QSlider *yOffsetSlider = nullptr; ///< in preview pixels
 
     /// The previews, both of the size reduced from the left picture.
     const Picture &leftPreview() const { return pLeft; }
     const Picture &rightPreview() const { return pRight; }
 
-    void Canvas1_Paint(QPainter &g);
-    void Canvas2_Paint(QPainter &g);
-    void Slider1_ValueChanged();
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void Slider2_ValueChanged();
-    /// Sets both sliders' ranges and positions from the previews and the two percents.
+    void OnLeftBoxPaint(QPainter &g);
+    void OnRightBoxPaint(QPainter &g);
+    /// Either slider moved.
+    void OnOffsetChanged();
+    void OnSetAndCloseClicked();
+    /// Sets both sliders' ranges and positions from the previews and the percents handed in.
     void setScrollValue();
 
 private:
     void CreateControls();
-    void Event_Open();
+    /// Sizes the boxes for the card's box and makes the previews of the pair.
+    void MakePreviews(const Picture &left, const Picture &right, const cHolmesCard &card);
     /// The part of the previews shown: each slider's position while it is enabled.
     QPoint Shown() const;
 
     Picture pLeft;
     Picture pRight;
+    OffsetPercents myOffsets;
+    std::optional<OffsetPercents> myChosenOffsets;
 };

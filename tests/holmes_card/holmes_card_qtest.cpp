@@ -100,20 +100,19 @@ private slots:
         QCOMPARE(Title(w), QStringLiteral("Holmes Card"));
         QCOMPARE(w->centralWidget()->size(), QSize(784, 596));
         QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
-        QVERIFY(w->HC);
-        QCOMPARE(w->HC->CardWidth, 432);
+        QCOMPARE(w->cardLayout.CardWidth, 432);
         QVERIFY(w->pImage.isNull());
         QVERIFY(!w->isDirty);
-        QCOMPARE(w->PopupMenu1->currentIndex(), 0);
-        QCOMPARE(w->PopupMenu1->itemText(1), QStringLiteral("Custom Layout"));
-        for (QPushButton *button : {w->PushButton1, w->PushButton3, w->PushButton4, w->PushButton5})
+        QCOMPARE(w->layoutMenu->currentIndex(), 0);
+        QCOMPARE(w->layoutMenu->itemText(1), QStringLiteral("Custom Layout"));
+        for (QPushButton *button : {w->fullScreenButton, w->offsetButton, w->alignmentButton, w->layoutButton})
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
-        QVERIFY(!w->CheckBox3->isChecked());
-        QVERIFY(!w->CheckBox4->isChecked());
-        QCOMPARE(w->Canvas3->geometry(), QRect(362, 183, 400, 300));
-        QVERIFY(w->Canvas1->acceptDrops());
-        QVERIFY(w->Canvas2->acceptDrops());
-        QVERIFY(!w->Canvas3->acceptDrops());
+        QVERIFY(!w->offsetBox->isChecked());
+        QVERIFY(!w->alignmentBox->isChecked());
+        QCOMPARE(w->cardCanvas->geometry(), QRect(362, 183, 400, 300));
+        QVERIFY(w->leftPictureCanvas->acceptDrops());
+        QVERIFY(w->rightPictureCanvas->acceptDrops());
+        QVERIFY(!w->cardCanvas->acceptDrops());
 
         w->Event_EnableMenuItems();
         for (const char *off : {"FileSavePicture", "mnuPrint", "mnuCrop", "mnuCropWithAlignment", "mnuHolmesRotate90CW",
@@ -126,7 +125,7 @@ private slots:
         QCOMPARE(MenuItem(w, "mnuHolmesRotateRight90CW")->text(), QStringLiteral("Rotate Right Picture 90 CW"));
 
         // A click on the empty preview does nothing.
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QTest::mouseClick(w->cardCanvas, Qt::LeftButton);
         QVERIFY(!frmViewFullScreenIfOpen());
     }
 
@@ -142,37 +141,37 @@ private slots:
     {
         class frmHolmesCard *w = frmHolmesCard();
         ui->expectOpenFile(Png(QStringLiteral("left.one.png"), 1000, 750, qRgb(200, 30, 30)));
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->leftPictureCanvas, Qt::LeftButton);
         QCOMPARE(Title(w), QStringLiteral("Holmes Card - left.one.png"));
         QVERIFY(w->pImage.isNull()); // one picture: nothing composed
         QVERIFY(!w->isDirty);
         ui->expectOpenFile(Png(QStringLiteral("right.png"), 1000, 750, qRgb(30, 40, 220)));
-        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
+        QTest::mouseClick(w->rightPictureCanvas, Qt::LeftButton);
         QCOMPARE(w->pImage.size(), QSize(432, 288));
         QCOMPARE(PixelAt(w->pImage, 13, 29) | 0xFF000000, qRgb(200, 30, 30));
         QCOMPARE(PixelAt(w->pImage, 418, 258) | 0xFF000000, qRgb(30, 40, 220));
         QCOMPARE(PixelAt(w->pImage, 215, 100) | 0xFF000000, qRgb(0xAF, 0xAF, 0x80));
         QVERIFY(w->isDirty);
         QVERIFY(w->isWindowModified());
-        QVERIFY(w->PushButton1->isEnabled());
+        QVERIFY(w->fullScreenButton->isEnabled());
         QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
         w->Event_EnableMenuItems();
         for (const char *on : {"FileSavePicture", "mnuPrint", "mnuCrop", "mnuHolmesRotate90CW"})
             QVERIFY2(MenuItem(w, on)->isEnabled(), on);
         QVERIFY(!MenuItem(w, "mnuCropWithAlignment")->isEnabled());
-        w->CheckBox4->setChecked(true);
+        w->alignmentBox->setChecked(true);
         w->Event_EnableMenuItems();
         QVERIFY(MenuItem(w, "mnuCropWithAlignment")->isEnabled());
-        QVERIFY(w->PushButton4->isEnabled());
+        QVERIFY(w->alignmentButton->isEnabled());
 
         // The preview shows the default card at 389 x 259, centred on white, framed in black.
-        const QImage preview = w->Canvas3->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage preview = w->cardCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(preview.pixel(0, 0), qRgb(0, 0, 0));
         QCOMPARE(preview.pixel(5, 5), qRgb(255, 255, 255));
         QCOMPARE(preview.pixel(200, 150), qRgb(0xAF, 0xAF, 0x80));
 
         // A click on the preview shows the card full screen, as a copy.
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
+        QTest::mouseClick(w->cardCanvas, Qt::LeftButton);
         QVERIFY(frmViewFullScreenIfOpen());
         QCOMPARE(Module1::pFullScreen, w->pImage);
     }
@@ -258,24 +257,24 @@ private slots:
         const QString title = w->windowTitle();
         const QString jpeg = myDir.filePath(QStringLiteral("drop.jpg"));
         WritePictureFile(SolidPicture(64, 48, qRgb(10, 200, 10)), jpeg, "JPEG", 100);
-        w->Canvas1_DropObject(jpeg);
+        w->OnLeftCanvasDrop(jpeg);
         QCOMPARE(w->pLeft.size(), QSize(64, 48));
         QCOMPARE(w->pImage, card);
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(w->DefaultName, QStringLiteral("New Holmes Card"));
 
         ui->expectMessage();
-        w->Canvas2_DropObject(QString());
+        w->OnRightCanvasDrop(QString());
         QCOMPARE(ui->messages.last(), QStringLiteral("2|Error opening picture."));
         QCOMPARE(w->pRight.size(), QSize(1000, 750));
 
         // A PICT file, which no reader here decodes, empties its side like any file that does not decode.
         ui->expectMessage();
-        w->Canvas2_DropObject(myDir.TextFile(QStringLiteral("old.pict")));
+        w->OnRightCanvasDrop(myDir.TextFile(QStringLiteral("old.pict")));
         QVERIFY(w->pRight.isNull());
 
         // A dropped MPO file names the window and composes.
-        w->Canvas2_DropObject(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
+        w->OnRightCanvasDrop(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
         QCOMPARE(Title(w), QStringLiteral("Holmes Card - sugarshack.mpo"));
         QCOMPARE(w->pLeft.size(), QSize(640, 480));
         QVERIFY(w->pImage != card);
@@ -319,7 +318,7 @@ private slots:
         ui->log.clear();
         if (way == QLatin1String("drop")) {
             const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
-            w->Canvas1_DropObject(file);
+            w->OnLeftCanvasDrop(file);
             QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
         } else {
             ui->expectOpenFile(file);
@@ -350,7 +349,7 @@ private slots:
         ui->messages.clear();
         if (way == QLatin1String("drop")) {
             ui->expectMessage();
-            w->Canvas1_DropObject(damaged);
+            w->OnLeftCanvasDrop(damaged);
         } else {
             ui->expectOpenFile(damaged);
             ui->expectMessage();
@@ -374,17 +373,17 @@ private slots:
     void theOptionsComposeAndTheDefaultLayoutStartsFresh()
     {
         class frmHolmesCard *w = PairWindow();
-        w->PopupMenu1->setCurrentIndex(1);
-        QVERIFY(w->PushButton5->isEnabled()); // "Layout" opens the editor under "Custom Layout" only
-        w->HC->CardWidth = 900;
-        w->HC->CardHeight = 600;
-        w->CheckBox3->setChecked(true);
+        w->layoutMenu->setCurrentIndex(1);
+        QVERIFY(w->layoutButton->isEnabled()); // "Layout" opens the editor under "Custom Layout" only
+        w->cardLayout.CardWidth = 900;
+        w->cardLayout.CardHeight = 600;
+        w->offsetBox->setChecked(true);
         QCOMPARE(w->pImage.size(), QSize(900, 600));
-        QVERIFY(w->PushButton3->isEnabled());
-        w->PopupMenu1->setCurrentIndex(0);
-        QVERIFY(!w->PushButton5->isEnabled());
+        QVERIFY(w->offsetButton->isEnabled());
+        w->layoutMenu->setCurrentIndex(0);
+        QVERIFY(!w->layoutButton->isEnabled());
         QCOMPARE(w->pImage.size(), QSize(432, 288));
-        w->PopupMenu1->setCurrentIndex(1);
+        w->layoutMenu->setCurrentIndex(1);
         QCOMPARE(w->pImage.size(), QSize(432, 288));
     }
 
@@ -394,18 +393,18 @@ private slots:
         const Picture card = w->pImage;
         w->isDirty = false;
         w->setWindowModified(false);
-        w->PopupMenu1->blockSignals(true);
-        w->PopupMenu1->setCurrentIndex(1);
-        w->PopupMenu1->blockSignals(false);
+        w->layoutMenu->blockSignals(true);
+        w->layoutMenu->setCurrentIndex(1);
+        w->layoutMenu->blockSignals(false);
         for (const qint64 width : {qint64(0), qint64(40000)}) {
-            w->HC->CardWidth = width;
+            w->cardLayout.CardWidth = width;
             ui->expectModal([](QDialog &) { return int(QDialog::Accepted); });
             w->Convert();
             QCOMPARE(w->pImage, card);
             QVERIFY(!w->isDirty);
         }
-        w->HC->CardWidth = 432;
-        w->HC->DividerWidth = -1;
+        w->cardLayout.CardWidth = 432;
+        w->cardLayout.DividerWidth = -1;
         ui->expectModal([](QDialog &) { return int(QDialog::Accepted); });
         w->Convert();
         QCOMPARE(w->pImage, card);
@@ -415,57 +414,70 @@ private slots:
     void theOffsetDialogChoosesThePercentsOnReducedPreviews()
     {
         class frmHolmesCard *w = PairWindow();
-        w->CheckBox3->setChecked(true);
+        w->offsetBox->setChecked(true);
         w->xOffset = 50;
-        ui->expectModal([this, w](QDialog &dialog) {
+        ui->expectModal([this](QDialog &dialog) {
             auto &offset = static_cast<frmHolmesCardOffset &>(dialog);
-            DIALOG_CHECK(Module1::gHolmesCard == w->HC.get());
             DIALOG_CHECK(offset.windowTitle() == QStringLiteral("Holmes Card Offset"));
-            DIALOG_CHECK(offset.Canvas1->size() == QSize(198, 230));
+            DIALOG_CHECK(offset.leftBoxCanvas->size() == QSize(198, 230));
             DIALOG_CHECK(offset.leftPreview().size() == QSize(306, 226));
             DIALOG_CHECK(offset.rightPreview().size() == QSize(306, 226));
-            DIALOG_CHECK(offset.Slider1->minimum() == 0);
-            DIALOG_CHECK(offset.Slider1->maximum() == 108);
-            DIALOG_CHECK(offset.Slider1->value() == 54);
-            DIALOG_CHECK(offset.Slider1->isEnabled());
-            DIALOG_CHECK(!offset.Slider2->isEnabled());
-            DIALOG_CHECK(offset.Slider2->maximum() == -4);
-            offset.PushButton1->click();
+            DIALOG_CHECK(offset.xOffsetSlider->minimum() == 0);
+            DIALOG_CHECK(offset.xOffsetSlider->maximum() == 108);
+            DIALOG_CHECK(offset.xOffsetSlider->value() == 54);
+            DIALOG_CHECK(offset.xOffsetSlider->isEnabled());
+            DIALOG_CHECK(!offset.yOffsetSlider->isEnabled());
+            DIALOG_CHECK(offset.yOffsetSlider->maximum() == -4);
+            offset.setAndCloseButton->click();
             return int(QDialog::Accepted);
         });
-        w->PushButton3->click();
+        w->offsetButton->click();
         QCOMPARE(w->xOffset, 50);
         QCOMPARE(w->yOffset, 0);
 
         // "Cancel" after moving the slider changes nothing, yet composes again.
         w->isDirty = false;
-        ui->expectModal([this](QDialog &dialog) {
+        ui->expectModal([](QDialog &dialog) {
             auto &offset = static_cast<frmHolmesCardOffset &>(dialog);
-            offset.Slider1->setValue(100);
-            offset.PushButton2->click();
+            offset.xOffsetSlider->setValue(100);
+            offset.cancelButton->click();
             return int(QDialog::Rejected);
         });
-        w->PushButton3->click();
+        w->offsetButton->click();
         QCOMPARE(w->xOffset, 50);
         QVERIFY(w->isDirty);
+
+        // The boxes are the window's own layout's: a custom box of 99 x 115 needs no reduction.
+        w->layoutMenu->setCurrentIndex(1);
+        w->cardLayout.PictureWidth = 99;
+        w->cardLayout.PictureHeight = 115;
+        ui->expectModal([this](QDialog &dialog) {
+            auto &offset = static_cast<frmHolmesCardOffset &>(dialog);
+            DIALOG_CHECK(offset.leftBoxCanvas->size() == QSize(99, 115));
+            DIALOG_CHECK(offset.rightBoxCanvas->size() == QSize(99, 115));
+            offset.cancelButton->click();
+            return int(QDialog::Rejected);
+        });
+        w->offsetButton->click();
+        QCOMPARE(w->xOffset, 50);
     }
 
     void anOffsetComesBackNoHigherThanItWent()
     {
         // 201 x 230 needs no reduction against the 198 x 230 canvas: a slider maximum of 3.
         class frmHolmesCard *w = PairWindow(201, 230);
-        w->CheckBox3->setChecked(true);
+        w->offsetBox->setChecked(true);
         w->xOffset = 50;
         w->yOffset = 50;
         ui->expectModal([this](QDialog &dialog) {
             auto &offset = static_cast<frmHolmesCardOffset &>(dialog);
-            DIALOG_CHECK(offset.Slider1->maximum() == 3);
-            DIALOG_CHECK(offset.Slider1->value() == 1);
-            DIALOG_CHECK(!offset.Slider2->isEnabled());
-            offset.PushButton1->click();
+            DIALOG_CHECK(offset.xOffsetSlider->maximum() == 3);
+            DIALOG_CHECK(offset.xOffsetSlider->value() == 1);
+            DIALOG_CHECK(!offset.yOffsetSlider->isEnabled());
+            offset.setAndCloseButton->click();
             return int(QDialog::Accepted);
         });
-        w->PushButton3->click();
+        w->offsetButton->click();
         QCOMPARE(w->xOffset, 33);
         QCOMPARE(w->yOffset, 0);
     }
@@ -476,9 +488,9 @@ private slots:
         ui->expectOpenFile(Png(QStringLiteral("L.png"), 40, 30));
         Choose(w, "mnuOpenLeftPicture");
         ui->expectMsgBox();
-        w->PushButton3_Action();
+        w->OnOffsetClicked();
         ui->expectMsgBox();
-        w->PushButton4_Action();
+        w->OnAlignmentClicked();
         ui->expectMsgBox();
         w->mCrop();
         QVERIFY(ui->log.join(QLatin1Char('\n'))
@@ -489,7 +501,7 @@ private slots:
     void theAlignmentDialogShiftsTheRightPicture()
     {
         class frmHolmesCard *w = PairWindow(1000, 700);
-        w->CheckBox4->setChecked(true);
+        w->alignmentBox->setChecked(true);
         w->XAlignment = 10;
         w->YAlignment = -4;
         ui->expectModal([this](QDialog &dialog) {
@@ -497,44 +509,41 @@ private slots:
             DIALOG_CHECK(alignment.windowTitle() == QStringLiteral("Alignment"));
             DIALOG_CHECK(alignment.scaleX() == 2);
             DIALOG_CHECK(alignment.scaleY() == 2);
-            DIALOG_CHECK(alignment.Slider1->minimum() == -120);
-            DIALOG_CHECK(alignment.Slider1->maximum() == 120);
-            DIALOG_CHECK(alignment.Slider2->maximum() == 120);
-            DIALOG_CHECK(alignment.Slider1->singleStep() == 2);
-            DIALOG_CHECK(alignment.Slider1->value() == 10);
-            DIALOG_CHECK(alignment.StaticText1->text() == QStringLiteral("+10"));
-            DIALOG_CHECK(alignment.StaticText2->text() == QStringLiteral("-4"));
+            DIALOG_CHECK(alignment.xShiftSlider->minimum() == -120);
+            DIALOG_CHECK(alignment.xShiftSlider->maximum() == 120);
+            DIALOG_CHECK(alignment.yShiftSlider->maximum() == 120);
+            DIALOG_CHECK(alignment.xShiftSlider->singleStep() == 2);
+            DIALOG_CHECK(alignment.xShiftSlider->value() == 10);
+            DIALOG_CHECK(alignment.xShiftLabel->text() == QStringLiteral("+10"));
+            DIALOG_CHECK(alignment.yShiftLabel->text() == QStringLiteral("-4"));
             // A click on a label resets its own slider only.
-            QTest::mouseClick(alignment.StaticText2, Qt::LeftButton);
-            DIALOG_CHECK(alignment.Slider2->value() == 0);
-            DIALOG_CHECK(alignment.StaticText2->text() == QStringLiteral("0"));
-            DIALOG_CHECK(alignment.Slider1->value() == 10);
-            alignment.Slider1->setValue(12);
-            alignment.PushButton2->click();
+            QTest::mouseClick(alignment.yShiftLabel, Qt::LeftButton);
+            DIALOG_CHECK(alignment.yShiftSlider->value() == 0);
+            DIALOG_CHECK(alignment.yShiftLabel->text() == QStringLiteral("0"));
+            DIALOG_CHECK(alignment.xShiftSlider->value() == 10);
+            alignment.xShiftSlider->setValue(12);
+            alignment.setAlignmentButton->click();
             return int(QDialog::Accepted);
         });
-        w->PushButton4->click();
+        w->alignmentButton->click();
         QCOMPARE(w->XAlignment, 12);
         QCOMPARE(w->YAlignment, 0);
 
-        ui->expectModal([this](QDialog &dialog) {
+        ui->expectModal([](QDialog &dialog) {
             auto &alignment = static_cast<frmAlignment &>(dialog);
-            alignment.Slider1->setValue(-30);
-            alignment.PushButton1->click();
+            alignment.xShiftSlider->setValue(-30);
+            alignment.cancelButton->click();
             return int(QDialog::Rejected);
         });
-        w->PushButton4->click();
+        w->alignmentButton->click();
         QCOMPARE(w->XAlignment, 12);
     }
 
     void theAlignmentPreviewDrawsTheRightCopyHalfTransparent()
     {
-        Module1::gPicture = SolidPicture(960, 640, qRgb(0, 0, 0));
-        Module1::gPicture2 = SolidPicture(960, 640, qRgb(254, 254, 254));
-        Module1::gInteger = 20;
-        Module1::gInteger2 = 0;
-        frmAlignment dialog;
-        const QImage painted = dialog.Canvas1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        frmAlignment dialog(SolidPicture(960, 640, qRgb(0, 0, 0)), SolidPicture(960, 640, qRgb(254, 254, 254)),
+                            QPoint(20, 0));
+        const QImage painted = dialog.previewCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Shifted 20 / 2 = 10 canvas pixels right: the left copy alone in the first ten columns.
         QCOMPARE(painted.pixel(5, 100), qRgb(0, 0, 0));
         QVERIFY(qAbs(qRed(painted.pixel(50, 100)) - 128) <= 2);
@@ -547,7 +556,7 @@ private slots:
         Choose(w, "mnuOpenLeftPicture");
         ui->expectOpenFile(myDir.Png(QStringLiteral("R.png"), CoordinatePicture(200, 100)));
         Choose(w, "mnuOpenRightPicture");
-        w->CheckBox4->setChecked(true);
+        w->alignmentBox->setChecked(true);
         w->XAlignment = 12;
         w->YAlignment = -5;
 
@@ -564,7 +573,7 @@ private slots:
         QCOMPARE(PixelAt(handed, 12, 0) | 0xFF000000, CoordinateColour(0, 5));
         QCOMPARE(PixelAt(handed, 11, 0) | 0xFF000000, qRgb(255, 255, 255));
         QCOMPARE(w->XAlignment, 12);
-        QVERIFY(w->CheckBox4->isChecked());
+        QVERIFY(w->alignmentBox->isChecked());
         QCOMPARE(w->pRight.size(), QSize(200, 100));
 
         ui->expectModal([](QDialog &dialog) {
@@ -580,8 +589,8 @@ private slots:
         QCOMPARE(w->pRight.size(), w->pLeft.size());
         QCOMPARE(w->XAlignment, 0);
         QCOMPARE(w->YAlignment, 0);
-        QVERIFY(!w->CheckBox4->isChecked());
-        QVERIFY(!w->PushButton4->isEnabled());
+        QVERIFY(!w->alignmentBox->isChecked());
+        QVERIFY(!w->alignmentButton->isEnabled());
     }
 
     void turningAPictureSwapsItsSidesAndComposes()
@@ -633,26 +642,24 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmHolmesCardIfOpen());
         QCOMPARE(launcherShown, 1);
-        // The settings handed to dialogs die with the window; the global no longer names them.
-        QVERIFY(Module1::gHolmesCard == nullptr);
     }
 
     void printingUsesTheClampedCustomResolution()
     {
         class frmHolmesCard *w = PairWindow();
         Module1::myPrinterSetup = std::make_shared<PrinterSetup>();
-        w->HC->Resolution = 5000;
+        w->cardLayout.Resolution = 5000;
         ui->expectPrint(false);
         Choose(w, "mnuPrint");
-        QCOMPARE(w->HC->Resolution, 5000); // "Default Layout" does not look at it
+        QCOMPARE(w->cardLayout.Resolution, 5000); // "Default Layout" does not look at it
 
-        w->PopupMenu1->setCurrentIndex(1);
+        w->layoutMenu->setCurrentIndex(1);
         const std::pair<qint64, qint64> cases[] = {{0, 72}, {-3, 72}, {71, 72}, {300, 300}, {1201, 1200}};
         for (const auto &[resolution, clamped] : cases) {
-            w->HC->Resolution = resolution;
+            w->cardLayout.Resolution = resolution;
             ui->expectPrint(false);
             Choose(w, "mnuPrint");
-            QCOMPARE(w->HC->Resolution, clamped);
+            QCOMPARE(w->cardLayout.Resolution, clamped);
         }
     }
 
@@ -670,12 +677,12 @@ private slots:
         for (const Case &c : cases) {
             class frmHolmesCard *w = PairWindow(400, 300);
             if (c.custom) {
-                w->PopupMenu1->setCurrentIndex(1);
-                w->HC->CardWidth = c.card.width();
-                w->HC->CardHeight = c.card.height();
-                w->HC->PictureWidth = 800;
-                w->HC->PictureHeight = 1000;
-                w->HC->Resolution = c.resolution;
+                w->layoutMenu->setCurrentIndex(1);
+                w->cardLayout.CardWidth = c.card.width();
+                w->cardLayout.CardHeight = c.card.height();
+                w->cardLayout.PictureWidth = 800;
+                w->cardLayout.PictureHeight = 1000;
+                w->cardLayout.Resolution = c.resolution;
                 w->Convert();
             }
             QCOMPARE(w->pImage.size(), c.card);

@@ -519,9 +519,9 @@ private slots:
         class frmHolmesCard *w = frmHolmesCard();
         w->pLeft = SolidPicture(300, 200, qRgb(200, 30, 30));
         w->pRight = SolidPicture(300, 200, qRgb(30, 40, 220));
-        QVERIFY(!w->PushButton5->isEnabled());
-        w->PopupMenu1->setCurrentIndex(1);
-        QVERIFY(w->PushButton5->isEnabled());
+        QVERIFY(!w->layoutButton->isEnabled());
+        w->layoutMenu->setCurrentIndex(1);
+        QVERIFY(w->layoutButton->isEnabled());
         ui->expectModal([](QDialog &dialog) {
             auto &layout = static_cast<frmHolmesLayout &>(dialog);
             // The editor compares the boxes with the 300 x 200 left picture.
@@ -540,9 +540,9 @@ private slots:
             layout.setAndCloseButton->click();
             return layout.result();
         });
-        w->PushButton5->click();
-        QCOMPARE(w->HC->CardWidth, 396);
-        QCOMPARE(w->HC->Resolution, 72);
+        w->layoutButton->click();
+        QCOMPARE(w->cardLayout.CardWidth, 396);
+        QCOMPARE(w->cardLayout.Resolution, 72);
         QCOMPARE(w->pImage.size(), QSize(396, 216));
         QCOMPARE(At(w->pImage, 100, 5), qRgb(255, 255, 255));
 
@@ -554,8 +554,8 @@ private slots:
             layout.cancelButton->click();
             return layout.result();
         });
-        w->PushButton5->click();
-        QCOMPARE(w->HC->CardWidth, 396);
+        w->layoutButton->click();
+        QCOMPARE(w->cardLayout.CardWidth, 396);
         QCOMPARE(w->pImage.size(), QSize(396, 216));
     }
 };
