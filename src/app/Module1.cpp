@@ -26,15 +26,6 @@ static void RegisterHelpResources()
 
 namespace Module1 {
 
-Picture gPicture;
-Picture gPicture2;
-QString gString;
-int gInteger = 0;
-int gInteger2 = 0;
-double gDouble = 0;
-double gDouble2 = 0;
-bool gHitCancel = false;
-cHolmesCard *gHolmesCard = nullptr;
 QString gFolderItem;
 Picture pFullScreen;
 Picture pConvertError;
@@ -46,13 +37,6 @@ bool gAppIsQuitting = false;
 
 void ResetGlobals()
 {
-    gPicture = {};
-    gPicture2 = {};
-    gString.clear();
-    gInteger = gInteger2 = 0;
-    gDouble = gDouble2 = 0;
-    gHitCancel = false;
-    gHolmesCard = nullptr;
     gFolderItem.clear();
     pFullScreen = {};
     pConvertError = {};

@@ -7,25 +7,14 @@
 #include <memory>
 
 class QPainter;
-class cHolmesCard;
 class iniClass;
 class PrinterSetup;
 
 /// @brief The program-wide state and the small routines every window uses.
-/// @note Modal dialogs take their input and give their answer through these globals: the caller sets
-///       them, shows the dialog modally and reads them back afterwards.
+/// @note Only what is program-wide lives here; a dialog takes its input as arguments and gives its
+///       answer as a return value.
 namespace Module1 {
 
-// Hand-over slots between a window and its modal dialogs.
-extern Picture gPicture;
-extern Picture gPicture2;
-extern QString gString;
-extern int gInteger;
-extern int gInteger2;
-extern double gDouble;
-extern double gDouble2;
-extern bool gHitCancel;
-extern cHolmesCard *gHolmesCard;
 /// A document handed from the application object to the stereo-pair window (a path; empty is nil).
 extern QString gFolderItem;
 extern Picture pFullScreen;
