@@ -34,6 +34,16 @@ QLabel *MakeShiftLabel(QWidget *parent, const QRect &place)
     return label;
 }
 
+/// A shift slider steps by one canvas pixel, `scale` source pixels, up to 60 canvas pixels either way.
+void SetShiftRange(QSlider *slider, int scale, int shift)
+{
+    slider->setPageStep(scale);
+    slider->setSingleStep(scale);
+    slider->setMaximum(60 * scale);
+    slider->setMinimum(-60 * scale);
+    slider->setValue(shift);
+}
+
 } // namespace
 
 frmAlignment::frmAlignment(const Picture &left, const Picture &right, QPoint shift, QWidget *parent) : QDialog(parent)
@@ -76,17 +86,9 @@ void frmAlignment::CreateControls()
 void frmAlignment::SetSliders(QSize picture, QPoint shift)
 {
     xScale = AlignmentScale(picture.width(), kCanvasWidth);
-    xShiftSlider->setPageStep(xScale);
-    xShiftSlider->setSingleStep(xScale);
-    xShiftSlider->setMaximum(60 * xScale);
-    xShiftSlider->setMinimum(-60 * xScale);
-    xShiftSlider->setValue(shift.x());
+    SetShiftRange(xShiftSlider, xScale, shift.x());
     yScale = AlignmentScale(picture.height(), kCanvasHeight);
-    yShiftSlider->setPageStep(yScale);
-    yShiftSlider->setSingleStep(yScale);
-    yShiftSlider->setMaximum(60 * yScale);
-    yShiftSlider->setMinimum(-60 * yScale);
-    yShiftSlider->setValue(shift.y());
+    SetShiftRange(yShiftSlider, yScale, shift.y());
 }
 
 void frmAlignment::CreateFullPicts(const Picture &left, const Picture &right)

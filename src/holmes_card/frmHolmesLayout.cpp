@@ -79,13 +79,11 @@ void frmHolmesLayout::CreateControls()
 {
     CreateOptionsBox();
 
-    scaledNote = new QLabel(QStringLiteral("Scaled"), this);
-    scaledNote->setGeometry(150, 620, 327, 22);
-    QFont bold = LayoutFont(QFont(), 12);
+    scaledNote = MakeLabel(this, QStringLiteral("Scaled"), QRect(150, 620, 327, 22), Qt::AlignCenter, 12);
+    QFont bold = scaledNote->font();
     bold.setBold(true);
     scaledNote->setFont(bold);
     scaledNote->setStyleSheet(QStringLiteral("color: #FF0000"));
-    scaledNote->setAlignment(Qt::AlignCenter);
     scaledNote->hide();
     previewCanvas = new CardCanvas(this);
     previewCanvas->setGeometry(20, 265, 587, 350);
