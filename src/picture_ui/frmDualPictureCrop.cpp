@@ -90,15 +90,14 @@ void frmDualPictureCrop::PlaceControls()
 bool frmDualPictureCrop::OnPreviewMouseDown(int x, int y)
 {
     mySelection.reset();
-    mx = x;
-    my = y;
+    myDragStart = QPoint(x, y);
     return true;
 }
 
 void frmDualPictureCrop::OnPreviewMouseDrag(int x, int y)
 {
     const bool square = Ui().keyboardModifiers().testFlag(Qt::ShiftModifier);
-    mySelection = DragSelection(QPoint(mx, my), QPoint(x, y), myFit.preview, square);
+    mySelection = DragSelection(myDragStart, QPoint(x, y), myFit.preview, square);
     widthLabel->setText(QStringLiteral("Width: %1").arg(mySelection->width()));
     heightLabel->setText(QStringLiteral("Height: %1").arg(mySelection->height()));
     RefreshSelection();

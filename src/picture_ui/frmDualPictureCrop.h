@@ -90,8 +90,7 @@ private:
     CropPreviewFit myFit;
     Picture pPreview;
     std::optional<CropSelection> mySelection;
-    int mx = 0;
-    int my = 0;
+    QPoint myDragStart;
     QRegion myPainted;
     CropOutcome myOutcome;
 };
