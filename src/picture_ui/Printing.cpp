@@ -47,10 +47,8 @@ void ShowPageSetup()
                          QString::fromLatin1(text.toLatin1().toBase64()));
 }
 
-void PrintImage(const Picture &pic, QWidget *win, int maxResolution, bool fitToPage)
+void PrintCopies(const Picture &pic, QWidget *win, int maxResolution, const PagePlacement &place)
 {
-    if (maxResolution < 1)
-        throw OutOfBoundsException(QStringLiteral("The print resolution %1 is below 1.").arg(maxResolution));
     if (!myPrinterSetup)
         ShowPageSetup();
     QPrinter printer(QPrinter::HighResolution);
@@ -67,12 +65,21 @@ void PrintImage(const Picture &pic, QWidget *win, int maxResolution, bool fitToP
         return;
 
     const std::unique_ptr<PrintTarget> target = PrintTarget::ForPrinter(printer);
-    const QRectF rectangle = PrintRectangle(pic.size(), target->pageSize(), target->resolution(), fitToPage);
+    const QRectF rectangle = place(pic.size(), target->pageSize(), target->resolution());
     for (int copy = 1; copy <= copies; ++copy) {
         target->drawPicture(rectangle, pic);
         if (copy < copies)
             target->newPage();
     }
+}
+
+void PrintImage(const Picture &pic, QWidget *win, int maxResolution, bool fitToPage)
+{
+    if (maxResolution < 1)
+        throw OutOfBoundsException(QStringLiteral("The print resolution %1 is below 1.").arg(maxResolution));
+    PrintCopies(pic, win, maxResolution, [fitToPage](QSize picture, QSizeF page, int resolution) {
+        return PrintRectangle(picture, page, resolution, fitToPage);
+    });
 }
 
 } // namespace Module1
