@@ -84,8 +84,8 @@ void CheckPicture(const QString &path)
         Require(decoded.picture.isNull(), "a picture from a decode that failed");
         return;
     }
-    // An icon's probe may overstate: its bitmap's height counts the mask's rows too. Never less, though,
-    // or the budget would have seen a smaller picture than the one decoded.
+    // An icon's probe may overstate, where its directory declares more than its bitmap holds. Never
+    // less, though, or the budget would have seen a smaller picture than the one decoded.
     const QSize size = decoded.picture.size();
     Require(size.width() <= probe.size.width() && size.height() <= probe.size.height(),
             "a picture larger than its probe declared");

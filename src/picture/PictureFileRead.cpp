@@ -90,9 +90,9 @@ QSize IconPictureSize(QIODevice &device)
             largest = largest.expandedTo(
                 QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX))));
         } else {
-            // A bitmap's height counts its mask's rows too: taken whole, it can only overstate.
+            // A bitmap's height counts its mask's rows too, which are not picture.
             const qint64 width = std::abs(qint64(qFromLittleEndian<qint32>(embedded.constData() + 4)));
-            const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(embedded.constData() + 8)));
+            const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(embedded.constData() + 8))) / 2;
             largest = largest.expandedTo(
                 QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX))));
         }

@@ -348,7 +348,7 @@ TEST(ProbePictureFile, WhatDecodesIsNeverLargerThanTheProbeSaid)
     const QByteArray gif = QByteArray::fromHex(
         "474946383961803e803e810000000000ff000000ff000000ff21f90401000000002c000000000400030000020844a831"
         "e2408d4801003b");
-    // A directory entry of 5 x 3 whose bitmap declares 8000 x 16000 (an icon's bitmap counts its mask too).
+    // A directory entry of 5 x 3 whose bitmap declares 8000 x 16000: 8000 x 8000 less its mask's rows.
     const QByteArray icon = QByteArray::fromHex(
         "0000010001000503000001002000700000001600000028000000401f0000803e00000100200000000000480000000000"
         "0000000000000000000000000000328c00ff4b8c28ff648c50ff7d8c78ff968ca0ff194600ff324628ff4b4650ff6446"
