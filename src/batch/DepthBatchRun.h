@@ -1,10 +1,10 @@
 #pragma once
 
+#include "BatchLoop.h"
 #include "BatchOutputName.h"
 #include "picture/Picture.h"
 
 #include <QString>
-#include <QStringList>
 
 class BatchHost;
 
@@ -24,13 +24,11 @@ struct DepthBatchSettings
 };
 
 /// @brief What a run leaves behind: the last pair and result for the previews, and the files written.
-struct DepthBatchResult
+struct DepthBatchResult : BatchRunOutcome
 {
-    bool started = false; ///< false when a start check refused the run
     Picture source;
     Picture depth;
     Picture image;
-    QStringList written; ///< full paths, in the order written
 };
 
 /// The first start check that fails, as its message (empty when the run may start). A folder that no

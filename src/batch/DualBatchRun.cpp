@@ -2,7 +2,6 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
-#include "BatchOutputWriter.h"
 
 #include "app/Module1.h"
 #include "picture/AlphaConversions.h"
@@ -14,9 +13,7 @@
 #include "picture/ShippedPictures.h"
 #include "picture/StereoCombiner.h"
 
-#include <QFuture>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -25,117 +22,35 @@
 
 namespace {
 
-/// The items one pass works on, worked out from the listings alone: where each side's search stops
-/// does not depend on what the files hold, so every pass is known before the first file is decoded.
-struct PassPlan
-{
-    int pass = 0;
-    bool hasItem = false; ///< the source folder has an item at the pass's position
-    BatchFolderItem left;
-    bool hasRight = false; ///< DualFolders: the right folder has an item there (else the last right view stays)
-    BatchFolderItem right;
-};
-
-struct DecodedPair
-{
-    Picture left;
-    Picture right;
-};
-
-std::vector<PassPlan> PlanPasses(DualSource source, const QList<BatchFolderItem> &leftItems,
-                                 const QList<BatchFolderItem> &rightItems, int count)
+std::vector<BatchPass> PlanPasses(DualSource source, const QList<BatchFolderItem> &leftItems,
+                                  const QList<BatchFolderItem> &rightItems, int count)
 {
     const bool dual = source == DualSource::DualFolders;
-    std::vector<PassPlan> plans;
+    std::vector<BatchPass> passes;
     int leftIndex = 1;
     int rightIndex = 1;
-    for (int pass = 1; pass <= count; ++pass) {
+    for (int number = 1; number <= count; ++number) {
         if (leftIndex > count || (dual && rightIndex > count))
             break;
-        PassPlan plan;
-        plan.pass = pass;
+        BatchPass pass;
+        pass.number = number;
         if (leftIndex <= leftItems.size()) {
-            plan.hasItem = true;
+            pass.hasItem = true;
             leftIndex = FindUsableItem(leftItems, leftIndex);
-            plan.left = leftItems[leftIndex - 1];
+            pass.item = leftItems[leftIndex - 1];
+            // A right folder that has run out leaves the last right view in place.
             if (dual && rightIndex <= rightItems.size()) {
                 rightIndex = FindUsableItem(rightItems, rightIndex);
-                plan.hasRight = true;
-                plan.right = rightItems[rightIndex - 1];
+                pass.hasPartner = true;
+                pass.partner = rightItems[rightIndex - 1];
             }
         }
-        plans.push_back(plan);
+        passes.push_back(pass);
         ++leftIndex;
         ++rightIndex;
     }
-    return plans;
+    return passes;
 }
-
-/// The pass's source item: its picture, or for SideBySide the picture's two halves. MPO files are read
-/// by the pass itself, which tells the user about a file that is no MPO file.
-DecodedPair DecodeSourceItem(const PassPlan &plan, DualSource source, OversizedItems &oversized)
-{
-    if (!plan.hasItem || source == DualSource::MpoFiles)
-        return {};
-    if (source == DualSource::DualFolders)
-        return {LoadPictureOrNil(plan.left.path, oversized), {}};
-    try {
-        const auto [left, right] = SplitSideBySide(LoadPictureOrNil(plan.left.path, oversized));
-        return {left, right};
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
-/// The decoding of one pass on the calling thread, the two views of a pair at once.
-DecodedPair DecodePass(const PassPlan &plan, DualSource source, OversizedItems &oversized)
-{
-    if (source != DualSource::DualFolders || !plan.hasItem || !plan.hasRight)
-        return DecodeSourceItem(plan, source, oversized);
-    try {
-        const auto [left, right] = LoadPicturePair(plan.left.path, plan.right.path);
-        return {KeptPicture(left, plan.left.path, oversized), KeptPicture(right, plan.right.path, oversized)};
-    } catch (const std::exception &) {
-        return {LoadPictureOrNil(plan.left.path, oversized), LoadPictureOrNil(plan.right.path, oversized)};
-    }
-}
-
-/// @brief The decoding of a pass started ahead on the thread pool: one task per file, so that both
-///        views decode at once without either task waiting on the pool for the other.
-struct PassDecoding
-{
-    QFuture<DecodedPair> source;
-    QFuture<Picture> right;
-
-    static PassDecoding Start(const PassPlan &plan, DualSource source, OversizedItems &oversized)
-    {
-        PassDecoding decoding;
-        decoding.source =
-            QtConcurrent::run([plan, source, &oversized] { return DecodeSourceItem(plan, source, oversized); });
-        if (source == DualSource::DualFolders && plan.hasItem && plan.hasRight)
-            decoding.right =
-                QtConcurrent::run([path = plan.right.path, &oversized] { return LoadPictureOrNil(path, oversized); });
-        return decoding;
-    }
-
-    /// The decoded pair, once `host` has awaited it.
-    DecodedPair Take(BatchHost &host)
-    {
-        Await(host);
-        DecodedPair decoded = source.result();
-        if (right.isValid())
-            decoded.right = right.result();
-        return decoded;
-    }
-
-    void Await(BatchHost &host)
-    {
-        if (source.isValid())
-            host.Await(QFuture<void>(source));
-        if (right.isValid())
-            host.Await(QFuture<void>(right));
-    }
-};
 
 bool IsConvertErrorResult(const Picture &image)
 {
@@ -173,91 +88,89 @@ DecodedPair PairOfViews(const Module1::MpoViews &views)
     return {first, right};
 }
 
-class DualRun
+class DualRun : public BatchLoop
 {
 public:
     DualRun(const DualBatchSettings &settings, BatchHost &host, DualBatchResult &result)
-        : mySettings(settings), myHost(host), myResult(result), myWriter(settings.destination, settings.naming)
+        : BatchLoop(host, result, settings.destination, settings.naming), mySettings(settings), myResult(result)
     {}
 
-    void Run()
+private:
+    bool FromTwoFolders() const { return mySettings.source == DualSource::DualFolders; }
+
+    QString StartCheck() const override { return DualBatchStartCheck(mySettings); }
+
+    Listing List() override
     {
-        const bool dual = mySettings.source == DualSource::DualFolders;
         const QList<BatchFolderItem> leftItems = ListBatchFolder(mySettings.leftFolder);
         const QList<BatchFolderItem> rightItems =
-            dual ? ListBatchFolder(mySettings.rightFolder) : QList<BatchFolderItem>();
+            FromTwoFolders() ? ListBatchFolder(mySettings.rightFolder) : QList<BatchFolderItem>();
         myWriter.AddSources(mySettings.leftFolder, leftItems);
         myWriter.AddSources(mySettings.rightFolder, rightItems);
-
-        // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
-        AllowLargePictures();
-        myHost.BeginRun();
-        myHost.Yield(500);
-        const int count = int(dual ? std::max(leftItems.size(), rightItems.size()) : leftItems.size());
-        if (count >= 1) {
-            myHost.SetProgressMaximum(count - 1);
-            myHost.ClearCancel();
-            RunPasses(PlanPasses(mySettings.source, leftItems, rightItems, count));
-        }
-        myHost.ClearCancel();
-        myHost.UpdateProgress(0);
-        myHost.EndRun();
-        if (const QString note = myOversized.Note(); !note.isEmpty())
-            myHost.Message(note, 0);
+        const int count = int(FromTwoFolders() ? std::max(leftItems.size(), rightItems.size()) : leftItems.size());
+        return {count, PlanPasses(mySettings.source, leftItems, rightItems, count)};
     }
 
-private:
-    void RunPasses(const std::vector<PassPlan> &plans)
+    // MPO files are read by the pass itself, which tells the user about a file that is no MPO file.
+    bool DecodesAhead() const override { return mySettings.overlap && mySettings.source != DualSource::MpoFiles; }
+
+    DecodedPair DecodeInTurn(const BatchPass &pass) override
     {
-        const DualSource source = mySettings.source;
-        const bool prefetch = mySettings.overlap && source != DualSource::MpoFiles;
-        PassDecoding next;
-        if (prefetch && !plans.empty())
-            next = PassDecoding::Start(plans.front(), source, myOversized);
-        for (size_t i = 0; i < plans.size(); ++i) {
-            const DecodedPair decoded =
-                prefetch ? next.Take(myHost)
-                         : AwaitOnPool(myHost, [&] { return DecodePass(plans[i], source, myOversized); });
-            const bool converts = TakePair(plans[i], decoded);
-            // The next pair starts decoding once the previous pair and result are let go: the run holds the
-            // current pair, its result and the next pair, and no more.
-            if (prefetch)
-                next = i + 1 < plans.size() ? PassDecoding::Start(plans[i + 1], source, myOversized) : PassDecoding();
-            if (converts && !Output(plans[i]))
-                break;
-            myHost.Yield(100);
-            if (myHost.CancelRequested())
-                break;
+        if (FromTwoFolders() && pass.hasItem && pass.hasPartner)
+            return LoadPair(pass.item.path, pass.partner.path);
+        return DecodeSourceItem(pass);
+    }
+
+    PassDecodeWork DecodeAhead(const BatchPass &pass) override
+    {
+        PassDecodeWork work;
+        work.first = [this, pass] { return DecodeSourceItem(pass); };
+        if (FromTwoFolders() && pass.hasItem && pass.hasPartner)
+            work.second = [this, path = pass.partner.path] { return Load(path); };
+        return work;
+    }
+
+    /// The pass's source item: its picture, or for SideBySide the picture's two halves; nothing for an
+    /// MPO file.
+    DecodedPair DecodeSourceItem(const BatchPass &pass)
+    {
+        if (!pass.hasItem || mySettings.source == DualSource::MpoFiles)
+            return {};
+        if (FromTwoFolders())
+            return {Load(pass.item.path), {}};
+        try {
+            const auto [left, right] = SplitSideBySide(Load(pass.item.path));
+            return {left, right};
+        } catch (const std::exception &) {
+            return {};
         }
-        // A pair decoded ahead for a pass that will not come is let go only once its decoding is over.
-        next.Await(myHost);
     }
 
     /// Makes the pass's views the run's pair as far as it has them; true when both are there to combine.
     /// The previous pair and result are then let go, by the run and by the previews.
-    bool TakePair(const PassPlan &plan, const DecodedPair &decoded)
+    bool Take(const BatchPass &pass, const DecodedPair &decoded) override
     {
-        if (!plan.hasItem)
+        if (!pass.hasItem)
             return false;
         switch (mySettings.source) {
         case DualSource::DualFolders:
-            myResult.left = decoded.left;
-            if (plan.hasRight)
-                myResult.right = decoded.right;
+            myResult.left = decoded.first;
+            if (pass.hasPartner)
+                myResult.right = decoded.second;
             break;
         case DualSource::MpoFiles: {
-            const DecodedPair views = ReadMpoItem(plan.left.path);
-            if (views.left.isNull())
+            const DecodedPair views = ReadMpoItem(pass.item.path);
+            if (views.first.isNull())
                 return false;
-            myResult.left = views.left;
-            myResult.right = views.right;
+            myResult.left = views.first;
+            myResult.right = views.second;
             break;
         }
         case DualSource::SideBySide:
-            if (decoded.left.isNull())
+            if (decoded.first.isNull())
                 return false;
-            myResult.left = decoded.left;
-            myResult.right = decoded.right;
+            myResult.left = decoded.first;
+            myResult.right = decoded.second;
             break;
         }
         if (myResult.left.isNull() || myResult.right.isNull())
@@ -267,8 +180,8 @@ private:
         return true;
     }
 
-    /// Combines and writes the run's pair; false when the run must stop.
-    bool Output(const PassPlan &plan)
+    /// Combines and writes the run's pair.
+    bool Output(const BatchPass &pass, const DecodedPair &) override
     {
         const Picture image =
             AwaitOnPool(myHost, [left = myResult.left, right = myResult.right, &settings = mySettings] {
@@ -278,11 +191,8 @@ private:
             return true;
         myResult.image = image;
         myHost.ShowPair(myResult.left, myResult.right, image);
-        myHost.UpdateProgress(plan.pass);
-        if (!myWriter.Write(image, plan.left.name, myHost))
-            return false;
-        myResult.written = myWriter.Written();
-        return true;
+        myHost.UpdateProgress(pass.number);
+        return myWriter.Write(image, pass.item.name, myHost);
     }
 
     /// The views of an MPO item; none for a file passed over, after its stop message where it is no
@@ -294,8 +204,8 @@ private:
                 Module1::MpoViews views = Module1::OpenMPOFile(path, QuietAllowedBytes());
                 if (views.failure == OpenFailure::None) {
                     const DecodedPair pair = PairOfViews(views);
-                    views.left = pair.left;
-                    views.right = pair.right;
+                    views.left = pair.first;
+                    views.right = pair.second;
                 }
                 return views;
             } catch (const std::exception &) {
@@ -315,10 +225,7 @@ private:
     }
 
     const DualBatchSettings &mySettings;
-    BatchHost &myHost;
     DualBatchResult &myResult;
-    BatchOutputWriter myWriter;
-    OversizedItems myOversized;
 };
 
 } // namespace
@@ -380,12 +287,6 @@ DualBatchResult RunDualBatch(const DualBatchSettings &settings, BatchHost &host,
     result.left = previousLeft;
     result.right = previousRight;
     result.image = previousImage;
-    const QString problem = DualBatchStartCheck(settings);
-    if (!problem.isEmpty()) {
-        host.Message(problem, 0);
-        return result;
-    }
-    result.started = true;
     DualRun(settings, host, result).Run();
     return result;
 }

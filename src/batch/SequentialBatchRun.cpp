@@ -2,94 +2,72 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
-#include "BatchOutputWriter.h"
 #include "DualBatchRun.h"
 
-#include "picture/PictureFileIO.h"
-
-#include <QFuture>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace {
 
-class SequentialRun
+/// The passes of a sequential-frames run: each frame after the start frame is a pass's item, paired with
+/// the left view the frame before it left.
+class SequentialRun : public BatchLoop
 {
 public:
     SequentialRun(const SequentialBatchSettings &settings, BatchHost &host, SequentialBatchResult &result)
-        : mySettings(settings), myHost(host), myResult(result),
-          myWriter(settings.destination, BatchNaming{true, settings.jpeg})
+        : BatchLoop(host, result, settings.destination, BatchNaming{true, settings.jpeg}), mySettings(settings),
+          myResult(result)
     {}
 
-    void Run()
+private:
+    QString StartCheck() const override { return SequentialBatchStartCheck(mySettings); }
+
+    Listing List() override
     {
         const QList<BatchFolderItem> items = ListBatchFolder(mySettings.source);
         myWriter.AddSources(mySettings.source, items);
-        // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
-        AllowLargePictures();
-        myHost.BeginRun();
-        myHost.Yield(1);
-        const int count = int(items.size());
-        if (count >= 1) {
-            myHost.SetProgressMaximum(count - 1);
-            myHost.ClearCancel();
-            RunItems(items);
-        }
-        myHost.ClearCancel();
-        myHost.UpdateProgress(0);
-        myHost.EndRun();
-        myResult.written = myWriter.Written();
-        if (const QString note = myOversized.Note(); !note.isEmpty())
-            myHost.Message(note, 0);
+        Listing listing;
+        listing.count = int(items.size());
+        if (listing.count < 1)
+            return listing;
+        const int start = std::clamp(mySettings.startIndex, 1, listing.count);
+        myStartFrame = items[start - 1].path;
+        for (int index = start + 1; index <= listing.count; ++index)
+            listing.passes.push_back({index, true, items[index - 1], false, {}});
+        return listing;
     }
 
-private:
-    void RunItems(const QList<BatchFolderItem> &items)
+    int StartPause() const override { return 1; }
+
+    bool DecodesAhead() const override { return mySettings.overlap; }
+
+    /// The start frame, read again at every run, gives the first left view and the run's frame size.
+    void BeforePasses() override
     {
-        const int count = int(items.size());
-        const int start = std::clamp(mySettings.startIndex, 1, count);
-        const auto load = [this](const QString &path) { return LoadPictureOrNil(path, myOversized); };
         myResult.left = Picture();
-        if (const Picture first = AwaitOnPool(myHost, [&] { return load(items[start - 1].path); }); !first.isNull()) {
+        if (const Picture first = AwaitOnPool(myHost, [this] { return Load(myStartFrame); }); !first.isNull()) {
             myFrameSize = first.size();
             myResult.left = LeftView(first);
         }
-        QFuture<Picture> next;
-        const auto startDecoding = [&](int index) {
-            return QtConcurrent::run([path = items[index - 1].path, load] { return load(path); });
-        };
-        if (mySettings.overlap && start + 1 <= count)
-            next = startDecoding(start + 1);
-        for (int i = start + 1; i <= count; ++i) {
-            if (mySettings.overlap)
-                myHost.Await(QFuture<void>(next));
-            const Picture frame =
-                mySettings.overlap ? next.result() : AwaitOnPool(myHost, [&] { return load(items[i - 1].path); });
-            next = mySettings.overlap && i + 1 <= count ? startDecoding(i + 1) : QFuture<Picture>();
-            const bool going = RunItem(i, frame);
-            if (going)
-                myHost.Yield(100);
-            if (!going || myHost.CancelRequested())
-                break;
-        }
-        // A frame decoded ahead for an item that will not come is let go only once its decoding is over.
-        if (next.isValid())
-            myHost.Await(QFuture<void>(next));
     }
 
-    /// SequentialLeftView of `frame` on the run's frame size, drawn on the thread pool where it is drawn.
-    Picture LeftView(const Picture &frame)
+    DecodedPair DecodeInTurn(const BatchPass &pass) override { return {Load(pass.item.path), {}}; }
+
+    PassDecodeWork DecodeAhead(const BatchPass &pass) override
     {
-        return AwaitOnPool(myHost, [frame, size = myFrameSize] { return SequentialLeftView(frame, size); });
+        PassDecodeWork work;
+        work.first = [this, path = pass.item.path] { return DecodedPair{Load(path), {}}; };
+        return work;
     }
 
-    /// One item; false when it stopped the run.
-    bool RunItem(int index, const Picture &frame)
+    bool Take(const BatchPass &, const DecodedPair &decoded) override { return !decoded.first.isNull(); }
+
+    /// Pairs the frame with the left view and writes their combination; the frame then gives the next
+    /// left view.
+    bool Output(const BatchPass &pass, const DecodedPair &decoded) override
     {
-        if (frame.isNull())
-            return true;
+        const Picture &frame = decoded.first;
         if (myResult.left.isNull()) {
             // The start frame no longer loads: the first frame that does takes its place.
             myFrameSize = frame.size();
@@ -105,19 +83,23 @@ private:
         myResult.right = frame;
         myResult.image = image;
         myHost.ShowPair(myResult.left, frame, image);
-        myHost.UpdateProgress(index);
+        myHost.UpdateProgress(pass.number);
         if (!myWriter.Write(image, QString(), myHost))
             return false;
         myResult.left = LeftView(frame);
         return true;
     }
 
+    /// SequentialLeftView of `frame` on the run's frame size, drawn on the thread pool where it is drawn.
+    Picture LeftView(const Picture &frame)
+    {
+        return AwaitOnPool(myHost, [frame, size = myFrameSize] { return SequentialLeftView(frame, size); });
+    }
+
     const SequentialBatchSettings &mySettings;
-    BatchHost &myHost;
     SequentialBatchResult &myResult;
-    BatchOutputWriter myWriter;
+    QString myStartFrame;
     QSize myFrameSize;
-    OversizedItems myOversized;
 };
 
 } // namespace
@@ -170,12 +152,6 @@ SequentialBatchResult RunSequentialBatch(const SequentialBatchSettings &settings
     result.left = previousLeft;
     result.right = previousRight;
     result.image = previousImage;
-    const QString problem = SequentialBatchStartCheck(settings);
-    if (!problem.isEmpty()) {
-        host.Message(problem, 0);
-        return result;
-    }
-    result.started = true;
     SequentialRun(settings, host, result).Run();
     return result;
 }

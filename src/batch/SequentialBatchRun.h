@@ -1,9 +1,9 @@
 #pragma once
 
+#include "BatchLoop.h"
 #include "picture/Picture.h"
 
 #include <QString>
-#include <QStringList>
 
 class BatchHost;
 
@@ -36,13 +36,11 @@ struct SequentialPick
 SequentialPick PickSequentialFrames(const QString &folder);
 
 /// @brief What a run leaves behind: the last pair and result for the previews, and the files written.
-struct SequentialBatchResult
+struct SequentialBatchResult : BatchRunOutcome
 {
-    bool started = false; ///< false when a start check refused the run
     Picture left;
     Picture right;
     Picture image;
-    QStringList written; ///< full paths, in the order written
 };
 
 /// The first start check that fails, as its message (empty when the run may start). A folder that no

@@ -1,0 +1,119 @@
+#include "BatchLoop.h"
+
+#include "BatchHost.h"
+
+#include "picture/PictureFileIO.h"
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+/// @brief The decoding of a pass started ahead on the thread pool.
+struct AheadDecoding
+{
+    QFuture<DecodedPair> first;
+    QFuture<Picture> second;
+
+    static AheadDecoding Start(PassDecodeWork work)
+    {
+        AheadDecoding decoding;
+        if (work.first)
+            decoding.first = QtConcurrent::run(std::move(work.first));
+        if (work.second)
+            decoding.second = QtConcurrent::run(std::move(work.second));
+        return decoding;
+    }
+
+    /// The decoded pair, once `host` has awaited it.
+    DecodedPair Take(BatchHost &host)
+    {
+        Await(host);
+        if (!first.isValid())
+            return {};
+        DecodedPair decoded = first.result();
+        if (second.isValid())
+            decoded.second = second.result();
+        return decoded;
+    }
+
+    void Await(BatchHost &host)
+    {
+        if (first.isValid())
+            host.Await(QFuture<void>(first));
+        if (second.isValid())
+            host.Await(QFuture<void>(second));
+    }
+};
+
+} // namespace
+
+BatchLoop::BatchLoop(BatchHost &host, BatchRunOutcome &outcome, const QString &destination, BatchNaming naming)
+    : myHost(host), myWriter(destination, naming), myOutcome(outcome)
+{}
+
+void BatchLoop::Run()
+{
+    if (const QString problem = StartCheck(); !problem.isEmpty()) {
+        myHost.Message(problem, 0);
+        return;
+    }
+    myOutcome.started = true;
+    const Listing listing = List();
+    // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
+    AllowLargePictures();
+    myHost.BeginRun();
+    myHost.Yield(StartPause());
+    if (listing.count >= 1) {
+        myHost.SetProgressMaximum(listing.count - 1);
+        myHost.ClearCancel();
+        BeforePasses();
+        RunPasses(listing.passes);
+    }
+    myHost.ClearCancel();
+    myHost.UpdateProgress(0);
+    myHost.EndRun();
+    myOutcome.written = myWriter.Written();
+    if (const QString note = myOversized.Note(); !note.isEmpty())
+        myHost.Message(note, 0);
+}
+
+void BatchLoop::RunPasses(const std::vector<BatchPass> &passes)
+{
+    const bool ahead = DecodesAhead();
+    AheadDecoding next;
+    if (ahead && !passes.empty())
+        next = AheadDecoding::Start(DecodeAhead(passes.front()));
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const DecodedPair decoded =
+            ahead ? next.Take(myHost) : AwaitOnPool(myHost, [&] { return DecodeInTurn(passes[i]); });
+        const bool outputs = Take(passes[i], decoded);
+        if (ahead)
+            next = i + 1 < passes.size() ? AheadDecoding::Start(DecodeAhead(passes[i + 1])) : AheadDecoding();
+        if (outputs && !Output(passes[i], decoded))
+            break;
+        myHost.Yield(100);
+        if (myHost.CancelRequested())
+            break;
+    }
+    // A pair decoded ahead for a pass that will not come is let go only once its decoding is over.
+    next.Await(myHost);
+}
+
+Picture BatchLoop::Load(const QString &path)
+{
+    return LoadPictureOrNil(path, myOversized);
+}
+
+DecodedPair BatchLoop::LoadPair(const QString &first, const QString &second)
+{
+    try {
+        const auto [firstPicture, secondPicture] = LoadPicturePair(first, second);
+        return {KeptPicture(firstPicture, first, myOversized), KeptPicture(secondPicture, second, myOversized)};
+    } catch (const std::exception &) {
+        return {Load(first), Load(second)};
+    }
+}

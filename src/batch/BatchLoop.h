@@ -1,0 +1,106 @@
+#pragma once
+
+#include "BatchFolder.h"
+#include "BatchOutputName.h"
+#include "BatchOutputWriter.h"
+#include "picture/Picture.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class BatchHost;
+
+/// @brief What every batch run leaves behind besides its pictures.
+struct BatchRunOutcome
+{
+    bool started = false; ///< false when a start check refused the run
+    QStringList written;  ///< full paths, in the order written
+};
+
+/// @brief The files one pass of a run works on, worked out from the folder listings alone: where each
+///        folder's search stops does not depend on what the files hold, so every pass is known before the
+///        first file is decoded.
+struct BatchPass
+{
+    int number = 0;       ///< the pass's progress value
+    bool hasItem = false; ///< the source folder has an item at the pass's position
+    BatchFolderItem item;
+    bool hasPartner = false; ///< a file of the second folder goes with the item (a right view, a depth map)
+    BatchFolderItem partner;
+};
+
+/// @brief The pictures decoded for one pass, nil where a file did not decode or was not read: the item's
+///        picture (or the left half of a side-by-side picture) and its partner (or the right half).
+struct DecodedPair
+{
+    Picture first;
+    Picture second;
+};
+
+/// @brief The decoding of a pass as work for the thread pool, one piece per file, so that both files of
+///        a pair decode at once without either piece waiting on the pool for the other.
+struct PassDecodeWork
+{
+    std::function<DecodedPair()> first; ///< none: the pass decodes nothing ahead
+    std::function<Picture()> second;    ///< none: the first piece gives the whole pair
+};
+
+/// @brief The loop every batch run goes through: its start check, the listing of its folders, the running
+///        look, its passes with the next pass's files decoded ahead, the pause after each pass where a
+///        Cancel press or a close is seen, the idle look again, and the note naming the pictures passed
+///        over for their size.
+/// @note Each kind of run supplies only what is its own: its start check, its passes, how a pass's
+///       files decode, and what a pass makes of them. Decoding, combining and writing go on the thread
+///       pool while the host awaits them, so that a window stays live. The decoding of the next pass
+///       starts once the current pass has taken its pictures, letting go of the previous ones: a run
+///       holds the current pair, its result and the next pair, and no more.
+class BatchLoop
+{
+public:
+    BatchLoop(BatchHost &host, BatchRunOutcome &outcome, const QString &destination, BatchNaming naming);
+    virtual ~BatchLoop() = default;
+
+    void Run();
+
+protected:
+    struct Listing
+    {
+        int count = 0; ///< the progress bar's steps, plus one
+        std::vector<BatchPass> passes;
+    };
+
+    /// The first start check that fails, as its message; empty when the run may start.
+    virtual QString StartCheck() const = 0;
+    /// Lists the source folders, counting their items as sources with myWriter, and plans the passes.
+    virtual Listing List() = 0;
+    /// The pause after the running look, in milliseconds.
+    virtual int StartPause() const { return 500; }
+    virtual bool DecodesAhead() const = 0;
+    /// Work before the first pass, once the passes are about to begin.
+    virtual void BeforePasses() {}
+    /// The decoding of `pass`, run on the thread pool when its files were not decoded ahead.
+    virtual DecodedPair DecodeInTurn(const BatchPass &pass) = 0;
+    virtual PassDecodeWork DecodeAhead(const BatchPass &pass) = 0;
+    /// Makes the pass's pictures the run's; true when the pass has something to output. The run lets go
+    /// of the previous pass's pictures here.
+    virtual bool Take(const BatchPass &pass, const DecodedPair &decoded) = 0;
+    /// Makes and writes the pass's output; false when the run must stop.
+    virtual bool Output(const BatchPass &pass, const DecodedPair &decoded) = 0;
+
+    /// A file's picture as LoadPictureOrNil gives it, its size noted when it is passed over for it.
+    Picture Load(const QString &path);
+    /// Two files' pictures decoded at once, each as Load gives it.
+    DecodedPair LoadPair(const QString &first, const QString &second);
+
+    BatchHost &myHost;
+    BatchOutputWriter myWriter;
+    OversizedItems myOversized;
+
+private:
+    void RunPasses(const std::vector<BatchPass> &passes);
+
+    BatchRunOutcome &myOutcome;
+};
