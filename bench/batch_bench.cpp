@@ -304,14 +304,14 @@ void BM_BatchDualWindowPngPass(benchmark::State &state)
     double largest = 0;
     for (auto _ : state) {
         class frmDualFrameSequentialImages *const window = frmDualFrameSequentialImages();
-        window->lsf = folders.left;
-        window->rsf = folders.right;
-        window->df = folders.destination;
+        window->leftFolder = folders.left;
+        window->rightFolder = folders.right;
+        window->destinationFolder = folders.destination;
         window->GotDestFolder = true;
-        window->CheckBox1->setChecked(false);
+        window->jpegCompressionBox->setChecked(false);
         QCoreApplication::processEvents();
         StallProbe probe;
-        window->PushButton3->click();
+        window->startButton->click();
         largest = std::max(largest, probe.Stop());
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,8 +4,9 @@
 
 #include <QPainter>
 
-BatchPreviewCanvas::BatchPreviewCanvas(QWidget *parent) : QWidget(parent)
+BatchPreviewCanvas::BatchPreviewCanvas(QWidget *parent, const QRect &place) : QWidget(parent)
 {
+    setGeometry(place);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -14,7 +14,8 @@ class BatchPreviewCanvas : public QWidget
     Q_OBJECT
 
 public:
-    explicit BatchPreviewCanvas(QWidget *parent);
+    /// A preview at `place` of `parent`.
+    BatchPreviewCanvas(QWidget *parent, const QRect &place);
 
     /// What the canvas shows: the picture, and the mark for when the picture is nil.
     std::function<Picture()> picture;

@@ -1,6 +1,7 @@
 #include "BatchWindow.h"
 
 #include "BatchFolder.h"
+#include "BatchLayout.h"
 #include "BatchPreviewCanvas.h"
 
 #include "app/Module1.h"
@@ -21,37 +22,44 @@
 BatchWindow::BatchWindow()
 {
     HideCloseButton();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(10);
+    menuBarTimer = new QTimer(this);
+    menuBarTimer->setObjectName(QStringLiteral("menuBarTimer"));
+    menuBarTimer->setSingleShot(true);
+    menuBarTimer->setInterval(10);
 }
 
 void BatchWindow::BindBatchControls()
 {
-    Canvas1->picture = [this] { return FirstPreview(); };
-    Canvas2->picture = [this] { return SecondPreview(); };
-    Canvas3->picture = [this] { return pImage; };
-    Canvas1->mark = Canvas2->mark = [] { return pRedX(); };
-    Canvas3->mark = [this] { return DestinationChosen() ? pGreenCheck() : pRedX(); };
+    firstSourceCanvas->picture = [this] { return FirstPreview(); };
+    secondSourceCanvas->picture = [this] { return SecondPreview(); };
+    resultCanvas->picture = [this] { return pImage; };
+    firstSourceCanvas->mark = secondSourceCanvas->mark = [] { return pRedX(); };
+    resultCanvas->mark = [this] { return DestinationChosen() ? pGreenCheck() : pRedX(); };
     // A disabled button ignores the push: no picker runs during a run.
-    Canvas1->pressed = [this] { PushButton1->click(); };
-    Canvas3->pressed = [this] { PushButton2->click(); };
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
-    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
-    connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
-    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Action(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { setMenuBar(menuBar()); });
+    firstSourceCanvas->pressed = [this] { sourceFolderButton->click(); };
+    resultCanvas->pressed = [this] { destinationFolderButton->click(); };
+    connect(sourceFolderButton, &QPushButton::clicked, this, [this] { OnSourceFolderClicked(); });
+    connect(destinationFolderButton, &QPushButton::clicked, this, [this] { OnDestinationFolderClicked(); });
+    connect(startButton, &QPushButton::clicked, this, [this] { OnStartClicked(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { OnCloseClicked(); });
+    connect(menuBarTimer, &QTimer::timeout, this, [this] { setMenuBar(menuBar()); });
     // A main window has no default or cancel button of its own: Return and Escape press them here.
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        connect(new QShortcut(key, this), &QShortcut::activated, PushButton3, &QPushButton::click);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, PushButton4, &QPushButton::click);
+        connect(new QShortcut(key, this), &QShortcut::activated, startButton, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, closeButton, &QPushButton::click);
+}
+
+void BatchWindow::CreateRunButtons(const QRect &startPlace, const QRect &closePlace)
+{
+    startButton = BatchLayout::MakeButton(centralWidget(), QStringLiteral("Start Conversion"), startPlace);
+    startButton->setDefault(true);
+    closeButton = BatchLayout::MakeButton(centralWidget(), QStringLiteral("Close"), closePlace);
 }
 
 void BatchWindow::ShowBarOnlyWhileRunning()
 {
     myBarOnlyWhileRunning = true;
-    ProgressBar1->hide();
+    progressBar->hide();
 }
 
 void BatchWindow::closeEvent(QCloseEvent *event)
@@ -83,25 +91,25 @@ void BatchWindow::PickSourceFolder(QString &folder, Picture &preview, const QStr
     }
     pImage = Picture();
     UpdateProgress(0);
-    Canvas1->update();
-    Canvas2->update();
-    Canvas3->update();
+    firstSourceCanvas->update();
+    secondSourceCanvas->update();
+    resultCanvas->update();
 }
 
-void BatchWindow::PushButton2_Action()
+void BatchWindow::OnDestinationFolderClicked()
 {
     if (myRunning)
         return;
-    df = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."), BatchFolderStart());
-    if (df.isEmpty())
+    destinationFolder = Ui().chooseFolder(this, QStringLiteral("Locate the Destination Folder."), BatchFolderStart());
+    if (destinationFolder.isEmpty())
         return;
     DestinationChosen() = true;
-    Canvas3->update();
+    resultCanvas->update();
 }
 
-void BatchWindow::PushButton4_Action()
+void BatchWindow::OnCloseClicked()
 {
-    if (PushButton4->text().compare(QStringLiteral("Close"), Qt::CaseInsensitive) == 0)
+    if (closeButton->text().compare(QStringLiteral("Close"), Qt::CaseInsensitive) == 0)
         close();
     else
         HitCancel = true;
@@ -110,19 +118,19 @@ void BatchWindow::PushButton4_Action()
 void BatchWindow::UpdateProgress(int value)
 {
     if (!FirstPreview().isNull())
-        Canvas1->update();
+        firstSourceCanvas->update();
     if (!SecondPreview().isNull())
-        Canvas2->update();
+        secondSourceCanvas->update();
     if (!pImage.isNull())
-        Canvas3->update();
-    ProgressBar1->setValue(std::min(value, ProgressBar1->maximum()));
+        resultCanvas->update();
+    progressBar->setValue(std::min(value, progressBar->maximum()));
 }
 
 void BatchWindow::DisableDisplay()
 {
     for (QWidget *control : myRunLocked)
         control->setEnabled(false);
-    ProgressBar1->show();
+    progressBar->show();
     repaint();
     Module1::DoEvents(100);
 }
@@ -132,28 +140,28 @@ void BatchWindow::EnableDisplay()
     for (QWidget *control : myRunLocked)
         control->setEnabled(true);
     if (myBarOnlyWhileRunning)
-        ProgressBar1->hide();
+        progressBar->hide();
 }
 
 void BatchWindow::BeginRun()
 {
     myRunning = true;
-    PushButton4->setText(QStringLiteral("Cancel"));
-    PushButton4->setEnabled(true);
+    closeButton->setText(QStringLiteral("Cancel"));
+    closeButton->setEnabled(true);
     DisableDisplay();
 }
 
 void BatchWindow::EndRun()
 {
-    PushButton4->setText(QStringLiteral("Close"));
+    closeButton->setText(QStringLiteral("Close"));
     EnableDisplay();
     myRunning = false;
 }
 
 void BatchWindow::SetProgressMaximum(int maximum)
 {
-    ProgressBar1->setMaximum(std::max(maximum, 0));
-    ProgressBar1->setValue(0);
+    progressBar->setMaximum(std::max(maximum, 0));
+    progressBar->setValue(0);
 }
 
 void BatchWindow::ShowPair(const Picture &left, const Picture &right, const Picture &result)

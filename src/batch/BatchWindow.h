@@ -6,6 +6,7 @@
 #include "picture/Picture.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 class BatchPreviewCanvas;
@@ -29,31 +30,31 @@ class BatchWindow : public WorkWindow, protected BatchHost
 public:
     BatchWindow();
 
-    QString df; ///< destination (empty: none chosen)
+    QString destinationFolder; ///< empty: none chosen
     Picture pImage;
     bool HitCancel = false;
 
     // Controls every batch window has; its layout builds them, with its own.
-    QGroupBox *GroupBox1 = nullptr; ///< the source side
-    QGroupBox *GroupBox2 = nullptr; ///< "Destination"
-    BatchPreviewCanvas *Canvas1 = nullptr;
-    BatchPreviewCanvas *Canvas2 = nullptr;
-    BatchPreviewCanvas *Canvas3 = nullptr; ///< the converted picture
-    QPushButton *PushButton1 = nullptr;    ///< source picker
-    QPushButton *PushButton2 = nullptr;    ///< destination picker
-    QCheckBox *CheckBox1 = nullptr;        ///< "JPEG Compression"
-    QProgressBar *ProgressBar1 = nullptr;
-    QPushButton *PushButton3 = nullptr; ///< "Start Conversion"
-    QPushButton *PushButton4 = nullptr; ///< "Close", or "Cancel" during a run
-    QTimer *Timer1 = nullptr;
+    QGroupBox *sourceBox = nullptr;
+    QGroupBox *destinationBox = nullptr;
+    BatchPreviewCanvas *firstSourceCanvas = nullptr;
+    BatchPreviewCanvas *secondSourceCanvas = nullptr;
+    BatchPreviewCanvas *resultCanvas = nullptr; ///< the converted picture
+    QPushButton *sourceFolderButton = nullptr;
+    QPushButton *destinationFolderButton = nullptr;
+    QCheckBox *jpegCompressionBox = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *startButton = nullptr; ///< "Start Conversion"
+    QPushButton *closeButton = nullptr; ///< "Close", or "Cancel" during a run
+    QTimer *menuBarTimer = nullptr;     ///< sets the menu bar again once the window is up
 
     /// True while a run is going.
     bool IsRunning() const { return myRunning; }
 
-    virtual void PushButton1_Action() = 0;
-    void PushButton2_Action();
-    virtual void PushButton3_Action() = 0;
-    void PushButton4_Action();
+    virtual void OnSourceFolderClicked() = 0;
+    void OnDestinationFolderClicked();
+    virtual void OnStartClicked() = 0;
+    void OnCloseClicked();
     /// Repaints the previews that hold a picture and sets the bar.
     void UpdateProgress(int value) override;
 
@@ -64,9 +65,12 @@ protected:
     virtual Picture &SecondPreview() = 0;
     virtual bool &DestinationChosen() = 0;
 
-    /// The previews' pictures and marks, Canvas1 and Canvas3's presses, the four buttons, Timer1 and
-    /// the Return and Escape keys. Canvas2's press is the window's own.
+    /// The previews' pictures and marks, the presses of the first source and result previews, the four
+    /// buttons, the menu bar timer and the Return and Escape keys. The second source preview's press is
+    /// the window's own.
     void BindBatchControls();
+    /// "Start Conversion", the default button, and "Close", at their places in the window's content.
+    void CreateRunButtons(const QRect &startPlace, const QRect &closePlace);
     /// A picker of one source side: the folder, and the first visible item of its first seven as the
     /// side's preview.
     void PickSourceFolder(QString &folder, Picture &preview, const QString &prompt);

@@ -29,22 +29,22 @@ class frmDualFrameSequentialImages *frmDualFrameSequentialImages()
 frmDualFrameSequentialImages::frmDualFrameSequentialImages()
 {
     setWindowTitle(QStringLiteral("Batch - Dual Images"));
-    mbDualSequential(menuBar(), {[this] { PushButton1->click(); }, [this] { PushButton5->click(); },
-                                 [this] { PushButton2->click(); }, [this] { close(); },
+    mbDualSequential(menuBar(), {[this] { sourceFolderButton->click(); }, [this] { rightFolderButton->click(); },
+                                 [this] { destinationFolderButton->click(); }, [this] { close(); },
                                  [] { Module1::OpenThisHelpFile(kHelpPage); }});
     SetContentSize(QSize(808, 420), false);
     CreateControls();
     BindHandlers();
-    Timer1->start();
+    menuBarTimer->start();
 }
 
 void frmDualFrameSequentialImages::BindHandlers()
 {
     BindBatchControls();
     // A disabled button ignores the push: no picker runs for a mode without a right folder.
-    Canvas2->pressed = [this] { PushButton5->click(); };
-    connect(PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Action(); });
-    connect(PopupMenu2, &QComboBox::currentIndexChanged, this, [this] { PopupMenu2_Change(); });
+    secondSourceCanvas->pressed = [this] { rightFolderButton->click(); };
+    connect(rightFolderButton, &QPushButton::clicked, this, [this] { OnRightFolderClicked(); });
+    connect(sourceMenu, &QComboBox::currentIndexChanged, this, [this] { OnSourceModeChanged(); });
 }
 
 void frmDualFrameSequentialImages::forgetWindow()
@@ -52,26 +52,26 @@ void frmDualFrameSequentialImages::forgetWindow()
     SingleWindow<class frmDualFrameSequentialImages>::forget(this);
 }
 
-void frmDualFrameSequentialImages::PushButton1_Action()
+void frmDualFrameSequentialImages::OnSourceFolderClicked()
 {
     static const QString prompts[] = {QStringLiteral("Locate the Left Images Source Folder."),
                                       QStringLiteral("Locate the .MPO Source Folder."),
                                       QStringLiteral("Locate the Side-By-Side Images Source Folder.")};
-    PickSourceFolder(lsf, pLeft, prompts[std::clamp(PopupMenu2->currentIndex(), 0, 2)]);
+    PickSourceFolder(leftFolder, pLeft, prompts[std::clamp(sourceMenu->currentIndex(), 0, 2)]);
 }
 
-void frmDualFrameSequentialImages::PushButton5_Action()
+void frmDualFrameSequentialImages::OnRightFolderClicked()
 {
-    PickSourceFolder(rsf, pRight, QStringLiteral("Locate the Right Images Source Folder."));
+    PickSourceFolder(rightFolder, pRight, QStringLiteral("Locate the Right Images Source Folder."));
 }
 
-void frmDualFrameSequentialImages::PopupMenu2_Change()
+void frmDualFrameSequentialImages::OnSourceModeChanged()
 {
     static const QString captions[] = {QStringLiteral("Left Image Folder"), QStringLiteral(".MPO Folder"),
                                        QStringLiteral("SBS Image Folder")};
-    const int mode = std::clamp(PopupMenu2->currentIndex(), 0, 2);
-    PushButton1->setText(captions[mode]);
-    PushButton1->setEnabled(true);
-    PushButton5->setText(QStringLiteral("Right Image Folder"));
-    PushButton5->setEnabled(mode == int(DualSource::DualFolders));
+    const int mode = std::clamp(sourceMenu->currentIndex(), 0, 2);
+    sourceFolderButton->setText(captions[mode]);
+    sourceFolderButton->setEnabled(true);
+    rightFolderButton->setText(QStringLiteral("Right Image Folder"));
+    rightFolderButton->setEnabled(mode == int(DualSource::DualFolders));
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "BatchWindow.h"
+#include "FolderPairBatchWindow.h"
 
 #include "picture/Picture.h"
 
 #include <QString>
 
 class QComboBox;
-class QLabel;
-class QRadioButton;
 struct DualBatchSettings;
 
 /// @brief The "Batch - Dual Images" window: a left and a right folder, a folder of MPO files or a
 ///        folder of side-by-side pictures, converted pair by pair into a destination folder.
 /// @note The run itself is RunDualBatch; the window is its host.
-class frmDualFrameSequentialImages : public BatchWindow
+class frmDualFrameSequentialImages : public FolderPairBatchWindow
 {
     Q_OBJECT
 
@@ -22,29 +20,25 @@ public:
     frmDualFrameSequentialImages();
 
     // The job's folders (empty: none chosen) and pictures.
-    QString lsf; ///< left, MPO or side-by-side folder, by source mode
-    QString rsf; ///< right folder
+    QString leftFolder; ///< left, MPO or side-by-side folder, by source mode
+    QString rightFolder;
     Picture pLeft;
     Picture pRight;
     bool GotDestFolder = false;
 
-    // Its own controls.
-    QPushButton *PushButton5 = nullptr; ///< right folder picker
-    QComboBox *PopupMenu2 = nullptr;    ///< source mode
-    QGroupBox *GroupBox5 = nullptr;
-    QCheckBox *CheckBox3 = nullptr;  ///< "Double Width"
-    QCheckBox *CheckBox2 = nullptr;  ///< "Black / White"
-    QComboBox *PopupMenu3 = nullptr; ///< glasses or layout
-    QGroupBox *GroupBox7 = nullptr;
-    QGroupBox *GroupBox6 = nullptr;
-    QRadioButton *RadioButton3 = nullptr; ///< "Sequential Filename"
-    QRadioButton *RadioButton4 = nullptr; ///< "Original Filename"
-    QLabel *Label1 = nullptr;
+    // Its own controls: the source mode and the right folder's picker beside the source side's ...
+    QComboBox *sourceMenu = nullptr;
+    QPushButton *rightFolderButton = nullptr;
+    // ... and how the pairs are converted.
+    QGroupBox *outputOptionsBox = nullptr;
+    QComboBox *glassesMenu = nullptr; ///< glasses or layout
+    QCheckBox *doubleWidthBox = nullptr;
+    QCheckBox *blackWhiteBox = nullptr;
 
-    void PushButton1_Action() override;
-    void PushButton5_Action();
-    void PopupMenu2_Change();
-    void PushButton3_Action() override;
+    void OnSourceFolderClicked() override;
+    void OnRightFolderClicked();
+    void OnSourceModeChanged();
+    void OnStartClicked() override;
 
 protected:
     void forgetWindow() override;
@@ -54,6 +48,8 @@ protected:
 
 private:
     void CreateControls();
+    void CreateSourceBox();
+    void CreateOutputOptionsBox();
     void BindHandlers();
     DualBatchSettings Settings() const;
 };

@@ -2,55 +2,60 @@
 #include "BatchPreviewCanvas.h"
 #include "frmDualFrameSequentialImages.h"
 
+#include "app/LayoutFont.h"
+#include "app_ui/LayoutControls.h"
 #include "picture/GlassesCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 
 using namespace BatchLayout;
+using LayoutControls::InsideBox;
+using LayoutControls::MakeCheckBox;
+using LayoutControls::MakeGroupBox;
 
 void frmDualFrameSequentialImages::CreateControls()
 {
-    QWidget *content = centralWidget();
-
-    GroupBox1 = MakeGroupBox(content, content, QStringLiteral("Source Folders"), {20, 14, 342, 248});
-    Canvas1 = Place(new BatchPreviewCanvas(GroupBox1), content, {34, 71, 140, 140});
-    Canvas2 = Place(new BatchPreviewCanvas(GroupBox1), content, {209, 71, 140, 140});
-    PushButton1 = Place(new QPushButton(QStringLiteral("Left Image Folder"), GroupBox1), content, {34, 223, 138, 22});
-    PushButton5 = Place(new QPushButton(QStringLiteral("Right Image Folder"), GroupBox1), content, {209, 223, 140, 22});
-    PopupMenu2 = MakePopupMenu(
-        GroupBox1, content,
-        {QStringLiteral("Dual Folders"), QStringLiteral(".MPO Files"), QStringLiteral("Side By Side Images")},
-        {34, 39, 315, 20});
-
-    GroupBox5 = MakeGroupBox(content, content, QStringLiteral("Output Options"), {20, 278, 342, 88});
-    CheckBox3 = MakeCaptioned<QCheckBox>(GroupBox5, content, QStringLiteral("Double Width"), {34, 336, 140, 20});
-    CheckBox2 = MakeCaptioned<QCheckBox>(GroupBox5, content, QStringLiteral("Black / White"), {209, 336, 140, 20});
-    PopupMenu3 = MakePopupMenu(GroupBox5, content, GlassesMenuCaptions(GlassesMenu::BatchStereo), {34, 304, 315, 20});
-
-    GroupBox2 = MakeGroupBox(content, content, QStringLiteral("Destination"), {374, 14, 414, 352});
-    GroupBox7 = MakeGroupBox(GroupBox2, content, QString(), {388, 67, 233, 214});
-    CheckBox1 = MakeCaptioned<QCheckBox>(GroupBox7, content, QStringLiteral("JPEG Compression"), {409, 241, 140, 20});
-    PushButton2 =
-        Place(new QPushButton(QStringLiteral("Locate Destination Folder"), GroupBox7), content, {409, 207, 186, 22});
-    GroupBox6 = MakeGroupBox(GroupBox7, content, QString(), {408, 108, 187, 80});
-    RadioButton3 =
-        MakeCaptioned<QRadioButton>(GroupBox6, content, QStringLiteral("Sequential Filename"), {424, 130, 150, 20});
-    RadioButton4 =
-        MakeCaptioned<QRadioButton>(GroupBox6, content, QStringLiteral("Original Filename"), {424, 155, 150, 20});
-    RadioButton3->setChecked(true);
-    Label1 = MakeLabel(GroupBox7, content, QStringLiteral("File Naming:"), {408, 87, 100, 20});
-    Canvas3 = Place(new BatchPreviewCanvas(GroupBox2), content, {633, 104, 140, 140});
-    ProgressBar1 = MakeProgressBar(GroupBox2, content, {388, 319, 385, 20});
+    CreateSourceBox();
+    CreateOutputOptionsBox();
+    CreateDestinationBox({
+        .box = {374, 14, 414, 352},
+        .filesBox = {388, 67, 233, 214},
+        .jpegCompression = {409, 241, 140, 20},
+        .destinationFolder = {409, 207, 186, 22},
+        .namingBox = {408, 108, 187, 80},
+        .sequentialName = {424, 130, 150, 20},
+        .originalName = {424, 155, 150, 20},
+        .namingLabel = {408, 87, 100, 20},
+        .result = {633, 104, 140, 140},
+        .progress = {388, 319, 385, 20},
+    });
     ShowBarOnlyWhileRunning();
+    CreateRunButtons({658, 378, 130, 22}, {20, 378, 130, 22});
+    myRunLocked = {sourceBox, destinationBox, outputOptionsBox, startButton};
+}
 
-    PushButton3 = Place(new QPushButton(QStringLiteral("Start Conversion"), content), content, {658, 378, 130, 22});
-    PushButton3->setDefault(true);
-    PushButton4 = Place(new QPushButton(QStringLiteral("Close"), content), content, {20, 378, 130, 22});
+void frmDualFrameSequentialImages::CreateSourceBox()
+{
+    QGroupBox *box = sourceBox =
+        MakeGroupBox(centralWidget(), QStringLiteral("Source Folders"), {20, 14, 342, 248}, kCaptionPoints);
+    firstSourceCanvas = new BatchPreviewCanvas(box, InsideBox(box, {34, 71, 140, 140}));
+    secondSourceCanvas = new BatchPreviewCanvas(box, InsideBox(box, {209, 71, 140, 140}));
+    sourceFolderButton = MakeButton(box, QStringLiteral("Left Image Folder"), InsideBox(box, {34, 223, 138, 22}));
+    rightFolderButton = MakeButton(box, QStringLiteral("Right Image Folder"), InsideBox(box, {209, 223, 140, 22}));
+    sourceMenu =
+        MakeMenu(box, InsideBox(box, {34, 39, 315, 20}),
+                 {QStringLiteral("Dual Folders"), QStringLiteral(".MPO Files"), QStringLiteral("Side By Side Images")});
+}
 
-    myRunLocked = {GroupBox1, GroupBox2, GroupBox5, PushButton3};
+void frmDualFrameSequentialImages::CreateOutputOptionsBox()
+{
+    QGroupBox *box = outputOptionsBox =
+        MakeGroupBox(centralWidget(), QStringLiteral("Output Options"), {20, 278, 342, 88}, kCaptionPoints);
+    doubleWidthBox = MakeCheckBox(box, QStringLiteral("Double Width"), InsideBox(box, {34, 336, 140, 20}), false);
+    blackWhiteBox = MakeCheckBox(box, QStringLiteral("Black / White"), InsideBox(box, {209, 336, 140, 20}), false);
+    for (QCheckBox *option : {doubleWidthBox, blackWhiteBox})
+        option->setFont(LayoutFont(option->font(), kCaptionPoints));
+    glassesMenu = MakeMenu(box, InsideBox(box, {34, 304, 315, 20}), GlassesMenuCaptions(GlassesMenu::BatchStereo));
 }

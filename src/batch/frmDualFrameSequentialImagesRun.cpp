@@ -4,26 +4,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
 
 DualBatchSettings frmDualFrameSequentialImages::Settings() const
 {
     DualBatchSettings settings;
-    settings.source = DualSource(PopupMenu2->currentIndex());
-    settings.leftFolder = lsf;
-    settings.rightFolder = rsf;
-    settings.destination = df;
-    settings.glassesCode = PopupMenu3->currentIndex();
-    settings.blackWhite = CheckBox2->isChecked();
-    settings.doubleWidth = CheckBox3->isChecked();
-    settings.naming.sequential = RadioButton3->isChecked();
-    settings.naming.jpeg = CheckBox1->isChecked();
+    settings.source = DualSource(sourceMenu->currentIndex());
+    settings.leftFolder = leftFolder;
+    settings.rightFolder = rightFolder;
+    settings.destination = destinationFolder;
+    settings.glassesCode = glassesMenu->currentIndex();
+    settings.blackWhite = blackWhiteBox->isChecked();
+    settings.doubleWidth = doubleWidthBox->isChecked();
+    settings.naming = Naming();
     return settings;
 }
 
-void frmDualFrameSequentialImages::PushButton3_Action()
+void frmDualFrameSequentialImages::OnStartClicked()
 {
-    if (myRunning || PopupMenu2->currentIndex() < 0 || PopupMenu2->currentIndex() > 2)
+    if (myRunning || sourceMenu->currentIndex() < 0 || sourceMenu->currentIndex() > 2)
         return;
     const DualBatchResult result = RunDualBatch(Settings(), *this, pLeft, pRight, pImage);
     if (!result.started)

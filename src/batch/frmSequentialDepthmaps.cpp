@@ -27,21 +27,21 @@ frmSequentialDepthmaps::frmSequentialDepthmaps()
 {
     setWindowTitle(QStringLiteral("Batch - Sequential Depthmaps"));
     // The bar's left-source command chooses the image folder, its right-source command the depth maps.
-    mbDualSequential(menuBar(), {[this] { PushButton1->click(); }, [this] { PushButton5->click(); },
-                                 [this] { PushButton2->click(); }, [this] { close(); },
+    mbDualSequential(menuBar(), {[this] { sourceFolderButton->click(); }, [this] { depthFolderButton->click(); },
+                                 [this] { destinationFolderButton->click(); }, [this] { close(); },
                                  [] { Module1::OpenThisHelpFile(kHelpPage); }});
     SetContentSize(QSize(808, 438), false);
     CreateControls();
     BindHandlers();
-    Timer1->start();
+    menuBarTimer->start();
 }
 
 void frmSequentialDepthmaps::BindHandlers()
 {
     BindBatchControls();
-    Canvas2->pressed = [this] { PushButton5->click(); };
-    connect(PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Action(); });
-    connect(Slider1, &QSlider::valueChanged, this, [this] { Slider1_ValueChanged(); });
+    secondSourceCanvas->pressed = [this] { depthFolderButton->click(); };
+    connect(depthFolderButton, &QPushButton::clicked, this, [this] { OnDepthFolderClicked(); });
+    connect(depthSlider, &QSlider::valueChanged, this, [this] { OnDepthChanged(); });
 }
 
 void frmSequentialDepthmaps::forgetWindow()
@@ -49,17 +49,17 @@ void frmSequentialDepthmaps::forgetWindow()
     SingleWindow<class frmSequentialDepthmaps>::forget(this);
 }
 
-void frmSequentialDepthmaps::PushButton1_Action()
+void frmSequentialDepthmaps::OnSourceFolderClicked()
 {
-    PickSourceFolder(lsf, pSource, QStringLiteral("Locate the Left Images Source Folder."));
+    PickSourceFolder(imageFolder, pSource, QStringLiteral("Locate the Left Images Source Folder."));
 }
 
-void frmSequentialDepthmaps::PushButton5_Action()
+void frmSequentialDepthmaps::OnDepthFolderClicked()
 {
-    PickSourceFolder(rsf, pDepth, QStringLiteral("Locate the Right Images Source Folder."));
+    PickSourceFolder(depthFolder, pDepth, QStringLiteral("Locate the Right Images Source Folder."));
 }
 
-void frmSequentialDepthmaps::Slider1_ValueChanged()
+void frmSequentialDepthmaps::OnDepthChanged()
 {
-    StaticText3->setText(QString::number(Slider1->value()));
+    depthValueLabel->setText(QString::number(depthSlider->value()));
 }

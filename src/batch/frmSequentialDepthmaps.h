@@ -1,21 +1,19 @@
 #pragma once
 
-#include "BatchWindow.h"
+#include "FolderPairBatchWindow.h"
 
 #include "picture/Picture.h"
 
 #include <QString>
 
 class QComboBox;
-class QLabel;
-class QRadioButton;
 class QSlider;
 struct DepthBatchSettings;
 
 /// @brief The "Batch - Sequential Depthmaps" window: a folder of pictures and a folder of depth maps
 ///        converted pair by pair into anaglyphs in a destination folder.
 /// @note The run itself is RunDepthBatch; the window is its host.
-class frmSequentialDepthmaps : public BatchWindow
+class frmSequentialDepthmaps : public FolderPairBatchWindow
 {
     Q_OBJECT
 
@@ -23,30 +21,26 @@ public:
     frmSequentialDepthmaps();
 
     // The job's folders (empty: none chosen) and pictures.
-    QString lsf; ///< image folder
+    QString imageFolder;
     Picture pSource;
-    QString rsf; ///< depth-map folder
+    QString depthFolder;
     bool GotDestFolder = false;
     Picture pDepth;
 
-    // Its own controls.
-    QPushButton *PushButton5 = nullptr; ///< depth-map folder picker
-    QGroupBox *GroupBox5 = nullptr;
-    QLabel *StaticText4 = nullptr;   ///< "Depth:"
-    QLabel *StaticText3 = nullptr;   ///< the slider's value
-    QCheckBox *CheckBox2 = nullptr;  ///< "Scale Depthmap to Picture"
-    QSlider *Slider1 = nullptr;      ///< depth 1 to 10
-    QComboBox *PopupMenu2 = nullptr; ///< glasses
-    QGroupBox *GroupBox7 = nullptr;
-    QGroupBox *GroupBox6 = nullptr;
-    QRadioButton *RadioButton3 = nullptr; ///< "Sequential Filename"
-    QRadioButton *RadioButton4 = nullptr; ///< "Original Filename"
-    QLabel *Label1 = nullptr;
+    // Its own controls: the depth maps' picker beside the source side's ...
+    QPushButton *depthFolderButton = nullptr;
+    // ... and how the pairs are converted.
+    QGroupBox *outputOptionsBox = nullptr;
+    QComboBox *glassesMenu = nullptr; ///< colour pairs only
+    QLabel *depthLabel = nullptr;     ///< "Depth:"
+    QLabel *depthValueLabel = nullptr;
+    QSlider *depthSlider = nullptr; ///< depth 1 to 10
+    QCheckBox *scaleDepthmapBox = nullptr;
 
-    void PushButton1_Action() override;
-    void PushButton5_Action();
-    void Slider1_ValueChanged();
-    void PushButton3_Action() override;
+    void OnSourceFolderClicked() override;
+    void OnDepthFolderClicked();
+    void OnDepthChanged();
+    void OnStartClicked() override;
 
 protected:
     void forgetWindow() override;
@@ -56,6 +50,8 @@ protected:
 
 private:
     void CreateControls();
+    void CreateSourceBox();
+    void CreateOutputOptionsBox();
     void BindHandlers();
     DepthBatchSettings Settings() const;
 };

@@ -2,61 +2,64 @@
 #include "BatchPreviewCanvas.h"
 #include "frmSequentialDepthmaps.h"
 
+#include "app/LayoutFont.h"
+#include "app_ui/LayoutControls.h"
 #include "picture/GlassesCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 
 using namespace BatchLayout;
+using LayoutControls::InsideBox;
+using LayoutControls::MakeGroupBox;
+using LayoutControls::MakeLabel;
 
 void frmSequentialDepthmaps::CreateControls()
 {
-    QWidget *content = centralWidget();
+    CreateSourceBox();
+    CreateOutputOptionsBox();
+    CreateDestinationBox({
+        .box = {374, 14, 414, 313},
+        .filesBox = {388, 50, 233, 203},
+        .jpegCompression = {409, 213, 140, 20},
+        .destinationFolder = {409, 179, 186, 22},
+        .namingBox = {409, 87, 187, 80},
+        .sequentialName = {425, 109, 150, 20},
+        .originalName = {425, 134, 150, 20},
+        .namingLabel = {409, 68, 100, 20},
+        .result = {633, 83, 140, 140},
+        .progress = {388, 296, 385, 20},
+    });
+    CreateRunButtons({658, 396, 130, 22}, {20, 396, 130, 22});
+    myRunLocked = {sourceBox, destinationBox, outputOptionsBox, startButton};
+}
 
-    GroupBox1 = MakeGroupBox(content, content, QStringLiteral("Source Folders"), {20, 14, 342, 214});
-    Canvas1 = Place(new BatchPreviewCanvas(GroupBox1), content, {33, 38, 140, 140});
-    Canvas2 = Place(new BatchPreviewCanvas(GroupBox1), content, {208, 38, 140, 140});
-    PushButton1 = Place(new QPushButton(QStringLiteral("Image Folder"), GroupBox1), content, {33, 190, 138, 22});
-    PushButton5 = Place(new QPushButton(QStringLiteral("Depthmap Folder"), GroupBox1), content, {208, 190, 140, 22});
+void frmSequentialDepthmaps::CreateSourceBox()
+{
+    QGroupBox *box = sourceBox =
+        MakeGroupBox(centralWidget(), QStringLiteral("Source Folders"), {20, 14, 342, 214}, kCaptionPoints);
+    firstSourceCanvas = new BatchPreviewCanvas(box, InsideBox(box, {33, 38, 140, 140}));
+    secondSourceCanvas = new BatchPreviewCanvas(box, InsideBox(box, {208, 38, 140, 140}));
+    sourceFolderButton = MakeButton(box, QStringLiteral("Image Folder"), InsideBox(box, {33, 190, 138, 22}));
+    depthFolderButton = MakeButton(box, QStringLiteral("Depthmap Folder"), InsideBox(box, {208, 190, 140, 22}));
+}
 
-    GroupBox5 = MakeGroupBox(content, content, QStringLiteral("Output Options"), {20, 247, 342, 137});
-    StaticText4 = MakeLabel(GroupBox5, content, QStringLiteral("Depth:"), {27, 301, 49, 20});
-    StaticText3 = MakeLabel(GroupBox5, content, QStringLiteral("7"), {87, 301, 20, 20});
-    CheckBox2 =
-        MakeCaptioned<QCheckBox>(GroupBox5, content, QStringLiteral("Scale Depthmap to Picture"), {27, 353, 233, 20});
-    CheckBox2->setChecked(true);
-    Slider1 = Place(new QSlider(Qt::Horizontal, GroupBox5), content, {27, 324, 321, 26});
-    Slider1->setRange(1, 10);
-    Slider1->setSingleStep(1);
-    Slider1->setPageStep(2);
-    Slider1->setTracking(true);
-    Slider1->setValue(7);
-    PopupMenu2 =
-        MakePopupMenu(GroupBox5, content, GlassesMenuCaptions(GlassesMenu::ColourPairsOnly), {27, 271, 321, 20});
-
-    GroupBox2 = MakeGroupBox(content, content, QStringLiteral("Destination"), {374, 14, 414, 313});
-    GroupBox7 = MakeGroupBox(GroupBox2, content, QString(), {388, 50, 233, 203});
-    CheckBox1 = MakeCaptioned<QCheckBox>(GroupBox7, content, QStringLiteral("JPEG Compression"), {409, 213, 140, 20});
-    PushButton2 =
-        Place(new QPushButton(QStringLiteral("Locate Destination Folder"), GroupBox7), content, {409, 179, 186, 22});
-    GroupBox6 = MakeGroupBox(GroupBox7, content, QString(), {409, 87, 187, 80});
-    RadioButton3 =
-        MakeCaptioned<QRadioButton>(GroupBox6, content, QStringLiteral("Sequential Filename"), {425, 109, 150, 20});
-    RadioButton4 =
-        MakeCaptioned<QRadioButton>(GroupBox6, content, QStringLiteral("Original Filename"), {425, 134, 150, 20});
-    RadioButton3->setChecked(true);
-    Label1 = MakeLabel(GroupBox7, content, QStringLiteral("File Naming:"), {409, 68, 100, 20});
-    Canvas3 = Place(new BatchPreviewCanvas(GroupBox2), content, {633, 83, 140, 140});
-    ProgressBar1 = MakeProgressBar(GroupBox2, content, {388, 296, 385, 20});
-
-    PushButton3 = Place(new QPushButton(QStringLiteral("Start Conversion"), content), content, {658, 396, 130, 22});
-    PushButton3->setDefault(true);
-    PushButton4 = Place(new QPushButton(QStringLiteral("Close"), content), content, {20, 396, 130, 22});
-
-    myRunLocked = {GroupBox1, GroupBox2, GroupBox5, PushButton3};
+void frmSequentialDepthmaps::CreateOutputOptionsBox()
+{
+    QGroupBox *box = outputOptionsBox =
+        MakeGroupBox(centralWidget(), QStringLiteral("Output Options"), {20, 247, 342, 137}, kCaptionPoints);
+    depthLabel =
+        MakeLabel(box, QStringLiteral("Depth:"), InsideBox(box, {27, 301, 49, 20}), Qt::AlignLeft, kCaptionPoints);
+    depthValueLabel =
+        MakeLabel(box, QStringLiteral("7"), InsideBox(box, {87, 301, 20, 20}), Qt::AlignLeft, kCaptionPoints);
+    for (QLabel *label : {depthLabel, depthValueLabel})
+        label->setAutoFillBackground(true);
+    scaleDepthmapBox = LayoutControls::MakeCheckBox(box, QStringLiteral("Scale Depthmap to Picture"),
+                                                    InsideBox(box, {27, 353, 233, 20}), true);
+    scaleDepthmapBox->setFont(LayoutFont(scaleDepthmapBox->font(), kCaptionPoints));
+    depthSlider = LayoutControls::MakeSlider(box, Qt::Horizontal, InsideBox(box, {27, 324, 321, 26}), 1, 10, 7, 2);
+    glassesMenu = MakeMenu(box, InsideBox(box, {27, 271, 321, 20}), GlassesMenuCaptions(GlassesMenu::ColourPairsOnly));
 }

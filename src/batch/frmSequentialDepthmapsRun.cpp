@@ -4,26 +4,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QSlider>
 
 DepthBatchSettings frmSequentialDepthmaps::Settings() const
 {
     DepthBatchSettings settings;
-    settings.imageFolder = lsf;
-    settings.depthFolder = rsf;
-    settings.destination = df;
-    settings.glassesCode = PopupMenu2->currentIndex();
-    settings.depth = Slider1->value();
-    settings.scaleDepthmap = CheckBox2->isChecked();
-    settings.naming.sequential = RadioButton3->isChecked();
-    settings.naming.jpeg = CheckBox1->isChecked();
+    settings.imageFolder = imageFolder;
+    settings.depthFolder = depthFolder;
+    settings.destination = destinationFolder;
+    settings.glassesCode = glassesMenu->currentIndex();
+    settings.depth = depthSlider->value();
+    settings.scaleDepthmap = scaleDepthmapBox->isChecked();
+    settings.naming = Naming();
     return settings;
 }
 
-void frmSequentialDepthmaps::PushButton3_Action()
+void frmSequentialDepthmaps::OnStartClicked()
 {
-    if (myRunning || PopupMenu2->currentIndex() < 0)
+    if (myRunning || glassesMenu->currentIndex() < 0)
         return;
     const DepthBatchResult result = RunDepthBatch(Settings(), *this, pSource, pDepth, pImage);
     if (!result.started)

@@ -28,19 +28,20 @@ class frmSequentialImages *frmSequentialImages()
 frmSequentialImages::frmSequentialImages()
 {
     setWindowTitle(QStringLiteral("Sequential Images"));
-    mbSequentialImages(menuBar(), {[this] { PushButton1->click(); }, [this] { PushButton2->click(); },
-                                   [this] { close(); }, [] { Module1::OpenThisHelpFile(kHelpPage); }});
+    mbSequentialImages(menuBar(),
+                       {[this] { sourceFolderButton->click(); }, [this] { destinationFolderButton->click(); },
+                        [this] { close(); }, [] { Module1::OpenThisHelpFile(kHelpPage); }});
     SetContentSize(QSize(788, 344), false);
     CreateControls();
     BindHandlers();
-    Timer1->start();
+    menuBarTimer->start();
 }
 
 void frmSequentialImages::BindHandlers()
 {
     BindBatchControls();
     // Both source previews choose the one source folder.
-    Canvas2->pressed = [this] { PushButton1->click(); };
+    secondSourceCanvas->pressed = [this] { sourceFolderButton->click(); };
 }
 
 void frmSequentialImages::forgetWindow()
@@ -48,24 +49,24 @@ void frmSequentialImages::forgetWindow()
     SingleWindow<class frmSequentialImages>::forget(this);
 }
 
-void frmSequentialImages::PushButton1_Action()
+void frmSequentialImages::OnSourceFolderClicked()
 {
     if (myRunning)
         return;
-    sf = Ui().chooseFolder(this, QStringLiteral("Locate the Source Folder."), BatchFolderStart());
-    if (sf.isEmpty())
+    sourceFolder = Ui().chooseFolder(this, QStringLiteral("Locate the Source Folder."), BatchFolderStart());
+    if (sourceFolder.isEmpty())
         return;
     // The old pair goes before the search, so that a refused folder never shows it.
     pLeft = Picture();
     pRight = Picture();
     pImage = Picture();
     PictStartIndex = 0;
-    Canvas1->update();
-    Canvas2->update();
-    Canvas3->update();
-    const SequentialPick pick = WindowWork::Run([folder = sf] { return PickSequentialFrames(folder); });
+    firstSourceCanvas->update();
+    secondSourceCanvas->update();
+    resultCanvas->update();
+    const SequentialPick pick = WindowWork::Run([folder = sourceFolder] { return PickSequentialFrames(folder); });
     if (pick.startIndex == 0) {
-        sf.clear();
+        sourceFolder.clear();
         Module1::ShowMessageBox(pick.message, pick.icon);
         return;
     }

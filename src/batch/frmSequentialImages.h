@@ -20,24 +20,25 @@ class frmSequentialImages : public BatchWindow
 public:
     frmSequentialImages();
 
-    // The job's folders (empty: none chosen) and pictures.
-    QString sf; ///< source folder of frames
+    // The job's folder (empty: none chosen) and pictures.
+    QString sourceFolder; ///< the frames
     Picture pLeft;
     Picture pRight;
     bool didDestOpen = false;
     /// 1-based position of the first frame of the first pair that loads; 0 while no folder was accepted.
     int PictStartIndex = 0;
 
-    // Its own controls.
-    QLabel *StaticText3 = nullptr; ///< "Left"
-    QLabel *StaticText4 = nullptr; ///< "Right"
-    QLabel *StaticText5 = nullptr; ///< "Converted"
-    QGroupBox *GroupBox5 = nullptr;
-    QGroupBox *GroupBox4 = nullptr;
-    QComboBox *PopupMenu2 = nullptr; ///< glasses or layout
+    // Its own controls: the previews' captions ...
+    QLabel *leftCaption = nullptr;
+    QLabel *rightCaption = nullptr;
+    QLabel *convertedCaption = nullptr;
+    // ... the box of the destination's JPEG choice and picker, and the conversion's options.
+    QGroupBox *outputFilesBox = nullptr;
+    QGroupBox *optionsBox = nullptr;
+    QComboBox *glassesMenu = nullptr; ///< glasses or layout
 
-    void PushButton1_Action() override;
-    void PushButton3_Action() override;
+    void OnSourceFolderClicked() override;
+    void OnStartClicked() override;
     /// Repaints the previews that hold a picture, sets the bar and lets events in.
     void UpdateProgress(int value) override;
 
@@ -49,6 +50,9 @@ protected:
 
 private:
     void CreateControls();
+    void CreateSourceBox();
+    void CreateDestinationBox();
+    void CreateOptionsBox();
     void BindHandlers();
     SequentialBatchSettings Settings() const;
 };

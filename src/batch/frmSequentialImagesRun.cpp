@@ -10,17 +10,17 @@
 SequentialBatchSettings frmSequentialImages::Settings() const
 {
     SequentialBatchSettings settings;
-    settings.source = sf;
-    settings.destination = df;
-    settings.glassesCode = PopupMenu2->currentIndex();
-    settings.jpeg = CheckBox1->isChecked();
+    settings.source = sourceFolder;
+    settings.destination = destinationFolder;
+    settings.glassesCode = glassesMenu->currentIndex();
+    settings.jpeg = jpegCompressionBox->isChecked();
     settings.startIndex = std::max(PictStartIndex, 1);
     return settings;
 }
 
-void frmSequentialImages::PushButton3_Action()
+void frmSequentialImages::OnStartClicked()
 {
-    if (myRunning || PopupMenu2->currentIndex() < 0 || PopupMenu2->currentIndex() > 8)
+    if (myRunning || glassesMenu->currentIndex() < 0 || glassesMenu->currentIndex() > 8)
         return;
     const SequentialBatchResult result = RunSequentialBatch(Settings(), *this, pLeft, pRight, pImage);
     if (!result.started)

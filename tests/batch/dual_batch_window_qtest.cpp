@@ -7,26 +7,19 @@
 
 #include "BatchWindowTest.h"
 
-#include "app/Module1.h"
-#include "app_ui/SingleWindow.h"
 #include "batch/BatchFolder.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"
 #include "picture/PictureFileIO.h"
-#include "picture/ShippedPictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QMenuBar>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -37,27 +30,23 @@ class DualBatchWindowTest : public BatchWindowTest<Window>
     Q_OBJECT
 
 private:
-    /// A folder holding `count` small PNG pictures (and whatever `extra` names as text files).
-    QString PictureFolder(const QString &name, int count, QRgb colour, const QStringList &extra = {})
+    /// A window with both source folders, of `pairs` pictures each, and a destination chosen.
+    Window *ReadyWindow(int pairs)
     {
-        const QString folder = Folder(name);
-        for (int n = 1; n <= count; ++n)
-            WritePictureFile(SolidPicture(12, 8, colour), folder + QStringLiteral("/p%1.png").arg(n), "PNG");
-        WriteTextFiles(folder, extra);
-        return folder;
+        Window *w = frmDualFrameSequentialImages();
+        ui->expectChooseFolder(PictureFolder(QStringLiteral("left"), pairs, qRgb(220, 10, 10)));
+        w->sourceFolderButton->click();
+        ui->expectChooseFolder(PictureFolder(QStringLiteral("right"), pairs, qRgb(10, 10, 220)));
+        w->rightFolderButton->click();
+        ui->expectChooseFolder(Folder(QStringLiteral("dest")));
+        w->destinationFolderButton->click();
+        return w;
     }
 
-    /// A window with both source folders and a destination chosen.
-    class frmDualFrameSequentialImages *ReadyWindow(int pairs)
+    /// What a run locks.
+    static QList<QWidget *> RunLocked(Window *w)
     {
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        ui->expectChooseFolder(PictureFolder(QStringLiteral("left"), pairs, qRgb(220, 10, 10)));
-        w->PushButton1->click();
-        ui->expectChooseFolder(PictureFolder(QStringLiteral("right"), pairs, qRgb(10, 10, 220)));
-        w->PushButton5->click();
-        ui->expectChooseFolder(Folder(QStringLiteral("dest")));
-        w->PushButton2->click();
-        return w;
+        return {w->sourceBox, w->destinationBox, w->outputOptionsBox, w->startButton};
     }
 
 private slots:
@@ -66,33 +55,27 @@ private slots:
 
     void aNewWindowStartsWithNoFoldersInDualFoldersMode()
     {
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        QCOMPARE(w->windowTitle(), QStringLiteral("Batch - Dual Images"));
-        QCOMPARE(w->centralWidget()->size(), QSize(808, 420));
-        QCOMPARE(w->minimumSize(), w->maximumSize());
-        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(w->PopupMenu2->count(), 3);
-        QCOMPARE(w->PopupMenu2->currentText(), QStringLiteral("Dual Folders"));
-        QCOMPARE(w->PopupMenu3->count(), 9);
-        QCOMPARE(w->PopupMenu3->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
-        QCOMPARE(w->PopupMenu3->itemText(8), QStringLiteral("Side-By-Side Cross - Half Width"));
-        QCOMPARE(w->PushButton1->text(), QStringLiteral("Left Image Folder"));
-        QCOMPARE(w->PushButton5->text(), QStringLiteral("Right Image Folder"));
-        QVERIFY(w->PushButton5->isEnabled());
-        QVERIFY(w->RadioButton3->isChecked());
-        QVERIFY(!w->RadioButton4->isChecked());
-        QVERIFY(!w->CheckBox1->isChecked() && !w->CheckBox2->isChecked() && !w->CheckBox3->isChecked());
-        QVERIFY(w->ProgressBar1->isHidden());
-        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
-        QVERIFY(w->lsf.isEmpty() && w->rsf.isEmpty() && w->df.isEmpty());
+        Window *w = frmDualFrameSequentialImages();
+        CheckANewWindow(w, QStringLiteral("Batch - Dual Images"), QSize(808, 420));
+        QCOMPARE(w->sourceMenu->count(), 3);
+        QCOMPARE(w->sourceMenu->currentText(), QStringLiteral("Dual Folders"));
+        QCOMPARE(w->glassesMenu->count(), 9);
+        QCOMPARE(w->glassesMenu->itemText(1), QStringLiteral("Yellow / Blue  (Left Eye Yellow)"));
+        QCOMPARE(w->glassesMenu->itemText(8), QStringLiteral("Side-By-Side Cross - Half Width"));
+        QCOMPARE(w->sourceFolderButton->text(), QStringLiteral("Left Image Folder"));
+        QCOMPARE(w->rightFolderButton->text(), QStringLiteral("Right Image Folder"));
+        QVERIFY(w->rightFolderButton->isEnabled());
+        QVERIFY(w->sequentialNameButton->isChecked());
+        QVERIFY(!w->originalNameButton->isChecked());
+        QVERIFY(!w->blackWhiteBox->isChecked() && !w->doubleWidthBox->isChecked());
+        QVERIFY(w->progressBar->isHidden());
+        QVERIFY(w->leftFolder.isEmpty() && w->rightFolder.isEmpty());
         // Controls keep their window places inside their groups.
-        QCOMPARE(w->RadioButton4->mapTo(w->centralWidget(), QPoint()), QPoint(424, 155));
-        QCOMPARE(w->Canvas3->mapTo(w->centralWidget(), QPoint()), QPoint(633, 104));
-        QCOMPARE(w->Canvas1->size(), QSize(140, 140));
+        QCOMPARE(w->originalNameButton->mapTo(w->centralWidget(), QPoint()), QPoint(424, 155));
+        QCOMPARE(w->resultCanvas->mapTo(w->centralWidget(), QPoint()), QPoint(633, 104));
+        QCOMPARE(w->firstSourceCanvas->size(), QSize(140, 140));
         QCOMPARE(MenuTexts(w, "FileMenu"), (QStringList{"Locate Left Source Folder", "Locate Right Source Folder",
                                                         "Locate Destination Folder", "-", "Close"}));
-        QCOMPARE(MenuTexts(w, "HelpMenu"), QStringList{"Open Help"});
         QCOMPARE(Item(w, "mnuClosw")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     }
 
@@ -111,127 +94,60 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, caption);
         QFETCH(bool, rightEnabled);
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        w->rsf = QStringLiteral("/kept");
-        w->PopupMenu2->setCurrentIndex(2 - mode);
-        w->PopupMenu2->setCurrentIndex(mode);
-        QCOMPARE(w->PushButton1->text(), caption);
-        QCOMPARE(w->PushButton5->text(), QStringLiteral("Right Image Folder"));
-        QCOMPARE(w->PushButton5->isEnabled(), rightEnabled);
-        QCOMPARE(w->rsf, QStringLiteral("/kept"));
+        Window *w = frmDualFrameSequentialImages();
+        w->rightFolder = QStringLiteral("/kept");
+        w->sourceMenu->setCurrentIndex(2 - mode);
+        w->sourceMenu->setCurrentIndex(mode);
+        QCOMPARE(w->sourceFolderButton->text(), caption);
+        QCOMPARE(w->rightFolderButton->text(), QStringLiteral("Right Image Folder"));
+        QCOMPARE(w->rightFolderButton->isEnabled(), rightEnabled);
+        QCOMPARE(w->rightFolder, QStringLiteral("/kept"));
         // A click on the right preview pushes its button, which a mode without a right folder ignores.
         if (rightEnabled)
             ui->expectChooseFolder(QString());
-        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
+        QTest::mouseClick(w->secondSourceCanvas, Qt::LeftButton);
         const QString prompts[] = {"Locate the Left Images Source Folder.", "Locate the .MPO Source Folder.",
                                    "Locate the Side-By-Side Images Source Folder."};
         ui->expectChooseFolder(QString());
-        QTest::mouseClick(w->Canvas1, Qt::LeftButton);
+        QTest::mouseClick(w->firstSourceCanvas, Qt::LeftButton);
         QVERIFY2(ui->log.last().contains(prompts[mode]), qPrintable(ui->log.last()));
         // The folder dialogs open in the user's Pictures folder.
         QVERIFY2(ui->log.last().endsWith(QStringLiteral(" in ") + BatchFolderStart()), qPrintable(ui->log.last()));
     }
 
-    void thePickersPreviewTheFirstVisibleItemAndRefuseAFolderWithoutOne()
+    void theLeftPickerPreviewsTheFirstVisibleItemAndRefusesAFolderWithoutOne()
     {
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        const QString good = PictureFolder(QStringLiteral("good"), 2, qRgb(1, 2, 3), {".hidden"});
-        ui->expectChooseFolder(good);
-        w->PushButton1->click();
-        QCOMPARE(w->lsf, good);
-        QCOMPARE(PixelAt(w->pLeft, 0, 0), qRgb(1, 2, 3));
-
-        // A cancelled dialog leaves no folder but keeps the preview.
-        ui->expectChooseFolder(QString());
-        w->PushButton1->click();
-        QVERIFY(w->lsf.isEmpty());
-        QVERIFY(!w->pLeft.isNull());
-
-        // An empty folder, a folder whose first visible item is text, or a subfolder, is refused.
-        for (const QString &bad :
-             {Folder(QStringLiteral("empty")), PictureFolder(QStringLiteral("text"), 1, qRgb(1, 2, 3), {"a.txt"}),
-              PictureFolder(QStringLiteral("sub"), 0, 0, {})}) {
-            if (bad.endsWith(QStringLiteral("sub")))
-                QDir(bad).mkdir(QStringLiteral("a_folder"));
-            ui->expectChooseFolder(good);
-            w->PushButton1->click();
-            ui->expectChooseFolder(bad);
-            ui->expectMessage();
-            w->PushButton1->click();
-            QCOMPARE(ui->messages.last(), QStringLiteral("2|Invalid picture files."));
-            QVERIFY(w->lsf.isEmpty());
-            QVERIFY(w->pLeft.isNull());
-        }
+        CheckThePickerRefusesAFolderWithoutAPicture(frmDualFrameSequentialImages(), &Window::leftFolder,
+                                                    &Window::pLeft);
     }
 
-    void theDestinationTurnsTheResultMarkGreenAndKeepsTheResult()
+    void theDestinationTurnsTheResultMarkGreen()
     {
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        w->show();
-        const QImage before = w->Canvas3->grab().toImage();
-        QCOMPARE(before, w->Canvas1->grab().toImage());
-        ui->expectChooseFolder(Folder(QStringLiteral("dest")));
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
-        QVERIFY(w->GotDestFolder);
-        QVERIFY(w->Canvas3->grab().toImage() != before);
-        // Cancelled: no destination, the mark stays green.
-        ui->expectChooseFolder(QString());
-        Item(w, "mnuLocateDest")->trigger();
-        QVERIFY(w->df.isEmpty());
-        QVERIFY(w->GotDestFolder);
+        CheckTheDestinationTurnsTheResultMarkGreen(frmDualFrameSequentialImages(), &Window::GotDestFolder,
+                                                   "mnuLocateDest");
     }
 
     void aRunConvertsEveryPairAndReturnsToIdle()
     {
-        class frmDualFrameSequentialImages *w = ReadyWindow(3);
-        w->CheckBox1->setChecked(true);
-        w->PushButton3->click();
+        Window *w = ReadyWindow(3);
+        w->jpegCompressionBox->setChecked(true);
+        w->startButton->click();
         QCOMPARE(Outputs(), (QStringList{"New Image 00001.jpg", "New Image 00002.jpg", "New Image 00003.jpg"}));
-        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
-        QVERIFY(w->GroupBox1->isEnabled() && w->GroupBox2->isEnabled() && w->GroupBox5->isEnabled());
-        QVERIFY(w->PushButton3->isEnabled());
-        QVERIFY(w->ProgressBar1->isHidden());
-        QVERIFY(!w->HitCancel);
-        QVERIFY(!w->pImage.isNull());
-        QCOMPARE(w->ProgressBar1->maximum(), 2);
-        // A source picker empties the result; the destination picker does not.
-        ui->expectChooseFolder(myDir.filePath(QStringLiteral("dest")));
-        w->PushButton2->click();
-        QVERIFY(!w->pImage.isNull());
-        ui->expectChooseFolder(myDir.filePath(QStringLiteral("right")));
-        w->PushButton5->click();
-        QVERIFY(w->pImage.isNull());
+        CheckTheIdleLookAfterARun(w, RunLocked(w), 2, true, w->rightFolderButton, myDir.filePath("right"));
     }
 
     void aStartCheckRefusesWithItsNote()
     {
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        w->PopupMenu2->setCurrentIndex(2);
-        ui->expectMessage();
-        w->PushButton3->click();
-        QCOMPARE(ui->messages, QStringList{QStringLiteral("0|Please select a side-by-side source folder.")});
-        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
+        Window *w = frmDualFrameSequentialImages();
+        w->sourceMenu->setCurrentIndex(2);
+        CheckStartRefused(w, QStringLiteral("0|Please select a side-by-side source folder."));
     }
 
     void duringARunCancelDoesNotCloseAndTheFolderCommandsDoNothing()
     {
-        class frmDualFrameSequentialImages *w = ReadyWindow(2);
-        bool sawRun = false;
-        QTimer::singleShot(0, w, [&] {
-            sawRun = w->IsRunning() && w->PushButton4->text() == QLatin1String("Cancel") &&
-                     !w->GroupBox1->isEnabled() && w->ProgressBar1->isVisible();
-            // Any dialog these asked for would be reported by the scripted user.
-            Item(w, "mnuOpenLeftSource")->trigger();
-            Item(w, "mnuLocateRightSource")->trigger();
-            Item(w, "mnuLocateDest")->trigger();
-            QTest::mouseClick(w->Canvas1, Qt::LeftButton);
-            // Pressed during the start pause, the cancel is lost when the passes begin.
-            w->PushButton4->click();
-        });
-        w->PushButton3->click();
-        QVERIFY(sawRun);
-        QVERIFY(w->isVisible());
-        QCOMPARE(Outputs().size(), 2);
+        Window *w = ReadyWindow(2);
+        CheckCancelBeforeThePassesIsLost(w, {"mnuOpenLeftSource", "mnuLocateRightSource", "mnuLocateDest"},
+                                         RunLocked(w), 2);
     }
 
     void aCancelPressedWhileAFileIsWrittenEndsTheRunWithThatFileWhole()
@@ -243,25 +159,25 @@ private slots:
             WritePictureFile(NoisePicture(1600, 1200, n), left + QStringLiteral("/p%1.jpg").arg(n), "JPEG", 90);
             WritePictureFile(NoisePicture(1600, 1200, 10 + n), right + QStringLiteral("/p%1.jpg").arg(n), "JPEG", 90);
         }
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        w->lsf = left;
-        w->rsf = right;
-        w->df = Folder(QStringLiteral("dest"));
-        const QString first = w->df + QStringLiteral("/New Image 00001.png");
+        Window *w = frmDualFrameSequentialImages();
+        w->leftFolder = left;
+        w->rightFolder = right;
+        w->destinationFolder = Folder(QStringLiteral("dest"));
+        const QString first = w->destinationFolder + QStringLiteral("/New Image 00001.png");
         // The first pass's progress is shown just before its file is written.
         bool pressed = false;
         bool firstFileThere = true;
         QTimer poll;
         poll.setInterval(1);
         connect(&poll, &QTimer::timeout, w, [&] {
-            if (!pressed && w->ProgressBar1->value() == 1) {
+            if (!pressed && w->progressBar->value() == 1) {
                 pressed = true;
                 firstFileThere = QFile::exists(first);
-                w->PushButton4->click();
+                w->closeButton->click();
             }
         });
         poll.start();
-        w->PushButton3->click();
+        w->startButton->click();
         QVERIFY(pressed);
         QVERIFY2(!firstFileThere, "the press came after the write");
         QCOMPARE(Outputs(), QStringList{"New Image 00001.png"});
@@ -269,7 +185,7 @@ private slots:
                                                  LoadPicture(right + QStringLiteral("/p1.jpg")), DualBatchSettings());
         QVERIFY(SamePixels(Picture(QImage(first).convertToFormat(QImage::Format_RGB32)), expected));
         QVERIFY(!w->HitCancel);
-        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
+        QCOMPARE(w->closeButton->text(), QStringLiteral("Close"));
         QVERIFY(w->isVisible());
     }
 
@@ -277,8 +193,8 @@ private slots:
     {
         CheckClosingDuringARun(ReadyWindow(3), "mnuClosw");
         // The next window starts afresh.
-        class frmDualFrameSequentialImages *again = frmDualFrameSequentialImages();
-        QVERIFY(again->lsf.isEmpty());
+        Window *again = frmDualFrameSequentialImages();
+        QVERIFY(again->leftFolder.isEmpty());
     }
 
     void returnPressesStartAndEscapePressesClose()
@@ -287,18 +203,7 @@ private slots:
                                          QStringLiteral("0|Please select a left source folder."));
     }
 
-    void closeAndHelpFromTheMenu()
-    {
-        class frmDualFrameSequentialImages *w = frmDualFrameSequentialImages();
-        ui->expectOpenUrl();
-        Item(w, "mnuOpenHelp")->trigger();
-        QCOMPARE(ui->urls.size(), 1);
-        QPointer<class frmDualFrameSequentialImages> watched(w);
-        w->PushButton4->click();
-        Settle();
-        QVERIFY(!watched);
-        QCOMPARE(launcherShown, 1);
-    }
+    void closeAndHelpFromTheMenu() { CheckHelpAndCloseButton(frmDualFrameSequentialImages()); }
 };
 
 QUENDREL_TEST_MAIN(DualBatchWindowTest)

@@ -7,22 +7,16 @@
 
 #include "BatchWindowTest.h"
 
-#include "app_ui/SingleWindow.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmSequentialImages.h"
 #include "picture/PictureFileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenuBar>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -44,14 +38,20 @@ private:
         return folder;
     }
 
-    class frmSequentialImages *ReadyWindow(int frames)
+    Window *ReadyWindow(int frames)
     {
-        class frmSequentialImages *w = frmSequentialImages();
+        Window *w = frmSequentialImages();
         ui->expectChooseFolder(FrameFolder(QStringLiteral("frames"), frames));
-        w->PushButton1->click();
+        w->sourceFolderButton->click();
         ui->expectChooseFolder(Folder(QStringLiteral("dest")));
-        w->PushButton2->click();
+        w->destinationFolderButton->click();
         return w;
+    }
+
+    /// What a run locks.
+    static QList<QWidget *> RunLocked(Window *w)
+    {
+        return {w->sourceBox, w->destinationBox, w->optionsBox, w->startButton};
     }
 
 private slots:
@@ -60,38 +60,32 @@ private slots:
 
     void aNewWindowStartsEmptyWithItsOwnMenuBar()
     {
-        class frmSequentialImages *w = frmSequentialImages();
-        QCOMPARE(w->windowTitle(), QStringLiteral("Sequential Images"));
-        QCOMPARE(w->centralWidget()->size(), QSize(788, 344));
-        QCOMPARE(w->minimumSize(), w->maximumSize());
-        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(w->PopupMenu2->count(), 9);
-        QCOMPARE(w->PopupMenu2->currentIndex(), 0);
-        QCOMPARE(w->PopupMenu2->itemText(0), QStringLiteral("Red / Blue (Left Eye Red)"));
-        QCOMPARE(w->PopupMenu2->itemText(8), QStringLiteral("Side-By-Side Cross - Half Width"));
-        QVERIFY(!w->CheckBox1->isChecked());
-        QVERIFY(!w->ProgressBar1->isHidden());
-        QCOMPARE(w->ProgressBar1->value(), 0);
-        QCOMPARE(w->ProgressBar1->maximum(), 100);
-        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
-        QCOMPARE(w->StaticText5->text(), QStringLiteral("Converted"));
-        QVERIFY(w->sf.isEmpty() && w->df.isEmpty() && w->PictStartIndex == 0);
-        QCOMPARE(w->Canvas2->mapTo(w->centralWidget(), QPoint()), QPoint(191, 70));
-        QCOMPARE(w->CheckBox1->mapTo(w->centralWidget(), QPoint()), QPoint(378, 127));
-        QCOMPARE(w->Canvas3->size(), QSize(128, 128));
+        Window *w = frmSequentialImages();
+        CheckANewWindow(w, QStringLiteral("Sequential Images"), QSize(788, 344));
+        QCOMPARE(w->glassesMenu->count(), 9);
+        QCOMPARE(w->glassesMenu->currentIndex(), 0);
+        QCOMPARE(w->glassesMenu->itemText(0), QStringLiteral("Red / Blue (Left Eye Red)"));
+        QCOMPARE(w->glassesMenu->itemText(8), QStringLiteral("Side-By-Side Cross - Half Width"));
+        QVERIFY(!w->progressBar->isHidden());
+        QCOMPARE(w->progressBar->value(), 0);
+        QCOMPARE(w->progressBar->maximum(), 100);
+        QCOMPARE(w->convertedCaption->text(), QStringLiteral("Converted"));
+        QVERIFY(w->sourceFolder.isEmpty() && w->PictStartIndex == 0);
+        QCOMPARE(w->secondSourceCanvas->mapTo(w->centralWidget(), QPoint()), QPoint(191, 70));
+        QCOMPARE(w->jpegCompressionBox->mapTo(w->centralWidget(), QPoint()), QPoint(378, 127));
+        QCOMPARE(w->resultCanvas->size(), QSize(128, 128));
         QCOMPARE(MenuTexts(w, "FileMenu"),
                  (QStringList{"Locate Source Folder", "Locate Destination Folder", "-", "Close"}));
-        QCOMPARE(MenuTexts(w, "HelpMenu"), QStringList{"Open Help"});
         QCOMPARE(Item(w, "mnuClose")->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     }
 
     void theSourcePickerShowsTheFirstPairOrRefusesTheFolder()
     {
-        class frmSequentialImages *w = frmSequentialImages();
+        Window *w = frmSequentialImages();
         const QString good = FrameFolder(QStringLiteral("good"), 2, {".hidden"});
         ui->expectChooseFolder(good);
-        QTest::mouseClick(w->Canvas2, Qt::LeftButton);
-        QCOMPARE(w->sf, good);
+        QTest::mouseClick(w->secondSourceCanvas, Qt::LeftButton);
+        QCOMPARE(w->sourceFolder, good);
         QCOMPARE(w->PictStartIndex, 2);
         QCOMPARE(PixelAt(w->pLeft, 0, 0), qRgb(20, 20, 20));
         QCOMPARE(PixelAt(w->pRight, 0, 0), qRgb(40, 40, 40));
@@ -110,109 +104,77 @@ private slots:
         };
         for (const Refusal &refusal : refusals) {
             ui->expectChooseFolder(good);
-            w->PushButton1->click();
+            w->sourceFolderButton->click();
             ui->expectChooseFolder(refusal.folder);
             ui->expectMessage();
-            w->PushButton1->click();
+            w->sourceFolderButton->click();
             QCOMPARE(ui->messages.last(), refusal.message);
-            QVERIFY(w->sf.isEmpty());
+            QVERIFY(w->sourceFolder.isEmpty());
             QVERIFY(w->pLeft.isNull() && w->pRight.isNull() && w->pImage.isNull());
         }
         // A cancelled dialog leaves no folder but keeps the pair.
         ui->expectChooseFolder(good);
-        w->PushButton1->click();
+        w->sourceFolderButton->click();
         ui->expectChooseFolder(QString());
         Item(w, "mnuLocateSource")->trigger();
-        QVERIFY(w->sf.isEmpty());
+        QVERIFY(w->sourceFolder.isEmpty());
         QVERIFY(!w->pLeft.isNull());
         ui->expectChooseFolder(Folder(QStringLiteral("dest")));
-        w->PushButton2->click();
-        ui->expectMessage();
-        w->PushButton3->click();
-        QCOMPARE(ui->messages.last(), QStringLiteral("0|Please select a source folder."));
+        w->destinationFolderButton->click();
+        CheckStartRefused(w, QStringLiteral("0|Please select a source folder."));
     }
 
     void theDestinationTurnsTheResultMarkGreen()
     {
-        class frmSequentialImages *w = frmSequentialImages();
-        w->show();
-        const QImage before = w->Canvas3->grab().toImage();
-        ui->expectChooseFolder(Folder(QStringLiteral("dest")));
-        QTest::mouseClick(w->Canvas3, Qt::LeftButton);
-        QVERIFY(w->didDestOpen);
-        QVERIFY(w->Canvas3->grab().toImage() != before);
-        ui->expectChooseFolder(QString());
-        Item(w, "mnuLocateDestFolder")->trigger();
-        QVERIFY(w->df.isEmpty());
-        QVERIFY(w->didDestOpen);
+        CheckTheDestinationTurnsTheResultMarkGreen(frmSequentialImages(), &Window::didDestOpen, "mnuLocateDestFolder");
     }
 
     void aRunConvertsEveryPairAndASecondRunMakesTheSameFiles()
     {
-        class frmSequentialImages *w = ReadyWindow(3);
-        w->PopupMenu2->setCurrentIndex(5);
-        w->PushButton3->click();
+        Window *w = ReadyWindow(3);
+        w->glassesMenu->setCurrentIndex(5);
+        w->startButton->click();
         QCOMPARE(Outputs(), (QStringList{"New Image 00001.png", "New Image 00002.png"}));
-        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
-        QVERIFY(w->GroupBox1->isEnabled() && w->GroupBox2->isEnabled() && w->GroupBox4->isEnabled());
-        QVERIFY(w->PushButton3->isEnabled());
-        QVERIFY(!w->HitCancel);
-        QCOMPARE(w->ProgressBar1->value(), 0);
-        QCOMPARE(w->ProgressBar1->maximum(), 2);
-        QVERIFY(!w->pImage.isNull());
         const QImage first(myDir.filePath(QStringLiteral("dest/New Image 00001.png")));
         // Side by side, full: the left frame on the left half.
         QCOMPARE(first.size(), QSize(24, 8));
         QCOMPARE(first.pixel(0, 0) | 0xFF000000u, qRgb(20, 20, 20));
         QCOMPARE(first.pixel(12, 0) | 0xFF000000u, qRgb(40, 40, 40));
-        w->PushButton3->click();
+        // The picker finds the same first pair again.
+        CheckTheIdleLookAfterARun(w, RunLocked(w), 2, false, w->sourceFolderButton, myDir.filePath("frames"));
+        w->startButton->click();
         QCOMPARE(QImage(myDir.filePath(QStringLiteral("dest/New Image 00001.png"))), first);
     }
 
     void duringARunCancelDoesNotCloseAndTheFolderCommandsDoNothing()
     {
-        class frmSequentialImages *w = ReadyWindow(4);
-        bool sawRun = false;
-        QTimer::singleShot(0, w, [&] {
-            sawRun = w->IsRunning() && w->PushButton4->text() == QLatin1String("Cancel") &&
-                     !w->GroupBox1->isEnabled() && !w->GroupBox4->isEnabled() && !w->PushButton3->isEnabled();
-            // Any dialog these asked for would be reported by the scripted user.
-            Item(w, "mnuLocateSource")->trigger();
-            Item(w, "mnuLocateDestFolder")->trigger();
-            QTest::mouseClick(w->Canvas1, Qt::LeftButton);
-            QTest::mouseClick(w->Canvas3, Qt::LeftButton);
-            // Pressed while the display is being disabled, the cancel is lost when the items begin.
-            w->PushButton4->click();
-        });
-        w->PushButton3->click();
-        QVERIFY(sawRun);
-        QVERIFY(w->isVisible());
-        QCOMPARE(Outputs().size(), 3);
+        Window *w = ReadyWindow(4);
+        CheckCancelBeforeThePassesIsLost(w, {"mnuLocateSource", "mnuLocateDestFolder"}, RunLocked(w), 3);
     }
 
     void cancelDuringTheItemsStopsAfterTheItemUnderWay()
     {
-        class frmSequentialImages *w = ReadyWindow(5);
+        Window *w = ReadyWindow(5);
         QTimer *presser = new QTimer(w);
         connect(presser, &QTimer::timeout, w, [w, presser] {
             if (w->pImage.isNull())
                 return;
-            w->PushButton4->click();
+            w->closeButton->click();
             presser->stop();
         });
         presser->start(5);
-        w->PushButton3->click();
+        w->startButton->click();
         QVERIFY(Outputs().size() < 4);
         QVERIFY(!Outputs().isEmpty());
-        QCOMPARE(w->PushButton4->text(), QStringLiteral("Close"));
+        QCOMPARE(w->closeButton->text(), QStringLiteral("Close"));
         QVERIFY(!w->HitCancel);
     }
 
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
         CheckClosingDuringARun(ReadyWindow(4), "mnuClose");
-        class frmSequentialImages *again = frmSequentialImages();
-        QVERIFY(again->sf.isEmpty() && again->pLeft.isNull());
+        Window *again = frmSequentialImages();
+        QVERIFY(again->sourceFolder.isEmpty() && again->pLeft.isNull());
     }
 
     void returnPressesStartAndEscapePressesClose()
@@ -220,13 +182,7 @@ private slots:
         CheckReturnStartsAndEscapeCloses(frmSequentialImages(), QStringLiteral("0|Please select a source folder."));
     }
 
-    void helpFromTheMenu()
-    {
-        class frmSequentialImages *w = frmSequentialImages();
-        ui->expectOpenUrl();
-        Item(w, "mnuOpenHelp")->trigger();
-        QCOMPARE(ui->urls.size(), 1);
-    }
+    void closeAndHelpFromTheMenu() { CheckHelpAndCloseButton(frmSequentialImages()); }
 };
 
 QUENDREL_TEST_MAIN(SequentialImagesWindowTest)
