@@ -51,6 +51,36 @@ struct AheadDecoding
 
 } // namespace
 
+std::vector<BatchPass> PlanPairedPasses(const QList<BatchFolderItem> &items, const QList<BatchFolderItem> &partners,
+                                        int count, PartnerAfterRunOut afterRunOut)
+{
+    std::vector<BatchPass> passes;
+    int itemIndex = 1;
+    int partnerIndex = 1;
+    // A search that ends at a folder's last position ends the run once that side moves past it.
+    for (int number = 1; number <= count && itemIndex <= count && partnerIndex <= count; ++number) {
+        BatchPass pass;
+        pass.number = number;
+        if (itemIndex <= items.size()) {
+            pass.hasItem = true;
+            itemIndex = FindUsableItem(items, itemIndex);
+            pass.item = items[itemIndex - 1];
+            if (partnerIndex <= partners.size())
+                partnerIndex = FindUsableItem(partners, partnerIndex);
+            else if (afterRunOut == PartnerAfterRunOut::Last)
+                partnerIndex = int(partners.size());
+            if (partnerIndex >= 1 && partnerIndex <= partners.size()) {
+                pass.hasPartner = true;
+                pass.partner = partners[partnerIndex - 1];
+            }
+        }
+        passes.push_back(pass);
+        ++itemIndex;
+        ++partnerIndex;
+    }
+    return passes;
+}
+
 BatchLoop::BatchLoop(BatchHost &host, BatchRunOutcome &outcome, const QString &destination, BatchNaming naming)
     : myHost(host), myWriter(destination, naming), myOutcome(outcome)
 {}

@@ -32,6 +32,19 @@ struct BatchPass
     BatchFolderItem partner;
 };
 
+/// What goes with the items left once the partners' folder has run out.
+enum class PartnerAfterRunOut
+{
+    None, ///< no partner: the run keeps what it has
+    Last, ///< the folder's last item
+};
+
+/// The passes of a run that pairs the n-th item of `items` with the n-th of `partners` (empty when the
+/// run has no second folder), one pass per position up to `count`: each folder's search passes over the
+/// items that are not usable, on its own side only.
+std::vector<BatchPass> PlanPairedPasses(const QList<BatchFolderItem> &items, const QList<BatchFolderItem> &partners,
+                                        int count, PartnerAfterRunOut afterRunOut);
+
 /// @brief The pictures decoded for one pass, nil where a file did not decode or was not read: the item's
 ///        picture (or the left half of a side-by-side picture) and its partner (or the right half).
 struct DecodedPair

@@ -7,38 +7,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <vector>
 
 namespace {
-
-std::vector<BatchPass> PlanDepthPasses(const QList<BatchFolderItem> &pictures, const QList<BatchFolderItem> &depths,
-                                       int count)
-{
-    std::vector<BatchPass> passes;
-    int leftIndex = 1;
-    int rightIndex = 1;
-    for (int number = 1; number <= count && leftIndex <= count && rightIndex <= count; ++number) {
-        BatchPass pass;
-        pass.number = number;
-        if (leftIndex <= pictures.size()) {
-            pass.hasItem = true;
-            leftIndex = FindUsableItem(pictures, leftIndex);
-            pass.item = pictures[leftIndex - 1];
-            if (rightIndex > depths.size())
-                rightIndex = int(depths.size()); // the last depth map serves every picture left
-            else
-                rightIndex = FindUsableItem(depths, rightIndex);
-            if (rightIndex >= 1) {
-                pass.hasPartner = true;
-                pass.partner = depths[rightIndex - 1];
-            }
-        }
-        passes.push_back(pass);
-        ++leftIndex;
-        ++rightIndex;
-    }
-    return passes;
-}
 
 /// The passes of a depth-map run: a pass's item is a picture, its partner the depth map that goes with it.
 class DepthRun : public BatchLoop
@@ -58,7 +28,8 @@ private:
         myWriter.AddSources(mySettings.imageFolder, pictures);
         myWriter.AddSources(mySettings.depthFolder, depths);
         const int count = int(std::max(pictures.size(), depths.size()));
-        return {count, PlanDepthPasses(pictures, depths, count)};
+        // The last depth map serves every picture left.
+        return {count, PlanPairedPasses(pictures, depths, count, PartnerAfterRunOut::Last)};
     }
 
     bool DecodesAhead() const override { return mySettings.overlap; }

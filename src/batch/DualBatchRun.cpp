@@ -18,39 +18,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
-#include <vector>
 
 namespace {
-
-std::vector<BatchPass> PlanPasses(DualSource source, const QList<BatchFolderItem> &leftItems,
-                                  const QList<BatchFolderItem> &rightItems, int count)
-{
-    const bool dual = source == DualSource::DualFolders;
-    std::vector<BatchPass> passes;
-    int leftIndex = 1;
-    int rightIndex = 1;
-    for (int number = 1; number <= count; ++number) {
-        if (leftIndex > count || (dual && rightIndex > count))
-            break;
-        BatchPass pass;
-        pass.number = number;
-        if (leftIndex <= leftItems.size()) {
-            pass.hasItem = true;
-            leftIndex = FindUsableItem(leftItems, leftIndex);
-            pass.item = leftItems[leftIndex - 1];
-            // A right folder that has run out leaves the last right view in place.
-            if (dual && rightIndex <= rightItems.size()) {
-                rightIndex = FindUsableItem(rightItems, rightIndex);
-                pass.hasPartner = true;
-                pass.partner = rightItems[rightIndex - 1];
-            }
-        }
-        passes.push_back(pass);
-        ++leftIndex;
-        ++rightIndex;
-    }
-    return passes;
-}
 
 bool IsConvertErrorResult(const Picture &image)
 {
@@ -108,7 +77,8 @@ private:
         myWriter.AddSources(mySettings.leftFolder, leftItems);
         myWriter.AddSources(mySettings.rightFolder, rightItems);
         const int count = int(FromTwoFolders() ? std::max(leftItems.size(), rightItems.size()) : leftItems.size());
-        return {count, PlanPasses(mySettings.source, leftItems, rightItems, count)};
+        // A right folder that has run out leaves the last right view in place.
+        return {count, PlanPairedPasses(leftItems, rightItems, count, PartnerAfterRunOut::None)};
     }
 
     // MPO files are read by the pass itself, which tells the user about a file that is no MPO file.
