@@ -1,10 +1,7 @@
 #pragma once
 
-#include "app_ui/WindowWork.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -61,15 +58,12 @@ inline void ShowOnScreen(QWidget *window)
 }
 
 /// Times `operation(state)`, which runs one user action on a window from the window's thread, and
-/// reports the longest stall of that thread over all runs as the counter "max_stall_ms". The pool has
-/// the size the program gives it meanwhile. `prepare(state)` runs before each action, outside the probe
+/// reports the longest stall of that thread over all runs as the counter "max_stall_ms".
+/// `prepare(state)` runs before each action, outside the probe
 /// and the timing.
 template <class Prepare, class Operation>
 void TimeWithStallProbe(benchmark::State &state, Prepare prepare, Operation operation)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int poolThreads = pool->maxThreadCount();
-    WindowWork::LeaveOneCoreForWindows();
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -79,6 +73,5 @@ void TimeWithStallProbe(benchmark::State &state, Prepare prepare, Operation oper
         operation(state);
         longest = std::max(longest, probe.LongestMs());
     }
-    pool->setMaxThreadCount(poolThreads);
     state.counters["max_stall_ms"] = longest;
 }

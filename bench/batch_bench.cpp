@@ -10,7 +10,6 @@
 #include "SilentBatchHost.h"
 
 #include "app/UiServices.h"
-#include "app_ui/WindowWork.h"
 #include "batch/BatchFolder.h"
 #include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"
@@ -25,7 +24,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -299,8 +297,6 @@ void BM_BatchDualWindowPngPass(benchmark::State &state)
     }
     auto *const ui = new SilentUi;
     std::unique_ptr<UiServices> previous = SetUiServices(std::unique_ptr<UiServices>(ui));
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    WindowWork::LeaveOneCoreForWindows();
     double largest = 0;
     for (auto _ : state) {
         class frmDualFrameSequentialImages *const window = frmDualFrameSequentialImages();
@@ -321,7 +317,6 @@ void BM_BatchDualWindowPngPass(benchmark::State &state)
             break;
         }
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
     SetUiServices(std::move(previous));
     state.counters["max_stall_ms"] = largest;
 }

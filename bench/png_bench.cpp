@@ -8,7 +8,6 @@
 #include "BenchTiming.h"
 
 #include "app/Exceptions.h"
-#include "app_ui/WindowWork.h"
 #include "picture/AlphaConversions.h"
 #include "picture/PictureFileIO.h"
 #include "picture/StereoCombiner.h"
@@ -155,8 +154,6 @@ BENCHMARK(BM_PairToPng)->Apply(PictureTiming);
 
 int main(int argc, char **argv)
 {
-    // The pool as the program has it, one core kept for the window's thread.
-    WindowWork::LeaveOneCoreForWindows();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,4 +1,5 @@
 #include "WindowWork.h"
+#include "app/WorkPool.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -234,7 +235,7 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     }
     Gate *gate = TheGate();
     gate->Begin();
-    const Watch watch{gate, QtConcurrent::run(QThreadPool::globalInstance(), work)};
+    const Watch watch{gate, QtConcurrent::run(&WorkPool(), work)};
     // The watcher posts an event when the work ends, which wakes the loop below.
     QFutureWatcher<void> watcher;
     watcher.setFuture(watch.done);
@@ -271,11 +272,6 @@ void AfterWork(QObject *context, std::function<void()> action)
         TheGate()->Defer(context, std::move(action), nullptr);
     else
         action();
-}
-
-void LeaveOneCoreForWindows()
-{
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 } // namespace WindowWork

@@ -98,8 +98,4 @@ bool IsRunning();
 /// (unless `context` is that dialog). Skipped when `context` is gone by then.
 void AfterWork(QObject *context, std::function<void()> action);
 
-/// Keeps one core free for the windows' thread: the pool that runs the work and the pixel loops gets one
-/// thread less than the machine has cores, and at least one.
-void LeaveOneCoreForWindows();
-
 } // namespace WindowWork

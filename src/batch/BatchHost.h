@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkPool.h"
 #include "picture/Picture.h"
 
 #include <QFuture>
@@ -43,7 +44,7 @@ public:
 /// thrown here, as it was thrown.
 template <class Work> auto AwaitOnPool(BatchHost &host, Work work) -> decltype(work())
 {
-    auto future = QtConcurrent::run(std::move(work));
+    auto future = QtConcurrent::run(&WorkPool(), std::move(work));
     host.Await(QFuture<void>(future));
     try {
         return future.result();

@@ -1,4 +1,5 @@
 #include "BatchLoop.h"
+#include "app/WorkPool.h"
 
 #include "BatchHost.h"
 
@@ -22,9 +23,9 @@ struct AheadDecoding
     {
         AheadDecoding decoding;
         if (work.first)
-            decoding.first = QtConcurrent::run(std::move(work.first));
+            decoding.first = QtConcurrent::run(&WorkPool(), std::move(work.first));
         if (work.second)
-            decoding.second = QtConcurrent::run(std::move(work.second));
+            decoding.second = QtConcurrent::run(&WorkPool(), std::move(work.second));
         return decoding;
     }
 

@@ -1,13 +1,44 @@
 #include "BatchPreviewCanvas.h"
+#include "app/WorkPool.h"
 
 #include "app/Module1.h"
 
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Pictures up to this many pixels are drawn scaled at once; larger ones are scaled away from the
+// window's thread first.
+constexpr qint64 kDrawnAtOnce = qint64(1) << 20;
+
+} // namespace
 
 BatchPreviewCanvas::BatchPreviewCanvas(QWidget *parent, const QRect &place) : QWidget(parent)
 {
     setGeometry(place);
     setFocusPolicy(Qt::NoFocus);
+    connect(&myScaling, &QFutureWatcherBase::finished, this, [this] {
+        myPreview = myScaling.result();
+        myPreviewKey = myScalingKey;
+        myScalingKey = 0;
+        update();
+    });
+}
+
+Picture BatchPreviewCanvas::PreviewOf(const Picture &shown)
+{
+    if (qint64(shown.width()) * shown.height() <= kDrawnAtOnce)
+        return shown;
+    if (shown.cacheKey() == myPreviewKey)
+        return myPreview;
+    if (shown.cacheKey() != myScalingKey && myScaling.isFinished()) {
+        myScalingKey = shown.cacheKey();
+        myScaling.setFuture(QtConcurrent::run(&WorkPool(), [shown, size = size()] {
+            return shown.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }));
+    }
+    return myPreview;
 }
 
 void BatchPreviewCanvas::paintEvent(QPaintEvent *)
@@ -15,8 +46,13 @@ void BatchPreviewCanvas::paintEvent(QPaintEvent *)
     QPainter g(this);
     const Picture shown = picture ? picture() : Picture();
     if (!shown.isNull()) {
+        const Picture preview = PreviewOf(shown);
+        if (preview.isNull()) {
+            g.fillRect(rect(), Qt::white);
+            return;
+        }
         g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(rect(), shown);
+        g.drawImage(rect(), preview);
         return;
     }
     Module1::Click2LoadSplash(&g, width(), height(), false);

@@ -26,7 +26,6 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationVersion(ShortVersion);
     setDesktopFileName(QStringLiteral("quendrel"));
     AllowLargePictures();
-    WindowWork::LeaveOneCoreForWindows();
     SetUiServices(std::make_unique<QtUiServices>());
     // Only the top of the program knows the launcher: a work window that closes outside a quit
     // brings it back through this.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkPool.h"
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -16,7 +17,7 @@ std::pair<Made, Made> MakeBothAtOnce(const MakeLeft &left, const MakeRight &righ
         Made made{};
         std::exception_ptr error;
     };
-    QFuture<Outcome> madeRight = QtConcurrent::run([&right] {
+    QFuture<Outcome> madeRight = QtConcurrent::run(&WorkPool(), [&right] {
         Outcome outcome;
         try {
             outcome.made = right();

@@ -1,4 +1,5 @@
 #include "DepthmapConvert.h"
+#include "app/WorkPool.h"
 
 #include "DepthShift.h"
 
@@ -505,7 +506,7 @@ void WalkInBands(int height, int width, int maximum, const std::function<BandWal
         std::condition_variable finished;
     };
     const auto shared = std::make_shared<Shared>();
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = &WorkPool();
     const bool parallel = qint64(height) * width >= kParallelPixels && pool->maxThreadCount() > 0;
     const int helpers = parallel ? pool->maxThreadCount() : 0;
     const int bandCount = std::min(height, kBandsPerWorker * (helpers + 1));

@@ -1,4 +1,5 @@
 #include "JpegEncode.h"
+#include "app/WorkPool.h"
 
 #include "PixelRows.h"
 
@@ -239,7 +240,7 @@ QByteArray EncodeJpeg(const Picture &picture, int quality)
     int bandMcuRows = mcuRows;
     if (qint64(width) * height >= kBandedPixels) {
         // A few bands per thread even out threads that start late.
-        const int bandsWanted = 4 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+        const int bandsWanted = 4 * std::max(1, WorkPool().maxThreadCount());
         bandMcuRows = std::clamp((mcuRows + bandsWanted - 1) / bandsWanted, 1, kMaxRestartInterval / mcusPerRow);
     }
     const int bandCount = (mcuRows + bandMcuRows - 1) / bandMcuRows;

@@ -1,4 +1,5 @@
 #include "PixelRows.h"
+#include "app/WorkPool.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -21,7 +22,7 @@ void ForEachBand(int count, int across, const std::function<void(int first, int 
 {
     // Below this the cost of waking the pool is larger than the work.
     constexpr qint64 kParallelPixels = 1 << 20;
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = WorkPool().maxThreadCount();
     if (qint64(count) * across < kParallelPixels || threads < 2 || count < 2) {
         work(0, count);
         return;
@@ -32,5 +33,6 @@ void ForEachBand(int count, int across, const std::function<void(int first, int 
     bands.reserve(bandCount);
     for (int i = 0; i < bandCount; ++i)
         bands.emplace_back(int(qint64(count) * i / bandCount), int(qint64(count) * (i + 1) / bandCount));
-    QtConcurrent::blockingMap(bands, [&work](const std::pair<int, int> &band) { work(band.first, band.second); });
+    QtConcurrent::blockingMap(&WorkPool(), bands,
+                              [&work](const std::pair<int, int> &band) { work(band.first, band.second); });
 }

@@ -1,4 +1,5 @@
 #include "PngEncode.h"
+#include "app/WorkPool.h"
 
 #include "PixelRows.h"
 
@@ -332,7 +333,7 @@ void RunSpread(int count, int threads, const std::function<void(int)> &work)
     };
     try {
         for (int helper = 1; helper < std::min(threads, count); ++helper)
-            QThreadPool::globalInstance()->start(drain);
+            WorkPool().start(drain);
     } catch (const std::bad_alloc &) {
         // Fewer helpers: the calling thread still takes whatever they leave.
     }
@@ -448,7 +449,7 @@ QByteArray Encode(const Picture &original, PngCompression compression, int bandC
 /// one fewer than the cores, for the window's thread.
 int BandThreads()
 {
-    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    return std::max(1, WorkPool().maxThreadCount());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/Exceptions.h"
+#include "app/WorkPool.h"
 #include "app_ui/WindowWork.h"
 #include "support/TestEnvironment.h"
 
@@ -371,17 +372,18 @@ private slots:
 
     void thePoolLeavesOneCoreToTheWindows()
     {
-        const int before = QThreadPool::globalInstance()->maxThreadCount();
-        WindowWork::LeaveOneCoreForWindows();
-        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), std::max(1, QThread::idealThreadCount() - 1));
+        const int before = WorkPool().maxThreadCount();
+        QCOMPARE(before, std::max(1, QThread::idealThreadCount() - 1));
+        // Qt's own pool, which its painter waits on, is not the work's.
+        QVERIFY(&WorkPool() != QThreadPool::globalInstance());
         // Even with a single thread in the pool, work whose pixel loops use the pool too comes back.
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        WorkPool().setMaxThreadCount(1);
         const int sum = WindowWork::Run([] {
-            QFuture<int> part = QtConcurrent::run([] { return 2; });
+            QFuture<int> part = QtConcurrent::run(&WorkPool(), [] { return 2; });
             return 1 + part.result();
         });
         QCOMPARE(sum, 3);
-        QThreadPool::globalInstance()->setMaxThreadCount(before);
+        WorkPool().setMaxThreadCount(before);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "app/WindowLinks.h"
+#include "app/WorkPool.h"
 #include "app/iniClass.h"
 #include "app_ui/SingleWindow.h"
 #include "app_ui/WindowWork.h"
@@ -357,7 +358,7 @@ private slots:
 
     void theWindowsKeepACoreOfTheirOwn()
     {
-        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), std::max(1, QThread::idealThreadCount() - 1));
+        QCOMPARE(WorkPool().maxThreadCount(), std::max(1, QThread::idealThreadCount() - 1));
     }
 
     void documentsReachTheStereoPairWindowOnlyAsMpoAndOnlyWhileTheLauncherIsOpen_data()
