@@ -130,6 +130,9 @@ private:
     CardCanvas *CanvasOf(Side side);
     /// The open dialog and the load of one side (or of both, for an MPO file), then the composition.
     void OpenSideImage(Side side);
+    /// Loads `file` into `side`, an MPO file into both sides, and says "Error opening picture." when the
+    /// side is left empty; false when the user chose not to open it, which changes nothing.
+    bool LoadIntoSide(Side side, const QString &file);
     /// A file dropped on one side's area: loaded and shown, nothing composed.
     void DropOnSide(Side side, const QString &file);
     /// The crop dialog on the pair, the right picture shifted by `alignment` when one is given (which the

@@ -126,26 +126,34 @@ void frmHolmesCard::OpenRightImage()
     OpenSideImage(Side::Right);
 }
 
+bool frmHolmesCard::LoadIntoSide(Side side, const QString &file)
+{
+    Picture &picture = PictureOf(side);
+    if (FileTypes1::IsMPOName(file)) {
+        // An empty side says "Error opening picture." below, after a failed load of any kind.
+        if (OpenMyMPOFile(file, !picture.isNull()) == OpenFailure::Declined)
+            return false;
+    } else {
+        const DecodedPicture opened = LoadSidePicture(this, file);
+        // A picture the user chose not to open, or was told about, leaves the window as it was.
+        if (opened.failure == OpenFailure::Declined)
+            return false;
+        picture = opened.picture;
+    }
+    if (picture.isNull())
+        Module1::ShowMessageBox(kErrorOpening, 2);
+    return true;
+}
+
 void frmHolmesCard::OpenSideImage(Side side)
 {
     const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages(), &FileTypes1::MPO()}));
     if (file.isEmpty())
         return;
-    Picture &picture = PictureOf(side);
-    if (FileTypes1::IsMPOName(file)) {
-        // An empty side says "Error opening picture." below, after a failed load of any kind.
-        if (OpenMyMPOFile(file, !picture.isNull()) == OpenFailure::Declined)
-            return;
-    } else {
-        const DecodedPicture opened = LoadSidePicture(this, file);
-        // A picture the user chose not to open, or was told about, leaves the window as it was.
-        if (opened.failure == OpenFailure::Declined)
-            return;
-        picture = opened.picture;
+    if (!LoadIntoSide(side, file))
+        return;
+    if (!FileTypes1::IsMPOName(file))
         DefaultName = QStringLiteral("New Holmes Card");
-    }
-    if (picture.isNull())
-        Module1::ShowMessageBox(kErrorOpening, 2);
     CanvasOf(side)->repaint();
     Event_EnableMenuItems();
     SetTitleFromFile(file);
@@ -158,18 +166,8 @@ void frmHolmesCard::DropOnSide(Side side, const QString &file)
         Module1::ShowMessageBox(kErrorOpening, 2);
         return;
     }
-    Picture &picture = PictureOf(side);
-    if (FileTypes1::IsMPOName(file)) {
-        if (OpenMyMPOFile(file, !picture.isNull()) == OpenFailure::Declined)
-            return;
-    } else {
-        const DecodedPicture opened = LoadSidePicture(this, file);
-        if (opened.failure == OpenFailure::Declined)
-            return;
-        picture = opened.picture;
-    }
-    if (picture.isNull())
-        Module1::ShowMessageBox(kErrorOpening, 2);
+    if (!LoadIntoSide(side, file))
+        return;
     CanvasOf(side)->repaint();
     Event_EnableMenuItems();
 }
