@@ -784,25 +784,7 @@ private slots:
         QVERIFY(Module1::gFolderItem.isEmpty());
     }
 
-    void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas_data()
-    {
-        QTest::addColumn<QString>("way");
-        QTest::addColumn<bool>("mpo");
-        QTest::addColumn<bool>("empty");
-        // clang-format off
-        QTest::newRow("Open Left Picture")                   << "mnuOpenLeftPicture"  << false << false;
-        QTest::newRow("Open Right Picture")                  << "mnuOpenRightPicture" << false << false;
-        QTest::newRow("Open Left Picture, empty window")     << "mnuOpenLeftPicture"  << false << true;
-        QTest::newRow("Open Left Picture, MPO")              << "mnuOpenLeftPicture"  << true  << false;
-        QTest::newRow("Open Left Picture, MPO, empty window") << "mnuOpenLeftPicture" << true  << true;
-        QTest::newRow("Open MPO")                            << "mnuOpenMPO"          << true  << false;
-        QTest::newRow("Open MPO, empty window")              << "mnuOpenMPO"          << true  << true;
-        QTest::newRow("Open Side by Side")                   << "mnuOpenDualImage"    << false << false;
-        QTest::newRow("dropped")                             << "drop"                << false << false;
-        QTest::newRow("dropped, MPO")                        << "drop"                << true  << false;
-        QTest::newRow("dropped, MPO, empty window")          << "drop"                << true  << true;
-        // clang-format on
-    }
+    void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas_data() { AddOversizedOpenRows(false); }
 
     void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas()
     {

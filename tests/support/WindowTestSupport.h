@@ -77,6 +77,33 @@ public:
     }
 };
 
+/// Rows of the ways an oversized picture comes into a stereo-pair window: every open command and a
+/// drop, of a single picture or an MPO file ("mpo"), into a window holding a pair or an empty one
+/// ("empty"). `dropOnEmpty` adds a single picture dropped on an empty window.
+inline void AddOversizedOpenRows(bool dropOnEmpty)
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("mpo");
+    QTest::addColumn<bool>("empty");
+    const std::tuple<const char *, const char *, bool, bool> rows[] = {
+        {"Open Left Picture", "mnuOpenLeftPicture", false, false},
+        {"Open Right Picture", "mnuOpenRightPicture", false, false},
+        {"Open Left Picture, empty window", "mnuOpenLeftPicture", false, true},
+        {"Open Left Picture, MPO", "mnuOpenLeftPicture", true, false},
+        {"Open Left Picture, MPO, empty window", "mnuOpenLeftPicture", true, true},
+        {"Open MPO", "mnuOpenMPO", true, false},
+        {"Open MPO, empty window", "mnuOpenMPO", true, true},
+        {"Open Side by Side", "mnuOpenDualImage", false, false},
+        {"dropped", "drop", false, false},
+        {"dropped, empty window", "drop", false, true},
+        {"dropped, MPO", "drop", true, false},
+        {"dropped, MPO, empty window", "drop", true, true},
+    };
+    for (const auto &[name, way, mpo, empty] : rows)
+        if (dropOnEmpty || QLatin1String(way) != QLatin1String("drop") || mpo || !empty)
+            QTest::newRow(name) << QString::fromLatin1(way) << mpo << empty;
+}
+
 /// The rows of a test of MPO files whose views do not decode, each opened in each way a window offers:
 /// the file ("damaged"), the way ("menu": Open MPO, "open": Open Left Picture, "drop": dropped on the
 /// left side) and whether the left side holds a picture before. The files are a camera's MPO file cut
