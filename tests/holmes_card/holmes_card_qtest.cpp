@@ -288,25 +288,12 @@ private slots:
         QFETCH(bool, mpo);
         QFETCH(bool, empty);
         class frmHolmesCard *w = empty ? frmHolmesCard() : PairWindow(64, 48);
-        const QByteArray grey = FlatGreyArithmeticJpeg(false);
-        const QString file = mpo ? myDir.File(QStringLiteral("largest pair.mpo"), MpoOf(grey, grey))
-                                 : myDir.File(QStringLiteral("largest.jpg"), grey);
         const QString title = Title(w);
         const qint64 left = w->pLeft.cacheKey();
         const qint64 right = w->pRight.cacheKey();
         const qint64 card = w->pImage.cacheKey();
         const QString name = w->DefaultName;
-        ui->log.clear();
-        if (way == QLatin1String("drop")) {
-            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
-            w->OnLeftCanvasDrop(file);
-            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
-        } else {
-            ui->expectOpenFile(file);
-            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
-            Choose(w, qPrintable(way));
-            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
-        }
+        DeclineOversizedOpen(ui, w, myDir, way, mpo);
         QCOMPARE(Title(w), title);
         QCOMPARE(w->pLeft.cacheKey(), left);
         QCOMPARE(w->pRight.cacheKey(), right);

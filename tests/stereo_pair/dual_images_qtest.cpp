@@ -793,25 +793,12 @@ private slots:
         QFETCH(bool, empty);
         class frmDualImages *w = empty ? frmDualImages() : ConvertedWindow();
         w->horizontalOffsetSlider->setValue(25);
-        const QByteArray grey = FlatGreyArithmeticJpeg(false);
-        const QString file = mpo ? myDir.File(QStringLiteral("largest pair.mpo"), MpoOf(grey, grey))
-                                 : myDir.File(QStringLiteral("largest.jpg"), grey);
         const QString title = Title(w);
         const qint64 left = w->pLeft.cacheKey();
         const qint64 right = w->pRight.cacheKey();
         const QString leftFile = w->fLeft;
         const QString saveName = w->OriginalFileName;
-        ui->log.clear();
-        if (way == QLatin1String("drop")) {
-            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
-            w->OnLeftCanvasDrop(file);
-            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
-        } else {
-            ui->expectOpenFile(file);
-            const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
-            Choose(w, qPrintable(way));
-            QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
-        }
+        DeclineOversizedOpen(ui, w, myDir, way, mpo);
         QCOMPARE(Title(w), title);
         QCOMPARE(w->pLeft.cacheKey(), left);
         QCOMPARE(w->pRight.cacheKey(), right);

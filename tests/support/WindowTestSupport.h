@@ -77,6 +77,26 @@ public:
     }
 };
 
+/// Brings a picture declaring the largest size, or an MPO file of two (`mpo`), into the left side of the
+/// stereo-pair window `w` the way a row of AddOversizedOpenRows says, answers Cancel to the question,
+/// and checks that nothing else was asked.
+template <class Window>
+void DeclineOversizedOpen(ScriptedUiServices *ui, Window *w, const TestFolder &folder, const QString &way, bool mpo)
+{
+    const QByteArray grey = FlatGreyArithmeticJpeg(false);
+    const QString file = mpo ? folder.File(QStringLiteral("largest pair.mpo"), MpoOf(grey, grey))
+                             : folder.File(QStringLiteral("largest.jpg"), grey);
+    ui->log.clear();
+    if (way != QLatin1String("drop"))
+        ui->expectOpenFile(file);
+    const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
+    if (way == QLatin1String("drop"))
+        w->OnLeftCanvasDrop(file);
+    else
+        Choose(w, qPrintable(way));
+    QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
+}
+
 /// Rows of the ways an oversized picture comes into a stereo-pair window: every open command and a
 /// drop, of a single picture or an MPO file ("mpo"), into a window holding a pair or an empty one
 /// ("empty"). `dropOnEmpty` adds a single picture dropped on an empty window.
