@@ -843,19 +843,7 @@ private slots:
         class frmDualImages *w = frmDualImages();
         if (sideHoldsPicture)
             OpenLeft(w, Png(QStringLiteral("L.png"), 40, 30));
-        const qint64 left = w->pLeft.cacheKey();
-        ui->messages.clear();
-        if (way == QLatin1String("drop")) {
-            ui->expectMessage();
-            w->OnLeftCanvasDrop(damaged);
-        } else {
-            ui->expectOpenFile(damaged);
-            ui->expectMessage();
-            Choose(w, way == QLatin1String("menu") ? "mnuOpenMPO" : "mnuOpenLeftPicture");
-        }
-        QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Error opening picture.")});
-        QCOMPARE(w->pLeft.cacheKey(), left);
-        QVERIFY(w->pRight.isNull());
+        OpenDamagedMpo(ui, w, damaged, way);
     }
 
     void printAndPageSetupPassTheWindowState()

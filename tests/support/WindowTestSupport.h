@@ -97,6 +97,27 @@ void DeclineOversizedOpen(ScriptedUiServices *ui, Window *w, const TestFolder &f
     QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
 }
 
+/// Brings the damaged MPO file `damaged` into the left side of the stereo-pair window `w` the way a row
+/// of AddDamagedMpoRows says, and checks that "Error opening picture." was said exactly once and that
+/// the window kept its left picture and has no right one.
+template <class Window>
+void OpenDamagedMpo(ScriptedUiServices *ui, Window *w, const QString &damaged, const QString &way)
+{
+    const qint64 left = w->pLeft.cacheKey();
+    ui->messages.clear();
+    if (way == QLatin1String("drop")) {
+        ui->expectMessage();
+        w->OnLeftCanvasDrop(damaged);
+    } else {
+        ui->expectOpenFile(damaged);
+        ui->expectMessage();
+        Choose(w, way == QLatin1String("menu") ? "mnuOpenMPO" : "mnuOpenLeftPicture");
+    }
+    QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Error opening picture.")});
+    QCOMPARE(w->pLeft.cacheKey(), left);
+    QVERIFY(w->pRight.isNull());
+}
+
 /// Rows of the ways an oversized picture comes into a stereo-pair window: every open command and a
 /// drop, of a single picture or an MPO file ("mpo"), into a window holding a pair or an empty one
 /// ("empty"). `dropOnEmpty` adds a single picture dropped on an empty window.
