@@ -471,7 +471,10 @@ TEST_F(iniClassFile, ReadOnlyAndUnreadableFilesAsAnOrdinaryUserMeetsThem)
         folder.path(),
         [] {
             iniClass ini(QStringLiteral("readonly.ini"));
-            return Reported<RuntimeException>([&] { Set(ini, "new"); }) + " " + Get(ini).toStdString();
+            // Each step is its own statement: the operands of "+" may be evaluated in any order.
+            const std::string thrown = Reported<RuntimeException>([&] { Set(ini, "new"); });
+            const std::string after = Get(ini).toStdString();
+            return thrown + " " + after;
         },
         "nothing thrown old");
     EXPECT_EQ(ReadBytes(folder.filePath("readonly.ini")), old);
@@ -484,8 +487,10 @@ TEST_F(iniClassFile, ReadOnlyAndUnreadableFilesAsAnOrdinaryUserMeetsThem)
         [] {
             iniClass ini(QStringLiteral("unreadable.ini"));
             const std::string first = Get(ini).toStdString();
-            return "[" + first + "] " + Reported<RuntimeException>([&] { Set(ini, "new"); }) + " " +
-                   Get(ini).toStdString() + " | " + ini.CheckReadable().toStdString();
+            const std::string thrown = Reported<RuntimeException>([&] { Set(ini, "new"); });
+            const std::string after = Get(ini).toStdString();
+            const std::string reason = ini.CheckReadable().toStdString();
+            return "[" + first + "] " + thrown + " " + after + " | " + reason;
         },
         "[] nothing thrown new | " + SystemReason(EACCES).toStdString());
     EXPECT_EQ(Fingerprint(folder.filePath("unreadable.ini")), before);
