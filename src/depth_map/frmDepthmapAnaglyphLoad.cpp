@@ -30,13 +30,10 @@ QStringList PictureFilters()
 
 Picture frmDepthmapAnaglyph::LoadInput(const QString &file)
 {
-    const DecodedPicture opened = file.isEmpty() ? DecodedPicture() : OpenPictureFile(this, file);
-    if (opened.picture.isNull()) {
-        if (opened.failure != OpenFailure::Declined)
-            Module1::ShowMessageBox(kErrorOpening, 2);
-        return {};
-    }
-    return Module1::ConvertPictureTo32Bit(opened.picture);
+    const DecodedPicture opened = file.isEmpty() ? DecodedPicture() : OpenWorkingPicture(this, file);
+    if (opened.picture.isNull() && opened.failure != OpenFailure::Declined)
+        Module1::ShowMessageBox(kErrorOpening, 2);
+    return opened.picture;
 }
 
 QString frmDepthmapAnaglyph::AskForDepthmapFile()

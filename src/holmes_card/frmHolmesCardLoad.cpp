@@ -6,7 +6,6 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "picture/AlphaConversions.h"
 #include "picture/DialogFileTypes.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFileIO.h"
@@ -21,10 +20,7 @@ const QString kErrorOpening = QStringLiteral("Error opening picture.");
 /// A picture file opened as the user asked and normalised.
 DecodedPicture LoadSidePicture(QWidget *parent, const QString &file)
 {
-    DecodedPicture opened = OpenPictureFile(parent, file);
-    if (!opened.picture.isNull())
-        opened.picture = Module1::ConvertPictureTo32Bit(opened.picture);
-    return opened;
+    return OpenWorkingPicture(parent, file);
 }
 
 } // namespace

@@ -100,7 +100,8 @@ OpenFailure OpenInput(QFile &input)
     return input.size() > kLargestFile ? OpenFailure::Unreadable : OpenFailure::None;
 }
 
-/// The index among the file's first bytes, when they hold one.
+/// The index among the file's first bytes, when they hold one; they are read into `bytes`, which holds
+/// at least the first kHeadSize bytes of a file larger than that.
 std::optional<MpoFrames> IndexInHead(const QFile &input, QByteArray &bytes)
 {
     const qint64 size = input.size();
@@ -159,7 +160,7 @@ MpoProbe ProbeMPOFile(const QString &file)
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{failure, {}, 0}, MpoFrames::Found::LackingHeader};
     {
-        QByteArray head(std::max(input.size(), qint64(0)), Qt::Uninitialized);
+        QByteArray head(std::clamp(input.size(), qint64(0), kHeadSize), Qt::Uninitialized);
         if (const std::optional<MpoFrames> frames = IndexInHead(input, head)) {
             const ViewSizes sizes{DeclaredJpegSizeAt(input, frames->leftOffset),
                                   DeclaredJpegSizeAt(input, frames->rightOffset)};

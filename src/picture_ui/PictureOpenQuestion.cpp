@@ -7,6 +7,49 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+PictureOpenSteps &Steps()
+{
+    static PictureOpenSteps steps;
+    return steps;
+}
+
+enum class Kind
+{
+    AsDecoded,
+    Working,
+};
+
+/// The decode of an open, and the conversion its caller asked for, as one piece of work.
+DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, Kind kind)
+{
+    DecodedPicture decoded = steps.decode(file);
+    if (kind == Kind::Working && !decoded.picture.isNull())
+        decoded.picture = steps.toWorkingKind(decoded.picture);
+    return decoded;
+}
+
+DecodedPicture Open(QWidget *parent, const QString &file, Kind kind)
+{
+    // The steps as they are now: a piece of work reads only what it was given.
+    const PictureOpenSteps steps = Steps();
+    const PictureProbe probe = WindowWork::Run([&steps, &file] { return steps.probe(file); });
+    if (probe.failure != OpenFailure::None)
+        return {{}, probe.failure};
+    if (!MayDecode(parent, file, probe))
+        return {{}, OpenFailure::Declined};
+    return WindowWork::Run([&steps, &file, kind] { return Decode(steps, file, kind); });
+}
+
+} // namespace
+
+PictureOpenSteps SetPictureOpenSteps(PictureOpenSteps steps)
+{
+    return std::exchange(Steps(), std::move(steps));
+}
 
 bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe)
 {
@@ -27,23 +70,30 @@ bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe)
 
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file)
 {
-    const PictureProbe probe = ProbePictureFile(file);
-    if (probe.failure != OpenFailure::None)
-        return {{}, probe.failure};
-    if (!MayDecode(parent, file, probe))
-        return {{}, OpenFailure::Declined};
-    return WindowWork::Run([file] { return DecodePictureFile(file); });
+    return Open(parent, file, Kind::AsDecoded);
+}
+
+DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file)
+{
+    return Open(parent, file, Kind::Working);
+}
+
+DecodedPicture DecodeWorkingPicture(const QString &file)
+{
+    const PictureOpenSteps steps = Steps();
+    return WindowWork::Run([&steps, &file] { return Decode(steps, file, Kind::Working); });
 }
 
 Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file)
 {
-    const Module1::MpoProbe probe = Module1::ProbeMPOFile(file);
+    const PictureOpenSteps steps = Steps();
+    const Module1::MpoProbe probe = WindowWork::Run([&steps, &file] { return steps.probeMpo(file); });
     if (probe.probe.failure != OpenFailure::None)
         return {{}, {}, probe.probe.failure, probe.found};
     if (!MayDecode(parent, file, probe.probe))
         return {{}, {}, OpenFailure::Declined, probe.found};
     const qint64 allowed = std::max(probe.probe.bytes, kPictureBudgetBytes);
-    return WindowWork::Run([file, allowed] { return Module1::OpenMPOFile(file, allowed); });
+    return WindowWork::Run([&steps, &file, allowed] { return steps.openMpo(file, allowed); });
 }
 
 void TellMpoFailure(const QString &file, const Module1::MpoViews &views, bool sayWhenViewsFail)

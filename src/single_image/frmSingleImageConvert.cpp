@@ -7,7 +7,6 @@
 #include "app/UiServices.h"
 #include "app/WindowLinks.h"
 #include "app_ui/WindowWork.h"
-#include "picture/AlphaConversions.h"
 #include "picture/GlassesCodes.h"
 #include "picture/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
@@ -107,10 +106,10 @@ bool frmSingleImage::_EditUndoConvert_Action()
     if (UndoSavedFile.isNull())
         return true;
     // Our own copy of a picture the user opened: no question about its size again.
-    const Picture decoded = WindowWork::Run([path = UndoSavedFile.path()] { return DecodePictureFile(path).picture; });
+    const Picture decoded = DecodeWorkingPicture(UndoSavedFile.path()).picture;
     // An undo copy that cannot be read is dropped; the picture stays as it is.
     if (!decoded.isNull()) {
-        ShowDocument(Module1::ConvertPictureTo32Bit(decoded));
+        ShowDocument(decoded);
         myOriginalCrop = myUndoCrop;
     }
     UndoSavedFile.reset();
@@ -126,15 +125,14 @@ bool frmSingleImage::_mnuSendPictureToHiddenDepthmap_Action()
     if (pImage.isNull() || fOriginalPicture.isEmpty())
         return true;
     // The original is read first: closing deletes a temporary one, and a failure must change nothing.
-    const DecodedPicture opened = OpenPictureFile(this, fOriginalPicture);
+    const DecodedPicture opened = OpenWorkingPicture(this, fOriginalPicture);
     if (opened.failure == OpenFailure::Declined)
         return true;
-    const Picture &decoded = opened.picture;
-    if (decoded.isNull()) {
+    Picture original = opened.picture;
+    if (original.isNull()) {
         Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
         return true;
     }
-    Picture original = Module1::ConvertPictureTo32Bit(decoded);
     // Cropped as the document was, so that the picture and its depth map stay aligned.
     if (myOriginalCrop)
         original = SingleImageGeometry::CropPicture(original, *myOriginalCrop);

@@ -6,7 +6,6 @@
 #include "app/Module1.h"
 #include "app/UiServices.h"
 #include "app_ui/WindowWork.h"
-#include "picture/AlphaConversions.h"
 #include "picture/DialogFileTypes.h"
 #include "picture/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
@@ -55,7 +54,7 @@ void frmSingleImage::mOpenPicturef(const QString &file)
         if (path.isEmpty())
             return;
     }
-    const DecodedPicture opened = OpenPictureFile(this, path);
+    const DecodedPicture opened = OpenWorkingPicture(this, path);
     if (opened.failure == OpenFailure::Declined)
         return;
     const Picture &decoded = opened.picture;
@@ -63,7 +62,7 @@ void frmSingleImage::mOpenPicturef(const QString &file)
         Module1::ShowMessageBox(kErrorOpening, 2);
         return;
     }
-    mOpenPicture(Module1::ConvertPictureTo32Bit(decoded), path);
+    mOpenPicture(decoded, path);
     SetTitleFromFile(path);
     OriginalFileName = Module1::GetFileName(path) + QStringLiteral(" Anaglyph");
 }
@@ -109,7 +108,7 @@ bool frmSingleImage::_mnuRevert_Action()
 {
     if (fOriginalPicture.isEmpty())
         return true;
-    const DecodedPicture opened = OpenPictureFile(this, fOriginalPicture);
+    const DecodedPicture opened = OpenWorkingPicture(this, fOriginalPicture);
     if (opened.failure == OpenFailure::Declined)
         return true;
     const Picture &decoded = opened.picture;
@@ -118,7 +117,7 @@ bool frmSingleImage::_mnuRevert_Action()
         Ui().msgBox(QStringLiteral("Error reverting image."));
         return true;
     }
-    pImageFull = Module1::ConvertPictureTo32Bit(decoded);
+    pImageFull = decoded;
     myOriginalCrop.reset();
     Rezoom();
     return true;

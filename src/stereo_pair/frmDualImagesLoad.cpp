@@ -6,7 +6,6 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
-#include "picture/AlphaConversions.h"
 #include "picture/DialogFileTypes.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFileIO.h"
@@ -33,10 +32,7 @@ QStringList CombinedFilters()
 
 DecodedPicture frmDualImages::LoadSidePicture(const QString &file)
 {
-    DecodedPicture opened = OpenPictureFile(this, file);
-    if (!opened.picture.isNull())
-        opened.picture = Module1::ConvertPictureTo32Bit(opened.picture);
-    return opened;
+    return OpenWorkingPicture(this, file);
 }
 
 bool frmDualImages::OnLeftCanvasMouseDown(int, int)

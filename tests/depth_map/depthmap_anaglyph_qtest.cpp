@@ -1,3 +1,4 @@
+#include "support/OpenStepThreads.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
@@ -30,6 +31,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 /// The depth-map window driven as a user would: menus, clicks on the areas, drops, the close box.
 class DepthmapAnaglyphTest : public ScriptedUiTest
@@ -249,6 +252,35 @@ private slots:
         QCOMPARE(w->OriginalFilename, QStringLiteral("Harbour Anaglyph"));
         w->OnDepthmapCanvasDrop(myDir.Png(QStringLiteral("Relief.png"), Gradient(8, 6)));
         QCOMPARE(w->pDepth.size(), QSize(8, 6));
+    }
+
+    void everyStepOfAnOpenRunsAwayFromTheWindowsThread()
+    {
+        class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
+        const QString file = GreyPng(myDir, QStringLiteral("grey.png"), 64, 40);
+        const Picture working = GreyPicture(64, 40).convertToFormat(QImage::Format_RGB32);
+        struct Way
+        {
+            const char *what;
+            std::function<void()> open;
+            Picture frmDepthmapAnaglyph::*side;
+        };
+        const Way ways[] = {
+            {"Open Depthmap", [&] { OpenDepth(w, file); }, &frmDepthmapAnaglyph::pDepth},
+            {"Open Picture", [&] { OpenSource(w, file); }, &frmDepthmapAnaglyph::pSource},
+            {"dropped on the depth map", [&] { w->OnDepthmapCanvasDrop(file); }, &frmDepthmapAnaglyph::pDepth},
+            {"dropped on the picture", [&] { w->OnPictureCanvasDrop(file); }, &frmDepthmapAnaglyph::pSource},
+        };
+        for (const Way &way : ways) {
+            w->pDepth = w->pSource = Picture();
+            OpenStepThreads steps;
+            way.open();
+            const QStringList ran = steps.Take();
+            QVERIFY2(ran == PictureSteps(),
+                     qPrintable(QLatin1String(way.what) + QStringLiteral(": ") + ran.join(u", ")));
+            QVERIFY2(ui->messages.isEmpty(), way.what);
+            QVERIFY2(w->*way.side == working, way.what);
+        }
     }
 
     void aBadFileOrAnEmptyDropKeepsWhatWasLoaded()

@@ -1,4 +1,5 @@
 #include "support/DialogInput.h"
+#include "support/OpenStepThreads.h"
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
@@ -389,6 +390,18 @@ private slots:
         QCOMPARE(PixelAt(w->pImage, 320, 300), kBlack);
         w->backgroundMenu->setCurrentIndex(1);
         QCOMPARE(PixelAt(w->pImage, 320, 300), qRgb(200, 0, 0));
+    }
+
+    void theProbeAndTheDecodeOfAnOpenRunAwayFromTheWindowsThread()
+    {
+        class frmDepthmapCreator *w = Open();
+        const QString file = GreyPng(myDir, QStringLiteral("grey.png"), 64, 40);
+        OpenStepThreads steps;
+        ui->expectOpenFile(file);
+        Choose(w, "mnuOpenDepthmap");
+        // The drawing takes the picture as decoded: it is drawn over the background, not converted.
+        QCOMPARE(steps.Take(), (QStringList{QStringLiteral("probe"), QStringLiteral("decode")}));
+        QCOMPARE(w->backgroundMenu->currentIndex(), 1);
     }
 
     void openDepthmapThatFailsOrIsCancelledChangesNothing()

@@ -1,3 +1,4 @@
+#include "support/OpenStepThreads.h"
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
@@ -279,6 +280,10 @@ private slots:
         QCOMPARE(w->pLeft.size(), QSize(640, 480));
         QVERIFY(w->pImage != card);
     }
+
+    void everyStepOfAnOpenRunsAwayFromTheWindowsThread_data() { AddStereoPairStepRows(); }
+
+    void everyStepOfAnOpenRunsAwayFromTheWindowsThread() { CheckOpenStepThreads(ui, frmHolmesCard(), myDir); }
 
     void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas_data() { AddOversizedOpenRows(true); }
 

@@ -13,6 +13,12 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
 using Found = MpoFrames::Found;
 
 namespace {
@@ -202,6 +208,44 @@ protected:
     QTemporaryDir folder;
     ScriptedUiServices *ui = nullptr;
 };
+
+// AddressSanitizer reserves terabytes of address space for itself: no limit on it can be set under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+/// The address space the process holds now, in bytes.
+rlim_t AddressSpaceBytes()
+{
+    unsigned long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return rlim_t(pages) * rlim_t(getpagesize());
+}
+
+/// Probes the MPO file at `path` with only `spareBytes` of address space beyond what the process holds,
+/// and ends the process: status 0 when the probe read the views' sizes, 1 when it did not, 2 when it
+/// could not allocate what it asked for. Meant for a fresh process of its own (a death test).
+[[noreturn]] void ExitByProbeWithin(const QString &path, rlim_t spareBytes)
+{
+    const rlim_t limit = AddressSpaceBytes() + spareBytes;
+    const rlimit space{limit, limit};
+    setrlimit(RLIMIT_AS, &space);
+    try {
+        const bool probed = Module1::ProbeMPOFile(path).probe.failure == OpenFailure::None;
+        std::_Exit(probed ? 0 : 1);
+    } catch (const std::bad_alloc &) {
+        std::fputs("the probe could not allocate its buffer\n", stderr);
+        std::_Exit(2);
+    }
+}
 
 } // namespace
 
@@ -507,6 +551,19 @@ TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirReason)
         EXPECT_TRUE(ui->messages.isEmpty());
         EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
     }
+}
+
+TEST_F(MpoTest, TheProbeOfALargeFileReadsItsIndexIntoABufferOfTheBytesItReads)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A camera's pair with its index, then zeros up to the largest file read (sparse: no disk space
+    // used). The probe needs the index and the views' headers, all within the first kilobytes.
+    const QString path = Write(QStringLiteral("large.mpo"), MakeMpo({}).bytes);
+    QFile large(path);
+    ASSERT_TRUE(large.resize(qint64(1) << 30));
+    EXPECT_EXIT(ExitByProbeWithin(path, rlim_t(256) << 20), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MpoTest, FilesThatCannotBeReadAreUnreadable_ALargeOneUnread)

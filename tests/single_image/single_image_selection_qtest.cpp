@@ -1,3 +1,4 @@
+#include "support/OpenStepThreads.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
@@ -517,6 +518,40 @@ private slots:
         QCOMPARE(handedOver, 0);
         QVERIFY(w->isWindowModified());
         QCOMPARE(frmSingleImageIfOpen(), w);
+    }
+
+    void everyStepOfAnOpenRunsAwayFromTheWindowsThread()
+    {
+        Picture handedOver;
+        WindowLinks::SetDepthmapHandOver(
+            [&handedOver](const Picture &, const Picture &picture, const QString &) { handedOver = picture; });
+        const QString file = GreyPng(myDir, QStringLiteral("grey.png"), 64, 40);
+        const Picture working = GreyPicture(64, 40).convertToFormat(QImage::Format_RGB32);
+        OpenStepThreads steps;
+        class frmSingleImage *w = frmSingleImage();
+        ui->expectOpenFile(file);
+        Choose(w, "mnuOpenPicture");
+        QCOMPARE(steps.Take(), PictureSteps());
+        QCOMPARE(w->pImageFull, working);
+
+        Choose(w, "mnuRevert");
+        QCOMPARE(steps.Take(), PictureSteps());
+        QCOMPARE(w->pImageFull, working);
+
+        // The undo copy is the program's own: read again without a probe.
+        w->glassesMenu->setCurrentIndex(5);
+        w->selectAllButton->click();
+        w->convertButton->click();
+        Choose(w, "EditUndoConvert");
+        QCOMPARE(steps.Take(), (QStringList{QStringLiteral("decode"), QStringLiteral("toWorkingKind")}));
+        QVERIFY(SamePixels(w->pImageFull, working));
+
+        w->selectAllButton->click();
+        w->convertButton->click();
+        Choose(w, "mnuSendPictureToHiddenDepthmap");
+        QCOMPARE(steps.Take(), PictureSteps());
+        QCOMPARE(handedOver, working);
+        QVERIFY(ui->messages.isEmpty());
     }
 
     void anUndoCopyThatCannotBeReadKeepsThePicture()

@@ -1,3 +1,4 @@
+#include "support/OpenStepThreads.h"
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
@@ -783,6 +784,10 @@ private slots:
         w->OpenHandedDocument();
         QVERIFY(Module1::gFolderItem.isEmpty());
     }
+
+    void everyStepOfAnOpenRunsAwayFromTheWindowsThread_data() { AddStereoPairStepRows(); }
+
+    void everyStepOfAnOpenRunsAwayFromTheWindowsThread() { CheckOpenStepThreads(ui, frmDualImages(), myDir); }
 
     void anOversizedPictureAsksFirstAndCancelLeavesTheWindowAsItWas_data() { AddOversizedOpenRows(false); }
 
