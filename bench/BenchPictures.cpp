@@ -135,6 +135,24 @@ QByteArray TwoViewMpo(const QByteArray &leftJpeg, const QByteArray &rightJpeg)
     return start + exif + index + leftJpeg.mid(2) + right;
 }
 
+QByteArray TwoViewMpoWithoutIndex(const QByteArray &leftJpeg, const QByteArray &rightJpeg, qsizetype trailing)
+{
+    const QByteArray start("\xFF\xD8", 2);
+    const QByteArray exif = Segment(0xE1, kExifPayload);
+    return start + exif + leftJpeg.mid(2) + start + exif + rightJpeg.mid(2) + QByteArray(trailing, '\0');
+}
+
+QByteArray GreyPngBytes(const Picture &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(90); // a fast compression: the file is made once, its size matters little
+    writer.write(picture.convertToFormat(QImage::Format_Grayscale8));
+    return bytes;
+}
+
 bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

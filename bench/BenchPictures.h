@@ -29,5 +29,12 @@ QByteArray JpegBytes(const Picture &picture, int quality);
 /// multi-picture index that names both.
 QByteArray TwoViewMpo(const QByteArray &leftJpeg, const QByteArray &rightJpeg);
 
+/// The same two views without the index: a reader finds them by searching the whole file for where
+/// each begins. `trailing` zero bytes follow the right view.
+QByteArray TwoViewMpoWithoutIndex(const QByteArray &leftJpeg, const QByteArray &rightJpeg, qsizetype trailing = 0);
+
+/// The bytes of a PNG file holding `picture` as one grey channel (a depth map, a scan), by Qt's writer.
+QByteArray GreyPngBytes(const Picture &picture);
+
 /// Writes `bytes` as the whole of the file at `path`; false when the file cannot be written.
 bool WriteBytes(const QString &path, const QByteArray &bytes);

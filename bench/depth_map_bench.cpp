@@ -4,7 +4,9 @@
 // BM_GlassesConvertMBS/0 + BM_Blur/50. The conversions report progress as the window does.
 // BM_DepthmapConvertAgainstCombine gives the first ratio, and that of stretched maps, timed in pairs.
 // BM_DepthmapWindowConvert/blur50 presses "Convert" in the shown window with "Blur Depthmap" at 50, and
-// reports how long its thread went without handling events (max_stall_ms).
+// reports how long its thread went without handling events (max_stall_ms), as does
+// BM_DepthmapWindowOpenGreyDepthmap, which opens a 6000 x 4000 grey PNG file as the depth map.
+#include "AnsweringUi.h"
 #include "BenchPaired.h"
 #include "BenchRun.h"
 #include "BenchTiming.h"
@@ -18,6 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -153,6 +158,32 @@ void BM_DepthmapWindowConvert_blur50(benchmark::State &state)
     delete window;
 }
 BENCHMARK(BM_DepthmapWindowConvert_blur50)->Name("BM_DepthmapWindowConvert/blur50")->Apply(PictureTiming);
+
+void BM_DepthmapWindowOpenGreyDepthmap(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("depth.png"));
+    if (!WriteBytes(file, GreyPngBytes(FullDepth()))) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    auto *answering = new AnsweringUi;
+    std::unique_ptr<UiServices> before = SetUiServices(std::unique_ptr<UiServices>(answering));
+    auto *window = new DepthmapWindow();
+    ShowOnScreen(window);
+    TimeWithStallProbe(
+        state,
+        [&](benchmark::State &) {
+            window->pDepth = Picture();
+            answering->files = {file};
+        },
+        [window](benchmark::State &) { window->_mnuOpenDepthmap_Action(); });
+    if (window->pDepth.size() != QSize(kWidth, kHeight) || !answering->messages.isEmpty())
+        state.SkipWithError("the depth map did not open");
+    delete window;
+    SetUiServices(std::move(before));
+}
+BENCHMARK(BM_DepthmapWindowOpenGreyDepthmap)->Apply(PictureTiming);
 
 } // namespace
 

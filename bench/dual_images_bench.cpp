@@ -2,8 +2,10 @@
 // same run: BM_DualImagesConvert / BM_GlassesConvertMBS/0 says what the window adds around the combiner
 // (the offset of the right view and black and white here) at each step of a slider drag.
 // BM_DualImagesOpenPair opens two 6000 x 4000 JPEG files into the shown window, left then right, and
-// BM_DualImagesOpenMpo a two-view MPO file of that size; each reports how long the window's thread went
-// without handling events (max_stall_ms).
+// BM_DualImagesOpenMpo a two-view MPO file of that size; BM_DualImagesOpenGreyPair opens a grey PNG file
+// of that size on the left and the JPEG file on the right, and BM_DualImagesOpenMpoWithoutIndex/<MB> the
+// MPO file without its index, followed by that many megabytes of zeros (its views are found by searching
+// the whole file). Each reports how long the window's thread went without handling events (max_stall_ms).
 #include "AnsweringUi.h"
 #include "BenchPaired.h"
 #include "BenchRun.h"
@@ -99,7 +101,13 @@ struct CameraFiles
     QString left;
     QString right;
     QString mpo;
+    QString grey;
+    QString mpoWithoutIndex;
+    QString paddedMpoWithoutIndex;
 };
+
+/// The zeros after the right view of the padded MPO file without an index, in megabytes.
+constexpr int kPaddingMb = 256;
 
 const CameraFiles &Files()
 {
@@ -110,9 +118,16 @@ const CameraFiles &Files()
         made->left = made->folder.filePath(QStringLiteral("left.jpg"));
         made->right = made->folder.filePath(QStringLiteral("right.jpg"));
         made->mpo = made->folder.filePath(QStringLiteral("pair.mpo"));
+        made->grey = made->folder.filePath(QStringLiteral("grey.png"));
+        made->mpoWithoutIndex = made->folder.filePath(QStringLiteral("without index.mpo"));
+        made->paddedMpoWithoutIndex = made->folder.filePath(QStringLiteral("padded without index.mpo"));
         if (!WriteBytes(made->left, left) || !WriteBytes(made->right, right) ||
-            !WriteBytes(made->mpo, TwoViewMpo(left, right)))
-            made->left = made->right = made->mpo = QString();
+            !WriteBytes(made->mpo, TwoViewMpo(left, right)) ||
+            !WriteBytes(made->grey, GreyPngBytes(SyntheticPhoto(kWidth, kHeight, 0, 1))) ||
+            !WriteBytes(made->mpoWithoutIndex, TwoViewMpoWithoutIndex(left, right)) ||
+            !WriteBytes(made->paddedMpoWithoutIndex, TwoViewMpoWithoutIndex(left, right, qsizetype(kPaddingMb) << 20)))
+            made->left = made->right = made->mpo = made->grey = made->mpoWithoutIndex = made->paddedMpoWithoutIndex =
+                QString();
         return made;
     }();
     return *files;
@@ -159,6 +174,22 @@ void BM_DualImagesOpenMpo(benchmark::State &state)
     TimeOpening(state, {Files().mpo}, [](DualImagesWindow &window) { window._mnuOpenMPO_Action(); });
 }
 BENCHMARK(BM_DualImagesOpenMpo)->Apply(PictureTiming);
+
+void BM_DualImagesOpenGreyPair(benchmark::State &state)
+{
+    TimeOpening(state, {Files().grey, Files().right}, [](DualImagesWindow &window) {
+        window._mnuOpenLeftPicture_Action();
+        window._mnuOpenRightPicture_Action();
+    });
+}
+BENCHMARK(BM_DualImagesOpenGreyPair)->Apply(PictureTiming);
+
+void BM_DualImagesOpenMpoWithoutIndex(benchmark::State &state)
+{
+    const QString &file = state.range(0) == 0 ? Files().mpoWithoutIndex : Files().paddedMpoWithoutIndex;
+    TimeOpening(state, {file}, [](DualImagesWindow &window) { window._mnuOpenMPO_Action(); });
+}
+BENCHMARK(BM_DualImagesOpenMpoWithoutIndex)->Arg(0)->Arg(kPaddingMb)->Apply(PictureTiming);
 
 } // namespace
 
