@@ -2,15 +2,19 @@
 
 #include "Exceptions.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace {
 
@@ -79,9 +83,49 @@ int ReadUpTo(int fd, qint64 limit, QByteArray &bytes)
     return 0;
 }
 
+// QLockFile reads a lock file it finds, and its helper file ".rmlock" when the lock looks stale: at
+// a FIFO that read would wait for a writer that never comes. Only a regular file, or nothing, is a lock.
+bool CanBeALock(const QString &path)
+{
+    struct stat status = {};
+    return lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+enum class Lock
+{
+    Held,
+    /// Cannot be made: the folder is closed to writing, missing or full, or something other than a file
+    /// stands at the lock's names.
+    Unavailable,
+    /// Held by another writer all through the wait.
+    Busy
+};
+
+// Tries again every few milliseconds rather than with QLockFile's own pauses, which grow from 100 ms
+// to seconds and would let a stream of other writers keep this one out.
+Lock TakeLock(QLockFile &lock, std::chrono::milliseconds wait)
+{
+    const QDeadlineTimer deadline(wait);
+    std::chrono::milliseconds pause(1);
+    for (;;) {
+        if (!CanBeALock(lock.fileName()) || !CanBeALock(lock.fileName() + QStringLiteral(".rmlock")))
+            return Lock::Unavailable;
+        if (lock.tryLock(0))
+            return Lock::Held;
+        if (lock.error() != QLockFile::LockFailedError)
+            return Lock::Unavailable;
+        if (deadline.hasExpired())
+            return Lock::Busy;
+        std::this_thread::sleep_for(std::min(pause, std::chrono::milliseconds(deadline.remainingTime())));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
 } // namespace
 
-iniClass::iniClass(QString file) : iniFileName(std::move(file)) {}
+iniClass::iniClass(QString file, std::chrono::milliseconds lockWait)
+    : iniFileName(std::move(file)), myLockWait(lockWait)
+{}
 
 QByteArray iniClass::ValueInText(QByteArrayView original, QByteArrayView section, QByteArrayView key)
 {
@@ -140,16 +184,16 @@ iniClass::FileText iniClass::readFile() const
         // No file yet is the first run, not a failure.
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
-        return {.exists = true, .failure = SystemReason(errno)};
+        return {.exists = true, .bytes = {}, .failure = SystemReason(errno)};
     }
-    FileText file{.exists = true, .failure = UnfitFileReason(named)};
+    FileText file{.exists = true, .bytes = {}, .failure = UnfitFileReason(named)};
     if (!file.failure.isEmpty())
         return file;
 
     // Opened without waiting, and looked at again once open: the name may stand for another file by now.
     const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return {.exists = true, .failure = SystemReason(errno)};
+        return {.exists = true, .bytes = {}, .failure = SystemReason(errno)};
     struct stat opened = {};
     file.failure = fstat(fd, &opened) != 0 ? SystemReason(errno) : UnfitFileReason(opened);
     if (file.failure.isEmpty()) {
@@ -164,10 +208,35 @@ iniClass::FileText iniClass::readFile() const
     return file;
 }
 
+std::optional<QByteArray> iniClass::valuesInMemory() const
+{
+    const std::lock_guard guard(myMemoryGuard);
+    if (myReadFailure.isEmpty())
+        return std::nullopt;
+    return myValuesInMemory;
+}
+
+bool iniClass::setInMemory(const QString &section, const QString &key, const QString &value)
+{
+    const std::lock_guard guard(myMemoryGuard);
+    if (myReadFailure.isEmpty())
+        return false;
+    myValuesInMemory = TextWithValue(myValuesInMemory, section.toLatin1(), key.toLatin1(), value.toLatin1());
+    return true;
+}
+
+void iniClass::keepValuesInMemory(const QString &reason)
+{
+    const std::lock_guard guard(myMemoryGuard);
+    if (myReadFailure.isEmpty())
+        myReadFailure = reason;
+}
+
 QString iniClass::CheckReadable()
 {
-    if (myReadFailure.isEmpty() && !iniFileName.isEmpty())
-        myReadFailure = readFile().failure;
+    if (!iniFileName.isEmpty() && !valuesInMemory())
+        keepValuesInMemory(readFile().failure);
+    const std::lock_guard guard(myMemoryGuard);
     return myReadFailure;
 }
 
@@ -176,7 +245,8 @@ int iniClass::GetPreference(const QString &section, const QString &key, QString 
     value.clear();
     if (iniFileName.isEmpty())
         return 0;
-    const QByteArray text = myReadFailure.isEmpty() ? readFile().bytes : myValuesInMemory;
+    const std::optional<QByteArray> kept = valuesInMemory();
+    const QByteArray text = kept ? *kept : readFile().bytes;
     value = QString::fromLatin1(ValueInText(text, section.toLatin1(), key.toLatin1()));
     return int(value.size());
 }
@@ -185,14 +255,23 @@ void iniClass::SetPreference(const QString &section, const QString &key, const Q
 {
     if (iniFileName.isEmpty())
         throw NilObjectException(QStringLiteral("The preference file has no name"));
-    FileText current;
-    if (myReadFailure.isEmpty()) {
-        current = readFile();
-        myReadFailure = current.failure;
-    }
+    if (setInMemory(section, key, value))
+        return;
+
+    // The file is read, changed and replaced whole, so another writer that did the same in between
+    // would lose its value: the lock keeps every other writer out until the new file is in place. A
+    // lock that cannot be made is no reason to drop the value: in such a folder this write fails on
+    // its own and says why, or skips a read-only file as it always has.
+    QLockFile lock(iniFileName + QStringLiteral(".lock"));
+    if (TakeLock(lock, myLockWait) == Lock::Busy)
+        throw RuntimeException(FileFailure(
+            u"write", iniFileName, QStringLiteral("it is locked by another process (%1)").arg(lock.fileName())));
+
+    const FileText current = readFile();
     // Writing now would put this run's few values in place of a file we could not even read.
-    if (!myReadFailure.isEmpty()) {
-        myValuesInMemory = TextWithValue(myValuesInMemory, section.toLatin1(), key.toLatin1(), value.toLatin1());
+    if (!current.failure.isEmpty()) {
+        keepValuesInMemory(current.failure);
+        setInMemory(section, key, value);
         return;
     }
     const QByteArray text = TextWithValue(current.bytes, section.toLatin1(), key.toLatin1(), value.toLatin1());

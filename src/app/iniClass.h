@@ -4,10 +4,17 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <chrono>
+#include <mutex>
+#include <optional>
+
 /// @brief The preference file: sections of key=value lines, each line ended by a single CR.
 /// @note The file is 8-bit text kept byte for byte; texts cross this interface as Latin-1, so every
 ///       byte read comes back unchanged when written. Every call reads the whole file afresh and every
-///       write replaces it whole, atomically: a write that fails leaves the previous file in place.
+///       write replaces it whole, atomically: a write that fails leaves the previous file in place, and a
+///       read sees either the old file or the new one, never a part. Each write holds the lock file
+///       beside the preference file (its name + ".lock") from its read to its write, so that two
+///       runs of the program, or two objects, writing at once cannot lose one another's values.
 ///       A file that exists but cannot be read (a folder, a FIFO, a device, too large, closed to the user)
 ///       is never written, replaced or deleted: from the first write that meets it on, or from
 ///       CheckReadable, the object keeps the run's values in memory and leaves the file alone.
@@ -16,8 +23,14 @@
 class iniClass
 {
 public:
+    /// A write holds the lock file only for its own read and write, a few milliseconds; one that is held
+    /// for seconds belongs to a writer that is stuck (stopped, or on a network share that hangs).
+    static constexpr std::chrono::milliseconds LockWait{5000};
+
     /// `file` is the preference file's path; it need not exist. An empty path is no file at all.
-    explicit iniClass(QString file);
+    /// `lockWait` is how long a write waits for another writer's lock before it gives up.
+    explicit iniClass(QString file, std::chrono::milliseconds lockWait = LockWait);
+    virtual ~iniClass() = default;
 
     /// Gives the value stored under `key` in `section` (always assigned, "" when missing) and its length.
     /// Never throws and never waits: a file that cannot be read gives "" and 0, as a missing one does.
@@ -27,9 +40,12 @@ public:
     /// exists but is not writable (read-only, immutable, on a read-only disk) is left as it is, silently.
     /// A file that exists but cannot be read is left as it is too, and the value is kept in memory for
     /// the run, where GetPreference finds it.
+    /// A lock that cannot be made (a folder closed to writing, a read-only disk, something other than a
+    /// file at its name) does not hold the write back: it goes ahead unlocked, and fails or not on its own.
     /// @throws NilObjectException when there is no file name or a missing file cannot be created;
-    ///         RuntimeException when a writable file cannot be rewritten (the old file is kept). Both name
-    ///         the file and the reason for the user.
+    ///         RuntimeException when a writable file cannot be rewritten (the old file is kept), or when
+    ///         another writer holds the lock for longer than `lockWait` (the file is left as it is). Both
+    ///         name the file and the reason for the user.
     void SetPreference(const QString &section, const QString &key, const QString &value);
 
     /// Reads the file to see whether it can be read; gives the reason it cannot ("it is a folder", "it is
@@ -54,7 +70,7 @@ public:
 
     const QString iniFileName;
 
-private:
+protected:
     struct FileText
     {
         bool exists = false;
@@ -64,10 +80,23 @@ private:
     };
 
     /// The whole file, read only when it is a regular file of at most MaximumFileSize bytes.
-    FileText readFile() const;
+    /// @note Virtual so that a test can stop a write between its read and its write.
+    virtual FileText readFile() const;
+
+private:
+    /// The values kept in memory since the file could not be read; nothing while the file is used.
+    std::optional<QByteArray> valuesInMemory() const;
+    /// Stores key=value in the values kept in memory, when the file could not be read; false otherwise.
+    bool setInMemory(const QString &section, const QString &key, const QString &value);
+    /// Leaves the file alone from now on, because of `reason` (nothing changes for an empty one).
+    void keepValuesInMemory(const QString &reason);
+
+    const std::chrono::milliseconds myLockWait;
 
     /// Why the file could not be read, once that happened; from then on the values live in
-    /// `myValuesInMemory` (in the file's own format) and the file is not touched again.
+    /// `myValuesInMemory` (in the file's own format) and the file is not touched again. Guarded by
+    /// `myMemoryGuard`, since the object may be shared between threads.
+    mutable std::mutex myMemoryGuard;
     QString myReadFailure;
     QByteArray myValuesInMemory;
 };

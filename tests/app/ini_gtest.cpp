@@ -1,4 +1,4 @@
-#include "app/ErrorReport.h"
+#include "IniTestFiles.h"
 #include "app/Exceptions.h"
 #include "app/PreferenceLocation.h"
 #include "app/iniClass.h"
@@ -27,31 +27,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <typeinfo>
 
 namespace {
-
-// The file's lines joined, each ended by CR as the program writes them.
-QByteArray Lines(std::initializer_list<const char *> lines)
-{
-    QByteArray text;
-    for (const char *line : lines)
-        text += QByteArray(line) + '\r';
-    return text;
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 struct WriteCase
 {
@@ -242,18 +219,6 @@ TEST_F(iniClassFile, NoFileNameIsANilObject)
 }
 
 namespace {
-
-// The first line of the error report for what `call` throws, when it throws exactly a `Kind`.
-template <class Kind> std::string Reported(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        const std::string line = ErrorReportText(error).section(u'\n', 0, 0).toStdString();
-        return typeid(error) == typeid(Kind) ? line : "another kind: " + line;
-    }
-    return "nothing thrown";
-}
 
 void Set(iniClass &ini, const char *value)
 {
