@@ -1,8 +1,10 @@
-// Checks arbitrary bytes for a whole BMP or GIF picture. The check must never crash nor read outside
-// the bytes, must leave the device where it found it, and must call whole whatever is not a BMP or GIF.
+// Checks arbitrary bytes for a whole BMP, GIF or XBM picture. The check must never crash nor read
+// outside the bytes, must leave the device where it found it, and must call whole whatever is not a BMP,
+// a GIF or text that Qt reads as XBM.
 #include "picture/WholePictureCheck.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     const QByteArray signature = buffer.data().left(6);
     const bool checked = signature.startsWith("BM") || signature == "GIF87a" || signature == "GIF89a";
-    if (!whole && !checked)
+    if (whole || checked)
+        return 0;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() != "xbm")
         std::abort();
     return 0;
 }

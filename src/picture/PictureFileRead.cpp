@@ -113,7 +113,11 @@ QSize DeclaredSize(QIODevice &device)
     reader.setDecideFormatFromContent(!xbm);
     // Two formats decode more than their header's size says: the size of what they decode is read too.
     const QSize decoded = GifScreenSize(device).expandedTo(IconPictureSize(device));
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // Qt's reader gives a BMP stored top down the negative height its header declares, and decodes it
+    // with as many rows.
+    if (size.height() < 0 && reader.format() == "bmp")
+        size.setHeight(int(std::min<qint64>(-qint64(size.height()), INT_MAX)));
     return size.isValid() && decoded.isValid() ? size.expandedTo(decoded) : size;
 }
 

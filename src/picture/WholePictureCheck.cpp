@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QImageReader>
 #include <QtEndian>
 #include <QtNumeric>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -74,11 +76,18 @@ struct PositionRestore
 };
 
 // ---- BMP
+//
+// The walk follows Qt's reader of this version, not the format's own rules: where the two differ, what
+// the reader makes of the file is what would be shown.
 
 constexpr int kBmpFileHeaderSize = 14;
-constexpr quint32 kBmpCoreHeaderSize = 12;
-// Enough for every field read here: the file header and the info header up to its compression.
-constexpr int kBmpHeadersRead = kBmpFileHeaderSize + 20;
+constexpr qint32 kBmpCoreHeaderSize = 12;
+// Enough for every field read here: the file header and a longer info header up to its colour count.
+constexpr int kBmpHeadersRead = kBmpFileHeaderSize + 36;
+// Qt's reader finds the colour masks of a header this long within it, and after a shorter one.
+constexpr qint32 kBmpHeaderWithMasks = 108;
+constexpr qint64 kBmpMasksSize = 12;
+constexpr qint64 kBmpMostColours = 256;
 
 enum BmpCompression : quint32
 {
@@ -86,8 +95,14 @@ enum BmpCompression : quint32
     kBmpRle8 = 1,
     kBmpRle4 = 2,
     kBmpBitfields = 3,
-    kBmpAlphaBitfields = 6,
 };
+
+/// Whether Qt's reader reads the sides, depth, compression and colour count of a 40-byte header from an
+/// info header of `size` bytes; it reads any other size as the oldest, 12-byte header.
+bool IsLongerBmpHeader(qint32 size)
+{
+    return size == 40 || size == 64 || size == 108 || size == 124;
+}
 
 /// Follows run-length codes from the device's position until they reach the last pixel of a
 /// `width` x `rows` picture, or the end-of-bitmap code: false when the device ends first. Pixels that
@@ -142,33 +157,39 @@ bool BmpHoldsWholePicture(QIODevice &device, qint64 start, qint64 fileSize)
 {
     uchar header[kBmpHeadersRead];
     const qint64 read = device.read(reinterpret_cast<char *>(header), kBmpHeadersRead);
-    if (read < kBmpFileHeaderSize + 4)
+    if (read < kBmpFileHeaderSize + kBmpCoreHeaderSize)
         return false;
-    const quint32 dataOffset = qFromLittleEndian<quint32>(header + 10);
-    const quint32 infoSize = qFromLittleEndian<quint32>(header + 14);
+    const qint32 dataOffset = qFromLittleEndian<qint32>(header + 10);
+    const qint32 infoSize = qFromLittleEndian<qint32>(header + 14);
+    // The reader would look for the colour table before the file's start, fail to go there, and read it
+    // from wherever it stands: no walk follows that.
+    if (infoSize < 0)
+        return false;
     qint64 width = 0;
     qint64 height = 0;
     int bitCount = 0;
     quint32 compression = kBmpRgb;
-    switch (infoSize) {
-    case kBmpCoreHeaderSize:
-        if (read < kBmpFileHeaderSize + kBmpCoreHeaderSize)
-            return false;
-        width = qFromLittleEndian<qint16>(header + 18);
-        height = qFromLittleEndian<qint16>(header + 20);
-        bitCount = qFromLittleEndian<quint16>(header + 24);
-        break;
-    case 40:
-    case 52:
-    case 56:
-    case 108:
-    case 124:
+    quint32 coloursUsed = 0;
+    if (IsLongerBmpHeader(infoSize)) {
         if (read < kBmpHeadersRead)
             return false;
         width = qFromLittleEndian<qint32>(header + 18);
         height = qFromLittleEndian<qint32>(header + 22);
         bitCount = qFromLittleEndian<quint16>(header + 28);
         compression = qFromLittleEndian<quint32>(header + 30);
+        coloursUsed = qFromLittleEndian<quint32>(header + 46);
+    } else {
+        width = qFromLittleEndian<qint16>(header + 18);
+        height = qFromLittleEndian<qint16>(header + 20);
+        bitCount = qFromLittleEndian<quint16>(header + 24);
+    }
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
         break;
     default:
         return true;
@@ -177,27 +198,31 @@ bool BmpHoldsWholePicture(QIODevice &device, qint64 start, qint64 fileSize)
     const qint64 rows = std::abs(height);
     if (width <= 0 || rows == 0)
         return true;
-    // An offset that points into the headers is not where any reader looks for the pixels.
-    const qint64 dataStart = std::max<qint64>(dataOffset, kBmpFileHeaderSize + qint64(infoSize));
+    const bool masked = compression == kBmpBitfields && (bitCount == 16 || bitCount == 32);
+    qint64 colours = 0;
+    if (bitCount <= 8) {
+        colours = coloursUsed != 0 ? qint64(coloursUsed) : qint64(1) << bitCount;
+        if (colours > kBmpMostColours)
+            return true;
+    }
+    // The reader reads the masks or the whole colour table the header declares, even where the offset
+    // says the pixels begin sooner; from there it goes forward to the offset, never back.
+    const qint64 tableEntrySize = infoSize == kBmpCoreHeaderSize ? 3 : 4;
+    const qint64 tableEnd = kBmpFileHeaderSize + qint64(infoSize) +
+                            (masked && infoSize < kBmpHeaderWithMasks ? kBmpMasksSize : 0) + colours * tableEntrySize;
+    const qint64 dataStart = std::max<qint64>(dataOffset, tableEnd);
     const qint64 rowBits = width * bitCount;
 
     switch (compression) {
     case kBmpRgb:
-    case kBmpBitfields:
-    case kBmpAlphaBitfields: {
-        switch (bitCount) {
-        case 1:
-        case 4:
-        case 8:
-        case 16:
-        case 24:
-        case 32:
-            break;
-        default:
+    case kBmpBitfields: {
+        if (compression == kBmpBitfields && !masked)
             return true;
-        }
         const qint64 stride = (rowBits + 31) / 32 * 4;
-        const qint64 lastRow = (rowBits + 7) / 8;
+        // Rows of 1 and 8 bits are read straight into the picture, so the last one's padding is not
+        // needed; the reader takes rows of the other depths into a buffer, and a row that ends before
+        // its padding does leaves its pixels unwritten.
+        const qint64 lastRow = bitCount == 1 || bitCount == 8 ? (rowBits + 7) / 8 : stride;
         qint64 rowsBefore = 0;
         qint64 end = 0;
         // A picture too large to count in 64 bits lies beyond any file's end.
@@ -281,6 +306,78 @@ bool GifHoldsWholePicture(QIODevice &device)
     }
 }
 
+// ---- XBM
+//
+// Qt's reader reads XBM text a line at a time through a buffer of its own size, and takes a byte of
+// pixels from each "0x" whose two digits lie within the line read; at the end of the file it stops and
+// leaves the rows not reached white. The walk reads the lines as it does.
+
+constexpr qint64 kXbmLineBuffer = 300;
+constexpr qint64 kXbmHeaderLimit = 4096;
+
+/// Reads the next line as Qt's reader does into `line` (of kXbmLineBuffer + 1 bytes): its length, 0 or
+/// less when the device has ended.
+qint64 ReadXbmLine(QIODevice &device, char *line)
+{
+    const qint64 read = device.readLine(line, kXbmLineBuffer);
+    line[std::max<qint64>(read, 0)] = '\0';
+    return read;
+}
+
+/// Moves past the lines Qt's reader takes for the header: up to the first that begins with '#', and
+/// the next one. False when the reader would not take the text for XBM.
+bool SkipXbmHeader(QIODevice &device, char *line)
+{
+    qint64 total = 0;
+    line[0] = '\0';
+    while (line[0] != '#') {
+        const qint64 read = ReadXbmLine(device, line);
+        if (read <= 0 || read >= kXbmLineBuffer - 1)
+            return false;
+        total += read;
+        if (total >= kXbmHeaderLimit)
+            return false;
+    }
+    return qstrncmp(line, "#define", 7) == 0 && ReadXbmLine(device, line) > 0;
+}
+
+bool XbmHoldsWholePicture(QIODevice &device, qint64 start)
+{
+    char line[kXbmLineBuffer + 1];
+    if (!SkipXbmHeader(device, line))
+        return true;
+    const qint64 bodyAt = device.pos();
+    // Only text that Qt reads as XBM, with the size its reader finds in the header: other readers come
+    // first, and a PBM file may hold lines such as these among its comments.
+    device.seek(start);
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.format() == "xbm" ? reader.size() : QSize();
+    if (size.isEmpty() || !device.seek(bodyAt))
+        return true;
+    const qint64 bytes = qint64(size.height()) * ((size.width() + 7) / 8);
+    qint64 read = 0;
+    const char *at = nullptr;
+    do {
+        read = ReadXbmLine(device, line);
+        if (read <= 0)
+            return true; // no pixels at all: the reader refuses the file
+        at = std::strstr(line, "0x");
+    } while (!at);
+    for (qint64 taken = 0; taken < bytes;) {
+        if (at && at < line + read - 3) {
+            ++taken;
+            at = std::strstr(at + 2, "0x");
+        } else {
+            read = ReadXbmLine(device, line);
+            if (read <= 0)
+                return false;
+            at = std::strstr(line, "0x");
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool HoldsWholePicture(QIODevice &device)
@@ -294,5 +391,5 @@ bool HoldsWholePicture(QIODevice &device)
         return BmpHoldsWholePicture(device, start, device.size() - start);
     if (signature == "GIF87a" || signature == "GIF89a")
         return GifHoldsWholePicture(device);
-    return true;
+    return XbmHoldsWholePicture(device, start);
 }

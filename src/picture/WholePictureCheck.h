@@ -2,20 +2,28 @@
 
 class QIODevice;
 
-/// True unless `device` holds a BMP or GIF whose picture data ends before its last pixel.
+/// True unless `device` holds a BMP, GIF or XBM picture whose data ends before its last pixel.
 /// Reads from the device's current position and leaves it there.
 ///
-/// Qt's readers of these two formats fill whatever a cut file lacks with black and call the picture
-/// read; this tells such a file before they see it. The other formats' readers refuse cut files
-/// themselves, so anything else gives true, and so do headers that make no sense: the format's reader
-/// refuses those.
-/// - BMP: every row of an uncompressed picture lies within the file (the last one may lack its
-///   padding); the run-length codes of a compressed one reach the last pixel, or the end-of-bitmap
-///   code, before the file ends.
+/// Qt's readers of these three formats fill whatever a cut file lacks with black, white or whatever the
+/// memory held, and call the picture read; this tells such a file before they see it. The other
+/// formats' readers refuse cut files themselves, so anything else gives true, and so do headers that
+/// make no sense: the format's reader refuses those. Each walk follows the file as Qt's reader reads
+/// it, where that differs from the format's own rules.
+/// - BMP: every row of an uncompressed picture lies within the file, from where the reader finds the
+///   first: the offset the header gives, unless the colour table (or the colour masks) the header
+///   declares ends after it. The last row needs its padding too, save at 1 and 8 bits a pixel, whose
+///   rows the reader takes straight into the picture. The run-length codes of a compressed picture
+///   reach the last pixel, or the end-of-bitmap code, before the file ends. An info header of any size
+///   but 40, 64, 108 or 124 bytes is read as the oldest, 12-byte one, as the reader does; one of
+///   negative size, which the reader reads from wherever a failed seek leaves it, is never whole.
 /// - GIF: every block up to the end of the first picture's data is there; what follows is not needed
 ///   to show it.
+/// - XBM (text that Qt's reader takes for XBM): the "0x" bytes reach the last row.
 ///
 /// Reads a chunk of bounded size at a time and skips what it need not read, so a file of any size
-/// costs little memory; a file that declares a huge picture but is small ends its walk early.
+/// costs little memory; a file that declares a huge picture but is small ends its walk early. Text
+/// whose first lines read as an XBM header is the exception: Qt tells XBM from other content only by
+/// decoding it, and that is how the walk learns that Qt's reader would read it.
 /// @note A sequential device (a pipe) gives true: what is read from it cannot be put back.
 bool HoldsWholePicture(QIODevice &device);

@@ -70,44 +70,95 @@ QList<QRgb> GreyColours(int count)
 /// @brief The header fields of a hand-made BMP file.
 struct BmpHeader
 {
-    quint32 infoSize = 40;
+    quint32 infoSize = 40; ///< Qt's reader reads any size but 40, 64, 108 and 124 as the oldest header's
     int width = 0;
     int height = 0; ///< negative: the rows are stored top down
     int bitCount = 24;
     quint32 compression = 0;
-    qint64 dataOffset = -1; ///< -1: right after the headers and the colour table
+    qint64 dataOffset = -1;  ///< -1: right after the headers, the colour masks and the colour table
+    quint32 coloursUsed = 0; ///< the colour count the header declares: 0, as many as the depth allows
+    int coloursStored = -1;  ///< how many colours the table holds: -1, as many as the header declares
 };
 
-/// A BMP file of `header` followed by `data`, with a grey colour table for up to 8 bits a pixel.
+/// Whether Qt's reader reads the fields of the 40-byte header from an info header of `size` bytes.
+bool LongerBmpHeader(quint32 size)
+{
+    return size == 40 || size == 64 || size == 108 || size == 124;
+}
+
+/// A BMP file of `header` followed by `data`, with a grey colour table for up to 8 bits a pixel, and
+/// colour masks of 5-6-5 or 8-8-8 bits for 16 or 32 bits of bit fields: after the info header, or in it
+/// from its 40th byte when it is long enough to hold them. An offset of 2^31 or more is written as it
+/// is, and nothing is added to reach it.
 QByteArray BmpFile(const BmpHeader &header, const QByteArray &data)
 {
-    const int colours = header.bitCount <= 8 ? 1 << header.bitCount : 0;
+    const bool longer = LongerBmpHeader(header.infoSize);
+    const int declared = header.bitCount > 8 ? 0 : header.coloursUsed ? int(header.coloursUsed) : 1 << header.bitCount;
+    const int stored = header.coloursStored >= 0 ? header.coloursStored : declared;
     const int entrySize = header.infoSize == 12 ? 3 : 4;
-    const qint64 afterTable = 14 + qint64(header.infoSize) + colours * entrySize;
+    QByteArray masks;
+    if (header.compression == 3)
+        masks = header.bitCount == 16 ? Little32(0xF800) + Little32(0x07E0) + Little32(0x001F)
+                                      : Little32(0xFF0000) + Little32(0xFF00) + Little32(0xFF);
+    const bool masksInHeader = header.infoSize >= 108;
+    const qint64 afterTable =
+        14 + qint64(header.infoSize) + (masksInHeader ? 0 : masks.size()) + qint64(stored) * entrySize;
     const qint64 offset = header.dataOffset >= 0 ? header.dataOffset : afterTable;
+    const qint64 padTo = offset < (qint64(1) << 31) ? offset : 0;
     QByteArray bytes("BM");
-    bytes += Little32(std::max(afterTable, offset) + data.size());
+    bytes += Little32(std::max(afterTable, padTo) + data.size());
     bytes += Little32(0);
     bytes += Little32(offset);
     bytes += Little32(header.infoSize);
-    if (header.infoSize == 12) {
-        bytes += Little16(header.width) + Little16(header.height) + Little16(1) + Little16(header.bitCount);
+    QByteArray info;
+    if (!longer) {
+        info = Little16(header.width) + Little16(header.height) + Little16(1) + Little16(header.bitCount);
     } else {
-        bytes += Little32(header.width) + Little32(header.height) + Little16(1) + Little16(header.bitCount);
-        bytes += Little32(header.compression) + Little32(data.size()) + Little32(2835) + Little32(2835);
-        bytes += Little32(0) + Little32(0);
-        bytes += QByteArray(std::max<qsizetype>(qsizetype(header.infoSize) - 40, 0), '\0');
+        info = Little32(header.width) + Little32(header.height) + Little16(1) + Little16(header.bitCount);
+        info += Little32(header.compression) + Little32(data.size()) + Little32(2835) + Little32(2835);
+        info += Little32(header.coloursUsed) + Little32(0);
+        if (masksInHeader)
+            info += masks;
     }
-    for (const QRgb colour : GreyColours(colours)) {
-        bytes += char(qBlue(colour));
-        bytes += char(qGreen(colour));
-        bytes += char(qRed(colour));
+    bytes += info + QByteArray(std::max<qsizetype>(qsizetype(header.infoSize) - info.size() - 4, 0), '\0');
+    if (!masksInHeader)
+        bytes += masks;
+    const QList<QRgb> colours = GreyColours(declared);
+    for (int i = 0; i < stored; ++i) {
+        bytes += char(qBlue(colours.value(i)));
+        bytes += char(qGreen(colours.value(i)));
+        bytes += char(qRed(colours.value(i)));
         if (entrySize == 4)
             bytes += '\0';
     }
-    if (offset > bytes.size())
-        bytes += QByteArray(offset - bytes.size(), '\0');
+    if (padTo > bytes.size())
+        bytes += QByteArray(padTo - bytes.size(), '\0');
     return bytes + data;
+}
+
+/// Rows of random bytes, as many as a `width` x `rows` picture of `bitCount` bits a pixel stores with
+/// their padding.
+QByteArray RandomRows(int width, int rows, int bitCount, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(qsizetype((width * bitCount + 31) / 32 * 4) * rows, '\0');
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+/// The same BMP file, of a 40-byte or longer info header, with its rows in the other order and its
+/// height's sign turned to say so.
+QByteArray RowsTurnedOver(const QByteArray &bmp)
+{
+    const qint32 offset = qFromLittleEndian<qint32>(bmp.constData() + 10);
+    const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+    const qsizetype stride = (bmp.size() - offset) / std::abs(height);
+    QByteArray turned = bmp.left(offset);
+    qToLittleEndian(qint32(-height), turned.data() + 22);
+    for (qsizetype row = std::abs(height) - 1; row >= 0; --row)
+        turned += bmp.mid(offset + row * stride, stride);
+    return turned;
 }
 
 /// @brief A BMP file of run-length codes, 8 bits a pixel, and the picture it holds.
@@ -205,7 +256,62 @@ struct Fixture
     qsizetype wholeFrom; ///< the fewest bytes that still show the whole picture
     Teller teller;
     QImage picture; ///< what the whole file shows, when its format keeps it exactly
+    QSize size = QSize(kWidth, kHeight);
 };
+
+/// BMP files where Qt's reader departs from the format's own rules, or once refused: rows one pixel
+/// wider than the others, so that each row is padded, at the depths that have padding (the reader
+/// needs the last row's padding save at 1 and 8 bits); the 64-byte OS/2 header; a data offset inside
+/// the colour table, which the reader reads whole before it looks for the rows; and rows stored top
+/// down. `bmp` is Qt's 24-bit file of `noise`.
+std::vector<Fixture> BmpAsQtsReaderReadsIt(const QByteArray &bmp, const QImage &noise)
+{
+    std::vector<Fixture> made;
+    const std::pair<int, const char *> depths[] = {{1, "BMP, 1 bit, padded rows"},
+                                                   {4, "BMP, 4 bits, padded rows"},
+                                                   {8, "BMP, 8 bits, padded rows"},
+                                                   {16, "BMP, 16 bits, padded rows"},
+                                                   {24, "BMP, 24 bits, padded rows"}};
+    for (const auto &[bitCount, what] : depths) {
+        constexpr int kPaddedWidth = kWidth + 1;
+        const QByteArray file =
+            BmpFile({40, kPaddedWidth, kHeight, bitCount}, RandomRows(kPaddedWidth, kHeight, bitCount, 40 + bitCount));
+        const qsizetype stride = (kPaddedWidth * bitCount + 31) / 32 * 4;
+        const qsizetype lastRow = (kPaddedWidth * bitCount + 7) / 8;
+        const qsizetype end = bitCount == 1 || bitCount == 8 ? file.size() - stride + lastRow : file.size();
+        made.push_back({what, file, end, end, Teller::WholePictureCheck, QImage::fromData(file, "BMP"),
+                        QSize(kPaddedWidth, kHeight)});
+    }
+    QByteArray os2 = bmp;
+    os2.insert(54, QByteArray(24, '\0'));
+    qToLittleEndian(quint32(os2.size()), os2.data() + 2);
+    qToLittleEndian(quint32(54 + 24), os2.data() + 10);
+    qToLittleEndian(quint32(64), os2.data() + 14);
+    made.push_back({"BMP, 64-byte OS/2 header", os2, os2.size(), os2.size(), Teller::WholePictureCheck, noise});
+    const QImage indexed = IndexedNoise(kWidth, kHeight, 34);
+    QByteArray insideTable = Encoded(indexed, "bmp");
+    qToLittleEndian(quint32(54 + 100), insideTable.data() + 10);
+    made.push_back({"BMP, 8 bits, data offset inside the colour table", insideTable, insideTable.size(),
+                    insideTable.size(), Teller::WholePictureCheck, indexed});
+    const QByteArray topDown = RowsTurnedOver(bmp);
+    made.push_back(
+        {"BMP, 24 bits, top down", topDown, topDown.size(), topDown.size(), Teller::WholePictureCheck, noise});
+    return made;
+}
+
+/// Qt's XBM file of random pixels: its reader needs each "0x" byte whole within its line, and no more.
+Fixture XbmFixture()
+{
+    QImage mono(kWidth, kHeight, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    QRandomGenerator random(35);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < mono.bytesPerLine(); ++x)
+            mono.scanLine(y)[x] = uchar(random.bounded(256));
+    const QByteArray xbm = Encoded(mono, "xbm");
+    const qsizetype end = xbm.lastIndexOf("0x") + 4;
+    return {"XBM", xbm, end, end, Teller::WholePictureCheck, mono};
+}
 
 const std::vector<Fixture> &Fixtures()
 {
@@ -245,6 +351,9 @@ const std::vector<Fixture> &Fixtures()
             const QByteArray webp = Encoded(noise, "webp");
             made.push_back({"WebP", webp, webp.size(), webp.size(), Teller::QtsReader, {}});
         }
+        for (const Fixture &fixture : BmpAsQtsReaderReadsIt(bmp, noise))
+            made.push_back(fixture);
+        made.push_back(XbmFixture());
         return made;
     }();
     return fixtures;
@@ -282,7 +391,7 @@ TEST(DamagedPictures, CutFilesAreToldFromWholeOnesBeforeAnyPixelIsShown)
         if (fixture.teller == Teller::JpegDecoder) {
             const std::optional<Picture> decoded = DecodeJpeg(fixture.bytes);
             ASSERT_TRUE(decoded.has_value());
-            EXPECT_EQ(decoded->size(), QSize(kWidth, kHeight));
+            EXPECT_EQ(decoded->size(), fixture.size);
         }
         for (const Cut &cut : kCuts) {
             SCOPED_TRACE(cut.what);
@@ -315,10 +424,11 @@ TEST(DamagedPictures, CutFilesDoNotLoadAndWholeOnesDo)
     for (const Fixture &fixture : Fixtures()) {
         SCOPED_TRACE(fixture.what);
         const Picture whole = load(fixture.bytes);
-        EXPECT_EQ(whole.size(), QSize(kWidth, kHeight));
-        if (!fixture.picture.isNull())
+        EXPECT_EQ(whole.size(), fixture.size);
+        if (!fixture.picture.isNull()) {
             EXPECT_TRUE(SamePixels(whole.convertToFormat(QImage::Format_RGB32),
                                    fixture.picture.convertToFormat(QImage::Format_RGB32)));
+        }
         for (const Cut &cut : kCuts) {
             SCOPED_TRACE(cut.what);
             EXPECT_TRUE(load(fixture.bytes.left(cut.keep(fixture))).isNull());
@@ -332,7 +442,7 @@ TEST(DamagedPictures, TheFewestBytesThatHoldThePictureDecodeAndOneLessDoesNot)
         SCOPED_TRACE(fixture.what);
         const QByteArray fewest = fixture.bytes.left(fixture.wholeFrom);
         EXPECT_TRUE(HoldsWhole(fewest));
-        EXPECT_EQ(DecodePicture(fewest).size(), QSize(kWidth, kHeight));
+        EXPECT_EQ(DecodePicture(fewest).size(), fixture.size);
         const QByteArray oneLess = fewest.chopped(1);
         switch (fixture.teller) {
         case Teller::JpegDecoder:
@@ -347,62 +457,185 @@ TEST(DamagedPictures, TheFewestBytesThatHoldThePictureDecodeAndOneLessDoesNot)
     }
 }
 
+/// Loads `bytes` through a file, as the program opens a picture.
+Picture LoadBytes(const QByteArray &bytes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    return LoadPicture(path);
+}
+
+TEST(DamagedPictures, ABmpWhoseColourTableIsShorterThanItsHeaderDeclaresDoesNotLoad)
+{
+    // Qt's reader reads all the colours the header declares, and the rows from after them: it would take
+    // the first rows for colours and show rows that end past the file's end.
+    QByteArray rows = RandomRows(kWidth, kHeight, 8, 51);
+    for (char &byte : rows)
+        byte = char(byte & 0x0F);
+    const QByteArray shortTable = BmpFile({40, kWidth, kHeight, 8, 0, -1, 0, 16}, rows);
+    ASSERT_EQ(QImage::fromData(shortTable, "BMP").size(), QSize(kWidth, kHeight));
+    EXPECT_TRUE(LoadBytes(shortTable).isNull());
+    // The same table with its true count.
+    const QByteArray counted = BmpFile({40, kWidth, kHeight, 8, 0, -1, 16}, rows);
+    EXPECT_TRUE(SamePixels(LoadBytes(counted).convertToFormat(QImage::Format_RGB32),
+                           QImage::fromData(counted, "BMP").convertToFormat(QImage::Format_RGB32)));
+}
+
+// ---- Whole files are pictures, however their rows are stored.
+
+TEST(WholePictures, TopDownBmpFilesAreProbedAtTheirSizeAndOpenAtEveryDepth)
+{
+    constexpr int kRowWidth = 13;
+    constexpr int kRows = 5;
+    struct Case
+    {
+        const char *what;
+        QByteArray file; ///< stored top down
+        QImage picture;  ///< what Qt's reader shows of the same rows stored bottom up
+    };
+    std::vector<Case> cases;
+    const std::pair<BmpHeader, const char *> depths[] = {
+        {{40, kRowWidth, -kRows, 1}, "1 bit"},
+        {{40, kRowWidth, -kRows, 4}, "4 bits"},
+        {{40, kRowWidth, -kRows, 8}, "8 bits"},
+        {{40, kRowWidth, -kRows, 16}, "16 bits"},
+        {{40, kRowWidth, -kRows, 16, 3}, "16 bits of bit fields"},
+        {{40, kRowWidth, -kRows, 24}, "24 bits"},
+        {{40, kRowWidth, -kRows, 32}, "32 bits"},
+        {{124, kRowWidth, -kRows, 32, 3}, "32 bits of bit fields"},
+    };
+    for (const auto &[header, what] : depths) {
+        const QByteArray file = BmpFile(header, RandomRows(kRowWidth, kRows, header.bitCount, header.bitCount));
+        cases.push_back({what, file, QImage::fromData(RowsTurnedOver(file), "BMP")});
+    }
+    // The format has no top-down run-length codes, but Qt's reader takes them as the rows from the top.
+    const RunLengthBmp rle = RunLengthBmp8(kRowWidth, kRows, 12);
+    QByteArray rleTopDown = rle.file;
+    qToLittleEndian(qint32(-kRows), rleTopDown.data() + 22);
+    cases.push_back({"8-bit run-length codes", rleTopDown, rle.picture.mirrored(false, true)});
+    const QByteArray fourBitCodes("\x0D\x12\0\0\x0D\x34\0\0\x0D\x56\0\0\x0D\x78\0\0\x0D\x9A\0\1", 20);
+    const QByteArray rle4 = BmpFile({40, kRowWidth, kRows, 4, 2}, fourBitCodes);
+    cases.push_back({"4-bit run-length codes", BmpFile({40, kRowWidth, -kRows, 4, 2}, fourBitCodes),
+                     QImage::fromData(rle4, "BMP").mirrored(false, true)});
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.bmp"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.picture.size(), QSize(kRowWidth, kRows));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.file);
+        file.close();
+        const PictureProbe probe = ProbePictureFile(path);
+        EXPECT_EQ(probe.failure, OpenFailure::None);
+        EXPECT_EQ(probe.size, QSize(kRowWidth, kRows));
+        EXPECT_EQ(DeclaredPictureSize(c.file), QSize(kRowWidth, kRows));
+        const DecodedPicture decoded = LoadPictureWithinBudget(path);
+        EXPECT_TRUE(SamePixels(decoded.picture.convertToFormat(QImage::Format_RGB32),
+                               c.picture.convertToFormat(QImage::Format_RGB32)));
+        // Cut in the middle of its rows or codes, it does not load.
+        const qint32 dataStart = qFromLittleEndian<qint32>(c.file.constData() + 10);
+        EXPECT_TRUE(LoadBytes(c.file.left(dataStart + (c.file.size() - dataStart) / 2)).isNull());
+    }
+}
+
 // ---- HoldsWholePicture on its own.
 
-TEST(HoldsWholePicture, UncompressedBmpRowsMustAllBeInTheFileSaveTheLastRowsPadding)
+TEST(HoldsWholePicture, UncompressedBmpRowsMustAllBeInTheFileWithTheLastRowsPaddingWhereQtsReaderNeedsIt)
 {
     // 13 pixels a row leave padding at every bit count but 32.
     constexpr int kRowWidth = 13;
     constexpr int kRows = 5;
-    for (const quint32 infoSize : {12u, 40u, 52u, 56u, 108u, 124u}) {
+    for (const quint32 infoSize : {12u, 40u, 64u, 108u, 124u}) {
         for (const int bitCount : {1, 4, 8, 16, 24, 32}) {
             for (const bool topDown : {false, true}) {
-                // The oldest header stores its sides in 16 bits; its rows go bottom up.
-                if (infoSize == 12 && topDown)
-                    continue;
                 SCOPED_TRACE(testing::Message()
                              << infoSize << "-byte header, " << bitCount << " bits" << (topDown ? ", top down" : ""));
                 const int stride = (kRowWidth * bitCount + 31) / 32 * 4;
                 const int lastRow = (kRowWidth * bitCount + 7) / 8;
-                QByteArray rows(stride * kRows, '\0');
-                QRandomGenerator random(quint32(infoSize + bitCount));
-                for (char &byte : rows)
-                    byte = char(random.bounded(256));
-                const QByteArray file = BmpFile({infoSize, kRowWidth, topDown ? -kRows : kRows, bitCount}, rows);
-                const qsizetype dataEnd = file.size() - stride + lastRow;
+                const QByteArray file =
+                    BmpFile({infoSize, kRowWidth, topDown ? -kRows : kRows, bitCount},
+                            RandomRows(kRowWidth, kRows, bitCount, infoSize * 100 + bitCount * 2 + topDown));
+                // Qt's reader reads rows of 1 and 8 bits straight into the picture; it takes the others
+                // into a buffer, whose pixels it writes only when the whole row came.
+                const bool direct = bitCount == 1 || bitCount == 8;
+                const qsizetype dataEnd = file.size() - stride + (direct ? lastRow : stride);
                 // Every cut from the signature on, down to the headers.
                 for (qsizetype keep = 2; keep <= file.size(); ++keep)
                     ASSERT_EQ(HoldsWhole(file.left(keep)), keep >= dataEnd) << keep << " bytes of " << file.size();
-                if (infoSize == 40)
-                    EXPECT_EQ(QImage::fromData(file, "BMP").size(), QSize(kRowWidth, kRows));
+                // The pictures stay alive, so that the cut one is not made in the memory of one of
+                // them, which the reader would leave as it found it.
+                const QImage whole = QImage::fromData(file, "BMP");
+                ASSERT_EQ(whole.size(), QSize(kRowWidth, kRows));
+                const QImage fewest = QImage::fromData(file.left(dataEnd), "BMP");
+                EXPECT_EQ(fewest, whole);
+                if (!direct) {
+                    // One byte less, and the reader shows a picture without the last row's pixels.
+                    const QImage cut = QImage::fromData(file.left(dataEnd - 1), "BMP");
+                    EXPECT_FALSE(!cut.isNull() && cut == whole);
+                }
             }
         }
     }
 }
 
-TEST(HoldsWholePicture, BmpRowsStartAtTheOffsetTheHeaderGivesUnlessItPointsIntoTheHeaders)
+TEST(HoldsWholePicture, BmpRowsStartWhereQtsReaderLooksForThem)
 {
-    const QByteArray rows(3 * 4 * 2, '\x55');
     struct Case
     {
         const char *what;
-        qint64 offset;
+        BmpHeader header; ///< of a 4 x 2 picture
         qsizetype dataStart;
     };
+    const qsizetype table8 = 256 * 4;
     // clang-format off
     const Case cases[] = {
-        {"pixels after a gap",                   200, 200},
-        {"an offset of 0",                         0,  54},
-        {"an offset inside the info header",      30,  54},
+        {"pixels after a gap",                          {40, 4, 2, 24, 0, 200},                          200},
+        {"an offset of 0",                              {40, 4, 2, 24, 0, 0},                            54},
+        {"an offset inside the info header",            {40, 4, 2, 24, 0, 30},                           54},
+        {"an offset of 2^31, negative to the reader",   {40, 4, 2, 24, 0, qint64(1) << 31},              54},
+        {"an offset inside the colour table",           {40, 4, 2, 8, 0, 54 + 100},                      54 + table8},
+        {"an offset before the colour table",           {40, 4, 2, 8, 0, 54},                            54 + table8},
+        {"a colour table shorter than declared",        {40, 4, 2, 8, 0, -1, 0, 16},                     54 + table8},
+        {"a colour table of the 16 colours declared",   {40, 4, 2, 8, 0, -1, 16},                        54 + 16 * 4},
+        {"three-byte colours of the oldest header",     {12, 4, 2, 8},                                   26 + 256 * 3},
+        {"colours after the 64-byte OS/2 header",       {64, 4, 2, 8},                                   78 + table8},
+        {"a 20-byte header, read as the oldest",        {20, 4, 2, 8},                                   34 + table8},
+        {"a 56-byte header, read as the oldest",        {56, 4, 2, 24},                                  70},
+        {"masks after the info header",                 {40, 4, 2, 16, 3, 54},                           66},
+        {"masks after the OS/2 header",                 {64, 4, 2, 32, 3},                               90},
+        {"masks within the newest header",              {124, 4, 2, 32, 3},                              138},
     };
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray file = BmpFile({40, 4, 2, 24, 0, c.offset}, rows);
-        ASSERT_EQ(file.size(), c.dataStart + rows.size());
-        EXPECT_TRUE(HoldsWhole(file));
-        EXPECT_FALSE(HoldsWhole(file.chopped(1)));
+        const QByteArray rows = RandomRows(4, 2, c.header.bitCount, 7);
+        const QByteArray file = BmpFile(c.header, rows);
+        // The file as made, and then with as many bytes more as it lacks for the reader to find the rows.
+        const QByteArray whole =
+            file + QByteArray(std::max<qsizetype>(c.dataStart + rows.size() - file.size(), 0), 'x');
+        EXPECT_EQ(HoldsWhole(file), whole.size() == file.size());
+        EXPECT_TRUE(HoldsWhole(whole));
+        EXPECT_FALSE(HoldsWhole(whole.chopped(1)));
+        EXPECT_EQ(QImage::fromData(whole, "BMP").size(), QSize(4, 2));
     }
+}
+
+TEST(HoldsWholePicture, AnInfoHeaderOfNegativeSizeIsNeverWhole)
+{
+    // Qt's reader looks for its colour table before the file's start and reads it from wherever it is
+    // left instead.
+    const QByteArray rows = RandomRows(4, 2, 24, 8);
+    QByteArray file = BmpFile({12, 4, 2, 24}, rows);
+    qToLittleEndian(qint32(-4), file.data() + 14);
+    ASSERT_EQ(QImage::fromData(file, "BMP").size(), QSize(4, 2));
+    EXPECT_FALSE(HoldsWhole(file));
+    EXPECT_FALSE(HoldsWhole(file + QByteArray(1000, 'x')));
 }
 
 TEST(HoldsWholePicture, DeclaredSidesBeyondTheFileAreACutWhateverTheirSize)
@@ -495,15 +728,55 @@ TEST(HoldsWholePicture, GifBlocksMustReachTheEndOfTheFirstPictureData)
     }
 }
 
+TEST(HoldsWholePicture, XbmBytesMustReachTheLastRow)
+{
+    QImage mono(13, 3, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mono.fill(1);
+    // clang-format off
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"Qt's own file",                        Encoded(mono, "xbm")},
+        {"a comment first, bytes on short lines", QByteArray("/* 13 x 3 */\n#define p_width 13\n#define p_height 3\n"
+                                                             "static unsigned char p_bits[] = {\n0x01,0x02,\n  0x03, 0x04,\n"
+                                                             "0x05,\n0x06};\n")},
+        {"bytes written without a space",         QByteArray("#define p_width 13\n#define p_height 3\nstatic char p_bits[] = {"
+                                                             "\n0x010x020x030x040x050x06};\n")},
+    };
+    // clang-format on
+    for (const auto &[what, text] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(QImage::fromData(text, "XBM").size(), QSize(13, 3));
+        // The last "0x" byte of the sixth, and Qt's reader takes a byte only whole within its line. Before
+        // the first "0x", it finds no pixels and refuses the text itself.
+        const qsizetype dataEnd = text.lastIndexOf("0x") + 4;
+        const qsizetype firstByte = text.indexOf("0x") + 2;
+        for (qsizetype keep = 0; keep <= text.size(); ++keep)
+            ASSERT_EQ(HoldsWhole(text.left(keep)), keep >= dataEnd || keep < firstByte)
+                << keep << " bytes of " << text.size();
+        // What the check is for: the reader shows a cut file whole, its missing rows white.
+        EXPECT_EQ(QImage::fromData(text.left(dataEnd - 1), "XBM").size(), QSize(13, 3));
+    }
+    // Other readers come before the XBM reader: a PBM file's comments may read as an XBM header.
+    const QByteArray pbm("P1\n#define p_width 13\n#define p_height 3\n13 3\n0x01 0x02\n");
+    for (qsizetype keep = 0; keep <= pbm.size(); ++keep)
+        ASSERT_TRUE(HoldsWhole(pbm.left(keep))) << keep;
+}
+
 TEST(HoldsWholePicture, WhatItCannotMakeSenseOfIsLeftToTheReader)
 {
     const QByteArray rows(3 * 4 * 2, '\x55');
     const QByteArray gif = GifFile(IndexedNoise(4, 4, 1));
     const QByteArray gifScreen = gif.left(13 + 768);
     const QByteArray png = Encoded(NoisePicture(40, 30, 3), "png");
+    // The fields of the 40-byte header in a 56-byte one, which Qt's reader reads as the oldest header's
+    // 16-bit sides: the width's upper half gives it no height.
+    QByteArray v3 = BmpFile({40, 4, 2, 24}, rows);
+    v3.insert(54, QByteArray(16, '\0'));
+    qToLittleEndian(quint32(56), v3.data() + 14);
+    qToLittleEndian(quint32(70), v3.data() + 10);
     // clang-format off
     const std::pair<const char *, QByteArray> cases[] = {
-        {"a BMP info header of no known size",         BmpFile({20, 4, 2, 24}, rows).chopped(4)},
+        {"a 56-byte header: as the oldest, no height", v3.chopped(4)},
         {"a BMP of 3 bits a pixel",                    BmpFile({40, 4, 2, 3}, rows).chopped(4)},
         {"a BMP of no width",                          BmpFile({40, 0, 2, 24}, rows).chopped(4)},
         {"a BMP of negative width",                    BmpFile({40, -4, 2, 24}, rows).chopped(4)},
