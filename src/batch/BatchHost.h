@@ -1,15 +1,9 @@
 #pragma once
 
-#include "app/WorkPool.h"
 #include "picture/Picture.h"
 
 #include <QFuture>
 #include <QString>
-#include <QUnhandledException>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
-#include <utility>
 
 /// @brief What a batch run asks of the window it runs in: its running and idle looks, progress, the
 ///        previews, the pauses that let events in, user messages and the stop request.
@@ -33,24 +27,11 @@ public:
     virtual void Yield(int milliseconds) = 0;
     /// Returns once `work`, under way on the thread pool, has finished. A window lets events run
     /// meanwhile, as in its pauses: it repaints, and a Cancel press or a close is seen.
+    /// @note Called on the window's thread, which is none of the pool's: on a pool of one thread, a pool
+    ///       thread waiting here could wait for work queued behind itself.
     virtual void Await(QFuture<void> work) = 0;
     /// A one-button message box (icon 0 note, 2 stop).
     virtual void Message(const QString &message, int icon) = 0;
     virtual bool CancelRequested() const = 0;
     virtual void ClearCancel() = 0;
 };
-
-/// Runs `work` on the thread pool while `host` awaits it, and gives its result; what `work` throws is
-/// thrown here, as it was thrown.
-template <class Work> auto AwaitOnPool(BatchHost &host, Work work) -> decltype(work())
-{
-    auto future = QtConcurrent::run(&WorkPool(), std::move(work));
-    host.Await(QFuture<void>(future));
-    try {
-        return future.result();
-    } catch (const QUnhandledException &wrapped) {
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
-    }
-}

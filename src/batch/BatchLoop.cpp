@@ -1,52 +1,49 @@
 #include "BatchLoop.h"
-#include "app/WorkPool.h"
 
 #include "BatchHost.h"
+#include "PoolWork.h"
 
 #include "picture/PictureFileIO.h"
-
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <utility>
 
 namespace {
 
-/// @brief The decoding of a pass started ahead on the thread pool.
+/// @brief The decoding of a pass started ahead on the thread pool; let go unfinished (a throw, a stop),
+///        it is waited for before the run can go.
 struct AheadDecoding
 {
-    QFuture<DecodedPair> first;
-    QFuture<Picture> second;
+    PoolWork<DecodedPair> first;
+    PoolWork<Picture> second;
 
-    static AheadDecoding Start(PassDecodeWork work)
+    static AheadDecoding Start(BatchHost &host, PassDecodeWork work)
     {
         AheadDecoding decoding;
         if (work.first)
-            decoding.first = QtConcurrent::run(&WorkPool(), std::move(work.first));
+            decoding.first = PoolWork<DecodedPair>(host, std::move(work.first));
         if (work.second)
-            decoding.second = QtConcurrent::run(&WorkPool(), std::move(work.second));
+            decoding.second = PoolWork<Picture>(host, std::move(work.second));
         return decoding;
     }
 
-    /// The decoded pair, once `host` has awaited it.
-    DecodedPair Take(BatchHost &host)
+    /// The decoded pair, once the host has awaited it.
+    DecodedPair Take()
     {
-        Await(host);
-        if (!first.isValid())
+        if (!first.Holds()) {
+            second.Await();
             return {};
-        DecodedPair decoded = first.result();
-        if (second.isValid())
-            decoded.second = second.result();
+        }
+        DecodedPair decoded = first.Result();
+        if (second.Holds())
+            decoded.second = second.Result();
         return decoded;
     }
 
-    void Await(BatchHost &host)
+    void Await()
     {
-        if (first.isValid())
-            host.Await(QFuture<void>(first));
-        if (second.isValid())
-            host.Await(QFuture<void>(second));
+        first.Await();
+        second.Await();
     }
 };
 
@@ -117,21 +114,21 @@ void BatchLoop::RunPasses(const std::vector<BatchPass> &passes)
     const bool ahead = DecodesAhead();
     AheadDecoding next;
     if (ahead && !passes.empty())
-        next = AheadDecoding::Start(DecodeAhead(passes.front()));
+        next = AheadDecoding::Start(myHost, DecodeAhead(passes.front()));
     for (size_t i = 0; i < passes.size(); ++i) {
-        const DecodedPair decoded =
-            ahead ? next.Take(myHost) : AwaitOnPool(myHost, [&] { return DecodeInTurn(passes[i]); });
+        const DecodedPair decoded = ahead ? next.Take() : AwaitOnPool(myHost, [&] { return DecodeInTurn(passes[i]); });
         const bool outputs = Take(passes[i], decoded);
         if (ahead)
-            next = i + 1 < passes.size() ? AheadDecoding::Start(DecodeAhead(passes[i + 1])) : AheadDecoding();
+            next = i + 1 < passes.size() ? AheadDecoding::Start(myHost, DecodeAhead(passes[i + 1])) : AheadDecoding();
         if (outputs && !Output(passes[i], decoded))
             break;
         myHost.Yield(100);
         if (myHost.CancelRequested())
             break;
     }
-    // A pair decoded ahead for a pass that will not come is let go only once its decoding is over.
-    next.Await(myHost);
+    // A pair decoded ahead for a pass that will not come is let go once its decoding is over; on a throw,
+    // `next` cancels it if it has not begun.
+    next.Await();
 }
 
 Picture BatchLoop::Load(const QString &path)

@@ -1,13 +1,16 @@
 #include "BatchOutputWriter.h"
 
 #include "BatchHost.h"
+#include "PoolWork.h"
 
+#include "app/Exceptions.h"
 #include "picture/PictureFileIO.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 QString BatchFileKey(const QString &folder, const QString &name)
 {
@@ -36,17 +39,24 @@ bool BatchOutputWriter::Write(const Picture &image, const QString &sourceName, B
         return false;
     }
     const char *const format = myNaming.jpeg ? "JPEG" : "PNG";
-    const bool written = AwaitOnPool(host, [image, path, format] {
+    // Why the write failed: the system's words when the system refused the file (no space, no permission,
+    // a folder gone), empty for any other failure; none when the file was written.
+    const std::optional<QString> failure = AwaitOnPool(host, [image, path, format]() -> std::optional<QString> {
         try {
             WritePictureFile(image, path, format);
-            return true;
+            return std::nullopt;
+        } catch (const FileWriteException &error) {
+            return error.reason();
         } catch (const std::exception &) {
-            return false;
+            return QString();
         }
     });
-    if (!written) {
-        host.Message(
-            QStringLiteral("The run stopped: \"%1\" could not be written.").arg(QDir::toNativeSeparators(path)), 2);
+    if (failure) {
+        const QString file = QDir::toNativeSeparators(path);
+        host.Message(failure->isEmpty()
+                         ? QStringLiteral("The run stopped: \"%1\" could not be written.").arg(file)
+                         : QStringLiteral("The run stopped: \"%1\" could not be written: %2.").arg(file, *failure),
+                     2);
         return false;
     }
     myWritten << path;

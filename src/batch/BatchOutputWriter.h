@@ -17,7 +17,7 @@ QString BatchFileKey(const QString &folder, const QString &name);
 
 /// @brief Writes the outputs of one batch run into its destination, never over one of its source items.
 /// @note A refused or failed write is told to the user through the host with one stop message naming the
-///       file; the run then stops.
+///       file and, when the system refused it, the system's reason; the run then stops.
 class BatchOutputWriter
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
+#include "PoolWork.h"
 
 #include "picture/DepthmapConvert.h"
 

@@ -2,6 +2,7 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
+#include "PoolWork.h"
 
 #include "app/Module1.h"
 #include "picture/AlphaConversions.h"

@@ -3,6 +3,7 @@
 #include "BatchFolder.h"
 #include "BatchHost.h"
 #include "DualBatchRun.h"
+#include "PoolWork.h"
 
 #include <QPainter>
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,19 @@ protected:
     void TearDown() override { EXPECT_TRUE(ui->unexpected.isEmpty()) << qPrintable(ui->report()); }
 
     QString Path(const QString &relative) const { return root.filePath(relative); }
+
+    /// The messages the run gave, one a line.
+    std::string Messages() const { return host.messages.join(u'\n').toStdString(); }
+
+    /// The stop message of a write that the system refused for `reason`, as the host records it.
+    static std::string WriteStop(const QString &path, const QString &reason)
+    {
+        return QStringLiteral("2|The run stopped: \"%1\" could not be written: %2.")
+            .arg(QDir::toNativeSeparators(path), reason)
+            .toStdString();
+    }
+    /// Why a file cannot be written where a folder of its name stands.
+    static inline const QString kFolderInTheWay = QStringLiteral("Filename refers to a directory");
 
     /// Fills `folder` from a pattern, one item per letter, named `stem` and its position so that they
     /// list in that order: 'p' the next picture `make` gives (numbered from 1), 'x' a visible file that

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "support/FileSizeLimit.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 
+#include "app/Exceptions.h"
 #include "app_ui/MenuBarBuilder.h"
 #include "app_ui/SingleWindow.h"
 #include "app_ui/WorkWindow.h"
@@ -26,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 
 /// @brief What the tests of the batch window W share: an emptied temporary folder before each test, a
 ///        count of the launcher's returns, the window's menu items, closing the window after each test,
@@ -233,6 +237,26 @@ protected:
         QVERIFY(w->isVisible());
         QCOMPARE(Outputs().size(), outputs);
         QCOMPARE(w->closeButton->text(), QStringLiteral("Close"));
+    }
+
+    /// A write the system refuses (a file larger than the process may write) stops the run of the ready
+    /// window `w` at its first file, with one stop message naming the file and the system's reason; the
+    /// window is idle again and no partial file is left.
+    void CheckAWriteTheSystemRefusesStopsTheRunWithItsReason(W *w)
+    {
+        ui->expectMessage();
+        {
+            const FileSizeLimit limit(16);
+            w->startButton->click();
+        }
+        const QString file = QDir::toNativeSeparators(myDir.filePath(QStringLiteral("dest/New Image 00001.png")));
+        QCOMPARE(
+            ui->messages,
+            QStringList{
+                QStringLiteral("2|The run stopped: \"%1\" could not be written: %2.").arg(file, SystemReason(EFBIG))});
+        QVERIFY(Outputs().isEmpty());
+        QCOMPARE(w->closeButton->text(), QStringLiteral("Close"));
+        QVERIFY(!w->IsRunning());
     }
 
     /// Return presses Start, refused by the start check with `note`; Escape presses Close, which closes

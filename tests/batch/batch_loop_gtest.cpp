@@ -1,14 +1,23 @@
-// The loop every batch run shares, without files: which items each pass pairs, and the order of a run's
-// steps, where the next pass decodes only once the current pass has taken its pictures.
+// The loop every batch run shares, without files: which items each pass pairs, the order of a run's
+// steps, where the next pass decodes only once the current pass has taken its pictures, and a run that
+// throws while its work is under way on the pool.
 
 #include "BatchHostRecorder.h"
 
 #include "batch/BatchLoop.h"
+#include "batch/PoolWork.h"
 
+#include "app/WorkPool.h"
+
+#include <QSemaphore>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,6 +87,94 @@ private:
 
     int myCount;
     bool myAhead;
+};
+
+/// @brief Where a run of two passes throws, and which piece of decoding is held back meanwhile so that
+///        it is still under way when the throw unwinds the run.
+struct ThrowCase
+{
+    const char *name;
+    int heldPass;   ///< the pass whose decoding is held
+    bool heldFirst; ///< its first piece (else its second)
+    bool outputThrows;
+    int throwingAwait; ///< the host's n-th wait throws (0: none)
+};
+
+/// @brief What a throwing run shares with the test and outlives the run: the gate that holds a piece of
+///        decoding, and what that piece and the run's end saw.
+struct ThrowWatch
+{
+    QSemaphore heldStarted;
+    QSemaphore gate;
+    QSemaphore heldFinished;
+    std::atomic<bool> heldDone{false};
+    bool heldDoneWhenTheRunWent = false;
+    bool thrown = false;
+};
+
+/// @brief A run of two passes that decode ahead, every piece of its work touching the run itself, that
+///        throws as its case says once the held piece has started.
+class ThrowingLoop : public BatchLoop
+{
+public:
+    ThrowingLoop(BatchHost &host, BatchRunOutcome &outcome, const ThrowCase &c, ThrowWatch &watch)
+        : BatchLoop(host, outcome, QString(), BatchNaming()), myCase(c), myWatch(watch)
+    {}
+    ~ThrowingLoop() override { myWatch.heldDoneWhenTheRunWent = myWatch.heldDone; }
+
+    /// Makes the run throw once the held piece is under way.
+    void Throw()
+    {
+        myWatch.heldStarted.acquire();
+        myWatch.thrown = true;
+        throw std::runtime_error("injected");
+    }
+
+private:
+    QString StartCheck() const override { return {}; }
+    Listing List() override { return {2, {{1, true, {}, true, {}}, {2, true, {}, true, {}}}}; }
+    bool DecodesAhead() const override { return true; }
+    DecodedPair DecodeInTurn(const BatchPass &) override { return {}; }
+    PassDecodeWork DecodeAhead(const BatchPass &pass) override
+    {
+        PassDecodeWork work;
+        work.first = [this, number = pass.number] {
+            Piece(number, true);
+            return DecodedPair();
+        };
+        work.second = [this, number = pass.number] {
+            Piece(number, false);
+            return Picture();
+        };
+        return work;
+    }
+    bool Take(const BatchPass &, const DecodedPair &) override { return true; }
+    bool Output(const BatchPass &, const DecodedPair &) override
+    {
+        AwaitOnPool(myHost, [this] { return ++myTouches; });
+        if (myCase.outputThrows)
+            Throw();
+        return true;
+    }
+
+    /// A piece of decoding: the held one waits at the gate; each then touches the run.
+    void Piece(int pass, bool first)
+    {
+        const bool held = pass == myCase.heldPass && first == myCase.heldFirst;
+        if (held) {
+            myWatch.heldStarted.release();
+            myWatch.gate.acquire();
+        }
+        ++myTouches;
+        if (held) {
+            myWatch.heldDone = true;
+            myWatch.heldFinished.release();
+        }
+    }
+
+    const ThrowCase &myCase;
+    ThrowWatch &myWatch;
+    std::atomic<int> myTouches{0};
 };
 
 } // namespace
@@ -154,4 +251,63 @@ TEST(BatchLoop, AnEmptyListingBeginsAndEndsWithoutPasses)
     EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
     EXPECT_EQ(host.yields, QList<int>{500});
     EXPECT_EQ(host.progress, QList<int>{0});
+}
+
+TEST(BatchLoop, AThrowWaitsForTheRunsWorkOnThePoolBeforeTheRunGoes)
+{
+    // A run's work holds the run: were it left under way, it would read freed memory (the sanitizer
+    // build reports it) once the gate opens after the run has gone.
+    // clang-format off
+    const ThrowCase cases[] = {
+        {"the output step throws while the next pass decodes",                2, true,  true,  0},
+        {"the wait for the output's own work throws while the next decodes",  2, true,  false, 3},
+        {"the wait for a pass's first file throws while its second decodes",  1, false, false, 1},
+    };
+    // clang-format on
+    for (const ThrowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ThrowWatch watch;
+        BatchHostRecorder host;
+        BatchRunOutcome outcome;
+        int awaits = 0;
+        auto loop = std::make_unique<ThrowingLoop>(host, outcome, c, watch);
+        // The gate opens only at a wait after the throw: a run that awaits its work on the way out.
+        host.whileAwaiting = [&] {
+            if (++awaits == c.throwingAwait)
+                loop->Throw();
+            if (watch.thrown)
+                watch.gate.release();
+        };
+        EXPECT_THROW(loop->Run(), std::runtime_error);
+        EXPECT_TRUE(watch.thrown);
+        loop.reset();
+        EXPECT_TRUE(watch.heldDoneWhenTheRunWent);
+        watch.gate.release();
+        watch.heldFinished.acquire();
+    }
+}
+
+TEST(PoolWork, WorkLetGoBeforeItBeganNeverBegins)
+{
+    // Every thread of the pool is held, so the work waits in the queue when it is let go.
+    QThreadPool &pool = WorkPool();
+    const int threads = pool.maxThreadCount();
+    QSemaphore held;
+    QSemaphore release;
+    for (int i = 0; i < threads; ++i) {
+        pool.start([&] {
+            held.release();
+            release.acquire();
+        });
+    }
+    held.acquire(threads);
+    BatchHostRecorder host;
+    std::atomic<bool> ran{false};
+    {
+        PoolWork<void> work(host, [&ran] { ran = true; });
+        EXPECT_TRUE(work.Holds());
+    }
+    release.release(threads);
+    pool.waitForDone();
+    EXPECT_FALSE(ran);
 }

@@ -254,9 +254,7 @@ TEST_F(DepthBatchRunTest, AWriteThatFailsStopsTheRunWithOneMessage)
     ASSERT_TRUE(QDir(Path("dest")).mkdir(QStringLiteral("New Image 00002.png")));
     const DepthBatchResult result = Run();
     EXPECT_EQ(result.written.size(), 1);
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("New Image 00002.png")));
-    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("2|")));
+    EXPECT_EQ(Messages(), WriteStop(Path("dest/New Image 00002.png"), kFolderInTheWay));
 }
 
 TEST_F(DepthBatchRunTest, CancelLetsThePairUnderWayFinish)

@@ -2,11 +2,14 @@
 
 #include "BatchRunTest.h"
 
+#include "app/Exceptions.h"
+#include "app/WorkPool.h"
 #include "batch/BatchFolder.h"
 #include "batch/BatchOutputName.h"
 #include "batch/DualBatchRun.h"
 #include "picture/PictureFileIO.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 
@@ -15,8 +18,11 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -388,7 +394,7 @@ TEST_F(DualBatchRunTest, CancelAtTheKthPassPauseGivesExactlyKFilesAndAStartPause
     }
 }
 
-TEST_F(DualBatchRunTest, AWriteThatFailsStopsTheRunWithOneMessageNamingTheFile)
+TEST_F(DualBatchRunTest, AWriteThatFailsStopsTheRunWithOneMessageNamingTheFileAndWhy)
 {
     LeftPictures(3);
     RightPictures(3);
@@ -396,12 +402,24 @@ TEST_F(DualBatchRunTest, AWriteThatFailsStopsTheRunWithOneMessageNamingTheFile)
     ASSERT_TRUE(QDir(settings.destination).mkdir(QStringLiteral("New Image 00002.png")));
     const DualBatchResult result = Run();
     EXPECT_EQ(result.written, QStringList{Dest(QStringLiteral("New Image 00001.png"))});
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("2|")));
-    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("New Image 00002.png")));
-    EXPECT_EQ(FileNames(settings.destination), QStringList{"New Image 00001.png"});
+    EXPECT_EQ(Messages(), WriteStop(Dest(QStringLiteral("New Image 00002.png")), kFolderInTheWay));
+    EXPECT_EQ(FileNames(settings.destination), (QStringList{"New Image 00001.png"}));
     EXPECT_EQ(host.itemYields, 1);
     EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
+
+    // The system's own words: a file larger than the process may write.
+    QDir(settings.destination).removeRecursively();
+    QDir(root.path()).mkdir(QStringLiteral("dest"));
+    host = BatchHostRecorder();
+    DualBatchResult limited;
+    {
+        const FileSizeLimit limit(16);
+        limited = Run();
+    }
+    EXPECT_TRUE(limited.written.isEmpty());
+    EXPECT_EQ(Messages(), WriteStop(Dest(QStringLiteral("New Image 00001.png")), SystemReason(EFBIG)));
+    EXPECT_TRUE(FileNames(settings.destination).isEmpty()) << "no partial file is left";
+    EXPECT_EQ(host.itemYields, 0);
 }
 
 TEST_F(DualBatchRunTest, ARunNeverWritesOverAFileOfItsRightFolder)
@@ -493,6 +511,25 @@ TEST_F(DualBatchRunTest, TheOverlappedRunWritesTheSameBytesAsThePlainOne)
 
 // ---- Work on the thread pool
 
+TEST_F(DualBatchRunTest, OnAPoolOfOneThreadEveryWayOfDecodingEnds)
+{
+    // A machine of one or two cores gives the pool one thread: work that waited there for work queued
+    // behind itself (a pair's second file, the next pass) would never end.
+    LeftPictures(2);
+    RightPictures(2);
+    QThreadPool &pool = WorkPool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    for (DualSource source : {DualSource::DualFolders, DualSource::SideBySide}) {
+        for (bool overlap : {false, true}) {
+            settings.source = source;
+            settings.overlap = overlap;
+            EXPECT_EQ(Run().written.size(), 2) << int(source) << overlap;
+        }
+    }
+    pool.setMaxThreadCount(threads);
+}
+
 TEST_F(DualBatchRunTest, ACancelWhileAFileIsWrittenStopsAfterThatPassWithTheFileWhole)
 {
     for (int n = 1; n <= 3; ++n) {
@@ -540,8 +577,9 @@ TEST_F(DualBatchRunTest, ACancelWhileAFileIsWrittenStopsAfterThatPassWithTheFile
             }
             const DualBatchResult result = Run();
             const int files = cancelWhileWriting ? 1 : 3;
-            if (cancelWhileWriting)
+            if (cancelWhileWriting) {
                 EXPECT_FALSE(firstFileThere) << "the cancel came after the write";
+            }
             ASSERT_EQ(FileNames(settings.destination).size(), files);
             ASSERT_EQ(result.written.size(), files);
             for (int n = 1; n <= files; ++n) {

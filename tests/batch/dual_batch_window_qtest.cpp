@@ -189,6 +189,11 @@ private slots:
         QVERIFY(w->isVisible());
     }
 
+    void aWriteTheSystemRefusesStopsTheRunWithItsReason()
+    {
+        CheckAWriteTheSystemRefusesStopsTheRunWithItsReason(ReadyWindow(2));
+    }
+
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
         CheckClosingDuringARun(ReadyWindow(3), "mnuClosw");

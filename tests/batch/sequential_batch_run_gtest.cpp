@@ -289,9 +289,7 @@ TEST_F(SequentialBatchRunTest, AWriteThatFailsStopsTheRunWithOneMessage)
     ASSERT_TRUE(QDir(Path("dest")).mkdir(QStringLiteral("New Image 00002.png")));
     const SequentialBatchResult result = Run();
     EXPECT_EQ(result.written, QStringList(Dest(1)));
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("2|The run stopped:"))) << qPrintable(host.messages[0]);
-    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("New Image 00002.png")));
+    EXPECT_EQ(Messages(), WriteStop(Path("dest/New Image 00002.png"), kFolderInTheWay));
     EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
 }
 

@@ -139,6 +139,11 @@ private slots:
                                          RunLocked(w), 2);
     }
 
+    void aWriteTheSystemRefusesStopsTheRunWithItsReason()
+    {
+        CheckAWriteTheSystemRefusesStopsTheRunWithItsReason(ReadyWindow(2, 2));
+    }
+
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
         CheckClosingDuringARun(ReadyWindow(3, 3), "mnuClosw");

@@ -170,6 +170,11 @@ private slots:
         QVERIFY(!w->HitCancel);
     }
 
+    void aWriteTheSystemRefusesStopsTheRunWithItsReason()
+    {
+        CheckAWriteTheSystemRefusesStopsTheRunWithItsReason(ReadyWindow(3));
+    }
+
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
         CheckClosingDuringARun(ReadyWindow(4), "mnuClose");
