@@ -1,17 +1,68 @@
 #include "WorkPool.h"
 
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
 
 QThreadPool &WorkPool()
 {
     static QThreadPool *const pool = [] {
         // Never deleted: pool threads may still be running work when static objects are destroyed.
         auto *made = new QThreadPool;
+        // One core is kept for the windows' thread, which repaints while the work runs. On two cores that
+        // leaves one thread; on one core there is none to spare, and the work and the windows share it.
+        // One thread is enough for every piece of work to end: whoever waits for work spread over the pool
+        // takes that work itself, and a window's work is given a thread of its own (see WindowWork), so
+        // the size decides how fast the work goes, never whether it ends.
         made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         return made;
     }();
     return *pool;
+}
+
+void ShareOut(int count, int helpers, const std::function<void(int index)> &work)
+{
+    struct Shared
+    {
+        std::atomic<int> next{0};
+        QSemaphore done;
+        std::mutex mutex;
+        std::exception_ptr error; ///< guarded by mutex
+    };
+    const auto shared = std::make_shared<Shared>();
+    const std::function<void(int)> *job = &work;
+    // A helper the pool starts late finds no index left and ends without touching `job`, which is only
+    // reached for an index taken while the caller still waits for it.
+    const auto drain = [shared, job, count] {
+        for (int index = shared->next++; index < count; index = shared->next++) {
+            try {
+                (*job)(index);
+            } catch (...) {
+                const std::lock_guard lock(shared->mutex);
+                if (!shared->error)
+                    shared->error = std::current_exception();
+                // The indices nobody has begun are counted as done.
+                const int unbegun = count - std::min(count, shared->next.exchange(count));
+                shared->done.release(unbegun);
+            }
+            shared->done.release();
+        }
+    };
+    try {
+        for (int helper = 0; helper < std::min(helpers, count - 1); ++helper)
+            WorkPool().start(drain);
+    } catch (const std::bad_alloc &) {
+        // Fewer helpers: the calling thread takes whatever they leave.
+    }
+    drain();
+    shared->done.acquire(count);
+    if (shared->error)
+        std::rethrow_exception(shared->error);
 }

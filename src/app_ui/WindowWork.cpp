@@ -5,14 +5,15 @@
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -224,6 +225,36 @@ struct Watch
     }
 };
 
+/// Threads beyond the work pool's, for a window's work that finds every thread of that pool busy. As many
+/// as such works are under way, a handful at most.
+QThreadPool &ExtraThreads()
+{
+    static QThreadPool *const threads = [] {
+        // Never deleted, like the work pool.
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(std::numeric_limits<int>::max());
+        return made;
+    }();
+    return *threads;
+}
+
+/// Starts `work` at once: on a free thread of the work pool, or else on a thread of its own. The window's
+/// thread waits for it; queued, it would wait behind whatever fills the pool, and a work begun by a timer
+/// during another one would wait behind that other work, which cannot end before it.
+QFuture<void> StartAtOnce(const std::function<void()> &work)
+{
+    const auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    const std::function<void()> run = [promise, &work] {
+        work();
+        promise->finish();
+    };
+    if (!WorkPool().tryStart(run))
+        ExtraThreads().start(run);
+    return done;
+}
+
 } // namespace
 
 void RunErased(const std::function<void()> &work, const Progress *progress, const ShowProgress &show)
@@ -235,7 +266,14 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     }
     Gate *gate = TheGate();
     gate->Begin();
-    const Watch watch{gate, QtConcurrent::run(&WorkPool(), work)};
+    QFuture<void> started;
+    try {
+        started = StartAtOnce(work);
+    } catch (...) {
+        gate->End();
+        throw;
+    }
+    const Watch watch{gate, started};
     // The watcher posts an event when the work ends, which wakes the loop below.
     QFutureWatcher<void> watcher;
     watcher.setFuture(watch.done);

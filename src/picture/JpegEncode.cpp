@@ -1,8 +1,6 @@
 #include "JpegEncode.h"
 #include "app/WorkPool.h"
 
-#include "PixelRows.h"
-
 #include <QColorSpace>
 #include <QThreadPool>
 
@@ -26,6 +24,11 @@ constexpr int kMcuSide = 16;
 constexpr int kMaxRestartInterval = 65535;
 /// Below this a picture is encoded in one piece: the pool would cost more than it saves.
 constexpr qint64 kBandedPixels = 1 << 20;
+/// The pixels of a band, about. The bands, and with them the restart interval, depend on the picture
+/// alone, never on the threads that encode them, so that a picture gives the same file on every machine.
+/// A photograph gives a few bands for each thread of a large machine, which evens out threads that start
+/// late; each band costs only its header, thrown away, and a restart marker.
+constexpr qint64 kBandPixels = 1 << 19;
 constexpr unsigned char kStartOfScan = 0xDA;
 constexpr unsigned char kFirstRestart = 0xD0;
 constexpr unsigned char kEndOfImage = 0xD9;
@@ -238,20 +241,18 @@ QByteArray EncodeJpeg(const Picture &picture, int quality)
     const int mcuRows = (height + kMcuSide - 1) / kMcuSide;
     const int mcusPerRow = (width + kMcuSide - 1) / kMcuSide;
     int bandMcuRows = mcuRows;
-    if (qint64(width) * height >= kBandedPixels) {
-        // A few bands per thread even out threads that start late.
-        const int bandsWanted = 4 * std::max(1, WorkPool().maxThreadCount());
-        bandMcuRows = std::clamp((mcuRows + bandsWanted - 1) / bandsWanted, 1, kMaxRestartInterval / mcusPerRow);
-    }
+    if (qint64(width) * height >= kBandedPixels)
+        bandMcuRows = int(std::clamp<qint64>(kBandPixels / (qint64(kMcuSide) * width), 1,
+                                             std::min(mcuRows, kMaxRestartInterval / mcusPerRow)));
     const int bandCount = (mcuRows + bandMcuRows - 1) / bandMcuRows;
     const int bandRows = bandMcuRows * kMcuSide;
     if (bandCount > 1)
         settings.restartInterval = unsigned(bandMcuRows * mcusPerRow);
     std::vector<QByteArray> bands(bandCount);
-    ForEachBand(bandCount, bandRows * width, [&](int first, int end) {
-        for (int band = first; band < end; ++band)
-            bands[band] =
-                EncodeBand(picture, band * bandRows, std::min(height, (band + 1) * bandRows), settings, band == 0);
+    // Band by band, the calling thread among the pool's threads.
+    ShareOut(bandCount, WorkPool().maxThreadCount() - 1, [&](int band) {
+        bands[band] =
+            EncodeBand(picture, band * bandRows, std::min(height, (band + 1) * bandRows), settings, band == 0);
     });
     for (const QByteArray &band : bands)
         if (band.isEmpty())

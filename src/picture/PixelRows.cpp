@@ -2,10 +2,8 @@
 #include "app/WorkPool.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <vector>
 
 Picture AsRgb32(const Picture &picture)
 {
@@ -29,10 +27,8 @@ void ForEachBand(int count, int across, const std::function<void(int first, int 
     }
     // A few bands per thread evens out threads that start late.
     const int bandCount = std::min(count, threads * 4);
-    std::vector<std::pair<int, int>> bands;
-    bands.reserve(bandCount);
-    for (int i = 0; i < bandCount; ++i)
-        bands.emplace_back(int(qint64(count) * i / bandCount), int(qint64(count) * (i + 1) / bandCount));
-    QtConcurrent::blockingMap(&WorkPool(), bands,
-                              [&work](const std::pair<int, int> &band) { work(band.first, band.second); });
+    // The calling thread is one of the threads.
+    ShareOut(bandCount, threads - 1, [count, bandCount, &work](int band) {
+        work(int(qint64(count) * band / bandCount), int(qint64(count) * (band + 1) / bandCount));
+    });
 }

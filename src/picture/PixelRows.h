@@ -28,5 +28,6 @@ inline QRgb *Row(uchar *bits, qsizetype bytesPerLine, int y)
 /// Runs work(first, end) over bands that cover the lines 0..count-1 exactly once, each line `across`
 /// pixels long: rows of a picture (count = height, across = width) or, for a pass down the columns,
 /// its columns (count = width, across = height). Work of a million pixels or more is split over the
-/// global thread pool; the call returns when all bands are done. `work` must only touch its own lines.
+/// work pool, the calling thread among its threads; the call returns when all bands are done. `work` must
+/// only touch its own lines.
 void ForEachBand(int count, int across, const std::function<void(int first, int end)> &work);

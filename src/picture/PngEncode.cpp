@@ -4,15 +4,12 @@
 #include "PixelRows.h"
 
 #include <QColorSpace>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -22,14 +19,13 @@
 
 namespace {
 
-/// Below this a picture is encoded in one band on the calling thread: the pool would cost more than it saves.
-constexpr qint64 kBandedPixels = 1 << 20;
-/// Bands per thread: a few even out threads that start late, and each costs only a few bytes of flush
-/// and the history its first rows cannot refer to.
-constexpr int kBandsPerThread = 4;
-/// The most filtered bytes a band holds: a band is deflated whole, so its rows, and what they deflate
-/// to, are in memory at once.
-constexpr qint64 kLargestBand = qint64(8) << 20;
+/// The filtered bytes of a band. The bands depend on the picture alone, never on the threads that encode
+/// them, so that a picture gives the same file on every machine. Small enough that the bands of a
+/// photograph keep every thread of a large machine busy and even out threads that start late; large
+/// enough that what each band costs (a few bytes of flush, the history its first rows cannot refer to,
+/// a compressor of its own) stays out of sight. A band's rows and what they deflate to are in memory at
+/// once, on each thread.
+constexpr qint64 kBandBytes = qint64(1) << 20;
 /// The most data one IDAT chunk holds; readers take any size, this keeps each one's buffer small.
 constexpr qsizetype kLargestChunk = 1 << 20;
 /// Raw deflate (no zlib header or trailer of its own: only the joined stream has them), 32 KB window.
@@ -312,35 +308,6 @@ void EncodeBand(const Picture &picture, const Settings &settings, int first, int
     band.stream = std::move(stream);
 }
 
-/// Runs work(0..count-1), each once, on at most `threads` threads at a time: the calling thread and
-/// helpers from the global pool. Returns when every index is done. A helper the pool starts late finds
-/// nothing left and ends, so the call never waits for a helper that has not started.
-void RunSpread(int count, int threads, const std::function<void(int)> &work)
-{
-    struct Shared
-    {
-        std::atomic<int> next{0};
-        QSemaphore done;
-    };
-    const auto shared = std::make_shared<Shared>();
-    const std::function<void(int)> *job = &work;
-    // `job` is only reached for an index taken before all are done, while the caller still waits.
-    const auto drain = [shared, job, count] {
-        for (int index = shared->next++; index < count; index = shared->next++) {
-            (*job)(index);
-            shared->done.release();
-        }
-    };
-    try {
-        for (int helper = 1; helper < std::min(threads, count); ++helper)
-            WorkPool().start(drain);
-    } catch (const std::bad_alloc &) {
-        // Fewer helpers: the calling thread still takes whatever they leave.
-    }
-    drain();
-    shared->done.acquire(count);
-}
-
 /// A PNG keyword (1 to 79 printable Latin-1 characters, spaces only single and inside), or an empty array.
 QByteArray Keyword(const QString &text)
 {
@@ -405,7 +372,8 @@ QByteArray Encode(const Picture &original, PngCompression compression, int bandC
     const Settings settings = SettingsFor(compression);
     bandCount = std::clamp(bandCount, 1, height);
     std::vector<Band> bands(static_cast<size_t>(bandCount));
-    RunSpread(bandCount, threads, [&](int index) {
+    // The calling thread is one of the threads.
+    ShareOut(bandCount, threads - 1, [&](int index) {
         Band &band = bands[size_t(index)];
         try {
             EncodeBand(picture, settings, int(qint64(height) * index / bandCount),
@@ -458,13 +426,10 @@ QByteArray EncodePng(const Picture &picture, PngCompression compression)
 {
     if (picture.isNull())
         return {};
-    const int threads = BandThreads();
-    const qint64 pixels = qint64(picture.width()) * picture.height();
-    // Four bytes a pixel at most, so no band is larger than kLargestBand.
-    const int bandCount =
-        pixels < kBandedPixels ? 1 : std::max<int>(threads * kBandsPerThread, int(pixels * 4 / kLargestBand) + 1);
+    const qint64 filteredRow = 1 + qint64(picture.width()) * (picture.hasAlphaChannel() ? 4 : 3);
+    const qint64 bands = (filteredRow * picture.height() + kBandBytes - 1) / kBandBytes;
     try {
-        return Encode(picture, compression, bandCount, threads);
+        return Encode(picture, compression, int(std::min<qint64>(bands, picture.height())), BandThreads());
     } catch (const std::bad_alloc &) {
         return {};
     }

@@ -21,10 +21,11 @@ enum class PngCompression
 /// for text beyond Latin-1). Each row is filtered by libpng's default rule (the filter whose bytes, read
 /// as signed, sum smallest).
 ///
-/// The rows are cut into bands that are filtered and deflated at once on as many threads as the pool has
-/// (the calling one among them), which leaves the window's thread the core the program keeps out of the
-/// pool (see WindowWork::LeaveOneCoreForWindows). Each band is deflated on
-/// its own, referring to nothing before it; each but the last then ends as a full flush ends: its last
+/// The rows are cut into bands of about a megabyte of filtered rows, a count that depends on the picture
+/// alone, so that the file's bytes are the same on every machine. The bands are filtered and deflated at
+/// once on as many threads as the work pool has (the calling one among them), which leaves the window's
+/// thread the core the program keeps out of the pool (see WorkPool). Each band is deflated on its own,
+/// referring to nothing before it; each but the last then ends as a full flush ends: its last
 /// block is no longer marked final, and an empty stored block brings it to a byte boundary. So the
 /// bands join into one zlib stream in one run of IDAT chunks; the last band finishes the stream, and
 /// its Adler-32 is combined from the bands'. Every PNG reader decodes the file.
@@ -34,5 +35,5 @@ enum class PngCompression
 QByteArray EncodePng(const Picture &picture, PngCompression compression = PngCompression::Standard);
 
 /// EncodePng with the rows cut into `bandCount` bands (at most one a row) whatever the picture's size.
-/// EncodePng chooses the count from the size and the pool; this lets a test join bands of small pictures.
+/// EncodePng chooses the count from the size; this lets a test join bands of small pictures.
 QByteArray EncodePngInBands(const Picture &picture, PngCompression compression, int bandCount);

@@ -1,6 +1,7 @@
 #include "app/Exceptions.h"
 #include "app/WorkPool.h"
 #include "app_ui/WindowWork.h"
+#include "support/PoolThreads.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -211,8 +212,19 @@ private slots:
         QVERIFY(window.paints > paintsBefore);
     }
 
+    void workStartedByATimerDuringOtherWorkRunsInsideIt_data()
+    {
+        QTest::addColumn<int>("poolThreads");
+        // A machine of one or two cores gives the pool a single thread.
+        QTest::newRow("one pool thread") << 1;
+        QTest::newRow("two pool threads") << 2;
+        QTest::newRow("this machine's pool") << WorkPool().maxThreadCount();
+    }
+
     void workStartedByATimerDuringOtherWorkRunsInsideIt()
     {
+        QFETCH(int, poolThreads);
+        const PoolThreads pool(poolThreads);
         Hold outer;
         int inner = 0;
         WhileHeld(outer, [&] {
@@ -223,6 +235,17 @@ private slots:
         QVERIFY(WindowWork::Run([&outer] { return outer.Wait(); }));
         QCOMPARE(inner, 5);
         QVERIFY(!WindowWork::IsRunning());
+    }
+
+    void theWorkRunsWhileEveryPoolThreadIsBusy()
+    {
+        const PoolThreads pool(1);
+        // Other work holds the pool's only thread until the window's work has come back.
+        Hold other;
+        QFuture<bool> otherLetGo = QtConcurrent::run(&WorkPool(), [&other] { return other.Wait(); });
+        QCOMPARE(WindowWork::Run([] { return 5; }), 5);
+        other.LetGo();
+        QVERIFY(otherLetGo.result());
     }
 
     void noClickKeyWheelOrShortcutReachesAWindowWhileTheWorkRuns()
@@ -377,13 +400,12 @@ private slots:
         // Qt's own pool, which its painter waits on, is not the work's.
         QVERIFY(&WorkPool() != QThreadPool::globalInstance());
         // Even with a single thread in the pool, work whose pixel loops use the pool too comes back.
-        WorkPool().setMaxThreadCount(1);
+        const PoolThreads pool(1);
         const int sum = WindowWork::Run([] {
             QFuture<int> part = QtConcurrent::run(&WorkPool(), [] { return 2; });
             return 1 + part.result();
         });
         QCOMPARE(sum, 3);
-        WorkPool().setMaxThreadCount(before);
     }
 };
 

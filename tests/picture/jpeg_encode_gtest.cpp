@@ -1,6 +1,7 @@
 // The JPEG encoder against Qt's writer: the same header (but for the restart interval), the same pixels
 // once decoded, and a file of bands joined as the JPEG standard reads it.
 #include "support/PixelFixtures.h"
+#include "support/PoolThreads.h"
 
 #include "picture/JpegEncode.h"
 #include "picture/PictureFileIO.h"
@@ -145,6 +146,21 @@ TEST(JpegEncode, TheBandsAreJoinedByRestartMarkersInTurn)
     ASSERT_EQ(int(restarts.size()), bands - 1);
     for (size_t i = 0; i < restarts.size(); ++i)
         EXPECT_EQ(restarts[i], int(i % 8));
+}
+
+TEST(JpegEncode, APictureGivesTheSameBytesWhateverThreadsThePoolHas)
+{
+    for (const Picture &picture : {PhotoLike(2001, 1000), Gradient(1237, 1853)}) {
+        SCOPED_TRACE(testing::Message() << picture.width() << " x " << picture.height());
+        std::vector<QByteArray> files;
+        for (const int threads : {1, 2, 3, 8}) {
+            const PoolThreads pool(threads);
+            files.push_back(EncodeJpeg(picture, 92));
+        }
+        ASSERT_FALSE(files.front().isEmpty());
+        for (const QByteArray &file : files)
+            EXPECT_EQ(file, files.front());
+    }
 }
 
 TEST(JpegEncode, TheHeaderCarriesTheResolutionTextAndProfileAsQtsDoes)

@@ -2,6 +2,7 @@
 // back, through Qt's reader and through the program's loader, as exactly the pixels written and the
 // pixels of Qt's own writer's file.
 #include "support/PixelFixtures.h"
+#include "support/PoolThreads.h"
 
 #include "picture/AlphaConversions.h"
 #include "picture/PictureFileIO.h"
@@ -271,6 +272,23 @@ TEST(PngEncode, PicturesLargeEnoughForThePoolAreBandedAndStayExact)
     const QByteArray png = EncodePng(alpha);
     ExpectValidStream(png, alpha, true);
     ExpectSamePixels(png, alpha);
+}
+
+TEST(PngEncode, APictureGivesTheSameBytesWhateverThreadsThePoolHas)
+{
+    // Large enough to be cut into bands; the band count of a picture with alpha differs from one without.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        const Picture picture = Noise(1500, 1400, format, 9);
+        std::vector<QByteArray> files;
+        for (const int threads : {1, 2, 3, 8}) {
+            const PoolThreads pool(threads);
+            files.push_back(EncodePng(picture));
+        }
+        ExpectValidStream(files.front(), picture, format == QImage::Format_ARGB32);
+        for (const QByteArray &file : files)
+            EXPECT_EQ(file, files.front());
+    }
 }
 
 TEST(PngEncode, RealPhotographsKeepTheirPixelsAndTheSizeOfQtsFile)
