@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs, builds and starts Quendrel; arguments are passed on (for example an .mpo file to open).
+# Installs, builds and starts Quendrel; arguments are passed on (for example an .mpo file to open), and a
+# relative path is read from the folder the script is started in.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-bash tools/build.sh
-exec ./build/quendrel "$@"
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/install-deps.sh"
+# Only the program: the tests and benchmarks are tools/test.sh's, and building them first would hold the
+# first window back by minutes.
+bash "$root/tools/build.sh" -DQUENDREL_BUILD_TESTS=OFF -DQUENDREL_BUILD_BENCH=OFF
+exec "$root/build/quendrel" "$@"
