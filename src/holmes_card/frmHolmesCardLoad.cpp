@@ -17,10 +17,11 @@ namespace {
 
 const QString kErrorOpening = QStringLiteral("Error opening picture.");
 
-/// A picture file opened as the user asked and normalised.
-DecodedPicture LoadSidePicture(QWidget *parent, const QString &file)
+/// A picture file opened as the user asked and normalised, then made into what `pass` makes of it in the
+/// same work.
+DecodedPicture LoadSidePicture(QWidget *parent, const QString &file, const OpenedPass &pass = {})
 {
-    return OpenWorkingPicture(parent, file);
+    return OpenWorkingPicture(parent, file, pass);
 }
 
 } // namespace
@@ -183,12 +184,11 @@ void frmHolmesCard::OpenSideBySide()
     const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages()}));
     if (file.isEmpty())
         return;
-    const DecodedPicture opened = LoadSidePicture(this, file);
-    if (opened.failure == OpenFailure::Declined)
+    std::optional<std::pair<Picture, Picture>> halves;
+    const OpenedPass split{"split", [&halves](const Picture &whole) { halves = CardPair::SplitSideBySide(whole); }};
+    if (LoadSidePicture(this, file, split).failure == OpenFailure::Declined)
         return;
-    const Picture &whole = opened.picture;
     // A picture one pixel wide has no halves: like one that does not decode, it changes nothing.
-    const auto halves = whole.isNull() ? std::nullopt : CardPair::SplitSideBySide(whole);
     if (!halves) {
         Module1::ShowMessageBox(kErrorOpening, 2);
         return;
@@ -207,14 +207,19 @@ OpenFailure frmHolmesCard::OpenMyMPOFile(const QString &file, bool sayWhenViewsF
 {
     if (file.isEmpty())
         return OpenFailure::DoesNotDecode;
-    const Module1::MpoViews views = OpenMPOFileAsked(this, file);
+    // The right view takes the left view's size: a larger one is cut, a smaller one leaves white.
+    const MpoPass intoOneFrame{"views into one frame", [](Module1::MpoViews &views) {
+                                   const QSize frame = views.left.size();
+                                   views.left = CardPair::CopyIntoFrame(views.left, frame);
+                                   views.right = CardPair::CopyIntoFrame(views.right, frame);
+                               }};
+    const Module1::MpoViews views = OpenMPOFileAsked(this, file, intoOneFrame);
     TellMpoFailure(file, views, sayWhenViewsFail);
     if (views.failure != OpenFailure::None)
         return views.failure;
     SetDefaultNameFromFile(file);
-    pLeft = CardPair::CopyIntoFrame(views.left, views.left.size());
-    // The right view takes the left view's size: a larger one is cut, a smaller one leaves white.
-    pRight = CardPair::CopyIntoFrame(views.right, views.left.size());
+    pLeft = views.left;
+    pRight = views.right;
     leftPictureCanvas->repaint();
     rightPictureCanvas->repaint();
     Event_EnableMenuItems();

@@ -23,16 +23,25 @@ enum class Kind
     Working,
 };
 
-/// The decode of an open, and the conversion its caller asked for, as one piece of work.
-DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, Kind kind)
+/// The window's pass over what it opened, where it gave one.
+template <class Opened> void RunPass(const PictureOpenSteps &steps, const PassAfterOpen<Opened> &pass, Opened &opened)
+{
+    if (pass.run)
+        steps.afterOpen(pass.name, [&pass, &opened] { pass.run(opened); });
+}
+
+/// The decode of an open, the conversion its caller asked for and the caller's pass, as one piece of work.
+DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, Kind kind, const OpenedPass &pass)
 {
     DecodedPicture decoded = steps.decode(file);
-    if (kind == Kind::Working && !decoded.picture.isNull())
+    if (kind == Kind::Working && !decoded.picture.isNull()) {
         decoded.picture = steps.toWorkingKind(decoded.picture);
+        RunPass(steps, pass, std::as_const(decoded.picture));
+    }
     return decoded;
 }
 
-DecodedPicture Open(QWidget *parent, const QString &file, Kind kind)
+DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const OpenedPass &pass)
 {
     // The steps as they are now: a piece of work reads only what it was given.
     const PictureOpenSteps steps = Steps();
@@ -41,7 +50,7 @@ DecodedPicture Open(QWidget *parent, const QString &file, Kind kind)
         return {{}, probe.failure};
     if (!MayDecode(parent, file, probe))
         return {{}, OpenFailure::Declined};
-    return WindowWork::Run([&steps, &file, kind] { return Decode(steps, file, kind); });
+    return WindowWork::Run([&steps, &file, kind, &pass] { return Decode(steps, file, kind, pass); });
 }
 
 } // namespace
@@ -70,21 +79,21 @@ bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe)
 
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file)
 {
-    return Open(parent, file, Kind::AsDecoded);
+    return Open(parent, file, Kind::AsDecoded, {});
 }
 
-DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file)
+DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file, const OpenedPass &pass)
 {
-    return Open(parent, file, Kind::Working);
+    return Open(parent, file, Kind::Working, pass);
 }
 
-DecodedPicture DecodeWorkingPicture(const QString &file)
+DecodedPicture DecodeWorkingPicture(const QString &file, const OpenedPass &pass)
 {
     const PictureOpenSteps steps = Steps();
-    return WindowWork::Run([&steps, &file] { return Decode(steps, file, Kind::Working); });
+    return WindowWork::Run([&steps, &file, &pass] { return Decode(steps, file, Kind::Working, pass); });
 }
 
-Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file)
+Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const MpoPass &pass)
 {
     const PictureOpenSteps steps = Steps();
     const Module1::MpoProbe probe = WindowWork::Run([&steps, &file] { return steps.probeMpo(file); });
@@ -93,7 +102,12 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file)
     if (!MayDecode(parent, file, probe.probe))
         return {{}, {}, OpenFailure::Declined, probe.found};
     const qint64 allowed = std::max(probe.probe.bytes, kPictureBudgetBytes);
-    return WindowWork::Run([&steps, &file, allowed] { return steps.openMpo(file, allowed); });
+    return WindowWork::Run([&steps, &file, allowed, &pass] {
+        Module1::MpoViews views = steps.openMpo(file, allowed);
+        if (views.failure == OpenFailure::None)
+            RunPass(steps, pass, views);
+        return views;
+    });
 }
 
 void TellMpoFailure(const QString &file, const Module1::MpoViews &views, bool sayWhenViewsFail)

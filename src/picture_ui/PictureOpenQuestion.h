@@ -8,9 +8,27 @@
 
 class QWidget;
 
-/// @brief What an open does to a file and its picture: the size probes, the decodes and the conversion
-///        to the working kind. Each runs as window work, away from the window's thread. The program keeps
-///        the plain steps; a test puts its own in place to see where they run.
+/// @brief What a window makes of a picture the moment it is opened (its split into two views, a crop, a
+///        zoom), run in the same work as the decode: a pass over the whole picture would freeze the
+///        window on its thread much as the decode would. `run` reads only the opened picture and what it
+///        captured, and leaves what it makes in a local of its caller's (MPO views: in the views).
+///        `name` says which pass it is.
+template <class Opened> struct PassAfterOpen
+{
+    const char *name = "";
+    std::function<void(Opened &opened)> run;
+};
+
+/// A pass over a picture opened as the working kind; it never runs for one that did not decode.
+using OpenedPass = PassAfterOpen<const Picture>;
+
+/// A pass over both views of an MPO file; it runs only where both decoded.
+using MpoPass = PassAfterOpen<Module1::MpoViews>;
+
+/// @brief What an open does to a file and its picture: the size probes, the decodes, the conversion to
+///        the working kind and the window's own pass after them. Each runs as window work, away from the
+///        window's thread. The program keeps the plain steps; a test puts its own in place to see where
+///        they run.
 struct PictureOpenSteps
 {
     std::function<PictureProbe(const QString &file)> probe = ProbePictureFile;
@@ -18,6 +36,9 @@ struct PictureOpenSteps
     std::function<Picture(const Picture &decoded)> toWorkingKind = Module1::ConvertPictureTo32Bit;
     std::function<Module1::MpoProbe(const QString &file)> probeMpo = Module1::ProbeMPOFile;
     std::function<Module1::MpoViews(const QString &file, qint64 allowedBytes)> openMpo = Module1::OpenMPOFile;
+    /// Runs `pass`, the window's pass named `name`.
+    std::function<void(const char *name, const std::function<void()> &pass)> afterOpen =
+        [](const char *, const std::function<void()> &pass) { pass(); };
 };
 
 /// The steps every open goes through from now on; gives those it went through before.
@@ -36,16 +57,18 @@ DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 
 /// OpenPictureFile, the picture then converted to the working kind (Module1::ConvertPictureTo32Bit) in
 /// the same work as its decode: a grey or paletted picture of many megapixels takes as long to convert
-/// as to decode.
-DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file);
+/// as to decode. The window's `pass`, where it gives one, follows in that work too.
+DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file, const OpenedPass &pass = {});
 
 /// A picture file of the program's own decoded and converted to the working kind as window work, without
-/// a probe or a question: its size was the user's choice when it was written.
-DecodedPicture DecodeWorkingPicture(const QString &file);
+/// a probe or a question: its size was the user's choice when it was written. The window's `pass`,
+/// where it gives one, follows in that work.
+DecodedPicture DecodeWorkingPicture(const QString &file, const OpenedPass &pass = {});
 
-/// OpenPictureFile for an MPO file, both views together. Where the file's first bytes hold no index,
-/// its probe reads the whole file, which is why it runs as window work too.
-Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file);
+/// OpenPictureFile for an MPO file, both views together, the window's `pass` over them, where it gives
+/// one, in the same work. Where the file's first bytes hold no index, its probe reads the whole file,
+/// which is why it runs as window work too.
+Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const MpoPass &pass = {});
 
 /// Tells the user why an MPO file gave no views: a file that is no MPO file by its stop message; one
 /// whose views do not decode by "Error opening picture." where `sayWhenViewsFail` (a caller that says

@@ -5,6 +5,7 @@
 
 #include "app_ui/DocumentWindow.h"
 #include "picture/Picture.h"
+#include "picture_ui/PictureOpenQuestion.h"
 
 #include <QRect>
 #include <QString>
@@ -144,8 +145,8 @@ public:
     void mOpenPicture(const Picture &picture, const QString &file);
     /// Fits the window to the shown picture within the main screen and centres it.
     void SizeWindow2Picture();
-    /// pImage from pImageFull at the zoom of zoomMenu.
-    void SetPictureSize();
+    /// pImage from pImageFull at the zoom of zoomMenu, made already as `zoomed`; nil leaves pImage.
+    void ShowZoomed(const Picture &zoomed);
     /// The largest content size the window may be dragged to.
     QSize ContentMaximum() const;
 
@@ -196,8 +197,15 @@ private:
     void StartSelection(qint64 x, qint64 y, int points);
     /// Shows pImageFull anew at the current zoom, the window fitted to it, with no selection left.
     void Rezoom();
+    /// The pass that makes a picture as it opens into `zoomed`, at the zoom of zoomMenu, so that the
+    /// window's thread does not scale the whole picture after the decode.
+    OpenedPass ZoomAfterOpen(Picture &zoomed) const;
+    /// Rezoom with pImageFull at the current zoom made already as `zoomed`.
+    void Rezoom(const Picture &zoomed);
     /// Makes `full` the document at full resolution and shows it at the current zoom.
     void ShowDocument(const Picture &full);
+    /// ShowDocument with `full` at the current zoom made already as `zoomed`.
+    void ShowDocument(const Picture &full, const Picture &zoomed);
     void ShowProgress(int value, int maximum);
 
     /// Our temporary PNG behind a document that came from memory; replaced and deleted with it.

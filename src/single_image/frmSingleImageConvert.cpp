@@ -106,10 +106,11 @@ bool frmSingleImage::_EditUndoConvert_Action()
     if (UndoSavedFile.isNull())
         return true;
     // Our own copy of a picture the user opened: no question about its size again.
-    const Picture decoded = DecodeWorkingPicture(UndoSavedFile.path()).picture;
+    Picture zoomed;
+    const Picture decoded = DecodeWorkingPicture(UndoSavedFile.path(), ZoomAfterOpen(zoomed)).picture;
     // An undo copy that cannot be read is dropped; the picture stays as it is.
     if (!decoded.isNull()) {
-        ShowDocument(decoded);
+        ShowDocument(decoded, zoomed);
         myOriginalCrop = myUndoCrop;
     }
     UndoSavedFile.reset();
@@ -124,18 +125,22 @@ bool frmSingleImage::_mnuSendPictureToHiddenDepthmap_Action()
 {
     if (pImage.isNull() || fOriginalPicture.isEmpty())
         return true;
+    // Cropped as the document was, so that the picture and its depth map stay aligned.
+    Picture cropped;
+    OpenedPass crop;
+    if (myOriginalCrop)
+        crop = {"crop", [area = *myOriginalCrop, &cropped](const Picture &original) {
+                    cropped = SingleImageGeometry::CropPicture(original, area);
+                }};
     // The original is read first: closing deletes a temporary one, and a failure must change nothing.
-    const DecodedPicture opened = OpenWorkingPicture(this, fOriginalPicture);
+    const DecodedPicture opened = OpenWorkingPicture(this, fOriginalPicture, crop);
     if (opened.failure == OpenFailure::Declined)
         return true;
-    Picture original = opened.picture;
-    if (original.isNull()) {
+    if (opened.picture.isNull()) {
         Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);
         return true;
     }
-    // Cropped as the document was, so that the picture and its depth map stay aligned.
-    if (myOriginalCrop)
-        original = SingleImageGeometry::CropPicture(original, *myOriginalCrop);
+    const Picture original = myOriginalCrop ? cropped : opened.picture;
     setModified(false);
     WindowLinks::HandToDepthmapWindow(pImage, original, OriginalFileName);
     close();

@@ -37,7 +37,12 @@ void frmSingleImage::OnZoomChanged()
 
 void frmSingleImage::Rezoom()
 {
-    SetPictureSize();
+    Rezoom(ZoomPicture(pImageFull, zoomMenu->currentIndex()));
+}
+
+void frmSingleImage::Rezoom(const Picture &zoomed)
+{
+    ShowZoomed(zoomed);
     SizeWindow2Picture();
     ResetScrollBars();
     mySelections.clear();
@@ -45,11 +50,16 @@ void frmSingleImage::Rezoom()
     Event_EnableMenuItems();
 }
 
-void frmSingleImage::SetPictureSize()
+void frmSingleImage::ShowZoomed(const Picture &zoomed)
 {
-    const Picture zoomed = ZoomPicture(pImageFull, zoomMenu->currentIndex());
     if (!zoomed.isNull())
         pImage = zoomed;
+}
+
+OpenedPass frmSingleImage::ZoomAfterOpen(Picture &zoomed) const
+{
+    return {"zoom",
+            [row = zoomMenu->currentIndex(), &zoomed](const Picture &full) { zoomed = ZoomPicture(full, row); }};
 }
 
 void frmSingleImage::SizeWindow2Picture()

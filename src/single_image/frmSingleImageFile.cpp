@@ -108,7 +108,8 @@ bool frmSingleImage::_mnuRevert_Action()
 {
     if (fOriginalPicture.isEmpty())
         return true;
-    const DecodedPicture opened = OpenWorkingPicture(this, fOriginalPicture);
+    Picture zoomed;
+    const DecodedPicture opened = OpenWorkingPicture(this, fOriginalPicture, ZoomAfterOpen(zoomed));
     if (opened.failure == OpenFailure::Declined)
         return true;
     const Picture &decoded = opened.picture;
@@ -119,7 +120,7 @@ bool frmSingleImage::_mnuRevert_Action()
     }
     pImageFull = decoded;
     myOriginalCrop.reset();
-    Rezoom();
+    Rezoom(zoomed);
     return true;
 }
 

@@ -344,9 +344,14 @@ bool frmSingleImage::_mnuCrop_Action()
 
 void frmSingleImage::ShowDocument(const Picture &full)
 {
+    ShowDocument(full, SingleImageGeometry::ZoomPicture(full, zoomMenu->currentIndex()));
+}
+
+void frmSingleImage::ShowDocument(const Picture &full, const Picture &zoomed)
+{
     const QSize before = pImage.size();
     pImageFull = full;
-    SetPictureSize();
+    ShowZoomed(zoomed);
     if (pImage.size() != before)
         SizeWindow2Picture();
     ResetScrollBars();

@@ -7,6 +7,7 @@
 #include "app_ui/DocumentWindow.h"
 #include "picture/Picture.h"
 #include "picture/PictureFileIO.h"
+#include "picture_ui/PictureOpenQuestion.h"
 
 #include <QList>
 #include <QString>
@@ -186,8 +187,9 @@ private:
     void ApplyAnchors(const QSize &size);
     /// The window title: "Dual Images - " and the file's name, with the unsaved mark's place.
     void SetTitleFromFile(const QString &file);
-    /// A picture file decoded and normalised; nil when it does not decode.
-    DecodedPicture LoadSidePicture(const QString &file);
+    /// A picture file decoded and normalised, then made into what `pass` makes of it in the same work;
+    /// nil when it does not decode.
+    DecodedPicture LoadSidePicture(const QString &file, const OpenedPass &pass = {});
     /// Repaints a canvas at once.
     static void RefreshNow(PreviewCanvas *canvas);
     /// After either picture changed: the menus follow, and both previews repaint at once.

@@ -30,9 +30,9 @@ QStringList CombinedFilters()
 
 } // namespace
 
-DecodedPicture frmDualImages::LoadSidePicture(const QString &file)
+DecodedPicture frmDualImages::LoadSidePicture(const QString &file, const OpenedPass &pass)
 {
-    return OpenWorkingPicture(this, file);
+    return OpenWorkingPicture(this, file, pass);
 }
 
 bool frmDualImages::OnLeftCanvasMouseDown(int, int)
@@ -165,17 +165,20 @@ void frmDualImages::DropOnSide(Side side, const QString &file)
 
 OpenFailure frmDualImages::OpenMyMPOFile(const QString &file, bool sayWhenViewsFail)
 {
-    const Module1::MpoViews views = OpenMPOFileAsked(this, file);
+    // The right view takes the left view's frame, so the pair always has one size.
+    const MpoPass intoOneFrame{"views into one frame", [](Module1::MpoViews &views) {
+                                   const Picture &left = views.left;
+                                   if (views.right.size() != left.size())
+                                       views.right = PlacedPicture(views.right, left.width(), left.height(), 0, 0);
+                               }};
+    const Module1::MpoViews views = OpenMPOFileAsked(this, file, intoOneFrame);
     // A file the user chose not to open, or was told about, leaves the window as it was.
     if (views.failure == OpenFailure::Declined)
         return views.failure;
     TellMpoFailure(file, views, sayWhenViewsFail);
     if (views.failure == OpenFailure::None) {
-        const Picture &left = views.left;
-        const Picture &right = views.right;
-        pLeft = left;
-        // The right view takes the left view's frame, so the pair always has one size.
-        pRight = right.size() == left.size() ? right : PlacedPicture(right, left.width(), left.height(), 0, 0);
+        pLeft = views.left;
+        pRight = views.right;
         ShowPictures();
         SetTitleFromFile(file);
         OriginalFileName = DefaultSaveName(file);
@@ -211,13 +214,12 @@ void frmDualImages::OpenCombinedPicture(CombinedLayout layout)
         Convert(false);
         return;
     }
-    const DecodedPicture opened = LoadSidePicture(file);
-    if (opened.failure == OpenFailure::Declined)
+    std::optional<CombinedSplit> views;
+    const OpenedPass split{
+        "split", [&views, layout](const Picture &combined) { views = SplitCombinedPicture(combined, layout); }};
+    if (LoadSidePicture(file, split).failure == OpenFailure::Declined)
         return;
-    const Picture &combined = opened.picture;
     // A picture too small to hold two views is refused like one that does not decode.
-    const std::optional<CombinedSplit> views =
-        combined.isNull() ? std::nullopt : SplitCombinedPicture(combined, layout);
     if (!views) {
         Module1::ShowMessageBox(kErrorOpening, 2);
         return;

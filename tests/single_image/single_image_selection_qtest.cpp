@@ -10,6 +10,7 @@
 #include "app_ui/WorkWindow.h"
 #include "picture/PictureFileIO.h"
 #include "single_image/PictureCanvas.h"
+#include "single_image/SingleImageGeometry.h"
 #include "single_image/frmSingleImage.h"
 
 #include <QCheckBox>
@@ -534,23 +535,29 @@ private slots:
         QCOMPARE(steps.Take(), PictureSteps());
         QCOMPARE(w->pImageFull, working);
 
+        // At 50 % the picture is scaled for the window in the work of its decode.
+        w->zoomMenu->setCurrentIndex(2);
         Choose(w, "mnuRevert");
-        QCOMPARE(steps.Take(), PictureSteps());
+        QCOMPARE(steps.Take(), PictureSteps() << QStringLiteral("zoom"));
         QCOMPARE(w->pImageFull, working);
+        QCOMPARE(w->pImage, SingleImageGeometry::ZoomPicture(working, 2));
 
         // The undo copy is the program's own: read again without a probe.
         w->glassesMenu->setCurrentIndex(5);
         w->selectAllButton->click();
         w->convertButton->click();
         Choose(w, "EditUndoConvert");
-        QCOMPARE(steps.Take(), (QStringList{QStringLiteral("decode"), QStringLiteral("toWorkingKind")}));
+        QCOMPARE(steps.Take(),
+                 (QStringList{QStringLiteral("decode"), QStringLiteral("toWorkingKind"), QStringLiteral("zoom")}));
         QVERIFY(SamePixels(w->pImageFull, working));
+        QVERIFY(SamePixels(w->pImage, SingleImageGeometry::ZoomPicture(working, 2)));
 
-        w->selectAllButton->click();
-        w->convertButton->click();
+        // The original handed over is cut as the document was, in the work of its decode.
+        Drag(w, {4, 2}, {20, 14});
+        Choose(w, "mnuCrop");
         Choose(w, "mnuSendPictureToHiddenDepthmap");
-        QCOMPARE(steps.Take(), PictureSteps());
-        QCOMPARE(handedOver, working);
+        QCOMPARE(steps.Take(), PictureSteps() << QStringLiteral("crop"));
+        QCOMPARE(handedOver, working.copy(8, 4, 32, 24));
         QVERIFY(ui->messages.isEmpty());
     }
 

@@ -19,8 +19,9 @@
 #include <tuple>
 
 /// @brief While it lives, every open goes through the program's own steps, and each step notes its name
-///        as it runs: "probe", "decode", "toWorkingKind", "probeMpo" or "openMpo", followed by " on the
-///        window's thread" where it ran there, which would freeze the window for as long as it takes.
+///        as it runs: "probe", "decode", "toWorkingKind", "probeMpo", "openMpo", or the name of the
+///        window's pass after them ("split", "zoom" ...), followed by " on the window's thread" where it
+///        ran there, which would freeze the window for as long as it takes.
 class OpenStepThreads
 {
 public:
@@ -46,6 +47,10 @@ public:
         noting.openMpo = [this](const QString &file, qint64 allowed) {
             Note("openMpo");
             return myPlain.openMpo(file, allowed);
+        };
+        noting.afterOpen = [this](const char *name, const std::function<void()> &pass) {
+            Note(name);
+            myPlain.afterOpen(name, pass);
         };
         SetPictureOpenSteps(std::move(noting));
     }
@@ -81,10 +86,16 @@ inline QStringList PictureSteps()
     return {QStringLiteral("probe"), QStringLiteral("decode"), QStringLiteral("toWorkingKind")};
 }
 
-/// The steps of an open of an MPO file.
+/// The steps of an open of a side-by-side or top/bottom picture that is not yet of the working kind.
+inline QStringList CombinedPictureSteps()
+{
+    return PictureSteps() << QStringLiteral("split");
+}
+
+/// The steps of an open of an MPO file into a stereo-pair window, which brings both views to one frame.
 inline QStringList MpoSteps()
 {
-    return {QStringLiteral("probeMpo"), QStringLiteral("openMpo")};
+    return {QStringLiteral("probeMpo"), QStringLiteral("openMpo"), QStringLiteral("views into one frame")};
 }
 
 /// A grey picture of `width` x `height` with a different level in every pixel of a row, as Qt's PNG
@@ -107,69 +118,97 @@ inline QString GreyPng(const QTemporaryDir &folder, const QString &name, int wid
     return path;
 }
 
-/// An MPO file in `folder` of two small JPEG views without an index, so that its views are found by
-/// searching the whole file.
-inline QString MpoWithoutIndex(const TestFolder &folder, const QString &name)
+/// A small JPEG file's bytes of one colour.
+inline QByteArray SolidJpeg(int width, int height, QRgb colour)
 {
-    const auto jpeg = [](QRgb colour) {
-        QImage picture(48, 32, QImage::Format_RGB32);
-        picture.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPEG", 90);
-        return WithExifSegment(bytes);
-    };
-    return folder.File(name, MpoOf(jpeg(qRgb(200, 40, 40)), jpeg(qRgb(20, 40, 220))));
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 90);
+    return bytes;
 }
 
+/// An MPO file in `folder` of two small JPEG views without an index, so that its views are found by
+/// searching the whole file: a red left view of 48 x 32 and a blue right view of `rightSize`.
+inline QString MpoWithoutIndex(const TestFolder &folder, const QString &name, QSize rightSize = QSize(48, 32))
+{
+    return folder.File(name, MpoOf(SolidJpeg(48, 32, qRgb(200, 40, 40)),
+                                   SolidJpeg(rightSize.width(), rightSize.height(), qRgb(20, 40, 220))));
+}
+
+/// The files the rows of AddStereoPairStepRows bring into a window.
+enum class StepFile
+{
+    GreyPng,
+    MpoWithoutIndex,
+    MpoWithASmallerRightView, ///< without an index too
+};
+
 /// The rows of a test of where the steps of an open run, for a stereo-pair window: the way the file
-/// comes in (a menu item, or "drop" on the left side), whether it is an MPO file, and the steps.
+/// comes in (a menu item, or "drop" on the left side), the file, and the steps it goes through.
 inline void AddStereoPairStepRows()
 {
     QTest::addColumn<QString>("way");
-    QTest::addColumn<bool>("mpo");
-    const std::tuple<const char *, const char *, bool> rows[] = {
-        {"Open Left Picture, grey PNG", "mnuOpenLeftPicture", false},
-        {"Open Right Picture, grey PNG", "mnuOpenRightPicture", false},
-        {"Open Side by Side, grey PNG", "mnuOpenDualImage", false},
-        {"dropped, grey PNG", "drop", false},
-        {"Open MPO, no index", "mnuOpenMPO", true},
-        {"Open Left Picture, MPO without an index", "mnuOpenLeftPicture", true},
-        {"dropped, MPO without an index", "drop", true},
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QStringList>("steps");
+    const auto grey = int(StepFile::GreyPng);
+    const auto mpo = int(StepFile::MpoWithoutIndex);
+    const std::tuple<const char *, const char *, int, QStringList> rows[] = {
+        {"Open Left Picture, grey PNG", "mnuOpenLeftPicture", grey, PictureSteps()},
+        {"Open Right Picture, grey PNG", "mnuOpenRightPicture", grey, PictureSteps()},
+        {"Open Side by Side, grey PNG", "mnuOpenDualImage", grey, CombinedPictureSteps()},
+        {"dropped, grey PNG", "drop", grey, PictureSteps()},
+        {"Open MPO, no index", "mnuOpenMPO", mpo, MpoSteps()},
+        {"Open Left Picture, MPO without an index", "mnuOpenLeftPicture", mpo, MpoSteps()},
+        {"dropped, MPO without an index", "drop", mpo, MpoSteps()},
+        {"Open MPO, a smaller right view", "mnuOpenMPO", int(StepFile::MpoWithASmallerRightView), MpoSteps()},
     };
-    for (const auto &[name, way, mpo] : rows)
-        QTest::newRow(name) << QString::fromLatin1(way) << mpo;
+    for (const auto &[name, way, file, steps] : rows)
+        QTest::newRow(name) << QString::fromLatin1(way) << file << steps;
 }
 
 /// Brings a grey PNG file, or an MPO file without an index, into the stereo-pair window `w` the way a
 /// row of AddStereoPairStepRows says, and checks that every step of the open ran away from the window's
-/// thread, in the order of the open, and that the side took the grey picture as the working kind.
+/// thread, in the order of the open, and that the sides took the pictures as the working kind, the right
+/// view of an MPO file in the left view's frame.
 template <class Window> void CheckOpenStepThreads(ScriptedUiServices *ui, Window *w, const TestFolder &folder)
 {
     QFETCH(QString, way);
-    QFETCH(bool, mpo);
+    QFETCH(int, file);
+    QFETCH(QStringList, steps);
     constexpr int kWidth = 64;
     constexpr int kHeight = 40;
-    const QString file = mpo ? MpoWithoutIndex(folder, QStringLiteral("no index.mpo"))
-                             : GreyPng(folder, QStringLiteral("grey.png"), kWidth, kHeight);
-    QVERIFY(!file.isEmpty());
-    OpenStepThreads steps;
+    const auto kind = StepFile(file);
+    const QString path = kind == StepFile::GreyPng
+                             ? GreyPng(folder, QStringLiteral("grey.png"), kWidth, kHeight)
+                             : MpoWithoutIndex(folder, QStringLiteral("no index.mpo"),
+                                               kind == StepFile::MpoWithoutIndex ? QSize(48, 32) : QSize(32, 20));
+    QVERIFY(!path.isEmpty());
+    OpenStepThreads noted;
     if (way == QLatin1String("drop")) {
-        w->OnLeftCanvasDrop(file);
+        w->OnLeftCanvasDrop(path);
     } else {
-        ui->expectOpenFile(file);
+        ui->expectOpenFile(path);
         Choose(w, qPrintable(way));
     }
-    QCOMPARE(steps.Take(), mpo ? MpoSteps() : PictureSteps());
+    QCOMPARE(noted.Take(), steps);
     QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->messages.join(u'\n')));
     const Picture working = GreyPicture(kWidth, kHeight).convertToFormat(QImage::Format_RGB32);
     const Picture &side = way == QLatin1String("mnuOpenRightPicture") ? w->pRight : w->pLeft;
     QCOMPARE(side.format(), QImage::Format_RGB32);
-    if (mpo)
-        QCOMPARE(side.size(), QSize(48, 32));
-    else if (way == QLatin1String("mnuOpenDualImage"))
+    if (kind != StepFile::GreyPng) {
+        QCOMPARE(w->pLeft.size(), QSize(48, 32));
+        QCOMPARE(w->pRight.size(), QSize(48, 32));
+        QCOMPARE(w->pRight.format(), QImage::Format_RGB32);
+        // Blue where the right view lies, white beyond a smaller one.
+        QVERIFY(qBlue(w->pRight.pixel(4, 4)) > 150 && qRed(w->pRight.pixel(4, 4)) < 100);
+        QCOMPARE(w->pRight.pixel(40, 25), kind == StepFile::MpoWithoutIndex ? w->pRight.pixel(4, 4) : 0xFFFFFFFFu);
+    } else if (way == QLatin1String("mnuOpenDualImage")) {
         QCOMPARE(side, working.copy(0, 0, kWidth / 2, kHeight));
-    else
+        QCOMPARE(w->pRight, working.copy(kWidth - kWidth / 2, 0, kWidth / 2, kHeight));
+    } else {
         QCOMPARE(side, working);
+    }
 }
