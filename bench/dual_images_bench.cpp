@@ -5,7 +5,9 @@
 // BM_DualImagesOpenMpo a two-view MPO file of that size; BM_DualImagesOpenGreyPair opens a grey PNG file
 // of that size on the left and the JPEG file on the right, and BM_DualImagesOpenMpoWithoutIndex/<MB> the
 // MPO file without its index, followed by that many megabytes of zeros (its views are found by searching
-// the whole file). Each reports how long the window's thread went without handling events (max_stall_ms).
+// the whole file). BM_DualImagesOpenMpoOfTwoSizes opens an MPO file whose right view is smaller than its
+// left, and BM_DualImagesOpenSideBySide a 12000 x 4000 side-by-side JPEG file. Each reports how long the
+// window's thread went without handling events (max_stall_ms).
 #include "AnsweringUi.h"
 #include "BenchPaired.h"
 #include "BenchRun.h"
@@ -104,6 +106,8 @@ struct CameraFiles
     QString grey;
     QString mpoWithoutIndex;
     QString paddedMpoWithoutIndex;
+    QString mpoOfTwoSizes;
+    QString sideBySide;
 };
 
 /// The zeros after the right view of the padded MPO file without an index, in megabytes.
@@ -121,13 +125,19 @@ const CameraFiles &Files()
         made->grey = made->folder.filePath(QStringLiteral("grey.png"));
         made->mpoWithoutIndex = made->folder.filePath(QStringLiteral("without index.mpo"));
         made->paddedMpoWithoutIndex = made->folder.filePath(QStringLiteral("padded without index.mpo"));
+        made->mpoOfTwoSizes = made->folder.filePath(QStringLiteral("two sizes.mpo"));
+        made->sideBySide = made->folder.filePath(QStringLiteral("side by side.jpg"));
+        const QByteArray smallerRight = JpegBytes(SyntheticPhoto(kWidth * 9 / 10, kHeight * 9 / 10, 40, 2), 92);
         if (!WriteBytes(made->left, left) || !WriteBytes(made->right, right) ||
             !WriteBytes(made->mpo, TwoViewMpo(left, right)) ||
             !WriteBytes(made->grey, GreyPngBytes(SyntheticPhoto(kWidth, kHeight, 0, 1))) ||
             !WriteBytes(made->mpoWithoutIndex, TwoViewMpoWithoutIndex(left, right)) ||
-            !WriteBytes(made->paddedMpoWithoutIndex, TwoViewMpoWithoutIndex(left, right, qsizetype(kPaddingMb) << 20)))
+            !WriteBytes(made->paddedMpoWithoutIndex,
+                        TwoViewMpoWithoutIndex(left, right, qsizetype(kPaddingMb) << 20)) ||
+            !WriteBytes(made->mpoOfTwoSizes, TwoViewMpo(left, smallerRight)) ||
+            !WriteBytes(made->sideBySide, JpegBytes(SyntheticPhoto(2 * kWidth, kHeight, 0, 3), 92)))
             made->left = made->right = made->mpo = made->grey = made->mpoWithoutIndex = made->paddedMpoWithoutIndex =
-                QString();
+                made->mpoOfTwoSizes = made->sideBySide = QString();
         return made;
     }();
     return *files;
@@ -190,6 +200,18 @@ void BM_DualImagesOpenMpoWithoutIndex(benchmark::State &state)
     TimeOpening(state, {file}, [](DualImagesWindow &window) { window._mnuOpenMPO_Action(); });
 }
 BENCHMARK(BM_DualImagesOpenMpoWithoutIndex)->Arg(0)->Arg(kPaddingMb)->Apply(PictureTiming);
+
+void BM_DualImagesOpenMpoOfTwoSizes(benchmark::State &state)
+{
+    TimeOpening(state, {Files().mpoOfTwoSizes}, [](DualImagesWindow &window) { window._mnuOpenMPO_Action(); });
+}
+BENCHMARK(BM_DualImagesOpenMpoOfTwoSizes)->Apply(PictureTiming);
+
+void BM_DualImagesOpenSideBySide(benchmark::State &state)
+{
+    TimeOpening(state, {Files().sideBySide}, [](DualImagesWindow &window) { window._mnuOpenDualImage_Action(); });
+}
+BENCHMARK(BM_DualImagesOpenSideBySide)->Apply(PictureTiming);
 
 } // namespace
 
