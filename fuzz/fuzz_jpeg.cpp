@@ -1,7 +1,8 @@
 // Decodes arbitrary bytes as a JPEG file, as the program does: the size the header declares is read
-// first, and only a picture within the fuzzing budget is decoded. The decoder may refuse the bytes or
-// hand them on, but whatever it gives back must be a picture of the working kind of the declared size,
-// and the same picture when the bytes arrive a few at a time; it must never crash.
+// first, and only a picture within the fuzzing budget is decoded. The decoder may refuse the bytes, but
+// never hand on bytes whose header it sized; whatever it gives back must be a picture of the working
+// kind of the declared size, and the same picture when the bytes arrive a few at a time or are read in
+// pieces; it must never crash.
 #include "FuzzBudget.h"
 
 #include "picture/JpegDecode.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -47,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     const std::optional<Picture> picture = DecodeJpeg(bytes);
-    if (picture && !picture->isNull()) {
+    Require(picture.has_value(), "bytes with a JPEG header handed on");
+    if (!picture->isNull()) {
         Require(picture->format() == QImage::Format_RGB32, "a picture not of the working kind");
         Require(picture->size() == *declared, "a picture of another size than its header declared");
     }
@@ -56,8 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype step = 1 + qsizetype(size % 509);
     const ArrivingBytes arriving{bytes.constData(), [&](qsizetype had) { return std::min(bytes.size(), had + step); }};
     const std::optional<Picture> arrived = DecodeJpeg(arriving);
-    Require(arrived.has_value() == picture.has_value(), "bytes arriving in pieces handed on differently");
-    if (picture)
-        Require(*arrived == *picture, "bytes arriving in pieces decoded differently");
+    Require(arrived.has_value() && *arrived == *picture, "bytes arriving in pieces decoded differently");
+
+    // Bytes read from a file come a buffer at a time.
+    qsizetype offset = 0;
+    const BytesReadInPieces pieces{[&](char *into, qsizetype most) {
+        const qsizetype read = std::min(most, bytes.size() - offset);
+        std::memcpy(into, bytes.constData() + offset, std::size_t(read));
+        offset += read;
+        return read;
+    }};
+    const std::optional<Picture> read = DecodeJpeg(pieces);
+    Require(read.has_value() && *read == *picture, "bytes read in pieces decoded differently");
     return 0;
 }

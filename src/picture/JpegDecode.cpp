@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h names FILE without including its header
+#include <memory>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -15,8 +16,9 @@ namespace {
 
 /// @brief libjpeg's error manager and the place a stopped decode returns to.
 /// @note libjpeg is C: an error cannot be thrown through it, so it jumps back to the setjmp of the
-///       step that called into libjpeg. Those steps (Start, ReadRows), and the source's callbacks it
-///       may jump out of, hold only trivially destructible locals, so the jump skips no destructor.
+///       step that called into libjpeg. Those steps (Start, ReadRows), and the callbacks it may jump
+///       out of (the sources', the progress monitor), hold only trivially destructible locals, so the
+///       jump skips no destructor.
 struct ErrorManager
 {
     jpeg_error_mgr base; ///< first, so that libjpeg's pointer to it points to the whole
@@ -61,26 +63,63 @@ void OnMessage(j_common_ptr common, int level)
         std::longjmp(errors.stop, 1);
 }
 
-enum class Step
+/// @brief Stops a decode whose scans pass over more than kMostScannedPixels.
+struct ScanBound
 {
-    Done,
-    Refused,
-    NotHandled,
+    jpeg_progress_mgr base; ///< first, so that libjpeg's pointer to it points to the whole
+    int mostScans;
 };
 
-/// What a stopped decode means: a file that needs what this libjpeg-turbo cannot give as 32-bit rows
-/// is another decoder's to try; anything else does not decode.
-Step Stopped(const jpeg_decompress_struct &decoder)
+/// libjpeg calls this before it decodes each row of blocks of a scan, and counts a scan as soon as it
+/// reads the scan's header: a scan beyond the bound is stopped before any of its blocks is decoded.
+void OnProgress(j_common_ptr common)
 {
-    switch (decoder.err->msg_code) {
-    case JERR_BAD_PRECISION:
-    case JERR_NOT_COMPILED:
-    case JERR_SOF_UNSUPPORTED:
-    case JERR_CONVERSION_NOTIMPL:
-        return Step::NotHandled;
-    default:
-        return Step::Refused;
+    const auto &decoder = *reinterpret_cast<j_decompress_ptr>(common);
+    if (decoder.input_scan_number > reinterpret_cast<const ScanBound *>(common->progress)->mostScans)
+        std::longjmp(Errors(common).stop, 1);
+}
+
+int MostScans(const jpeg_decompress_struct &decoder)
+{
+    const qint64 area = std::max(qint64(decoder.image_width) * decoder.image_height, kLeastPixelsAScanCounts);
+    return int(kMostScannedPixels / area);
+}
+
+// As libjpeg's own memory source does at the end of its bytes: a warning, then an end marker, which
+// ends the decode wherever it stands.
+const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+
+void EndOfBytes(j_decompress_ptr decoder)
+{
+    WARNMS(decoder, JWRN_JPEG_EOF);
+    decoder->src->next_input_byte = kEndOfImage;
+    decoder->src->bytes_in_buffer = sizeof kEndOfImage;
+}
+
+void InitSource(j_decompress_ptr) {}
+
+void TermSource(j_decompress_ptr) {}
+
+void SkipInput(j_decompress_ptr decoder, long count)
+{
+    jpeg_source_mgr &source = *decoder->src;
+    if (count <= 0)
+        return;
+    while (count > long(source.bytes_in_buffer)) {
+        count -= long(source.bytes_in_buffer);
+        source.fill_input_buffer(decoder);
     }
+    source.next_input_byte += count;
+    source.bytes_in_buffer -= std::size_t(count);
+}
+
+void SetSource(jpeg_source_mgr &source, boolean (*fill)(j_decompress_ptr))
+{
+    source.init_source = InitSource;
+    source.fill_input_buffer = fill;
+    source.skip_input_data = SkipInput;
+    source.resync_to_restart = jpeg_resync_to_restart;
+    source.term_source = TermSource;
 }
 
 /// @brief libjpeg's source of bytes: the arriving bytes, handed over as they come.
@@ -91,11 +130,7 @@ struct ArrivingSource
     qsizetype given; ///< bytes handed to libjpeg so far
 };
 
-void InitSource(j_decompress_ptr) {}
-
-void TermSource(j_decompress_ptr) {}
-
-boolean FillInput(j_decompress_ptr decoder)
+boolean FillArriving(j_decompress_ptr decoder)
 {
     auto &source = *reinterpret_cast<ArrivingSource *>(decoder->src);
     const qsizetype arrived = source.bytes->arrived(source.given);
@@ -105,77 +140,105 @@ boolean FillInput(j_decompress_ptr decoder)
         source.given = arrived;
         return TRUE;
     }
-    // As libjpeg's own memory source does at the end of its bytes: a warning, then an end marker, which
-    // ends the decode wherever it stands.
-    static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
-    WARNMS(decoder, JWRN_JPEG_EOF);
-    source.base.next_input_byte = kEndOfImage;
-    source.base.bytes_in_buffer = sizeof kEndOfImage;
+    EndOfBytes(decoder);
     return TRUE;
 }
 
-void SkipInput(j_decompress_ptr decoder, long count)
+/// @brief libjpeg's source of bytes: bytes read in pieces into one buffer, each piece over the last.
+struct PieceSource
 {
-    jpeg_source_mgr &source = *decoder->src;
-    if (count <= 0)
-        return;
-    while (count > long(source.bytes_in_buffer)) {
-        count -= long(source.bytes_in_buffer);
-        FillInput(decoder);
+    jpeg_source_mgr base; ///< first, so that libjpeg's pointer to it points to the whole
+    const BytesReadInPieces *bytes;
+    char *buffer; ///< kJpegReadBufferBytes
+    bool ended;   ///< a read came short: asking again would not bring more
+};
+
+/// Reads the next piece into the buffer and hands it to libjpeg; false when there was none.
+bool ReadPiece(PieceSource &source)
+{
+    const qsizetype read = source.ended ? 0 : source.bytes->read(source.buffer, kJpegReadBufferBytes);
+    source.ended = read < kJpegReadBufferBytes;
+    source.base.next_input_byte = reinterpret_cast<const JOCTET *>(source.buffer);
+    source.base.bytes_in_buffer = std::size_t(std::max<qsizetype>(read, 0));
+    return read > 0;
+}
+
+boolean FillPiece(j_decompress_ptr decoder)
+{
+    if (!ReadPiece(*reinterpret_cast<PieceSource *>(decoder->src)))
+        EndOfBytes(decoder);
+    return TRUE;
+}
+
+/// Converts a row of libjpeg's CMYK pixels, in place, to QRgb values as Qt's JPEG reader does: each of
+/// C, M and Y scaled by K, the product divided by 255 and rounded down.
+void CmykToRgb(uchar *row, JDIMENSION width)
+{
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        const uint k = row[3];
+        *reinterpret_cast<QRgb *>(row) = qRgb(int(k * row[0] / 255), int(k * row[1] / 255), int(k * row[2] / 255));
     }
-    source.next_input_byte += count;
-    source.bytes_in_buffer -= std::size_t(count);
 }
 
 /// Reads the header and starts the decoder. The settings are libjpeg's defaults, as in Qt's reader
 /// (accurate integer DCT, smooth chroma upsampling, full size), so the pixels are the same.
-Step Start(jpeg_decompress_struct &decoder, ErrorManager &errors, ArrivingSource &source)
+/// @return false when the decode stopped.
+bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mgr &source, ScanBound &bound)
 {
     if (setjmp(errors.stop))
-        return Stopped(decoder);
+        return false;
     jpeg_create_decompress(&decoder);
-    source.base.init_source = InitSource;
-    source.base.fill_input_buffer = FillInput;
-    source.base.skip_input_data = SkipInput;
-    source.base.resync_to_restart = jpeg_resync_to_restart;
-    source.base.term_source = TermSource;
-    decoder.src = &source.base;
+    decoder.src = &source;
     jpeg_read_header(&decoder, TRUE);
     switch (decoder.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
     case JCS_RGB:
+        // BGRA, not BGRX: libjpeg-turbo may leave X bytes undefined, while a QRgb's alpha must be 255.
+        decoder.out_color_space = JCS_EXT_BGRA;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        // Four bytes a pixel as well, made QRgb values row by row; libjpeg turns YCCK into CMYK.
+        decoder.out_color_space = JCS_CMYK;
         break;
     default:
-        return Step::NotHandled;
+        return false;
     }
     if (decoder.image_width > JDIMENSION(kMaxPictureSide) || decoder.image_height > JDIMENSION(kMaxPictureSide))
-        return Step::Refused;
-    // BGRA, not BGRX: libjpeg-turbo may leave X bytes undefined, while a QRgb's alpha must be 255.
-    decoder.out_color_space = JCS_EXT_BGRA;
+        return false;
+    bound.base.progress_monitor = OnProgress;
+    bound.mostScans = MostScans(decoder);
+    decoder.progress = &bound.base;
+    // A progressive or multi-scan file is read whole, scan by scan, in here.
     jpeg_start_decompress(&decoder);
-    return Step::Done;
+    return true;
 }
 
 /// Decodes every row straight into the picture's memory, `bytesPerLine` apart.
-Step ReadRows(jpeg_decompress_struct &decoder, ErrorManager &errors, uchar *pixels, qsizetype bytesPerLine)
+/// @return false when the decode stopped.
+bool ReadRows(jpeg_decompress_struct &decoder, ErrorManager &errors, uchar *pixels, qsizetype bytesPerLine)
 {
     if (setjmp(errors.stop))
-        return Stopped(decoder);
+        return false;
     errors.readingRows = true;
     // Asking for many rows per call saves calls; libjpeg gives at most one row of blocks (up to 32 pixel
     // rows) at a time.
     constexpr JDIMENSION kRowsPerCall = 32;
     JSAMPROW rows[kRowsPerCall];
+    const bool cmyk = decoder.out_color_space == JCS_CMYK;
     while (decoder.output_scanline < decoder.output_height) {
         const JDIMENSION first = decoder.output_scanline;
         const JDIMENSION count = std::min(kRowsPerCall, decoder.output_height - first);
         for (JDIMENSION i = 0; i < count; ++i)
             rows[i] = pixels + qsizetype(first + i) * bytesPerLine;
-        if (jpeg_read_scanlines(&decoder, rows, count) == 0)
-            return Step::Refused;
+        const JDIMENSION read = jpeg_read_scanlines(&decoder, rows, count);
+        if (read == 0)
+            return false;
+        for (JDIMENSION i = 0; cmyk && i < read; ++i)
+            CmykToRgb(rows[i], decoder.output_width);
     }
-    return Step::Done;
+    return true;
 }
 
 /// Releases the decoder whichever way the decode ends; releasing one never created is harmless.
@@ -185,11 +248,30 @@ struct DecoderRelease
     ~DecoderRelease() { jpeg_destroy_decompress(decoder); }
 };
 
+/// Decodes the JPEG bytes `source` gives; a nil picture when they do not decode.
+Picture Decode(jpeg_source_mgr &source)
+{
+    jpeg_decompress_struct decoder{};
+    ErrorManager errors{};
+    decoder.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+    ScanBound bound{};
+    const DecoderRelease release{&decoder};
+    if (!Start(decoder, errors, source, bound))
+        return {};
+    // Not filled: the decoder writes every pixel, and pages of rows it never reaches are never touched.
+    Picture picture = NewPictureInRecycledMemory(int(decoder.output_width), int(decoder.output_height));
+    if (picture.isNull() || !ReadRows(decoder, errors, picture.bits(), picture.bytesPerLine()))
+        return {};
+    return picture;
+}
+
 } // namespace
 
 bool IsJpeg(QByteArrayView bytes)
 {
-    return bytes.size() >= 3 && bytes.first(3) == QByteArrayView("\xFF\xD8\xFF", 3);
+    return bytes.size() >= 2 && bytes.first(2) == QByteArrayView("\xFF\xD8", 2);
 }
 
 std::optional<Picture> DecodeJpeg(QByteArrayView bytes)
@@ -202,7 +284,7 @@ std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes)
 {
     // The first bytes tell a JPEG; fewer than those that never come tell none.
     qsizetype arrived = 0;
-    while (arrived < 3) {
+    while (arrived < 2) {
         const qsizetype more = bytes.arrived(arrived);
         if (more <= arrived)
             break;
@@ -210,33 +292,19 @@ std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes)
     }
     if (!IsJpeg(QByteArrayView(bytes.data, arrived)))
         return std::nullopt;
-    jpeg_decompress_struct decoder{};
-    ErrorManager errors{};
-    decoder.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.emit_message = OnMessage;
-    const DecoderRelease release{&decoder};
     ArrivingSource source{{}, &bytes, 0};
+    SetSource(source.base, FillArriving);
+    return Decode(source.base);
+}
 
-    switch (Start(decoder, errors, source)) {
-    case Step::Done:
-        break;
-    case Step::Refused:
-        return Picture();
-    case Step::NotHandled:
+std::optional<Picture> DecodeJpeg(const BytesReadInPieces &bytes)
+{
+    const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(kJpegReadBufferBytes));
+    PieceSource source{{}, &bytes, buffer.get(), false};
+    SetSource(source.base, FillPiece);
+    // The first piece tells a JPEG, and is the first libjpeg reads.
+    ReadPiece(source);
+    if (!IsJpeg(QByteArrayView(source.buffer, qsizetype(source.base.bytes_in_buffer))))
         return std::nullopt;
-    }
-    // Not filled: the decoder writes every pixel, and pages of rows it never reaches are never touched.
-    Picture picture = NewPictureInRecycledMemory(int(decoder.output_width), int(decoder.output_height));
-    if (picture.isNull())
-        return Picture();
-    switch (ReadRows(decoder, errors, picture.bits(), picture.bytesPerLine())) {
-    case Step::Done:
-        return picture;
-    case Step::Refused:
-        return Picture();
-    case Step::NotHandled:
-        return std::nullopt;
-    }
-    return Picture();
+    return Decode(source.base);
 }

@@ -7,21 +7,34 @@
 #include <functional>
 #include <optional>
 
-/// True when `bytes` begin as every JPEG file does (start of image, then a marker), whatever the name.
+/// True when `bytes` begin with the start-of-image marker, as every JPEG file does, whatever the name
+/// and whatever follows the marker.
 bool IsJpeg(QByteArrayView bytes);
+
+/// Each scan of a JPEG picture passes over every block of the picture it covers, however few bytes it
+/// holds: a small file of thousands of scans would keep a decoder busy for minutes. A decode stops once
+/// its scans, each counted as the picture's area but at least kLeastPixelsAScanCounts, pass over more
+/// than this. Encoders write few scans: libjpeg's progressive files, and those of the programs built on
+/// it, have 10 (6 for grey). The bound lets a 24-megapixel picture have 333 scans, one of the 250
+/// megapixels that open without a question 32, and the largest picture of all 7. A file of 20,000 scans
+/// of 4000 x 4000 pixels is refused after 500 of them, in under a second on one core.
+constexpr qint64 kMostScannedPixels = 8'000'000'000;
+/// Every scan costs the decoder some work of its own (reading its header, setting up its tables) on top
+/// of its blocks: counted as this many pixels, a tiny picture's scans are bounded too, to 7629.
+constexpr qint64 kLeastPixelsAScanCounts = qint64(1) << 20;
 
 /// Decodes JPEG bytes with libjpeg-turbo straight into a plain 32-bit picture, row by row into the
 /// picture's own memory, with the decoder settings Qt's JPEG reader uses (so the pixels are the same).
+/// Four-colour (CMYK and YCCK) pictures come as Qt's reader makes them RGB.
 ///
 /// Gives:
 /// - the picture;
 /// - a nil picture when the bytes do not decode: data that ends before the last row (the file is cut
 ///   short, or a marker stands where image data should be; an arithmetic-coded file that lacks only
-///   its end marker cannot be told from a cut one), a side beyond kMaxPictureSide, or any error of
-///   the decoder;
-/// - std::nullopt when the bytes are not JPEG, or a JPEG of a kind this path does not read (four-colour
-///   CMYK/YCCK, a precision or process libjpeg-turbo was not built for): the caller decodes it another
-///   way.
+///   its end marker cannot be told from a cut one), a side beyond kMaxPictureSide, scans that pass
+///   over more than kMostScannedPixels, a precision, process or colour space libjpeg-turbo does not
+///   read, or any other error of the decoder;
+/// - std::nullopt when the bytes do not begin as a JPEG file: the caller decodes them another way.
 ///
 /// The picture takes the memory a released picture of its size left behind, or new memory that is not
 /// touched before the decoder writes it, so a small file declaring a huge picture costs only the rows it
@@ -41,3 +54,18 @@ struct ArrivingBytes
 /// DecodeJpeg for bytes that are still arriving: each row decodes as soon as its bytes are in. Bytes
 /// that stop arriving before the picture ends are data that ends early.
 std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes);
+
+/// The buffer DecodeJpeg reads bytes read in pieces into: memory a decode takes besides its picture.
+constexpr qsizetype kJpegReadBufferBytes = qsizetype(256) << 10;
+
+/// @brief JPEG bytes that are never all in memory at once: the decoder reads them a piece at a time
+///        into a buffer of its own of kJpegReadBufferBytes.
+struct BytesReadInPieces
+{
+    /// Reads up to `most` of the bytes that follow those read so far into `into` and gives how many it
+    /// read: fewer than `most` only where the bytes end, 0 when none are left.
+    std::function<qsizetype(char *into, qsizetype most)> read;
+};
+
+/// DecodeJpeg for bytes read in pieces. Bytes that end before the picture does are data that ends early.
+std::optional<Picture> DecodeJpeg(const BytesReadInPieces &bytes);

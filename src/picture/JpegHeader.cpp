@@ -2,6 +2,9 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Cameras write a few dozen segments; a header of more is no picture a camera made, and a device that
@@ -27,15 +30,27 @@ std::optional<int> ReadWord(QIODevice &device)
     return (int(*high) << 8) | *low;
 }
 
-/// The next marker code after any stray bytes and fill bytes.
+/// The next marker code after any stray bytes and fill bytes. Stray bytes are passed over a buffer at a
+/// time, not a call a byte: a file may hold megabytes of them.
 std::optional<uchar> NextMarker(QIODevice &device)
 {
-    for (int stray = 0; stray <= kMostStrayBytes; ++stray) {
-        std::optional<uchar> byte = ReadByte(device);
-        if (!byte)
+    char chunk[4096];
+    // Each stray byte counts one, and so does each FF 00 pair, which stands for a data byte.
+    qint64 stray = 0;
+    for (;;) {
+        const qint64 peeked = device.peek(chunk, std::min<qint64>(sizeof chunk, kMostStrayBytes - stray + 1));
+        if (peeked <= 0)
             return std::nullopt;
-        if (*byte != 0xFF)
+        const void *found = std::memchr(chunk, 0xFF, std::size_t(peeked));
+        const qint64 before = found ? static_cast<const char *>(found) - chunk : peeked;
+        stray += before;
+        // Up to and with the FF, if there is one.
+        const qint64 passed = found ? before + 1 : before;
+        if (stray > kMostStrayBytes || device.skip(passed) != passed)
+            return std::nullopt;
+        if (!found)
             continue;
+        std::optional<uchar> byte;
         do
             byte = ReadByte(device);
         while (byte && *byte == 0xFF);
@@ -43,8 +58,8 @@ std::optional<uchar> NextMarker(QIODevice &device)
             return std::nullopt;
         if (*byte != 0x00)
             return byte;
+        ++stray;
     }
-    return std::nullopt;
 }
 
 bool IsFrameHeader(uchar marker)
@@ -56,6 +71,13 @@ bool IsFrameHeader(uchar marker)
 bool StandsAlone(uchar marker)
 {
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
+/// Segments libjpeg passes over unread: application segments (APPn), comments and DNL. Their length
+/// counts its own two bytes, so it is 2 or more; libjpeg reads one of 0 or 1 as an empty segment.
+bool PassedOver(uchar marker)
+{
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
 }
 
 } // namespace
@@ -72,7 +94,7 @@ std::optional<QSize> JpegDeclaredSize(QIODevice &device)
         if (StandsAlone(*marker))
             continue;
         const std::optional<int> length = ReadWord(device);
-        if (!length || *length < 2)
+        if (!length || (*length < 2 && !PassedOver(*marker)))
             return std::nullopt;
         if (IsFrameHeader(*marker)) {
             const std::optional<uchar> precision = ReadByte(device);
@@ -82,7 +104,7 @@ std::optional<QSize> JpegDeclaredSize(QIODevice &device)
                 return std::nullopt;
             return QSize(*width, *height);
         }
-        const qint64 skip = *length - 2;
+        const qint64 skip = std::max(*length - 2, 0);
         if (device.isSequential()) {
             if (device.skip(skip) != skip)
                 return std::nullopt;

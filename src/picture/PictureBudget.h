@@ -18,8 +18,9 @@ enum class OpenFailure
 struct PictureProbe
 {
     OpenFailure failure = OpenFailure::None;
-    QSize size;       ///< the picture's size; for an MPO file, the larger view's
-    qint64 bytes = 0; ///< the memory its decoded pictures take, every view summed
+    QSize size; ///< the picture's size; for an MPO file, the larger view's
+    /// The memory its decode takes: its decoded pictures, every view summed, and a buffer it is read through.
+    qint64 bytes = 0;
 };
 
 /// Pictures up to 250 megapixels (a 16000 x 12000 photograph and then some) open without a question.

@@ -2,6 +2,7 @@
 
 #include "BothAtOnce.h"
 #include "JpegDecode.h"
+#include "JpegFileDecode.h"
 #include "JpegHeader.h"
 #include "WholePictureCheck.h"
 
@@ -16,10 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-// A JPEG file is read whole, so that the decoder reads it in place; a larger one is mapped instead,
-// so that its bytes are only read as the decoder reaches them.
-constexpr qint64 kLargestJpegReadWhole = qint64(1) << 30;
 
 /// Qt's reader of the device's picture; nil for a picture whose data ends before its last pixel, in
 /// every format, even where Qt's own reader would fill the rest in.
@@ -101,10 +98,17 @@ QSize IconPictureSize(QIODevice &device)
     return largest;
 }
 
+/// Whether the device's content from its position on begins as a JPEG file; the JPEG decoder reads
+/// every such file, never Qt's reader.
+bool StartsAsJpeg(QIODevice &device)
+{
+    char start[2];
+    return device.peek(start, 2) == 2 && IsJpeg(QByteArrayView(start, 2));
+}
+
 QSize DeclaredSize(QIODevice &device)
 {
-    char start[3];
-    if (device.peek(start, 3) == 3 && IsJpeg(QByteArrayView(start, 3)))
+    if (StartsAsJpeg(device))
         return JpegDeclaredSize(device).value_or(QSize());
     // Qt's reader tells XBM text from other content only by decoding the whole picture; told the
     // format, it reads the header alone.
@@ -142,24 +146,6 @@ DecodedPicture Decoded(Picture picture)
     return {std::move(picture), failure};
 }
 
-DecodedPicture DecodeJpegFile(QFile &file)
-{
-    if (file.size() <= kLargestJpegReadWhole) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return {{}, OpenFailure::Unreadable};
-        return Decoded(DecodePicture(bytes));
-    }
-    uchar *mapped = file.map(0, file.size());
-    if (!mapped)
-        return {{}, OpenFailure::Unreadable};
-    std::optional<Picture> jpeg = DecodeJpeg(QByteArrayView(mapped, file.size()));
-    file.unmap(mapped);
-    if (jpeg)
-        return Decoded(std::move(*jpeg));
-    return Decoded(Read(file));
-}
-
 } // namespace
 
 void AllowLargePictures()
@@ -175,7 +161,12 @@ PictureProbe ProbePictureFile(const QString &path)
     QFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {failure, {}, 0};
-    return ProbeOf(DeclaredSize(file));
+    const bool jpeg = StartsAsJpeg(file);
+    PictureProbe probe = ProbeOf(DeclaredSize(file));
+    // A JPEG file decodes through a read buffer besides its picture.
+    if (jpeg && probe.failure == OpenFailure::None)
+        probe.bytes += kJpegReadBufferBytes;
+    return probe;
 }
 
 DecodedPicture DecodePictureFile(const QString &path)
@@ -183,8 +174,7 @@ DecodedPicture DecodePictureFile(const QString &path)
     QFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {{}, failure};
-    char start[3];
-    if (file.peek(start, 3) == 3 && IsJpeg(QByteArrayView(start, 3)))
+    if (StartsAsJpeg(file))
         return DecodeJpegFile(file);
     return Decoded(Read(file));
 }

@@ -326,6 +326,10 @@ const std::vector<Fixture> &Fixtures()
         const QByteArray arithmetic = LibjpegJpeg(noise, {JCS_YCbCr, 2, 2, false, true});
         const QByteArray arithmeticGrey = LibjpegJpeg(noise, {JCS_GRAYSCALE, 1, 1, false, true});
         const QByteArray arithmeticProgressive = LibjpegJpeg(noise, {JCS_YCbCr, 2, 2, true, true});
+        const QByteArray cmyk = LibjpegJpeg(noise, {JCS_CMYK, 1, 1});
+        const QByteArray ycck = LibjpegJpeg(noise, {JCS_YCCK, 2, 2});
+        // libjpeg passes over stray bytes before a marker, the first one after the start marker too.
+        const QByteArray stray = baseline.left(2) + QByteArray("\x00\x17", 2) + baseline.mid(2);
         const QByteArray png = Encoded(noise, "png");
         const QByteArray tiff = Encoded(noise, "tiff");
         // JPEG's end marker, the zero-size block and the trailer of a GIF, the end-of-bitmap code and
@@ -343,6 +347,9 @@ const std::vector<Fixture> &Fixtures()
             {"arithmetic-coded JPEG",             arithmetic,            arithmetic.size() - 2,            arithmetic.size(),            Teller::JpegDecoder,       {}},
             {"arithmetic-coded grey JPEG",        arithmeticGrey,        arithmeticGrey.size() - 2,        arithmeticGrey.size(),        Teller::JpegDecoder,       {}},
             {"arithmetic-coded progressive JPEG", arithmeticProgressive, arithmeticProgressive.size() - 2, arithmeticProgressive.size(), Teller::JpegDecoder,       {}},
+            {"CMYK JPEG",                         cmyk,                  cmyk.size() - 2,                  cmyk.size() - 2,              Teller::JpegDecoder,       {}},
+            {"YCCK JPEG",                         ycck,                  ycck.size() - 2,                  ycck.size() - 2,              Teller::JpegDecoder,       {}},
+            {"JPEG, stray bytes after its start", stray,                 stray.size() - 2,                 stray.size() - 2,             Teller::JpegDecoder,       {}},
             {"PNG",                               png,                   png.size() - 12,                  png.size(),                   Teller::QtsReader,         noise},
             {"TIFF",                              tiff,                  tiff.size(),                      tiff.size(),                  Teller::QtsReader,         noise},
         };

@@ -1,4 +1,5 @@
 #include "support/JpegFixtures.h"
+#include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 
 #include "app/Module1.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -68,18 +70,6 @@ bool SameBytes(const Picture &a, const Picture &b)
     return true;
 }
 
-/// Where the header segment of `marker` starts (at its FF byte) in `jpeg`; -1 when the scan comes first.
-qsizetype SegmentAt(const QByteArray &jpeg, uchar marker)
-{
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) != 0xDA) {
-        if (uchar(jpeg[at + 1]) == marker)
-            return at;
-        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
-    }
-    return -1;
-}
-
 /// Where the entropy-coded data of the first scan begins.
 qsizetype ScanDataAt(const QByteArray &jpeg)
 {
@@ -93,23 +83,13 @@ QByteArray DeclaringSize(QByteArray jpeg, int width, int height)
     qsizetype frame = -1;
     for (uchar marker : {0xC0, 0xC1, 0xC2})
         if (frame < 0)
-            frame = SegmentAt(jpeg, marker);
+            frame = JpegSegmentAt(jpeg, marker);
     EXPECT_GE(frame, 0);
     jpeg[frame + 5] = char(height >> 8);
     jpeg[frame + 6] = char(height & 0xFF);
     jpeg[frame + 7] = char(width >> 8);
     jpeg[frame + 8] = char(width & 0xFF);
     return jpeg;
-}
-
-/// A picture that starts FF D8 FF E1, as the pictures of an MPO file do.
-QByteArray WithExifSegment(const QByteArray &jpeg)
-{
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + QByteArray(40, 'e');
-    QByteArray segment("\xFF\xE1");
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xFF);
-    return jpeg.left(2) + segment + payload + jpeg.mid(2);
 }
 
 /// The real JPEG pictures of the test data: the JPEG files and every frame of the MPO files.
@@ -206,6 +186,10 @@ TEST(DecodeJpeg, EveryKindOfJpegDecodesToQtsPixels)
         {"arithmetic coding, progressive grey", LibjpegJpeg(picture, {JCS_GRAYSCALE, 1, 1, true, true})},
         {"arithmetic coding, restart markers", LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, true, 1})},
         {"restart markers on every row",      LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, false, 1})},
+        {"CMYK",                              LibjpegJpeg(picture, {JCS_CMYK, 1, 1})},
+        {"CMYK, progressive",                 LibjpegJpeg(picture, {JCS_CMYK, 1, 1, true})},
+        {"YCCK",                              LibjpegJpeg(picture, {JCS_YCCK, 1, 1})},
+        {"YCCK, luma 2 x 2",                  LibjpegJpeg(picture, {JCS_YCCK, 2, 2})},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -260,7 +244,7 @@ TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
     // clang-format off
     const Case cases[] = {
         {"the start marker alone",                jpeg.left(3)},
-        {"cut inside the header",                 jpeg.left(SegmentAt(jpeg, 0xDB) + 10)},
+        {"cut inside the header",                 jpeg.left(JpegSegmentAt(jpeg, 0xDB) + 10)},
         {"cut where the image data begins",       jpeg.left(ScanDataAt(jpeg))},
         {"cut in half",                           jpeg.left(jpeg.size() / 2)},
         {"cut inside the last row",               jpeg.chopped(40)},
@@ -287,7 +271,7 @@ TEST(DecodeJpeg, WarningsOfWholeFilesDoNotRefuseThem)
 {
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
-    const qsizetype tables = SegmentAt(jpeg, 0xDB);
+    const qsizetype tables = JpegSegmentAt(jpeg, 0xDB);
     struct Case
     {
         const char *what;
@@ -403,35 +387,369 @@ TEST(DecodeJpeg, BytesThatStopArrivingAreDataThatEndsEarly)
         ASSERT_TRUE(decoded.has_value());
         EXPECT_TRUE(decoded->isNull());
     }
-    // Too few bytes to tell a JPEG are none.
-    EXPECT_FALSE(DecodeJpeg(InPieces(camera, 2)).has_value());
+    // Too few bytes to tell a JPEG are none; the start marker alone is a JPEG that ends early.
+    EXPECT_FALSE(DecodeJpeg(InPieces(camera, 1)).has_value());
+    const std::optional<Picture> start = DecodeJpeg(InPieces(camera, 2));
+    ASSERT_TRUE(start.has_value());
+    EXPECT_TRUE(start->isNull());
 }
 
-// ---- What this decoder does not read goes to Qt's reader.
+// ---- Bytes read in pieces (a file too large to hold) decode as the whole bytes do.
 
-TEST(DecodeJpeg, FourColourJpegsAreLeftToQtsReader)
+namespace {
+
+/// Reads `bytes` as a file would, a piece of what is asked at a time, up to `end` at most.
+BytesReadInPieces ReadInPieces(const QByteArray &bytes, qsizetype end)
 {
-    const Picture picture = NoisePicture(21, 13, 9);
-    for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
-        SCOPED_TRACE(stored == JCS_CMYK ? "CMYK" : "YCCK");
-        QTemporaryDir folder;
-        const QByteArray bytes = LibjpegJpeg(picture, {stored, 1, 1});
-        EXPECT_FALSE(DecodeJpeg(bytes).has_value());
-        const Picture expected = QtDecode(bytes);
-        ASSERT_FALSE(expected.isNull());
-        EXPECT_TRUE(SameBytes(DecodePicture(bytes), expected));
-        EXPECT_TRUE(SameBytes(LoadPicture(Write(folder, QStringLiteral("cmyk.jpg"), bytes)), expected));
+    auto offset = std::make_shared<qsizetype>(0);
+    return {[&bytes, end, offset](char *into, qsizetype most) {
+        const qsizetype read = std::min(most, end - *offset);
+        std::memcpy(into, bytes.constData() + *offset, std::size_t(read));
+        *offset += read;
+        return read;
+    }};
+}
+
+} // namespace
+
+TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
+{
+    const auto pictures = RealPictures();
+    ASSERT_FALSE(pictures.isEmpty());
+    qsizetype largest = 0;
+    for (const auto &[what, bytes] : pictures) {
+        SCOPED_TRACE(qPrintable(what));
+        largest = std::max(largest, bytes.size());
+        const std::optional<Picture> decoded = DecodeJpeg(ReadInPieces(bytes, bytes.size()));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(SameBytes(*decoded, *DecodeJpeg(bytes)));
+    }
+    // A camera file fills the decoder's buffer several times over.
+    EXPECT_GT(largest, 3 * kJpegReadBufferBytes);
+    // A header of more than a buffer's worth of segments.
+    QByteArray segments;
+    for (int i = 0; i < 10; ++i)
+        segments += JpegSegment(0xE3, QByteArray(60'000, char(i)));
+    const QByteArray small = QtJpeg(NoisePicture(40, 30, 4), 90);
+    const QByteArray large = WithJpegSegments(small, segments);
+    EXPECT_TRUE(SameBytes(*DecodeJpeg(ReadInPieces(large, large.size())), QtDecode(small)));
+}
+
+TEST(DecodeJpeg, BytesReadInPiecesThatEndEarlyAreDataThatEndsEarly)
+{
+    const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
+    for (const qsizetype end : {qsizetype(2), kJpegReadBufferBytes, camera.size() / 2, camera.size() - 200}) {
+        const std::optional<Picture> decoded = DecodeJpeg(ReadInPieces(camera, end));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(decoded->isNull());
+    }
+    EXPECT_FALSE(DecodeJpeg(ReadInPieces(camera, 1)).has_value());
+    EXPECT_FALSE(DecodeJpeg(ReadInPieces(QByteArray("GIF89a"), 6)).has_value());
+}
+
+// ---- A decode's work is bounded, however many scans a small file holds.
+
+namespace {
+
+/// Writes bits into JPEG entropy-coded bytes, a stuffed zero after each FF byte.
+class EntropyBits
+{
+public:
+    void Put(quint32 code, int length)
+    {
+        for (int bit = length - 1; bit >= 0; --bit) {
+            myByte = (myByte << 1) | ((code >> bit) & 1);
+            if (++myCount == 8)
+                Flush();
+        }
+    }
+    QByteArray Bytes()
+    {
+        if (myCount > 0)
+            Put(0xFF, 8 - myCount); // padded with ones
+        return myBytes;
+    }
+
+private:
+    void Flush()
+    {
+        myBytes += char(myByte);
+        if (myByte == 0xFF)
+            myBytes += '\0';
+        myByte = 0;
+        myCount = 0;
+    }
+
+    QByteArray myBytes;
+    quint32 myByte = 0;
+    int myCount = 0;
+};
+
+/// A progressive grey JPEG of `scans` scans that costs a few bytes a scan: a scan of zero DC values,
+/// then scans of the same AC band, each a run of empty blocks over the whole picture. It decodes as
+/// flat grey (each repeated band only draws libjpeg's warning about the order of scans).
+QByteArray ScanBomb(int width, int height, int scans)
+{
+    QByteArray jpeg("\xFF\xD8", 2);
+    jpeg += JpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame(1, 8);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += QByteArray("\x01\x01\x11\x00", 4);
+    jpeg += JpegSegment(0xC2, frame);
+    // One code each, of one bit: DC difference category 0, and AC end-of-band run class 14.
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0');
+    jpeg += JpegSegment(0xC4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00') + QByteArray(1, '\x10') +
+                                  oneCode + QByteArray(1, '\xE0'));
+    const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    EntropyBits dc;
+    for (int block = 0; block < blocks; ++block)
+        dc.Put(0, 1);
+    jpeg += JpegSegment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + dc.Bytes();
+    // Runs of 32767 blocks: the code, then 14 bits that add 16383 to 2^14.
+    EntropyBits ac;
+    for (int run = 0; run < blocks; run += 32767)
+        ac.Put(0x3FFF, 15);
+    const QByteArray band = JpegSegment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + ac.Bytes();
+    for (int scan = 1; scan < scans; ++scan)
+        jpeg += band;
+    return jpeg + QByteArray("\xFF\xD9", 2);
+}
+
+} // namespace
+
+TEST(DecodeJpeg, ScansArePaidForByThePictureAreaTheyPassOver)
+{
+    constexpr int kTinyScans = int(kMostScannedPixels / kLeastPixelsAScanCounts);
+    constexpr int kLargeScans = int(kMostScannedPixels / (4000 * 4000));
+    static_assert(kTinyScans == 7629 && kLargeScans == 500);
+    struct Case
+    {
+        const char *what;
+        int side;
+        int scans;
+        bool decodes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a tiny picture, its scans counted as the least area",      64, kTinyScans,      true},
+        {"one scan more",                                           64, kTinyScans + 1,  false},
+        {"a picture of a megapixel, as many scans as a large one",  1000, kLargeScans + 1, true},
+        {"4000 x 4000, as many scans as its area allows",           4000, kLargeScans,     true},
+        {"one scan more",                                           4000, kLargeScans + 1, false},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ": " << c.side << " x " << c.side << ", " << c.scans << " scans");
+        const std::optional<Picture> decoded = DecodeJpeg(ScanBomb(c.side, c.side, c.scans));
+        ASSERT_TRUE(decoded.has_value());
+        if (!c.decodes) {
+            EXPECT_TRUE(decoded->isNull());
+            continue;
+        }
+        ASSERT_EQ(decoded->size(), QSize(c.side, c.side));
+        EXPECT_EQ(PixelAt(*decoded, c.side - 1, c.side - 1), qRgb(128, 128, 128));
     }
 }
 
-TEST(DecodeJpeg, OtherBytesAreNotItsToDecode)
+TEST(DecodeJpeg, ASmallFileOfTwentyThousandScansIsRefusedOnEveryPath)
 {
+    const QByteArray bomb = ScanBomb(4000, 4000, 20'000);
+    EXPECT_LT(bomb.size(), 800'000);
+    const QByteArray stray = bomb.left(2) + QByteArray(1, '\0') + bomb.mid(2);
+    QTemporaryDir folder;
+    const QByteArray left = WithExifSegment(QtJpeg(NoisePicture(40, 30, 1), 90));
+    const QString mpo = Write(folder, QStringLiteral("bomb.mpo"), left + WithExifSegment(bomb));
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> refused;
+    };
+    const Case cases[] = {
+        {"the bytes", [&] { return DecodeJpeg(bomb)->isNull(); }},
+        {"the bytes arriving", [&] { return DecodeJpeg(InPieces(bomb, bomb.size()))->isNull(); }},
+        {"the bytes read in pieces", [&] { return DecodeJpeg(ReadInPieces(bomb, bomb.size()))->isNull(); }},
+        {"a picture in memory", [&] { return DecodePicture(bomb).isNull(); }},
+        {"a file", [&] { return LoadPicture(Write(folder, QStringLiteral("bomb.jpg"), bomb)).isNull(); }},
+        {"a file with a stray byte after its start",
+         [&] { return DecodePictureFile(Write(folder, QStringLiteral("stray.jpg"), stray)).picture.isNull(); }},
+        {"an MPO file's right view", [&] { return Module1::OpenMPOFile(mpo).failure != OpenFailure::None; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.refused());
+    }
+}
+
+// ---- Four-colour pictures come as Qt's reader makes them RGB.
+
+namespace {
+
+/// @brief A small four-colour JPEG file, and the pixels Qt 6.4's JPEG reader gave for it on the machine
+///        that made it: what our decoder must keep giving, whatever reader is at hand.
+struct FourColourFixture
+{
+    const char *what;
+    const char *hex;
+    QRgb pixels[8 * 6]; ///< 8 x 6, row by row, without their alpha
+};
+
+// Made by libjpeg from random CMYK bytes at quality 95: the CMYK one with every channel at full
+// resolution, the YCCK one with its luma and black at 2 x 2.
+// clang-format off
+const FourColourFixture kFourColourFixtures[] = {
+    {"CMYK",
+        "FFD8FFEE000E41646F626500640000000000FFDB004300020101010101020101"
+        "0102020202020403020202020504040304060506060605060606070908060709"
+        "070606080B08090A0A0A0A0A06080B0C0B0A0C090A0A0AFFC000140800060008"
+        "044311004D11005911004B1100FFC40016000101010000000000000000000000"
+        "0000060407FFC400201000020203000203010000000000000000030402050106"
+        "07081300111514FFDA000E0443004D0059004B00003F00CBB74E9DD2FABEDF9E"
+        "F163D8364D2F958F905744C9732262A5C2A8D9EAF5E459853E252AF19064C539"
+        "3F9A6536571C0D90B722A89CF0E79AD0F5CDF7C9BDAA543BD57749DBACF98161"
+        "57BAEF74296B24AAA7B4B492E45700A75CB321E5EC664468675C938B6486739C"
+        "C0451AFE839DCD1A7D42C75DD89CDA9DEBA13562D1DB6F5C46891FBA34A6B0BF"
+        "0D19FAE117D9B34C16048B39C0921B014C2387A042AB9E78D1E5AEBDB96BBA03"
+        "5BF6B53677ED72DAF04ABADC1E4D3912BC2E7E4E433AC1A6345A1548865C2492"
+        "63165A84B2BBB3AD4C9F3FFFD9",
+     {0x0A4025, 0x86476C, 0x27624A, 0xCB44E6, 0x09010D, 0xD4537A, 0x539C8F, 0x29250D,
+      0xCBCFDF, 0x544B1F, 0x030503, 0x0F0E05, 0x006630, 0x046340, 0x8DB75D, 0x153663,
+      0x010000, 0x22042A, 0x17070F, 0x5C6021, 0x000511, 0x397671, 0x020E09, 0x046072,
+      0x0C4C3B, 0x6A2437, 0x050106, 0x083051, 0x0B495A, 0x2D741C, 0x37272F, 0x382400,
+      0x060705, 0x000101, 0x3EB174, 0x01163A, 0x080502, 0x061200, 0xC038ED, 0x090400,
+      0x0B4129, 0x6983AF, 0x727A6A, 0x362189, 0x293B32, 0x5C5427, 0x07A558, 0x3FA295}},
+    {"YCCK",
+        "FFD8FFEE000E41646F626500640000000002FFDB004300020101010101020101"
+        "0102020202020403020202020504040304060506060605060606070908060709"
+        "070606080B08090A0A0A0A0A06080B0C0B0A0C090A0A0AFFDB00430102020202"
+        "0202050303050A0706070A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A"
+        "0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0AFFC00014"
+        "080006000804012200021101031101042200FFC4001600010101000000000000"
+        "00000000000000000307FFC4001E100001050101010101000000000000000004"
+        "01020305060700131415FFC40015010101000000000000000000000000000005"
+        "07FFC40021110002010303050000000000000000000001021103040607122105"
+        "22313272FFDA000E040100021103110400003F008F4DED5D83991EEC727419F5"
+        "DAF379B09B26D66A627C54B5E3B9F135AD1A60E588A62B659258D90AA2BA3888"
+        "7BD4A924643F279E7AD5A27A7D86E598DD5B9EA968AEE2A30E0B20F6613B69B2"
+        "ACC0009892154130A21AC6717C7CDBDC5236EA569567A69E7B515536A8E66012"
+        "C7E9998F2C49D6B3D8AC7732CBF471B2582CF1C6E3EEEDABC9CB9B54D4AE3BF3"
+        "55DB2D8D6349254C56D7B66ADB3945690294C4FE8C9F51D66742586F3CF7FFD9",
+     {0x2F0925, 0x280220, 0x4F094D, 0x170B1D, 0x241C52, 0x483F6D, 0x67404F, 0x130707,
+      0x55193E, 0x421B36, 0x381B37, 0x825A92, 0x4C3771, 0x201A28, 0x784D65, 0xB17D87,
+      0x9E495E, 0x956877, 0x4A3F47, 0x8D6F8B, 0x4B3A42, 0x3C142B, 0x433B4D, 0x111025,
+      0x564545, 0x523236, 0x241E23, 0x594D54, 0x986968, 0x1B1413, 0x808A8E, 0xAAD0D8,
+      0x464C4F, 0x4B4D5B, 0x4E445E, 0x241125, 0x683F3C, 0xBCA688, 0x3B4C34, 0x000000,
+      0x668D96, 0x0B121A, 0x2B253E, 0x736277, 0xD8B4B1, 0x312C18, 0x5C913A, 0x2C4E22}},
+};
+// clang-format on
+
+Picture FixturePicture(const FourColourFixture &fixture)
+{
+    Picture picture = NewPicture(8, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            reinterpret_cast<QRgb *>(picture.scanLine(y))[x] = 0xFF000000u | fixture.pixels[y * 8 + x];
+    return picture;
+}
+
+} // namespace
+
+TEST(DecodeJpeg, FourColourPicturesGiveThePixelsQtsReaderGave)
+{
+    QTemporaryDir folder;
+    for (const FourColourFixture &fixture : kFourColourFixtures) {
+        SCOPED_TRACE(fixture.what);
+        const QByteArray bytes = QByteArray::fromHex(fixture.hex);
+        const Picture expected = FixturePicture(fixture);
+        const std::optional<Picture> decoded = DecodeJpeg(bytes);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(SameBytes(*decoded, expected));
+        EXPECT_TRUE(SameBytes(DecodePicture(bytes), expected));
+        EXPECT_TRUE(SameBytes(LoadPicture(Write(folder, QStringLiteral("four.jpg"), bytes)), expected));
+        // And so does the reader at hand, the same as when the pixels were stored.
+        EXPECT_TRUE(SameBytes(QtDecode(bytes), expected));
+    }
+}
+
+// ---- Whatever starts with the start-of-image marker is this decoder's, and only that.
+
+TEST(DecodeJpeg, EverythingThatStartsAsAJpegIsItsToDecodeOrRefuse)
+{
+    const QByteArray jpeg = QtJpeg(NoisePicture(40, 30, 8), 90);
+    const QByteArray stray = jpeg.left(2) + QByteArray("\x00\x17", 2) + jpeg.mid(2);
+    QTemporaryDir folder;
+    // Stray bytes after the start marker: libjpeg passes over them, as before any other marker.
+    for (const QByteArray &bytes : {stray, jpeg.left(2) + QByteArray(1000, 'x') + jpeg.mid(2)}) {
+        const std::optional<Picture> decoded = DecodeJpeg(bytes);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(SameBytes(*decoded, QtDecode(jpeg)));
+        EXPECT_TRUE(SameBytes(LoadPicture(Write(folder, QStringLiteral("stray.jpg"), bytes)), QtDecode(jpeg)));
+        EXPECT_EQ(DeclaredPictureSize(bytes), QSize(40, 30));
+    }
+    // Cut short, they are refused, where Qt's reader would fill the rest with grey.
+    EXPECT_FALSE(QtDecode(stray.left(stray.size() / 2)).isNull());
+    EXPECT_TRUE(DecodeJpeg(stray.left(stray.size() / 2))->isNull());
+    EXPECT_TRUE(DecodePicture(stray.left(stray.size() / 2)).isNull());
+    EXPECT_TRUE(LoadPicture(Write(folder, QStringLiteral("cut.jpg"), stray.left(stray.size() / 2))).isNull());
+    // What libjpeg-turbo does not read is refused, not handed to another reader.
+    QByteArray lossless = jpeg;
+    lossless[JpegSegmentAt(jpeg, 0xC0) + 1] = char(0xC3);
+    QByteArray twelveBits = jpeg;
+    twelveBits[JpegSegmentAt(jpeg, 0xC0) + 4] = 12;
+    for (const QByteArray &bytes : {QByteArray("\xFF\xD8", 2), QByteArray("\xFF\xD8\xFF\xD9", 4), lossless, twelveBits,
+                                    QByteArray("\xFF\xD8\x00\x00not a picture", 17)}) {
+        const std::optional<Picture> decoded = DecodeJpeg(bytes);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(decoded->isNull());
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     NoisePicture(4, 4, 2).save(&buffer, "PNG");
-    for (const QByteArray &bytes : {png, QByteArray(), QByteArray("\xFF\xD8", 2), QByteArray("GIF89a")})
+    for (const QByteArray &bytes :
+         {png, QByteArray(), QByteArray("\xFF", 1), QByteArray("\xD8\xFF", 2), QByteArray("GIF89a")})
         EXPECT_FALSE(DecodeJpeg(bytes).has_value());
+}
+
+// ---- Header segments libjpeg reads as empty.
+
+TEST(DecodeJpeg, ApplicationSegmentsAndCommentsOfLengthZeroOrOneAreEmpty)
+{
+    const QByteArray jpeg = QtJpeg(NoisePicture(40, 30, 9), 90);
+    const qsizetype tables = JpegSegmentAt(jpeg, 0xDB);
+    QTemporaryDir folder;
+    struct Case
+    {
+        const char *what;
+        QByteArray segment; ///< stands before the quantisation tables
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"APP0 of length 0",                        QByteArray("\xFF\xE0\x00\x00", 4)},
+        {"APP1 of length 1",                        QByteArray("\xFF\xE1\x00\x01", 4)},
+        {"APP14 of length 0",                       QByteArray("\xFF\xEE\x00\x00", 4)},
+        {"a comment of length 1",                   QByteArray("\xFF\xFE\x00\x01", 4)},
+        {"a comment of length 0, then stray bytes", QByteArray("\xFF\xFE\x00\x00\x12\x34", 6)},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = jpeg.left(tables) + c.segment + jpeg.mid(tables);
+        EXPECT_TRUE(SameBytes(QtDecode(bytes), QtDecode(jpeg)));
+        EXPECT_EQ(DeclaredPictureSize(bytes), QSize(40, 30));
+        const QString path = Write(folder, QStringLiteral("segment.jpg"), bytes);
+        EXPECT_EQ(ProbePictureFile(path).size, QSize(40, 30));
+        EXPECT_TRUE(SameBytes(LoadPicture(path), QtDecode(jpeg)));
+    }
+    // Tables that short are no tables: libjpeg refuses them.
+    for (const uchar marker : {0xDB, 0xC4, 0xDD}) {
+        const QByteArray bytes =
+            jpeg.left(tables) + QByteArray("\xFF") + char(marker) + QByteArray(2, '\0') + jpeg.mid(tables);
+        EXPECT_FALSE(DeclaredPictureSize(bytes).isValid()) << int(marker);
+        EXPECT_TRUE(DecodeJpeg(bytes)->isNull()) << int(marker);
+    }
 }
 
 // ---- The loader: JPEG content by its bytes, whatever the name; two files at once.

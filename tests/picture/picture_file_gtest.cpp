@@ -1,4 +1,6 @@
 #include "app/Exceptions.h"
+#include "picture/JpegDecode.h"
+#include "picture/JpegFileDecode.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFileIO.h"
 #include "support/FileSizeLimit.h"
@@ -29,6 +31,15 @@ QByteArray Bytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Jpeg(const Picture &picture)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "JPEG", 95));
+    return jpeg;
 }
 
 } // namespace
@@ -99,12 +110,7 @@ TEST(LoadPicture, GivesNilForAFifoWithoutWaitingForAWriter)
 TEST(LoadPicture, AJpegOverAGigabyteThatEndsEarlyDoesNotDecode)
 {
     QTemporaryDir folder;
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(Noise(600, 400).save(&buffer, "JPEG", 95));
-    }
+    const QByteArray jpeg = Jpeg(Noise(600, 400));
     const QString path = folder.filePath(QStringLiteral("large.jpg"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -118,4 +124,63 @@ TEST(LoadPicture, AJpegOverAGigabyteThatEndsEarlyDoesNotDecode)
     const DecodedPicture decoded = DecodePictureFile(path);
     EXPECT_TRUE(decoded.picture.isNull());
     EXPECT_EQ(decoded.failure, OpenFailure::DoesNotDecode);
+}
+
+// A file that another program shrinks while it decodes only reads short; mapped into memory, the pages
+// it lost would kill the process when the decoder reached them.
+TEST(DecodeJpegFile, AFileThatShrinksWhileItDecodesDoesNotDecode)
+{
+    QTemporaryDir folder;
+    const QByteArray jpeg = Jpeg(Noise(600, 400));
+    struct Case
+    {
+        const char *what;
+        qint64 size;   ///< the file's size when the decode starts: the JPEG, then zeros
+        qint64 shrunk; ///< its size once it has shrunk; -1: it stays whole
+        bool decodes;
+    };
+    constexpr qint64 kOverAGigabyte = qint64(1100) << 20;
+    // clang-format off
+    const Case cases[] = {
+        {"a whole file",                          jpeg.size(),    -1,                 true},
+        {"a file cut in half",                    jpeg.size(),    jpeg.size() / 2,    false},
+        {"a file emptied",                        jpeg.size(),    0,                  false},
+        {"a whole file over a gigabyte",          kOverAGigabyte, -1,                 true},
+        {"a file over a gigabyte cut in its JPEG", kOverAGigabyte, jpeg.size() / 2,   false},
+        {"a file over a gigabyte cut after it",   kOverAGigabyte, jpeg.size() + 100,  true},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("shrinking.jpg"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(jpeg);
+        ASSERT_TRUE(file.resize(c.size)); // sparse: no disk space used
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const DecodedPicture decoded = DecodeJpegFile(file, [&] {
+            if (c.shrunk >= 0) {
+                ASSERT_TRUE(QFile::resize(path, c.shrunk));
+            }
+        });
+        EXPECT_EQ(decoded.failure, c.decodes ? OpenFailure::None : OpenFailure::DoesNotDecode);
+        EXPECT_EQ(decoded.picture.size(), c.decodes ? QSize(600, 400) : QSize(0, 0));
+    }
+}
+
+TEST(ProbePictureFile, AJpegFileNeedsItsPictureAndTheBufferItIsReadThrough)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Jpeg(Noise(60, 40)));
+    file.close();
+    const PictureProbe probe = ProbePictureFile(path);
+    EXPECT_EQ(probe.failure, OpenFailure::None);
+    EXPECT_EQ(probe.bytes, PictureBytes(QSize(60, 40)) + kJpegReadBufferBytes);
+    const QString png = folder.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(Noise(60, 40).save(png, "PNG"));
+    EXPECT_EQ(ProbePictureFile(png).bytes, PictureBytes(QSize(60, 40)));
 }

@@ -8,6 +8,7 @@
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
+#include "picture/JpegDecode.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureBudget.h"
 #include "picture/PictureFileIO.h"
@@ -230,7 +231,8 @@ TEST(ProbePictureFile, EveryFormatQtWritesGivesItsSizeFromItsHeaderWhateverFollo
             const PictureProbe probe = ProbePictureFile(path);
             EXPECT_EQ(probe.failure, OpenFailure::None);
             EXPECT_EQ(probe.size, QSize(240, 160));
-            EXPECT_EQ(probe.bytes, 240 * 160 * 4);
+            // A JPEG file is read through a buffer besides its picture.
+            EXPECT_EQ(probe.bytes, 240 * 160 * 4 + (c.format == QByteArrayView("jpeg") ? kJpegReadBufferBytes : 0));
         }
     }
 }
@@ -272,7 +274,7 @@ TEST(ProbePictureFile, AJpegGivesTheSizeOfItsFrameHeaderWhereverItStands)
         const PictureProbe probe = ProbePictureFile(Write(folder, QStringLiteral("picture.png"), c.bytes));
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, QSize(61, 37));
-        EXPECT_EQ(probe.bytes, 61 * 37 * 4);
+        EXPECT_EQ(probe.bytes, 61 * 37 * 4 + kJpegReadBufferBytes);
     }
     EXPECT_GT(cases[4].bytes.size(), 300'000);
 }
@@ -288,7 +290,7 @@ TEST(ProbePictureFile, CameraPicturesGiveTheSizeTheyDecodeTo)
         QImageReader reader(stereo.filePath(name));
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, reader.size());
-        EXPECT_EQ(probe.bytes, PictureBytes(reader.size()));
+        EXPECT_EQ(probe.bytes, PictureBytes(reader.size()) + kJpegReadBufferBytes);
     }
     // An MPO file's first picture is a JPEG picture, and its views are what ProbeMPOFile reads.
     const Module1::MpoProbe mpo = Module1::ProbeMPOFile(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
@@ -626,10 +628,12 @@ TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedI
     const auto grey = [] { return FlatGreyArithmeticJpeg(false); };
     const auto small = [] { return QtJpeg(NoisePicture(64, 48, 9), 90); };
     const qint64 withSmall = kLargestPictureBytes + PictureBytes(QSize(64, 48));
+    // A JPEG file is read through a buffer besides its picture.
+    const qint64 jpegFile = kLargestPictureBytes + kJpegReadBufferBytes;
     // clang-format off
     const Bomb bombs[] = {
-        {"grey.jpg",        grey},
-        {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); }},
+        {"grey.jpg",        grey,                                                       false, jpegFile},
+        {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); },            false, jpegFile},
         {"text.xbm",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }},
         {"text.png",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }},
         {"one-bit.png",     [] { return OneBitPng(kMaxPictureSide, kMaxPictureSide); }},

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PictureFileIO.h"
+
+#include <QFile>
+
+#include <functional>
+
+/// Decodes the JPEG file open as `file` (see DecodeJpeg), as far as the size it has when this starts.
+/// The file is read a piece at a time into the decoder's buffer (kJpegReadBufferBytes, the only memory
+/// this takes besides the picture), never whole and never mapped: a file that another program shrinks
+/// meanwhile only reads short, and does not decode.
+///
+/// `sizeKnown`, when given, runs once the file's size is read and before any of its bytes are: where a
+/// test changes the file under the decode.
+/// @return the picture; DoesNotDecode for content that does not decode (JPEG or not); Unreadable when
+///         the system could not read bytes the file still holds.
+DecodedPicture DecodeJpegFile(QFile &file, const std::function<void()> &sizeKnown = {});
