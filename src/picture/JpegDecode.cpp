@@ -79,12 +79,6 @@ void OnProgress(j_common_ptr common)
         std::longjmp(Errors(common).stop, 1);
 }
 
-int MostScans(const jpeg_decompress_struct &decoder)
-{
-    const qint64 area = std::max(qint64(decoder.image_width) * decoder.image_height, kLeastPixelsAScanCounts);
-    return int(kMostScannedPixels / area);
-}
-
 // As libjpeg's own memory source does at the end of its bytes: a warning, then an end marker, which
 // ends the decode wherever it stands.
 const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
@@ -208,7 +202,7 @@ bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mg
     if (decoder.image_width > JDIMENSION(kMaxPictureSide) || decoder.image_height > JDIMENSION(kMaxPictureSide))
         return false;
     bound.base.progress_monitor = OnProgress;
-    bound.mostScans = MostScans(decoder);
+    bound.mostScans = MostJpegScans(decoder.image_width, decoder.image_height);
     decoder.progress = &bound.base;
     // A progressive or multi-scan file is read whole, scan by scan, in here.
     jpeg_start_decompress(&decoder);
@@ -268,6 +262,12 @@ Picture Decode(jpeg_source_mgr &source)
 }
 
 } // namespace
+
+int MostJpegScans(qint64 width, qint64 height)
+{
+    const qint64 area = std::max(width * height, kLeastPixelsAScanCounts);
+    return int(std::max<qint64>(kScansEveryPictureMayHave, kMostScannedPixels / area));
+}
 
 bool IsJpeg(QByteArrayView bytes)
 {

@@ -14,14 +14,20 @@ bool IsJpeg(QByteArrayView bytes);
 /// Each scan of a JPEG picture passes over every block of the picture it covers, however few bytes it
 /// holds: a small file of thousands of scans would keep a decoder busy for minutes. A decode stops once
 /// its scans, each counted as the picture's area but at least kLeastPixelsAScanCounts, pass over more
-/// than this. Encoders write few scans: libjpeg's progressive files, and those of the programs built on
-/// it, have 10 (6 for grey). The bound lets a 24-megapixel picture have 333 scans, one of the 250
-/// megapixels that open without a question 32, and the largest picture of all 7. A file of 20,000 scans
-/// of 4000 x 4000 pixels is refused after 500 of them, in under a second on one core.
+/// than this, unless they are no more than kScansEveryPictureMayHave. The bound lets a 24-megapixel
+/// picture have 333 scans and one of the 250 megapixels that open without a question 32. A file of
+/// 20,000 scans of 4000 x 4000 pixels is refused after 500 of them, in under a second on one core.
 constexpr qint64 kMostScannedPixels = 8'000'000'000;
 /// Every scan costs the decoder some work of its own (reading its header, setting up its tables) on top
 /// of its blocks: counted as this many pixels, a tiny picture's scans are bounded too, to 7629.
 constexpr qint64 kLeastPixelsAScanCounts = qint64(1) << 20;
+/// Encoders write few scans: libjpeg's progressive files, and those of the programs built on it, have
+/// 10 for colour, 6 for grey and 18 for four colours. However large the picture, so many scans are
+/// what a valid file needs, and its decode costs what any picture of its size does.
+constexpr int kScansEveryPictureMayHave = 24;
+
+/// How many scans a decode of a `width` x `height` picture reads before it stops.
+int MostJpegScans(qint64 width, qint64 height);
 
 /// Decodes JPEG bytes with libjpeg-turbo straight into a plain 32-bit picture, row by row into the
 /// picture's own memory, with the decoder settings Qt's JPEG reader uses (so the pixels are the same).

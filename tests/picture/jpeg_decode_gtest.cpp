@@ -554,6 +554,30 @@ TEST(DecodeJpeg, ScansArePaidForByThePictureAreaTheyPassOver)
     }
 }
 
+TEST(DecodeJpeg, ThePicturesOfEncodersKeepTheirScansWhateverTheirSize)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 width;
+        qint64 height;
+        int scans; ///< what the decode reads at most
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a tiny picture",                                      8,     8,     7629},
+        {"24 megapixels",                                       6000,  4000,  333},
+        {"250 megapixels, the most that opens without asking",  15811, 15811, 32},
+        {"libjpeg's four-colour script (18 scans) at 800 MP",   28284, 28284, 24},
+        {"the largest picture of all",                          32767, 32767, 24},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MostJpegScans(c.width, c.height), c.scans);
+    }
+}
+
 TEST(DecodeJpeg, ASmallFileOfTwentyThousandScansIsRefusedOnEveryPath)
 {
     const QByteArray bomb = ScanBomb(4000, 4000, 20'000);
