@@ -92,7 +92,7 @@ void BatchLoop::Run()
     myOutcome.started = true;
     const Listing listing = List();
     // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
-    AllowLargePictures();
+    SetUpPictureReaders();
     myHost.BeginRun();
     myHost.Yield(StartPause());
     if (listing.count >= 1) {

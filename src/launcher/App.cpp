@@ -25,7 +25,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Quendrel"));
     setApplicationVersion(ShortVersion);
     setDesktopFileName(QStringLiteral("quendrel"));
-    AllowLargePictures();
+    SetUpPictureReaders();
     SetUiServices(std::make_unique<QtUiServices>());
     // Only the top of the program knows the launcher: a work window that closes outside a quit
     // brings it back through this.

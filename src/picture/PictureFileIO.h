@@ -49,5 +49,9 @@ std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, c
 /// @throws RuntimeException when the picture could not be written.
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality = -1);
 
-/// Raises Qt's decoder allocation limit so that pictures up to the 32767-pixel side limit load.
-void AllowLargePictures();
+/// Sets up the readers behind Qt's: raises its decoder allocation limit so that pictures up to the
+/// 32767-pixel side limit load, and bounds the scans of the JPEG data inside a TIFF file as our own
+/// JPEG decoder bounds those of a JPEG file.
+/// @note Called at start-up, before any other thread reads a picture: it sets the environment, which
+///       libtiff reads each time it opens a file.
+void SetUpPictureReaders();

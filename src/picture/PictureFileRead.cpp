@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -25,7 +26,7 @@ Picture Read(QIODevice &device)
     if (!HoldsWholePicture(device))
         return {};
     QImageReader reader(&device);
-    AllowLargePictures();
+    SetUpPictureReaders();
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
     Picture picture = reader.read();
@@ -148,12 +149,20 @@ DecodedPicture Decoded(Picture picture)
 
 } // namespace
 
-void AllowLargePictures()
+void SetUpPictureReaders()
 {
     // A 32767 x 32767 picture at 4 bytes a pixel, in megabytes.
     constexpr int kLimitMb = 4096;
     if (QImageReader::allocationLimit() < kLimitMb)
         QImageReader::setAllocationLimit(kLimitMb);
+    // libtiff stops a JPEG strip or tile at its 100th scan, whatever its area: 100 scans of a strip of 250
+    // megapixels would pass over three times what a JPEG file may. A strip is at most a picture that opens
+    // without a question, or one the user chose to open, so the scans every picture may have bound it
+    // as they bound a file. libtiff stops at the scan numbered as its bound, hence one more.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qputenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER", QByteArray::number(kScansEveryPictureMayHave + 1));
+    });
 }
 
 PictureProbe ProbePictureFile(const QString &path)
@@ -215,7 +224,7 @@ QSize DeclaredPictureSize(const QByteArray &bytes)
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)
 {
     // Qt's decoder size limit is raised here, once, so that two decoders on two threads only read it.
-    AllowLargePictures();
+    SetUpPictureReaders();
     return MakeBothAtOnce<DecodedPicture>([&left] { return LoadPictureWithinBudget(left); },
                                           [&right] { return LoadPictureWithinBudget(right); });
 }

@@ -607,6 +607,61 @@ TEST(DecodeJpeg, ASmallFileOfTwentyThousandScansIsRefusedOnEveryPath)
     }
 }
 
+namespace {
+
+/// A grey TIFF file of one strip holding `jpeg`, a whole JPEG stream of a `side` x `side` picture, as
+/// libtiff's JPEG compression stores it.
+QByteArray TiffOfJpegStrip(int side, const QByteArray &jpeg)
+{
+    QByteArray tiff("II*\0", 4);
+    const auto put16 = [&tiff](int value) { tiff += char(value & 0xFF), tiff += char(value >> 8 & 0xFF); };
+    const auto put32 = [&](qint64 value) { put16(int(value & 0xFFFF)), put16(int(value >> 16 & 0xFFFF)); };
+    const struct
+    {
+        int tag;
+        int type; ///< 3 short, 4 long
+        qint64 value;
+    } entries[] = {
+        {256, 4, side}, {257, 4, side}, {258, 3, 8},    {259, 3, 7},           {262, 3, 1},
+        {273, 4, 0},    {277, 3, 1},    {278, 4, side}, {279, 4, jpeg.size()},
+    };
+    const int count = int(std::size(entries));
+    const qint64 stripAt = 8 + 2 + 12 * count + 4;
+    put32(8);
+    put16(count);
+    for (const auto &entry : entries) {
+        put16(entry.tag);
+        put16(entry.type);
+        put32(1);
+        const qint64 value = entry.tag == 273 ? stripAt : entry.value;
+        if (entry.type == 3)
+            put16(int(value)), put16(0);
+        else
+            put32(value);
+    }
+    put32(0);
+    return tiff + jpeg;
+}
+
+} // namespace
+
+TEST(DecodeJpeg, AJpegStripInATiffFileHasNoMoreScansThanAnyPictureMay)
+{
+    QTemporaryDir folder;
+    for (const int scans : {kScansEveryPictureMayHave, kScansEveryPictureMayHave + 1}) {
+        SCOPED_TRACE(testing::Message() << scans << " scans");
+        const QString file =
+            Write(folder, QStringLiteral("strip%1.tif").arg(scans), TiffOfJpegStrip(64, ScanBomb(64, 64, scans)));
+        const Picture picture = LoadPicture(file);
+        if (scans > kScansEveryPictureMayHave) {
+            EXPECT_TRUE(picture.isNull());
+            continue;
+        }
+        ASSERT_EQ(picture.size(), QSize(64, 64));
+        EXPECT_EQ(PixelAt(picture.convertToFormat(QImage::Format_RGB32), 63, 63), qRgb(128, 128, 128));
+    }
+}
+
 // ---- Four-colour pictures come as Qt's reader makes them RGB.
 
 namespace {

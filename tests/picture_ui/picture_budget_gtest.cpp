@@ -467,7 +467,7 @@ struct Way
                                    long limitMb = 32)
 {
     // As the program does when it starts.
-    AllowLargePictures();
+    SetUpPictureReaders();
     bool allRight = true;
     for (const Way &way : ways) {
         ResetPeakMemory();
