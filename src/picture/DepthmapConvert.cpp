@@ -9,17 +9,15 @@
 #include "app/Exceptions.h"
 
 #include <QPainter>
-
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -487,68 +485,40 @@ using BandWalk = std::function<void(int first, int end)>;
 
 /// Runs the rows 0..height-1 through walks once, each band through its own walk from `bandWalk`. The rows
 /// are cut into a few bands per worker (long enough that no two threads fault in the same pages of the new
-/// output) and each band is walked in short steps. Threads of the pool and the calling thread take bands
-/// from one counter, so a busy pool only leaves the caller more of the work (and a caller that is itself a
-/// pool thread cannot wait on helpers that never start); between its steps the caller reports progress,
-/// the fraction of rows done scaled to 0..maximum-1, on its own thread.
+/// output) and each band is walked in short steps, shared out over the pool and the calling thread (see
+/// ShareOut: a failure in any band reaches the caller once every band under way has ended, so no band
+/// outlives what it reads). Between its steps the calling thread reports progress, the fraction of rows
+/// done scaled to 0..maximum-1, on its own thread.
 void WalkInBands(int height, int width, int maximum, const std::function<BandWalk()> &bandWalk,
                  const DepthmapProgress &progress)
 {
     using Clock = std::chrono::steady_clock;
-    // Shared with the helpers, which may start after the caller has returned and must then find no
-    // band left; only a helper that took a band touches `bandWalk`, and the caller waits for every band.
-    struct Shared
-    {
-        std::atomic<int> nextBand{0};
-        std::atomic<int> rowsDone{0};
-        std::atomic<int> bandsDone{0};
-        std::mutex mutex;
-        std::condition_variable finished;
-    };
-    const auto shared = std::make_shared<Shared>();
-    QThreadPool *pool = &WorkPool();
-    const bool parallel = qint64(height) * width >= kParallelPixels && pool->maxThreadCount() > 0;
-    const int helpers = parallel ? pool->maxThreadCount() : 0;
+    const bool parallel = qint64(height) * width >= kParallelPixels;
+    const int helpers = parallel ? WorkPool().maxThreadCount() : 0;
     const int bandCount = std::min(height, kBandsPerWorker * (helpers + 1));
-    const auto bandRows = [height, bandCount](int band) {
-        return std::pair{int(qint64(height) * band / bandCount), int(qint64(height) * (band + 1) / bandCount)};
-    };
-    // Walks one band step by step; `afterStep` runs after each step.
-    const auto runBand = [bandCount, bandRows, &bandWalk](Shared &state, int band, const auto &afterStep) {
-        const auto [first, end] = bandRows(band);
-        const BandWalk walk = bandWalk();
-        for (int row = first; row < end; row += kRowsPerStep) {
-            const int stepEnd = std::min(end, row + kRowsPerStep);
-            walk(row, stepEnd);
-            state.rowsDone.fetch_add(stepEnd - row, std::memory_order_relaxed);
-            afterStep();
-        }
-        if (state.bandsDone.fetch_add(1) + 1 == bandCount) {
-            const std::lock_guard lock(state.mutex);
-            state.finished.notify_all();
-        }
-    };
-    for (int i = 0; i < helpers; ++i) {
-        pool->start([shared, bandCount, runBand] {
-            for (int band; (band = shared->nextBand.fetch_add(1)) < bandCount;)
-                runBand(*shared, band, [] {});
-        });
-    }
-
+    std::atomic<int> rowsDone{0};
+    const std::thread::id caller = std::this_thread::get_id();
     Clock::time_point lastReport = Clock::now();
     if (progress)
         progress(0, maximum);
     const auto report = [&] {
-        if (progress && Clock::now() - lastReport >= kProgressPeriod) {
+        if (progress && std::this_thread::get_id() == caller && Clock::now() - lastReport >= kProgressPeriod) {
             lastReport = Clock::now();
-            const qint64 done = shared->rowsDone.load(std::memory_order_relaxed);
+            const qint64 done = rowsDone.load(std::memory_order_relaxed);
             progress(std::min(maximum - 1, int(done * maximum / height)), maximum);
         }
     };
-    for (int band; (band = shared->nextBand.fetch_add(1)) < bandCount;)
-        runBand(*shared, band, report);
-    std::unique_lock lock(shared->mutex);
-    shared->finished.wait(lock, [&] { return shared->bandsDone.load() == bandCount; });
+    ShareOut(bandCount, helpers, [&](int band) {
+        const int first = int(qint64(height) * band / bandCount);
+        const int end = int(qint64(height) * (band + 1) / bandCount);
+        const BandWalk walk = bandWalk();
+        for (int row = first; row < end; row += kRowsPerStep) {
+            const int stepEnd = std::min(end, row + kRowsPerStep);
+            walk(row, stepEnd);
+            rowsDone.fetch_add(stepEnd - row, std::memory_order_relaxed);
+            report();
+        }
+    });
 }
 
 } // namespace
