@@ -86,8 +86,9 @@ TEST_F(FileReadAheadTest, ItCanBeLeftWhileItStillReads)
     QByteArray buffer(bytes.size(), '\0');
     for (int round = 0; round < 20; ++round) {
         FileReadAhead reading(input.handle(), buffer.data(), {{0, 4'000'000, 0}, {4'000'000, 4'000'000, 0}});
-        if (round % 2 == 1)
+        if (round % 2 == 1) {
             EXPECT_GT(reading.WaitBeyond(1, 0), 0);
+        }
     }
 }
 

@@ -514,9 +514,10 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
             EXPECT_EQ(views.left, c.loads ? DecodedFrame(mpo.frame(0)) : Picture());
             EXPECT_EQ(views.right, c.loads ? DecodedFrame(mpo.frame(1)) : Picture());
             // The probe sizes the views the open decodes, so its budget check sees the right pictures.
-            if (c.loads)
+            if (c.loads) {
                 EXPECT_EQ(Module1::ProbeMPOFile(path).probe.bytes,
                           PictureBytes(views.left.size()) + PictureBytes(views.right.size()));
+            }
         }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }

@@ -215,8 +215,9 @@ TEST_F(SavePictureTest, AFailedWriteNamesTheFileAndTheReasonAndKeepsWhatWasThere
         } catch (const FileWriteException &error) {
             EXPECT_EQ(error.path(), c.written);
             EXPECT_EQ(error.message(), QStringLiteral("Could not write %1: %2").arg(c.written, error.reason()));
-            if (c.error != 0)
+            if (c.error != 0) {
                 EXPECT_EQ(error.reason().toStdString(), SystemReason(c.error).toStdString());
+            }
         }
         const int shown = ui->messages.size();
         ui->expectSaveFile(c.chosen, c.filter);
