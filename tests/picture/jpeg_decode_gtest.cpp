@@ -1,6 +1,7 @@
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
+#include "support/Sanitizers.h"
 
 #include "app/Module1.h"
 #include "picture/AlphaConversions.h"
@@ -108,16 +109,6 @@ QList<std::pair<QString, QByteArray>> RealPictures()
     }
     return pictures;
 }
-
-// AddressSanitizer keeps a byte of its own for every eight bytes it hands out, and writes them when a
-// block is freed: a picture never touched still costs an eighth of its size under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 long PeakMemoryKb()
 {
@@ -492,13 +483,7 @@ QByteArray ScanBomb(int width, int height, int scans)
 {
     QByteArray jpeg("\xFF\xD8", 2);
     jpeg += JpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
-    QByteArray frame(1, 8);
-    frame += char(height >> 8);
-    frame += char(height & 0xFF);
-    frame += char(width >> 8);
-    frame += char(width & 0xFF);
-    frame += QByteArray("\x01\x01\x11\x00", 4);
-    jpeg += JpegSegment(0xC2, frame);
+    jpeg += JpegFrameHeader(0xC2, width, height);
     // One code each, of one bit: DC difference category 0, and AC end-of-band run class 14.
     const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0');
     jpeg += JpegSegment(0xC4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00') + QByteArray(1, '\x10') +

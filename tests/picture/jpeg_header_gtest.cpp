@@ -10,18 +10,6 @@
 
 namespace {
 
-/// A frame header of `width` x `height`, one grey component.
-QByteArray FrameHeader(int width, int height)
-{
-    QByteArray frame(1, 8);
-    frame += char(height >> 8);
-    frame += char(height & 0xFF);
-    frame += char(width >> 8);
-    frame += char(width & 0xFF);
-    frame += QByteArray("\x01\x01\x11\x00", 4);
-    return JpegSegment(0xC0, frame);
-}
-
 /// @brief Bytes that read as from a pipe: once, in order, with no seeking.
 class Pipe : public QIODevice
 {
@@ -55,7 +43,7 @@ TEST(JpegDeclaredSize, PassesOverStrayBytesUpToItsLimit)
 {
     constexpr int kMost = 1 << 16;
     const QByteArray start("\xFF\xD8", 2);
-    const QByteArray frame = FrameHeader(300, 200);
+    const QByteArray frame = JpegFrameHeader(0xC0, 300, 200);
     const QByteArray comment = JpegSegment(0xFE, QByteArray("made by hand"));
     struct Case
     {
@@ -94,7 +82,7 @@ TEST(JpegDeclaredSize, PassesOverStrayBytesUpToItsLimit)
 
 TEST(JpegDeclaredSize, ReadsNoFurtherThanTheSizeInTheFrameHeader)
 {
-    const QByteArray header = QByteArray("\xFF\xD8", 2) + QByteArray(5000, 'x') + FrameHeader(300, 200);
+    const QByteArray header = QByteArray("\xFF\xD8", 2) + QByteArray(5000, 'x') + JpegFrameHeader(0xC0, 300, 200);
     const QByteArray bytes = header + QByteArray(100'000, 'd');
     // The frame header ends with one component's three bytes after the size.
     const qsizetype sizeEnd = header.size() - 4;

@@ -4,6 +4,7 @@
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFileIO.h"
+#include "support/Sanitizers.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
@@ -208,15 +209,6 @@ protected:
     QTemporaryDir folder;
     ScriptedUiServices *ui = nullptr;
 };
-
-// AddressSanitizer reserves terabytes of address space for itself: no limit on it can be set under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 /// The address space the process holds now, in bytes.
 rlim_t AddressSpaceBytes()

@@ -47,6 +47,19 @@ inline QByteArray JpegSegment(uchar marker, const QByteArray &payload)
     return segment + payload;
 }
 
+/// A frame header segment of `marker` (0xC0 baseline, 0xC2 progressive) for a `width` x `height` picture
+/// of one grey component with quantisation table 0.
+inline QByteArray JpegFrameHeader(uchar marker, int width, int height)
+{
+    QByteArray frame(1, 8);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += QByteArray("\x01\x01\x11\x00", 4);
+    return JpegSegment(marker, frame);
+}
+
 /// `jpeg` with `segments` right after its start marker.
 inline QByteArray WithJpegSegments(const QByteArray &jpeg, const QByteArray &segments)
 {
