@@ -5,12 +5,14 @@
 // declared, sides within the limit, and nothing may crash or allocate more than the declared size needs.
 #include "FuzzBudget.h"
 
+#include "picture/JpegDecode.h"
 #include "picture/MpoFrames.h"
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFileIO.h"
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryFile>
@@ -76,7 +78,11 @@ void CheckPicture(const QString &path)
     if (probe.failure != OpenFailure::None)
         return;
     Require(SidesWithinLimit(probe.size), "a probe beyond the side limit");
-    Require(probe.bytes == PictureBytes(probe.size), "a probe whose memory is not its size's");
+    // A JPEG file is read through a buffer besides its picture.
+    QFile file(path);
+    const bool jpeg = file.open(QIODevice::ReadOnly) && IsJpeg(file.peek(2));
+    Require(probe.bytes == PictureBytes(probe.size) + (jpeg ? kJpegReadBufferBytes : 0),
+            "a probe whose memory is not its size's");
     if (probe.bytes > kFuzzBudgetBytes)
         return;
     const DecodedPicture decoded = DecodePictureFile(path);
