@@ -94,6 +94,18 @@ void BatchLoop::Run()
     // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
     SetUpPictureReaders();
     myHost.BeginRun();
+    // A run that throws (memory runs out, a fault of the system) still gives the window back its idle look:
+    // left running, it would refuse every later start and could never close for good.
+    struct EndOnThrow
+    {
+        BatchHost &host;
+        int thrownBefore = std::uncaught_exceptions();
+        ~EndOnThrow()
+        {
+            if (std::uncaught_exceptions() > thrownBefore)
+                host.EndRun();
+        }
+    } endOnThrow{myHost};
     myHost.Yield(StartPause());
     if (listing.count >= 1) {
         myHost.SetProgressMaximum(listing.count - 1);

@@ -91,6 +91,24 @@ protected:
     bool CancelRequested() const override;
     void ClearCancel() override;
 
+    /// @brief Deletes the window when its start handler ends, by a return or a throw, if the user closed
+    ///        it meanwhile: a window closed during its run is kept for the run until then.
+    class DeleteIfClosedAfterRun
+    {
+    public:
+        explicit DeleteIfClosedAfterRun(BatchWindow &window) : myWindow(window) {}
+        ~DeleteIfClosedAfterRun()
+        {
+            if (myWindow.myClosed)
+                myWindow.deleteLater();
+        }
+        DeleteIfClosedAfterRun(const DeleteIfClosedAfterRun &) = delete;
+        DeleteIfClosedAfterRun &operator=(const DeleteIfClosedAfterRun &) = delete;
+
+    private:
+        BatchWindow &myWindow;
+    };
+
     /// The controls a run disables; the window's layout names them.
     QList<QWidget *> myRunLocked;
     bool myRunning = false;

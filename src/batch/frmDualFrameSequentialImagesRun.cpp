@@ -23,6 +23,7 @@ void frmDualFrameSequentialImages::OnStartClicked()
 {
     if (myRunning || sourceMenu->currentIndex() < 0 || sourceMenu->currentIndex() > 2)
         return;
+    const DeleteIfClosedAfterRun release(*this);
     const DualBatchResult result = RunDualBatch(Settings(), *this, pLeft, pRight, pImage);
     if (!result.started)
         return;
@@ -30,6 +31,4 @@ void frmDualFrameSequentialImages::OnStartClicked()
     pRight = result.right;
     pImage = result.image;
     UpdateProgress(0);
-    if (myClosed)
-        deleteLater();
 }

@@ -23,6 +23,7 @@ void frmSequentialDepthmaps::OnStartClicked()
 {
     if (myRunning || glassesMenu->currentIndex() < 0)
         return;
+    const DeleteIfClosedAfterRun release(*this);
     const DepthBatchResult result = RunDepthBatch(Settings(), *this, pSource, pDepth, pImage);
     if (!result.started)
         return;
@@ -30,6 +31,4 @@ void frmSequentialDepthmaps::OnStartClicked()
     pDepth = result.depth;
     pImage = result.image;
     UpdateProgress(0);
-    if (myClosed)
-        deleteLater();
 }

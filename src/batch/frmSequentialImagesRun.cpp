@@ -22,12 +22,11 @@ void frmSequentialImages::OnStartClicked()
 {
     if (myRunning || glassesMenu->currentIndex() < 0 || glassesMenu->currentIndex() > 8)
         return;
+    const DeleteIfClosedAfterRun release(*this);
     const SequentialBatchResult result = RunSequentialBatch(Settings(), *this, pLeft, pRight, pImage);
     if (!result.started)
         return;
     pLeft = result.left;
     pRight = result.right;
     pImage = result.image;
-    if (myClosed)
-        deleteLater();
 }

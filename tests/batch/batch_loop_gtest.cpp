@@ -280,6 +280,8 @@ TEST(BatchLoop, AThrowWaitsForTheRunsWorkOnThePoolBeforeTheRunGoes)
         };
         EXPECT_THROW(loop->Run(), std::runtime_error);
         EXPECT_TRUE(watch.thrown);
+        // The window is given back its idle look, or it would refuse every later start.
+        EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
         loop.reset();
         EXPECT_TRUE(watch.heldDoneWhenTheRunWent);
         watch.gate.release();
