@@ -4,12 +4,14 @@
 #include "JpegDecode.h"
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
+#include "RunLengthBmpCanvas.h"
 #include "WholePictureCheck.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -19,18 +21,24 @@
 
 namespace {
 
-/// Qt's reader of the device's picture; nil for a picture whose data ends before its last pixel, in
-/// every format, even where Qt's own reader would fill the rest in.
-Picture Read(QIODevice &device)
+/// Qt's reader of the device's picture, told `format` or, when it is empty, deciding from the content;
+/// nil for a picture whose data ends before its last pixel, in every format, even where Qt's own reader
+/// would fill the rest in.
+Picture Read(QIODevice &device, const QByteArray &format)
 {
-    if (!HoldsWholePicture(device))
-        return {};
-    QImageReader reader(&device);
+    QImageReader reader(&device, format);
     SetUpPictureReaders();
     reader.setAutoTransform(false);
-    reader.setDecideFormatFromContent(true);
-    Picture picture = reader.read();
-    if (picture.isNull() || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
+    reader.setDecideFormatFromContent(format.isEmpty());
+    if (!HoldsWholePicture(device, reader.format()))
+        return {};
+    // The pixels that a BMP file's run-length codes pass over come out as palette entry 0, never as
+    // whatever the memory held.
+    const std::optional<Picture> canvas = reader.format() == "bmp" ? RunLengthBmpCanvas(device) : std::nullopt;
+    if (canvas && canvas->isNull())
+        return {};
+    Picture picture = canvas.value_or(Picture());
+    if (!reader.read(&picture) || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
         return {};
     return picture;
 }
@@ -99,6 +107,43 @@ QSize IconPictureSize(QIODevice &device)
     return largest;
 }
 
+/// Whether the device's content from its position on begins as an icon or cursor directory, which Qt's
+/// reader takes it for when it decides from the content.
+bool StartsAsIconDirectory(QIODevice &device)
+{
+    const QByteArray head = device.peek(4);
+    return head.size() == 4 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0;
+}
+
+/// Whether the icon or cursor directory at the device's position holds pictures: it has entries, and
+/// each points within the file at an embedded PNG or bitmap header. The device is left where it was.
+bool IconDirectoryHolds(QIODevice &device)
+{
+    // Qt reads at most this many entries of a directory.
+    constexpr int kMostEntries = 256;
+    // An embedded bitmap begins with the size of its info header.
+    constexpr quint32 kBitmapHeaderSize = 40;
+    const QByteArray head = device.peek(6);
+    if (head.size() < 6 || device.isSequential())
+        return false;
+    const int entries = std::min(int(qFromLittleEndian<quint16>(head.constData() + 4)), kMostEntries);
+    const QByteArray directory = device.peek(6 + 16 * qint64(entries));
+    if (entries == 0 || directory.size() < 6 + 16 * qint64(entries))
+        return false;
+    const qint64 start = device.pos();
+    bool holds = true;
+    for (int entry = 6; holds && entry < directory.size(); entry += 16) {
+        const quint32 offset = qFromLittleEndian<quint32>(directory.constData() + entry + 12);
+        QByteArray embedded;
+        if (device.seek(start + offset))
+            embedded = device.read(4);
+        holds = embedded == "\x89PNG" ||
+                (embedded.size() == 4 && qFromLittleEndian<quint32>(embedded.constData()) == kBitmapHeaderSize);
+    }
+    device.seek(start);
+    return holds;
+}
+
 /// Whether the device's content from its position on begins as a JPEG file; the JPEG decoder reads
 /// every such file, never Qt's reader.
 bool StartsAsJpeg(QIODevice &device)
@@ -107,23 +152,69 @@ bool StartsAsJpeg(QIODevice &device)
     return device.peek(start, 2) == 2 && IsJpeg(QByteArrayView(start, 2));
 }
 
-QSize DeclaredSize(QIODevice &device)
+/// The size that Qt's reader, told `format` or, when it is empty, deciding from the content, reads from
+/// the device's header. The device is left where it was, for the picture to be read from there.
+QSize DeclaredSizeForQt(QIODevice &device, const QByteArray &format)
 {
-    if (StartsAsJpeg(device))
-        return JpegDeclaredSize(device).value_or(QSize());
+    const qint64 start = device.pos();
+    const auto restore = qScopeGuard([&device, start] { device.seek(start); });
     // Qt's reader tells XBM text from other content only by decoding the whole picture; told the
     // format, it reads the header alone.
-    const bool xbm = IsXbmText(device);
-    QImageReader reader(&device, xbm ? QByteArrayLiteral("xbm") : QByteArray());
-    reader.setDecideFormatFromContent(!xbm);
+    const QByteArray told = format.isEmpty() && IsXbmText(device) ? QByteArrayLiteral("xbm") : format;
+    QImageReader reader(&device, told);
+    reader.setDecideFormatFromContent(told.isEmpty());
     // Two formats decode more than their header's size says: the size of what they decode is read too.
-    const QSize decoded = GifScreenSize(device).expandedTo(IconPictureSize(device));
+    const bool icon = format.isEmpty() || format == "ico" || format == "cur";
+    const QSize decoded = GifScreenSize(device).expandedTo(icon ? IconPictureSize(device) : QSize());
     QSize size = reader.size();
     // Qt's reader gives a BMP stored top down the negative height its header declares, and decodes it
     // with as many rows.
     if (size.height() < 0 && reader.format() == "bmp")
         size.setHeight(int(std::min<qint64>(-qint64(size.height()), INT_MAX)));
     return size.isValid() && decoded.isValid() ? size.expandedTo(decoded) : size;
+}
+
+/// @brief How a picture file's bytes are read, and the size their header declares.
+struct PictureReading
+{
+    bool jpeg = false; ///< by the JPEG decoder
+    QByteArray format; ///< otherwise by Qt's reader told this format; empty: deciding from the content
+    QSize size;        ///< invalid when it cannot be read from the header
+};
+
+/// The format that a file's name gives, among those Qt's reader reads; empty for none, and for JPEG,
+/// whose content the JPEG decoder reads whatever the name.
+QByteArray NamedFormat(const QString &path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix.isEmpty() || suffix == "jpg" || suffix == "jpeg" ||
+        !QImageReader::supportedImageFormats().contains(suffix))
+        return {};
+    return suffix;
+}
+
+/// How the picture on the device is read: the format comes from the content, unless the content does
+/// not hold a picture of that format and the file's name (`path`; none for bytes in memory) gives a
+/// format whose header does. A TGA file without an image ID begins as a cursor directory of no
+/// entries: Qt's reader, deciding from the content, takes it for one, but reads it by its name. The
+/// device is left where it was.
+PictureReading HowToRead(QIODevice &device, const QString &path)
+{
+    const bool jpeg = StartsAsJpeg(device);
+    const auto jpegSize = [&device] {
+        const qint64 start = device.pos();
+        const QSize size = JpegDeclaredSize(device).value_or(QSize());
+        device.seek(start);
+        return size;
+    };
+    const PictureReading byContent{jpeg, {}, jpeg ? jpegSize() : DeclaredSizeForQt(device, {})};
+    const bool holds =
+        byContent.size.isValid() && (jpeg || !StartsAsIconDirectory(device) || IconDirectoryHolds(device));
+    const QByteArray named = path.isEmpty() ? QByteArray() : NamedFormat(path);
+    if (holds || named.isEmpty())
+        return byContent;
+    const QSize size = DeclaredSizeForQt(device, named);
+    return size.isValid() ? PictureReading{false, named, size} : byContent;
 }
 
 PictureProbe ProbeOf(QSize size)
@@ -170,10 +261,10 @@ PictureProbe ProbePictureFile(const QString &path)
     QFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {failure, {}, 0};
-    const bool jpeg = StartsAsJpeg(file);
-    PictureProbe probe = ProbeOf(DeclaredSize(file));
+    const PictureReading reading = HowToRead(file, path);
+    PictureProbe probe = ProbeOf(reading.size);
     // A JPEG file decodes through a read buffer besides its picture.
-    if (jpeg && probe.failure == OpenFailure::None)
+    if (reading.jpeg && probe.failure == OpenFailure::None)
         probe.bytes += kJpegReadBufferBytes;
     return probe;
 }
@@ -183,9 +274,10 @@ DecodedPicture DecodePictureFile(const QString &path)
     QFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {{}, failure};
-    if (StartsAsJpeg(file))
+    const PictureReading reading = HowToRead(file, path);
+    if (reading.jpeg)
         return DecodeJpegFile(file);
-    return Decoded(Read(file));
+    return Decoded(Read(file, reading.format));
 }
 
 DecodedPicture LoadPictureWithinBudget(const QString &path)
@@ -209,7 +301,7 @@ Picture DecodePicture(const QByteArray &bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return Read(buffer);
+    return Read(buffer, {});
 }
 
 QSize DeclaredPictureSize(const QByteArray &bytes)
@@ -218,7 +310,7 @@ QSize DeclaredPictureSize(const QByteArray &bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return ProbeOf(DeclaredSize(buffer)).size;
+    return ProbeOf(HowToRead(buffer, {}).size).size;
 }
 
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)

@@ -1,5 +1,7 @@
 #include "WholePictureCheck.h"
 
+#include "TgaWholePicture.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QImageReader>
@@ -380,12 +382,14 @@ bool XbmHoldsWholePicture(QIODevice &device, qint64 start)
 
 } // namespace
 
-bool HoldsWholePicture(QIODevice &device)
+bool HoldsWholePicture(QIODevice &device, const QByteArray &format)
 {
     if (device.isSequential())
         return true;
     const qint64 start = device.pos();
     const PositionRestore restore{device, start};
+    if (format == "tga")
+        return TgaHoldsWholePicture(device, start, device.size() - start);
     const QByteArray signature = device.peek(kGifSignatureSize);
     if (signature.startsWith("BM"))
         return BmpHoldsWholePicture(device, start, device.size() - start);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+
 class QIODevice;
 
-/// True unless `device` holds a BMP, GIF or XBM picture whose data ends before its last pixel.
-/// Reads from the device's current position and leaves it there.
+/// True unless `device` holds a BMP, GIF, XBM or TGA picture whose data ends before its last pixel.
+/// Reads from the device's current position and leaves it there. `format` is the format Qt's reader
+/// reads the device as: TGA has no signature to be told by, so only a file read as "tga" gets its walk
+/// (see TgaHoldsWholePicture); the other three are told by their content.
 ///
-/// Qt's readers of these three formats fill whatever a cut file lacks with black, white or whatever the
+/// Qt's readers of these formats fill whatever a cut file lacks with black, white or whatever the
 /// memory held, and call the picture read; this tells such a file before they see it. The other
 /// formats' readers refuse cut files themselves, so anything else gives true, and so do headers that
 /// make no sense: the format's reader refuses those. Each walk follows the file as Qt's reader reads
@@ -26,4 +30,4 @@ class QIODevice;
 /// whose first lines read as an XBM header is the exception: Qt tells XBM from other content only by
 /// decoding it, and that is how the walk learns that Qt's reader would read it.
 /// @note A sequential device (a pipe) gives true: what is read from it cannot be put back.
-bool HoldsWholePicture(QIODevice &device);
+bool HoldsWholePicture(QIODevice &device, const QByteArray &format = {});

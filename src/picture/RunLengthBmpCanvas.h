@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <optional>
+
+class QIODevice;
+
+/// The picture for Qt's BMP reader to decode the run-length codes (4 or 8 bits a pixel) that `device`
+/// holds into, every pixel palette entry 0; nothing for any other content. Reads the headers from the
+/// device's position and leaves it there.
+///
+/// The reader writes only the pixels the codes give: those that delta, end-of-line and early
+/// end-of-bitmap codes pass over keep whatever the memory held. It decodes into a picture handed to it
+/// when that picture has the size and format it would make itself (Format_Indexed8, as many rows as
+/// the height declares, whichever way they are stored), so a picture filled beforehand leaves no pixel
+/// to chance.
+/// @note A nil picture when the picture cannot be made, or is larger than any picture may be: the file
+///       must then not be decoded, since the reader would make its own, unfilled one.
+std::optional<Picture> RunLengthBmpCanvas(QIODevice &device);
