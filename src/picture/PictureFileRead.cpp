@@ -30,11 +30,15 @@ Picture Read(QIODevice &device, const QByteArray &format)
     SetUpPictureReaders();
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(format.isEmpty());
-    if (!HoldsWholePicture(device, reader.format()))
+    // Deciding the format may leave the device anywhere (Qt's TGA reader reads the header there).
+    const qint64 start = device.pos();
+    const QByteArray decided = reader.format();
+    device.seek(start);
+    if (!HoldsWholePicture(device, decided))
         return {};
     // The pixels that a BMP file's run-length codes pass over come out as palette entry 0, never as
     // whatever the memory held.
-    const std::optional<Picture> canvas = reader.format() == "bmp" ? RunLengthBmpCanvas(device) : std::nullopt;
+    const std::optional<Picture> canvas = decided == "bmp" ? RunLengthBmpCanvas(device) : std::nullopt;
     if (canvas && canvas->isNull())
         return {};
     Picture picture = canvas.value_or(Picture());

@@ -1,3 +1,4 @@
+#include "support/FormatFixtures.h"
 #include "support/GifWriter.h"
 #include "support/JpegFixtures.h"
 #include "support/PixelFixtures.h"
@@ -492,6 +493,48 @@ TEST(DamagedPictures, ABmpWhoseColourTableIsShorterThanItsHeaderDeclaresDoesNotL
                            QImage::fromData(counted, "BMP").convertToFormat(QImage::Format_RGB32)));
 }
 
+TEST(DamagedPictures, ATgaWhosePixelDataEndsBeforeItsLastPixelDoesNotLoadFooterKeptOrNot)
+{
+    const Picture noise = NoisePicture(40, 30, 61);
+    // clang-format off
+    const std::pair<const char *, TgaLayout> layouts[] = {
+        {"24 bits",                     {}},
+        {"32 bits, top down",           {32, 0, 0, true}},
+        {"16 bits",                     {16}},
+        {"an image ID",                 {24, 7}},
+        {"a colour map",                {24, 0, 3}},
+        {"an extension area",           {24, 0, 0, false, true}},
+    };
+    // clang-format on
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.tga"));
+    const auto load = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        return LoadPicture(path);
+    };
+    for (const auto &[what, layout] : layouts) {
+        SCOPED_TRACE(what);
+        qsizetype pixelsEnd = 0;
+        const QByteArray file = TgaFile(noise, layout, &pixelsEnd);
+        const QByteArray after = file.mid(pixelsEnd);
+        const qsizetype pixelsStart = pixelsEnd - qsizetype(noise.width()) * noise.height() * (layout.bitCount / 8);
+        const Picture whole = load(file);
+        ASSERT_EQ(whole.size(), noise.size());
+        EXPECT_TRUE(whole == QImage::fromData(file, "TGA"));
+        for (const qsizetype keep : {pixelsStart, pixelsStart + 1, (pixelsStart + pixelsEnd) / 2, pixelsEnd - 1}) {
+            SCOPED_TRACE(testing::Message() << keep << " bytes of " << pixelsEnd);
+            // Told its format, Qt's reader gives the missing pixels as 0.
+            ASSERT_EQ(QImage::fromData(file.left(keep) + after, "TGA").size(), noise.size());
+            EXPECT_TRUE(load(file.left(keep) + after).isNull());
+            EXPECT_TRUE(load(file.left(keep) + after.right(26)).isNull());
+            EXPECT_TRUE(load(file.left(keep)).isNull());
+        }
+    }
+}
+
 // ---- Whole files are pictures, however their rows are stored.
 
 TEST(WholePictures, TopDownBmpFilesAreProbedAtTheirSizeAndOpenAtEveryDepth)
@@ -801,6 +844,69 @@ TEST(HoldsWholePicture, WhatItCannotMakeSenseOfIsLeftToTheReader)
     for (const auto &[what, bytes] : cases) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(HoldsWhole(bytes));
+    }
+}
+
+TEST(HoldsWholePicture, TgaPixelsMustEndBeforeTheFooterAndTheAreasItPlacesAfterThem)
+{
+    const Picture noise = NoisePicture(5, 3, 62);
+    const auto holds = [](const QByteArray &bytes) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return HoldsWholePicture(buffer, "tga");
+    };
+    for (const TgaLayout &layout :
+         {TgaLayout{}, TgaLayout{32, 9}, TgaLayout{16, 0, 2}, TgaLayout{24, 0, 0, true, true}}) {
+        SCOPED_TRACE(testing::Message() << layout.bitCount << " bits, ID " << layout.imageIdLength << ", "
+                                        << layout.colourMapEntries << " colours"
+                                        << (layout.extensionArea ? ", extension area" : ""));
+        qsizetype pixelsEnd = 0;
+        const QByteArray file = TgaFile(noise, layout, &pixelsEnd);
+        const QByteArray after = file.mid(pixelsEnd);
+        // Every cut of the pixels, what follows them kept.
+        for (qsizetype keep = 18; keep <= pixelsEnd; ++keep)
+            ASSERT_EQ(holds(file.left(keep) + after), keep == pixelsEnd) << keep << " bytes of " << pixelsEnd;
+        EXPECT_EQ(QImage::fromData(file, "TGA").size(), noise.size());
+        // Without the content's own format, a TGA file is not walked.
+        EXPECT_TRUE(HoldsWhole(file.left(pixelsEnd - 1) + after));
+    }
+    // The extension area and the developer directory that the footer places must be in the file, before it.
+    qsizetype pixelsEnd = 0;
+    const QByteArray extended = TgaFile(noise, {24, 0, 0, false, true}, &pixelsEnd);
+    EXPECT_TRUE(holds(extended));
+    QByteArray areaCut = extended;
+    areaCut.remove(pixelsEnd, 1);
+    EXPECT_FALSE(holds(areaCut));
+    QByteArray developer = extended;
+    qToLittleEndian(quint32(extended.size()), developer.data() + developer.size() - 22);
+    EXPECT_FALSE(holds(developer));
+    qToLittleEndian(quint32(pixelsEnd), developer.data() + developer.size() - 22);
+    EXPECT_TRUE(holds(developer));
+}
+
+TEST(HoldsWholePicture, TgaFilesThatQtsReaderRefusesAreLeftToIt)
+{
+    const QByteArray file = TgaFile(NoisePicture(5, 3, 63));
+    QByteArray runLength = file;
+    runLength[2] = 10;
+    QByteArray eightBits = file;
+    eightBits[16] = 8;
+    // clang-format off
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"run-length codes",          runLength.left(30) + runLength.right(26)},
+        {"8 bits a pixel",            eightBits.left(30) + eightBits.right(26)},
+        {"no footer",                 file.left(30)},
+        {"a header cut short",        file.left(10)},
+    };
+    // clang-format on
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(QImage::fromData(bytes, "TGA").isNull());
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(HoldsWholePicture(buffer, "tga"));
     }
 }
 
