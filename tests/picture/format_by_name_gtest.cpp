@@ -35,9 +35,10 @@ void ExpectAsQtReadsByName(const QString &path, bool samePixels = true)
     const DecodedPicture decoded = DecodePictureFile(path);
     EXPECT_EQ(decoded.failure, OpenFailure::None);
     ASSERT_EQ(decoded.picture.size(), size);
-    if (samePixels)
+    if (samePixels) {
         EXPECT_TRUE(decoded.picture.convertToFormat(QImage::Format_ARGB32) ==
                     picture.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 } // namespace
@@ -90,8 +91,9 @@ TEST(PictureFormats, AFileOpensByItsNameWhateverItsFirstBytesLookLike)
         SCOPED_TRACE(c.what);
         const QString path = Saved(folder, QStringLiteral("picture.tga"), c.file);
         ExpectAsQtReadsByName(path);
-        if (c.fullColours)
+        if (c.fullColours) {
             EXPECT_TRUE(SamePixels(LoadPicture(path).convertToFormat(QImage::Format_RGB32), noise));
+        }
     }
 }
 
