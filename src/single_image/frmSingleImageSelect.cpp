@@ -362,8 +362,8 @@ void frmSingleImage::ShowDocument(const Picture &full, const Picture &zoomed)
 }
 
 // ---- Colour tools ----
-
-// Both tools may walk the whole picture: a region can cover it, and the outline is drawn into a copy.
+// Both walk the whole picture as window work: a region can cover all of it, and the outline is drawn
+// into a copy of it.
 
 void frmSingleImage::SelectColors(int x, int y)
 {
