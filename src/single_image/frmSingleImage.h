@@ -202,9 +202,11 @@ private:
     OpenedPass ZoomAfterOpen(Picture &zoomed) const;
     /// Rezoom with pImageFull at the current zoom made already as `zoomed`.
     void Rezoom(const Picture &zoomed);
-    /// Makes `full` the document at full resolution and shows it at the current zoom.
-    void ShowDocument(const Picture &full);
-    /// ShowDocument with `full` at the current zoom made already as `zoomed`.
+    /// `full` at zoom `row`, as the named pass that window work runs: on the window's thread the scaling
+    /// of a whole picture would freeze the window.
+    static Picture ZoomedPass(const Picture &full, int row);
+    /// Makes `full` the document at full resolution and shows it at the current zoom, made already as
+    /// `zoomed`.
     void ShowDocument(const Picture &full, const Picture &zoomed);
     void ShowProgress(int value, int maximum);
 

@@ -77,9 +77,13 @@ void frmSingleImage::RenderDrawing()
 
     // Without an undo copy the conversion still runs; only the earlier copy no longer matches.
     DepthConversion::Converted converted;
+    Picture zoomed;
     try {
-        converted = WindowWork::Run(
-            [full, selections, settings] { return DepthConversion::ConvertKeepingUndo(full, selections, settings); });
+        converted = WindowWork::Run([full, selections, settings, row, &zoomed] {
+            DepthConversion::Converted made = DepthConversion::ConvertKeepingUndo(full, selections, settings);
+            zoomed = ZoomedPass(made.picture, row);
+            return made;
+        });
     } catch (...) {
         ShowProgress(0, kSteps);
         throw;
@@ -88,7 +92,7 @@ void frmSingleImage::RenderDrawing()
 
     UndoSavedFile = std::move(converted.undo);
     myUndoCrop = myOriginalCrop;
-    ShowDocument(converted.picture);
+    ShowDocument(converted.picture, zoomed);
     didLineDown = false;
     mySelections.clear();
     pictureCanvas->repaint();

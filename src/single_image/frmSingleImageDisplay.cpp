@@ -4,6 +4,8 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app_ui/WindowWork.h"
+#include "picture_ui/PicturePass.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -37,7 +39,12 @@ void frmSingleImage::OnZoomChanged()
 
 void frmSingleImage::Rezoom()
 {
-    Rezoom(ZoomPicture(pImageFull, zoomMenu->currentIndex()));
+    Rezoom(WindowWork::Run([full = pImageFull, row = zoomMenu->currentIndex()] { return ZoomedPass(full, row); }));
+}
+
+Picture frmSingleImage::ZoomedPass(const Picture &full, int row)
+{
+    return PicturePass::Run("zoom", [&full, row] { return ZoomPicture(full, row); });
 }
 
 void frmSingleImage::Rezoom(const Picture &zoomed)

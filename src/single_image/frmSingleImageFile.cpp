@@ -9,6 +9,7 @@
 #include "picture/DialogFileTypes.h"
 #include "picture/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
+#include "picture_ui/PicturePass.h"
 #include "picture_ui/Printing.h"
 #include "picture_ui/frmViewFullScreen.h"
 
@@ -161,7 +162,10 @@ bool frmSingleImage::_mnuResizeImage_Action()
     const std::optional<QSize> size = dialog.ChosenSize();
     if (!size)
         return false;
-    const Picture resized = SingleImageGeometry::ResizePicture(pImage, *size);
+    const Picture resized = WindowWork::Run([shown = pImage, chosen = *size] {
+        return PicturePass::Run("resize",
+                                [&shown, chosen] { return SingleImageGeometry::ResizePicture(shown, chosen); });
+    });
     if (!resized.isNull())
         mOpenPicture(resized, QString());
     return false;

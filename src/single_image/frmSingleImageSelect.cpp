@@ -5,7 +5,9 @@
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app_ui/WindowWork.h"
 #include "picture/ShippedPictures.h"
+#include "picture_ui/PicturePass.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -330,21 +334,21 @@ bool frmSingleImage::_mnuCrop_Action()
                      int(SelectionModel::ScaleToFullSize(qint64(box->top()) + box->height(), row)));
     const QRect full(topLeft, QSize(std::min(end.x() - topLeft.x(), kMaxPictureSide),
                                     std::min(end.y() - topLeft.y(), kMaxPictureSide)));
-    const Picture cropped = SingleImageGeometry::CropPicture(pImageFull, full);
+    const auto [cropped, zoomed] = WindowWork::Run([document = pImageFull, full, row] {
+        Picture cut =
+            PicturePass::Run("crop", [&document, &full] { return SingleImageGeometry::CropPicture(document, full); });
+        Picture shown = ZoomedPass(cut, row);
+        return std::pair{std::move(cut), std::move(shown)};
+    });
     // The original the document can be read again from is cut the same way, for the hand-over.
     const QRect original = myOriginalCrop.value_or(QRect(QPoint(0, 0), pImageFull.size()));
     myOriginalCrop = full.translated(original.topLeft());
-    ShowDocument(cropped);
+    ShowDocument(cropped, zoomed);
     mySelections.clear();
     didLineDown = false;
     pictureCanvas->repaint();
     Event_EnableMenuItems();
     return true;
-}
-
-void frmSingleImage::ShowDocument(const Picture &full)
-{
-    ShowDocument(full, SingleImageGeometry::ZoomPicture(full, zoomMenu->currentIndex()));
 }
 
 void frmSingleImage::ShowDocument(const Picture &full, const Picture &zoomed)
@@ -358,10 +362,15 @@ void frmSingleImage::ShowDocument(const Picture &full, const Picture &zoomed)
 }
 
 // ---- Colour tools ----
+// Both walk the whole picture as window work: a region can cover all of it, and the outline is drawn
+// into a copy of it.
 
 void frmSingleImage::SelectColors(int x, int y)
 {
-    if (std::optional<SelectionClass> polygon = ColorRegion::RegionSelection(pImage, PicturePoint(x, y)))
+    std::optional<SelectionClass> polygon = WindowWork::Run([shown = pImage, seed = PicturePoint(x, y)] {
+        return PicturePass::Run("region", [&shown, seed] { return ColorRegion::RegionSelection(shown, seed); });
+    });
+    if (polygon)
         mySelections.push_back(std::move(*polygon));
     pictureCanvas->repaint();
     Event_EnableMenuItems();
@@ -369,6 +378,8 @@ void frmSingleImage::SelectColors(int x, int y)
 
 void frmSingleImage::SelectAllColor(int x, int y)
 {
-    pImage = ColorRegion::TraceOutline(pImage, PicturePoint(x, y));
+    pImage = WindowWork::Run([shown = pImage, start = PicturePoint(x, y)] {
+        return PicturePass::Run("outline", [&shown, start] { return ColorRegion::TraceOutline(shown, start); });
+    });
     pictureCanvas->repaint();
 }

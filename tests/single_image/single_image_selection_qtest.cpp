@@ -9,14 +9,17 @@
 #include "app_ui/MenuBarBuilder.h"
 #include "app_ui/WorkWindow.h"
 #include "picture/PictureFileIO.h"
+#include "single_image/ColorRegion.h"
 #include "single_image/PictureCanvas.h"
 #include "single_image/SingleImageGeometry.h"
+#include "single_image/frmImageSize.h"
 #include "single_image/frmSingleImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
@@ -537,6 +540,7 @@ private slots:
 
         // At 50 % the picture is scaled for the window in the work of its decode.
         w->zoomMenu->setCurrentIndex(2);
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("zoom")});
         Choose(w, "mnuRevert");
         QCOMPARE(steps.Take(), PictureSteps() << QStringLiteral("zoom"));
         QCOMPARE(w->pImageFull, working);
@@ -546,6 +550,7 @@ private slots:
         w->glassesMenu->setCurrentIndex(5);
         w->selectAllButton->click();
         w->convertButton->click();
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("zoom")});
         Choose(w, "EditUndoConvert");
         QCOMPARE(steps.Take(),
                  (QStringList{QStringLiteral("decode"), QStringLiteral("toWorkingKind"), QStringLiteral("zoom")}));
@@ -555,10 +560,68 @@ private slots:
         // The original handed over is cut as the document was, in the work of its decode.
         Drag(w, {4, 2}, {20, 14});
         Choose(w, "mnuCrop");
+        QCOMPARE(steps.Take(), (QStringList{QStringLiteral("crop"), QStringLiteral("zoom")}));
         Choose(w, "mnuSendPictureToHiddenDepthmap");
         QCOMPARE(steps.Take(), PictureSteps() << QStringLiteral("crop"));
         QCOMPARE(handedOver, working.copy(8, 4, 32, 24));
         QVERIFY(ui->messages.isEmpty());
+    }
+
+    void theWindowsOwnPassesRunAwayFromItsThreadAndMakeWhatTheyMadeBefore()
+    {
+        class frmSingleImage *w = Opened(160, 120);
+        const Picture document = w->pImageFull;
+        OpenStepThreads steps;
+        using SingleImageGeometry::ZoomPicture;
+
+        w->zoomMenu->setCurrentIndex(1);
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("zoom")});
+        QCOMPARE(w->pImage, ZoomPicture(document, 1));
+
+        // At 50 % the box is cut from the full picture, then shown at that zoom.
+        w->zoomMenu->setCurrentIndex(2);
+        steps.Take();
+        Drag(w, {10, 8}, {70, 50});
+        Choose(w, "mnuCrop");
+        QCOMPARE(steps.Take(), (QStringList{QStringLiteral("crop"), QStringLiteral("zoom")}));
+        const Picture cropped = SingleImageGeometry::CropPicture(document, QRect(20, 16, 120, 84));
+        QCOMPARE(w->pImageFull, cropped);
+        QCOMPARE(w->pImage, ZoomPicture(cropped, 2));
+
+        // The converted document is shown at the zoom in the work of the conversion.
+        w->glassesMenu->setCurrentIndex(5);
+        w->selectAllButton->click();
+        w->convertButton->click();
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("zoom")});
+        QCOMPARE(w->pImage, ZoomPicture(w->pImageFull, 2));
+
+        // Both colour tools walk the shown picture.
+        const Picture shown = w->pImage;
+        w->SelectColors(5, 5);
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("region")});
+        QCOMPARE(w->mySelections.back().PolyPoints, ColorRegion::RegionSelection(shown, {5, 5})->PolyPoints);
+        w->colorSelectButton->setChecked(true);
+        w->OnColorSelectClicked();
+        w->OnCanvasMouseDown(30, 20);
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("outline")});
+        QCOMPARE(w->pImage, ColorRegion::TraceOutline(shown, {30, 20}));
+
+        // "Resize Image" scales the shown picture, which becomes the document.
+        const Picture before = w->pImage;
+        ui->expectModal([](QDialog &dialog) {
+            auto &sizer = static_cast<frmImageSize &>(dialog);
+            sizer.keepProportionsBox->setChecked(false);
+            sizer.widthField->setText(QStringLiteral("45"));
+            sizer.heightField->setText(QStringLiteral("33"));
+            sizer.resizeButton->click();
+            return sizer.result();
+        });
+        Choose(w, "mnuResizeImage");
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("resize")});
+        const Picture resized = SingleImageGeometry::ResizePicture(before, QSize(45, 33));
+        QCOMPARE(w->pImage, resized);
+        QCOMPARE(w->pImageFull, resized);
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->messages.join(u'\n')));
     }
 
     void anUndoCopyThatCannotBeReadKeepsThePicture()

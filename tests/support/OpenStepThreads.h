@@ -7,6 +7,7 @@
 #include "support/WindowTestSupport.h"
 
 #include "picture_ui/PictureOpenQuestion.h"
+#include "picture_ui/PicturePass.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,12 +22,17 @@
 /// @brief While it lives, every open goes through the program's own steps, and each step notes its name
 ///        as it runs: "probe", "decode", "toWorkingKind", "probeMpo", "openMpo", or the name of the
 ///        window's pass after them ("split", "zoom" ...), followed by " on the window's thread" where it
-///        ran there, which would freeze the window for as long as it takes.
+///        ran there, which would freeze the window for as long as it takes. A window's own passes over a
+///        whole picture outside an open ("zoom", "crop", "resize" ...) note their names the same way.
 class OpenStepThreads
 {
 public:
-    OpenStepThreads() : myPlain(SetPictureOpenSteps({}))
+    OpenStepThreads() : myPlain(SetPictureOpenSteps({})), myPlainPass(PicturePass::SetRunner({}))
     {
+        PicturePass::SetRunner([this](const char *name, const std::function<void()> &pass) {
+            Note(name);
+            myPlainPass(name, pass);
+        });
         PictureOpenSteps noting;
         noting.probe = [this](const QString &file) {
             Note("probe");
@@ -55,7 +61,11 @@ public:
         SetPictureOpenSteps(std::move(noting));
     }
 
-    ~OpenStepThreads() { SetPictureOpenSteps(myPlain); }
+    ~OpenStepThreads()
+    {
+        SetPictureOpenSteps(myPlain);
+        PicturePass::SetRunner(myPlainPass);
+    }
 
     OpenStepThreads(const OpenStepThreads &) = delete;
     OpenStepThreads &operator=(const OpenStepThreads &) = delete;
@@ -76,6 +86,7 @@ private:
     }
 
     PictureOpenSteps myPlain;
+    PicturePass::Runner myPlainPass;
     std::mutex myMutex;
     QStringList myNoted;
 };
