@@ -5,15 +5,12 @@
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QPromise>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -220,40 +217,12 @@ struct Watch
 
     ~Watch()
     {
+        // The work was started at once on a thread of its own, never queued on the pool: this waits for
+        // the work alone, as WorkPool() requires.
         done.waitForFinished();
         gate->End();
     }
 };
-
-/// Threads beyond the work pool's, for a window's work that finds every thread of that pool busy. As many
-/// as such works are under way, a handful at most.
-QThreadPool &ExtraThreads()
-{
-    static QThreadPool *const threads = [] {
-        // Never deleted, like the work pool.
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(std::numeric_limits<int>::max());
-        return made;
-    }();
-    return *threads;
-}
-
-/// Starts `work` at once: on a free thread of the work pool, or else on a thread of its own. The window's
-/// thread waits for it; queued, it would wait behind whatever fills the pool, and a work begun by a timer
-/// during another one would wait behind that other work, which cannot end before it.
-QFuture<void> StartAtOnce(const std::function<void()> &work)
-{
-    const auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    const std::function<void()> run = [promise, &work] {
-        work();
-        promise->finish();
-    };
-    if (!WorkPool().tryStart(run))
-        ExtraThreads().start(run);
-    return done;
-}
 
 } // namespace
 
@@ -268,6 +237,8 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     gate->Begin();
     QFuture<void> started;
     try {
+        // A window's work is never queued: it would wait behind whatever fills the pool, and a work begun
+        // by a timer during another one would wait behind that other work, which cannot end before it.
         started = StartAtOnce(work);
     } catch (...) {
         gate->End();
@@ -291,6 +262,7 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
         });
         poll.start();
     }
+    // Waits for work under way on a thread of its own (see StartAtOnce), as WorkPool() requires.
     // Not a nested QEventLoop: outside the application's own loop (tests, benchmarks) it would carry out
     // deletions put off until the event loop, of objects the caller may still hold; and it ends early
     // when the application is told to exit.
