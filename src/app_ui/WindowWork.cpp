@@ -1,4 +1,5 @@
 #include "WindowWork.h"
+#include "ReportingErrors.h"
 #include "app/WorkPool.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ public:
     {
         myRetry.setSingleShot(true);
         myRetry.setInterval(kDialogRetryMs);
-        connect(&myRetry, &QTimer::timeout, this, [this] { RunDeferred(); });
+        connect(&myRetry, &QTimer::timeout, this, Reporting([this] { RunDeferred(); }));
     }
 
     bool IsRunning() const { return myRunning > 0; }
@@ -117,8 +118,7 @@ public:
         // Queued, so that the handler that started the work applies its result first: a close question
         // must see the document as the work left it.
         if (!myDeferred.empty())
-            QMetaObject::invokeMethod(
-                this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, Reporting([this] { RunDeferred(); }), Qt::QueuedConnection);
     }
 
     void Defer(QObject *context, std::function<void()> action, const void *key)
@@ -131,6 +131,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return ReportingErrors([&] { return Filter(watched, event); }, true);
+    }
+
+private:
+    bool Filter(QObject *watched, QEvent *event)
     {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonRelease) {
@@ -161,7 +167,6 @@ protected:
         return false;
     }
 
-private:
     void RunDeferred()
     {
         // A work that began meanwhile runs this again when it ends.
@@ -183,9 +188,10 @@ private:
         myDeferred = std::move(waiting);
         if (!myDeferred.empty())
             myRetry.start();
+        // Each request is its own entry from the event loop: one that fails leaves the others to run.
         for (const Deferred &held : due)
             if (held.context)
-                held.action();
+                ReportingErrors(held.action);
     }
 
     int myRunning = 0;
@@ -253,13 +259,13 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     if (progress && show) {
         poll.setTimerType(Qt::PreciseTimer);
         poll.setInterval(kProgressPeriodMs);
-        QObject::connect(&poll, &QTimer::timeout, [progress, &show, &shown] {
+        QObject::connect(&poll, &QTimer::timeout, Reporting([progress, &show, &shown] {
             const std::optional<std::pair<int, int>> latest = progress->Latest();
             if (latest && latest != shown) {
                 shown = latest;
                 show(latest->first, latest->second);
             }
-        });
+        }));
         poll.start();
     }
     // Waits for work under way on a thread of its own (see StartAtOnce), as WorkPool() requires.
