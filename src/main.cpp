@@ -1,4 +1,5 @@
 #include "app/Module1.h"
+#include "app_ui/ReportingErrors.h"
 #include "launcher/App.h"
 
 #include <QTimer>
@@ -9,10 +10,10 @@ int main(int argc, char **argv)
     class App app(argc, argv);
     const QStringList documents = app.arguments().mid(1);
     // Start-up runs inside the event loop, so that an error in it reaches the error report.
-    QTimer::singleShot(0, &app, [&app, documents] {
-        app.Open();
-        for (const QString &document : documents)
-            app.OpenDocument(document);
-    });
+    QTimer::singleShot(0, &app, Reporting([&app, documents] {
+                           app.Open();
+                           for (const QString &document : documents)
+                               app.OpenDocument(document);
+                       }));
     return app.exec();
 }

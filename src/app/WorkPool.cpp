@@ -1,5 +1,6 @@
 #include "WorkPool.h"
 
+#include <QPromise>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -65,4 +67,35 @@ void ShareOut(int count, int helpers, const std::function<void(int index)> &work
     shared->done.acquire(count);
     if (shared->error)
         std::rethrow_exception(shared->error);
+}
+
+namespace {
+
+/// Threads beyond the work pool's, for work to start at once that finds every thread of that pool busy.
+/// As many as such works are under way, a handful at most.
+QThreadPool &ExtraThreads()
+{
+    static QThreadPool *const threads = [] {
+        // Never deleted, like the work pool.
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(std::numeric_limits<int>::max());
+        return made;
+    }();
+    return *threads;
+}
+
+} // namespace
+
+QFuture<void> StartAtOnce(std::function<void()> work)
+{
+    const auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    const std::function<void()> run = [promise, work = std::move(work)] {
+        work();
+        promise->finish();
+    };
+    if (!WorkPool().tryStart(run))
+        ExtraThreads().start(run);
+    return done;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 #include <functional>
 
 class QThreadPool;
@@ -18,3 +20,8 @@ QThreadPool &WorkPool();
 /// itself. The first exception of an index is thrown here, after the indices under way have ended; the
 /// indices not yet begun are then left out.
 void ShareOut(int count, int helpers, const std::function<void(int index)> &work);
+
+/// Starts `work`, which must not throw, at once: on a free thread of the work pool, or else on a thread
+/// of its own. Never queued, so whoever waits for the returned future waits only for the work itself,
+/// never for what fills the pool ahead of it (see WorkPool()).
+QFuture<void> StartAtOnce(std::function<void()> work);

@@ -1,5 +1,7 @@
 #include "FixedDialog.h"
 
+#include "ReportingErrors.h"
+
 #include <QDialog>
 #include <QPushButton>
 
@@ -17,7 +19,7 @@ QPushButton *AddButton(QDialog &dialog, const QString &text, const QRect &place,
 {
     auto *button = new QPushButton(text, &dialog);
     button->setGeometry(place);
-    QObject::connect(button, &QPushButton::clicked, &dialog, std::move(action));
+    QObject::connect(button, &QPushButton::clicked, &dialog, Reporting(std::move(action)));
     return button;
 }
 

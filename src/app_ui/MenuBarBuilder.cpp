@@ -1,5 +1,7 @@
 #include "MenuBarBuilder.h"
 
+#include "ReportingErrors.h"
+
 #include <QAction>
 
 namespace MenuBarBuilder {
@@ -22,7 +24,7 @@ QAction *AddItem(QMenu *menu, const QString &name, const QString &caption, const
         action->setShortcutContext(Qt::WindowShortcut);
     }
     if (handler)
-        QObject::connect(action, &QAction::triggered, menu, [handler = std::move(handler)] { handler(); });
+        QObject::connect(action, &QAction::triggered, menu, Reporting([handler = std::move(handler)] { handler(); }));
     return action;
 }
 
@@ -39,7 +41,7 @@ QAction *Item(const QMenuBar *bar, const QString &name)
 void OnAboutToShow(QMenuBar *bar, std::function<void()> enable)
 {
     for (QMenu *menu : bar->findChildren<QMenu *>())
-        QObject::connect(menu, &QMenu::aboutToShow, bar, enable);
+        QObject::connect(menu, &QMenu::aboutToShow, bar, Reporting(enable));
 }
 
 } // namespace MenuBarBuilder

@@ -1,5 +1,7 @@
 #include "WindowCanvas.h"
 
+#include "ReportingErrors.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -30,22 +32,26 @@ bool WindowCanvas::TakesDrag(const QString &) const
 }
 
 void WindowCanvas::paintEvent(QPaintEvent *)
-{
+try {
     if (!Paint)
         return;
     QPainter g(this);
     Paint(g);
+} catch (...) {
+    ReportCaughtError();
 }
 
 void WindowCanvas::mousePressEvent(QMouseEvent *event)
-{
+try {
     const QPoint at = event->position().toPoint();
     myPressClaimed = MouseDown && MouseDown(at.x(), at.y());
     event->setAccepted(myPressClaimed);
+} catch (...) {
+    ReportCaughtError();
 }
 
 void WindowCanvas::mouseReleaseEvent(QMouseEvent *event)
-{
+try {
     if (!myPressClaimed)
         return;
     myPressClaimed = false;
@@ -53,19 +59,25 @@ void WindowCanvas::mouseReleaseEvent(QMouseEvent *event)
         const QPoint at = event->position().toPoint();
         MouseUp(at.x(), at.y());
     }
+} catch (...) {
+    ReportCaughtError();
 }
 
 void WindowCanvas::dragEnterEvent(QDragEnterEvent *event)
-{
+try {
     // A drag is only offered to a canvas that takes drops; the check keeps one sent by hand out too.
     if (DropObject && acceptDrops() && event->mimeData()->hasUrls() && TakesDrag(DroppedFile(*event->mimeData())))
         event->acceptProposedAction();
+} catch (...) {
+    ReportCaughtError();
 }
 
 void WindowCanvas::dropEvent(QDropEvent *event)
-{
+try {
     if (!DropObject || !acceptDrops())
         return;
     event->acceptProposedAction();
     DropObject(DroppedFile(*event->mimeData()));
+} catch (...) {
+    ReportCaughtError();
 }

@@ -1,19 +1,17 @@
 #include "WindowWork.h"
+#include "ReportingErrors.h"
 #include "app/WorkPool.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QPromise>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -101,7 +99,7 @@ public:
     {
         myRetry.setSingleShot(true);
         myRetry.setInterval(kDialogRetryMs);
-        connect(&myRetry, &QTimer::timeout, this, [this] { RunDeferred(); });
+        connect(&myRetry, &QTimer::timeout, this, Reporting([this] { RunDeferred(); }));
     }
 
     bool IsRunning() const { return myRunning > 0; }
@@ -120,8 +118,7 @@ public:
         // Queued, so that the handler that started the work applies its result first: a close question
         // must see the document as the work left it.
         if (!myDeferred.empty())
-            QMetaObject::invokeMethod(
-                this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, Reporting([this] { RunDeferred(); }), Qt::QueuedConnection);
     }
 
     void Defer(QObject *context, std::function<void()> action, const void *key)
@@ -134,6 +131,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return ReportingErrors([&] { return Filter(watched, event); }, true);
+    }
+
+private:
+    bool Filter(QObject *watched, QEvent *event)
     {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonRelease) {
@@ -164,7 +167,6 @@ protected:
         return false;
     }
 
-private:
     void RunDeferred()
     {
         // A work that began meanwhile runs this again when it ends.
@@ -186,9 +188,10 @@ private:
         myDeferred = std::move(waiting);
         if (!myDeferred.empty())
             myRetry.start();
+        // Each request is its own entry from the event loop: one that fails leaves the others to run.
         for (const Deferred &held : due)
             if (held.context)
-                held.action();
+                ReportingErrors(held.action);
     }
 
     int myRunning = 0;
@@ -220,40 +223,12 @@ struct Watch
 
     ~Watch()
     {
+        // The work was started at once on a thread of its own, never queued on the pool: this waits for
+        // the work alone, as WorkPool() requires.
         done.waitForFinished();
         gate->End();
     }
 };
-
-/// Threads beyond the work pool's, for a window's work that finds every thread of that pool busy. As many
-/// as such works are under way, a handful at most.
-QThreadPool &ExtraThreads()
-{
-    static QThreadPool *const threads = [] {
-        // Never deleted, like the work pool.
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(std::numeric_limits<int>::max());
-        return made;
-    }();
-    return *threads;
-}
-
-/// Starts `work` at once: on a free thread of the work pool, or else on a thread of its own. The window's
-/// thread waits for it; queued, it would wait behind whatever fills the pool, and a work begun by a timer
-/// during another one would wait behind that other work, which cannot end before it.
-QFuture<void> StartAtOnce(const std::function<void()> &work)
-{
-    const auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    const std::function<void()> run = [promise, &work] {
-        work();
-        promise->finish();
-    };
-    if (!WorkPool().tryStart(run))
-        ExtraThreads().start(run);
-    return done;
-}
 
 } // namespace
 
@@ -268,6 +243,8 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     gate->Begin();
     QFuture<void> started;
     try {
+        // A window's work is never queued: it would wait behind whatever fills the pool, and a work begun
+        // by a timer during another one would wait behind that other work, which cannot end before it.
         started = StartAtOnce(work);
     } catch (...) {
         gate->End();
@@ -282,15 +259,16 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     if (progress && show) {
         poll.setTimerType(Qt::PreciseTimer);
         poll.setInterval(kProgressPeriodMs);
-        QObject::connect(&poll, &QTimer::timeout, [progress, &show, &shown] {
+        QObject::connect(&poll, &QTimer::timeout, Reporting([progress, &show, &shown] {
             const std::optional<std::pair<int, int>> latest = progress->Latest();
             if (latest && latest != shown) {
                 shown = latest;
                 show(latest->first, latest->second);
             }
-        });
+        }));
         poll.start();
     }
+    // Waits for work under way on a thread of its own (see StartAtOnce), as WorkPool() requires.
     // Not a nested QEventLoop: outside the application's own loop (tests, benchmarks) it would carry out
     // deletions put off until the event loop, of objects the caller may still hold; and it ends early
     // when the application is told to exit.

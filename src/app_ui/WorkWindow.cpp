@@ -1,6 +1,7 @@
 #include "WorkWindow.h"
 
 #include "MenuBarBuilder.h"
+#include "ReportingErrors.h"
 #include "app/Module1.h"
 
 #include <QApplication>
@@ -96,11 +97,12 @@ void WorkWindow::AddFileCloseMenu()
 
 void WorkWindow::closeEvent(QCloseEvent *event)
 {
-    if (Event_CancelClose(IsQuitting())) {
-        event->ignore();
+    // A close request that fails keeps the window open, with its work; once it has closed, what follows
+    // the close may fail without bringing it back.
+    event->ignore();
+    if (ReportingErrors([this] { return Event_CancelClose(IsQuitting()); }, true))
         return;
-    }
     event->accept();
     forgetWindow();
-    Event_Close();
+    ReportingErrors([this] { Event_Close(); });
 }

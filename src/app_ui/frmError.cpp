@@ -1,5 +1,6 @@
 #include "frmError.h"
 
+#include "ReportingErrors.h"
 #include "app/ErrorReport.h"
 #include "app/LayoutFont.h"
 #include "app/UiServices.h"
@@ -45,8 +46,8 @@ frmError::frmError(QWidget *parent)
     setTabOrder(reportField, copyButton);
     setTabOrder(copyButton, closeButton);
 
-    connect(copyButton, &QPushButton::clicked, this, &frmError::OnCopyClicked);
-    connect(closeButton, &QPushButton::clicked, this, &frmError::OnCloseClicked);
+    connect(copyButton, &QPushButton::clicked, this, Reporting(this, &frmError::OnCopyClicked));
+    connect(closeButton, &QPushButton::clicked, this, Reporting(this, &frmError::OnCloseClicked));
 }
 
 // The whole report goes to the clipboard, whatever part of it is selected.

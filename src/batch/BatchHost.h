@@ -28,7 +28,8 @@ public:
     /// Returns once `work`, under way on the thread pool, has finished. A window lets events run
     /// meanwhile, as in its pauses: it repaints, and a Cancel press or a close is seen.
     /// @note Called on the window's thread, which is none of the pool's: on a pool of one thread, a pool
-    ///       thread waiting here could wait for work queued behind itself.
+    ///       thread waiting here could wait for work queued behind itself. The work is under way when it
+    ///       comes here, never queued (see PoolWork): the wait never depends on a free thread of the pool.
     virtual void Await(QFuture<void> work) = 0;
     /// A one-button message box (icon 0 note, 2 stop).
     virtual void Message(const QString &message, int icon) = 0;

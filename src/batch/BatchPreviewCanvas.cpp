@@ -1,5 +1,6 @@
 #include "BatchPreviewCanvas.h"
 #include "app/WorkPool.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app/Module1.h"
 
@@ -18,12 +19,12 @@ BatchPreviewCanvas::BatchPreviewCanvas(QWidget *parent, const QRect &place) : QW
 {
     setGeometry(place);
     setFocusPolicy(Qt::NoFocus);
-    connect(&myScaling, &QFutureWatcherBase::finished, this, [this] {
+    connect(&myScaling, &QFutureWatcherBase::finished, this, Reporting([this] {
         myPreview = myScaling.result();
         myPreviewKey = myScalingKey;
         myScalingKey = 0;
         update();
-    });
+    }));
 }
 
 Picture BatchPreviewCanvas::PreviewOf(const Picture &shown)
@@ -42,7 +43,7 @@ Picture BatchPreviewCanvas::PreviewOf(const Picture &shown)
 }
 
 void BatchPreviewCanvas::paintEvent(QPaintEvent *)
-{
+try {
     QPainter g(this);
     const Picture shown = picture ? picture() : Picture();
     if (!shown.isNull()) {
@@ -59,10 +60,14 @@ void BatchPreviewCanvas::paintEvent(QPaintEvent *)
     const Picture sign = mark ? mark() : Picture();
     if (!sign.isNull())
         g.drawImage(QPointF((width() - sign.width()) / 2.0, (height() - sign.height()) / 2.0), sign);
+} catch (...) {
+    ReportCaughtError();
 }
 
 void BatchPreviewCanvas::mousePressEvent(QMouseEvent *)
-{
+try {
     if (pressed)
         pressed();
+} catch (...) {
+    ReportCaughtError();
 }

@@ -3,6 +3,7 @@
 #include "BatchFolder.h"
 #include "BatchLayout.h"
 #include "BatchPreviewCanvas.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
@@ -38,11 +39,11 @@ void BatchWindow::BindBatchControls()
     // A disabled button ignores the push: no picker runs during a run.
     firstSourceCanvas->pressed = [this] { sourceFolderButton->click(); };
     resultCanvas->pressed = [this] { destinationFolderButton->click(); };
-    connect(sourceFolderButton, &QPushButton::clicked, this, [this] { OnSourceFolderClicked(); });
-    connect(destinationFolderButton, &QPushButton::clicked, this, [this] { OnDestinationFolderClicked(); });
-    connect(startButton, &QPushButton::clicked, this, [this] { OnStartClicked(); });
-    connect(closeButton, &QPushButton::clicked, this, [this] { OnCloseClicked(); });
-    connect(menuBarTimer, &QTimer::timeout, this, [this] { setMenuBar(menuBar()); });
+    connect(sourceFolderButton, &QPushButton::clicked, this, Reporting([this] { OnSourceFolderClicked(); }));
+    connect(destinationFolderButton, &QPushButton::clicked, this, Reporting([this] { OnDestinationFolderClicked(); }));
+    connect(startButton, &QPushButton::clicked, this, Reporting([this] { OnStartClicked(); }));
+    connect(closeButton, &QPushButton::clicked, this, Reporting([this] { OnCloseClicked(); }));
+    connect(menuBarTimer, &QTimer::timeout, this, Reporting([this] { setMenuBar(menuBar()); }));
     // A main window has no default or cancel button of its own: Return and Escape press them here.
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
         connect(new QShortcut(key, this), &QShortcut::activated, startButton, &QPushButton::click);

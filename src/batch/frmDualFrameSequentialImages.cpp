@@ -2,6 +2,7 @@
 
 #include "BatchPreviewCanvas.h"
 #include "DualBatchRun.h"
+#include "app_ui/ReportingErrors.h"
 #include "mbDualSequential.h"
 
 #include "app/Module1.h"
@@ -43,8 +44,8 @@ void frmDualFrameSequentialImages::BindHandlers()
     BindBatchControls();
     // A disabled button ignores the push: no picker runs for a mode without a right folder.
     secondSourceCanvas->pressed = [this] { rightFolderButton->click(); };
-    connect(rightFolderButton, &QPushButton::clicked, this, [this] { OnRightFolderClicked(); });
-    connect(sourceMenu, &QComboBox::currentIndexChanged, this, [this] { OnSourceModeChanged(); });
+    connect(rightFolderButton, &QPushButton::clicked, this, Reporting([this] { OnRightFolderClicked(); }));
+    connect(sourceMenu, &QComboBox::currentIndexChanged, this, Reporting([this] { OnSourceModeChanged(); }));
 }
 
 void frmDualFrameSequentialImages::forgetWindow()

@@ -1,6 +1,7 @@
 #include "frmSequentialDepthmaps.h"
 
 #include "BatchPreviewCanvas.h"
+#include "app_ui/ReportingErrors.h"
 #include "mbDualSequential.h"
 
 #include "app/Module1.h"
@@ -40,8 +41,8 @@ void frmSequentialDepthmaps::BindHandlers()
 {
     BindBatchControls();
     secondSourceCanvas->pressed = [this] { depthFolderButton->click(); };
-    connect(depthFolderButton, &QPushButton::clicked, this, [this] { OnDepthFolderClicked(); });
-    connect(depthSlider, &QSlider::valueChanged, this, [this] { OnDepthChanged(); });
+    connect(depthFolderButton, &QPushButton::clicked, this, Reporting([this] { OnDepthFolderClicked(); }));
+    connect(depthSlider, &QSlider::valueChanged, this, Reporting([this] { OnDepthChanged(); }));
 }
 
 void frmSequentialDepthmaps::forgetWindow()

@@ -2,6 +2,7 @@
 
 #include "DepthPreview.h"
 #include "DepthmapCanvas.h"
+#include "app_ui/ReportingErrors.h"
 #include "mbDepthmap.h"
 
 #include "app_ui/MenuBarBuilder.h"
@@ -41,10 +42,13 @@ void frmDepthmapAnaglyph::forgetWindow()
 }
 
 bool frmDepthmapAnaglyph::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         ApplyAnchors(static_cast<QResizeEvent *>(event)->size());
     return WorkWindow::eventFilter(watched, event);
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }
 
 // ---- The unsaved result and closing ----

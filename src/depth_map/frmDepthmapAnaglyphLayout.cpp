@@ -2,6 +2,7 @@
 
 #include "DepthmapCanvas.h"
 #include "GreySwatch.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app/LayoutFont.h"
 #include "app_ui/LayoutControls.h"
@@ -138,12 +139,12 @@ void frmDepthmapAnaglyph::ConnectControls()
     pictureCanvas->AcceptFileDrops();
     resultCanvas->HandTo(this, &W::OnResultCanvasPaint, &W::OnResultCanvasMouseDown, &W::OnResultCanvasMouseUp);
 
-    connect(depthSlider, &QSlider::valueChanged, this, &W::OnDepthChanged);
-    connect(invertBox, &QCheckBox::toggled, this, &W::OnInvertToggled);
-    connect(midpointSlider, &QSlider::valueChanged, this, &W::OnMidpointChanged);
-    connect(blurBox, &QCheckBox::toggled, this, &W::OnBlurToggled);
-    connect(fullScreenButton, &QPushButton::clicked, this, &W::OnFullScreenClicked);
-    connect(convertButton, &QPushButton::clicked, this, &W::OnConvertClicked);
+    connect(depthSlider, &QSlider::valueChanged, this, Reporting(this, &W::OnDepthChanged));
+    connect(invertBox, &QCheckBox::toggled, this, Reporting(this, &W::OnInvertToggled));
+    connect(midpointSlider, &QSlider::valueChanged, this, Reporting(this, &W::OnMidpointChanged));
+    connect(blurBox, &QCheckBox::toggled, this, Reporting(this, &W::OnBlurToggled));
+    connect(fullScreenButton, &QPushButton::clicked, this, Reporting(this, &W::OnFullScreenClicked));
+    connect(convertButton, &QPushButton::clicked, this, Reporting(this, &W::OnConvertClicked));
     OnMidpointChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CreatorCanvas.h"
 #include "GreySwatch.h"
+#include "app_ui/ReportingErrors.h"
 #include "frmTextTool.h"
 #include "mbCreateDepthmap.h"
 
@@ -46,10 +47,10 @@ std::optional<Picture> frmDepthmapCreator::ShowModal()
     // nothing of the window is touched afterwards.
     std::optional<Picture> drawing;
     QEventLoop loop;
-    connect(this, &frmDepthmapCreator::handedBack, &loop, [&drawing, &loop](const Picture &depthmap) {
-        drawing = depthmap;
-        loop.quit();
-    });
+    connect(this, &frmDepthmapCreator::handedBack, &loop, Reporting([&drawing, &loop](const Picture &depthmap) {
+                drawing = depthmap;
+                loop.quit();
+            }));
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -84,7 +85,8 @@ void frmDepthmapCreator::closeEvent(QCloseEvent *event)
     // The window manager's close hands the drawing back as "Use Depthmap" does.
     if (!myClosed) {
         myClosed = true;
-        Event_Close();
+        // A hand-back that fails is reported; the window still goes, and its accessor forgets it.
+        ReportingErrors([this] { Event_Close(); });
         SingleWindow<class frmDepthmapCreator>::forget(this);
     }
     event->accept();

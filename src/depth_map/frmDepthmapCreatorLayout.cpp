@@ -2,6 +2,7 @@
 
 #include "CreatorCanvas.h"
 #include "GreySwatch.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app/LayoutFont.h"
 #include "app_ui/LayoutControls.h"
@@ -105,18 +106,18 @@ void frmDepthmapCreator::CreateDrawingControls(QWidget *content)
 
 void frmDepthmapCreator::ConnectControls()
 {
-    connect(backgroundMenu, &QComboBox::currentIndexChanged, this, [this] { OnBackgroundChanged(); });
-    connect(ambientSlider, &QSlider::valueChanged, this, [this] { OnAmbientChanged(); });
-    connect(pointerButton, &QPushButton::clicked, this, [this] { OnPointerClicked(); });
-    connect(squareButton, &QPushButton::clicked, this, [this] { OnSquareClicked(); });
-    connect(circleButton, &QPushButton::clicked, this, [this] { OnCircleClicked(); });
-    connect(triangleButton, &QPushButton::clicked, this, [this] { OnTriangleClicked(); });
-    connect(textButton, &QPushButton::clicked, this, [this] { OnTextClicked(); });
-    connect(toolSizeSlider, &QSlider::valueChanged, this, [this] { OnToolSizeChanged(); });
-    connect(toolColorSlider, &QSlider::valueChanged, this, [this] { OnToolColorChanged(); });
-    connect(useDepthmapButton, &QPushButton::clicked, this, [this] { OnUseDepthmapClicked(); });
-    connect(overlayBox, &QCheckBox::toggled, this, [this] { OnOverlayToggled(); });
-    connect(padBox, &QCheckBox::toggled, this, [this] { OnPadToggled(); });
+    connect(backgroundMenu, &QComboBox::currentIndexChanged, this, Reporting([this] { OnBackgroundChanged(); }));
+    connect(ambientSlider, &QSlider::valueChanged, this, Reporting([this] { OnAmbientChanged(); }));
+    connect(pointerButton, &QPushButton::clicked, this, Reporting([this] { OnPointerClicked(); }));
+    connect(squareButton, &QPushButton::clicked, this, Reporting([this] { OnSquareClicked(); }));
+    connect(circleButton, &QPushButton::clicked, this, Reporting([this] { OnCircleClicked(); }));
+    connect(triangleButton, &QPushButton::clicked, this, Reporting([this] { OnTriangleClicked(); }));
+    connect(textButton, &QPushButton::clicked, this, Reporting([this] { OnTextClicked(); }));
+    connect(toolSizeSlider, &QSlider::valueChanged, this, Reporting([this] { OnToolSizeChanged(); }));
+    connect(toolColorSlider, &QSlider::valueChanged, this, Reporting([this] { OnToolColorChanged(); }));
+    connect(useDepthmapButton, &QPushButton::clicked, this, Reporting([this] { OnUseDepthmapClicked(); }));
+    connect(overlayBox, &QCheckBox::toggled, this, Reporting([this] { OnOverlayToggled(); }));
+    connect(padBox, &QCheckBox::toggled, this, Reporting([this] { OnPadToggled(); }));
     drawingCanvas->Paint = [this](QPainter &g) { OnDrawingCanvasPaint(g); };
     drawingCanvas->MouseMove = [this](int x, int y) { OnDrawingCanvasMouseMove(x, y); };
     drawingCanvas->MouseDown = [this](int x, int y) { OnDrawingCanvasMouseDown(x, y); };

@@ -1,5 +1,7 @@
 #include "PopupGlyphButton.h"
 
+#include "app_ui/ReportingErrors.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -81,24 +83,30 @@ void PopupGlyphButton::MouseUp(int x, int y)
 }
 
 void PopupGlyphButton::paintEvent(QPaintEvent *)
-{
+try {
     QPainter g(this);
     Paint(g);
+} catch (...) {
+    ReportCaughtError();
 }
 
 void PopupGlyphButton::mousePressEvent(QMouseEvent *event)
-{
+try {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton && MouseDown(at.x(), at.y()))
         event->accept();
     else
         event->ignore();
+} catch (...) {
+    ReportCaughtError();
 }
 
 void PopupGlyphButton::mouseReleaseEvent(QMouseEvent *event)
-{
+try {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint at = event->position().toPoint();
     MouseUp(at.x(), at.y());
+} catch (...) {
+    ReportCaughtError();
 }

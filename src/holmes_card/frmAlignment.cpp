@@ -3,6 +3,7 @@
 #include "CardCanvas.h"
 #include "CardFitting.h"
 #include "PairPictures.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app_ui/FixedDialog.h"
 #include "app_ui/LayoutControls.h"
@@ -75,10 +76,10 @@ void frmAlignment::CreateControls()
     setTabOrder(setAlignmentButton, xShiftSlider);
     setTabOrder(xShiftSlider, yShiftSlider);
 
-    connect(setAlignmentButton, &QPushButton::clicked, this, &frmAlignment::OnSetAlignmentClicked);
+    connect(setAlignmentButton, &QPushButton::clicked, this, Reporting(this, &frmAlignment::OnSetAlignmentClicked));
     previewCanvas->Paint = [this](QPainter &g) { OnPreviewPaint(g); };
-    connect(xShiftSlider, &QSlider::valueChanged, this, &frmAlignment::OnShiftChanged);
-    connect(yShiftSlider, &QSlider::valueChanged, this, &frmAlignment::OnShiftChanged);
+    connect(xShiftSlider, &QSlider::valueChanged, this, Reporting(this, &frmAlignment::OnShiftChanged));
+    connect(yShiftSlider, &QSlider::valueChanged, this, Reporting(this, &frmAlignment::OnShiftChanged));
     xShiftLabel->installEventFilter(this);
     yShiftLabel->installEventFilter(this);
 }
@@ -157,7 +158,7 @@ void frmAlignment::OnSetAlignmentClicked()
 }
 
 bool frmAlignment::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == xShiftLabel || watched == yShiftLabel) {
         const bool horizontal = watched == xShiftLabel;
         if (event->type() == QEvent::MouseButtonPress) {
@@ -174,4 +175,7 @@ bool frmAlignment::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }

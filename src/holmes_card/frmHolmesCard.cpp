@@ -3,6 +3,7 @@
 #include "CardCanvas.h"
 #include "CardComposer.h"
 #include "CardFitting.h"
+#include "app_ui/ReportingErrors.h"
 #include "frmHolmesLayout.h"
 #include "mbHolmesCard.h"
 
@@ -205,8 +206,11 @@ void frmHolmesCard::OnFullScreenClicked()
 }
 
 bool frmHolmesCard::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         ApplyAnchors(static_cast<QResizeEvent *>(event)->size());
     return WorkWindow::eventFilter(watched, event);
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "frmHolmesCard.h"
 
 #include "CardCanvas.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app/LayoutFont.h"
 #include "app_ui/LayoutControls.h"
@@ -76,7 +77,7 @@ void frmHolmesCard::CreatePictureAreas(QWidget *content)
     rightPictureCanvas->AcceptFileDrop(dropKinds);
     cardCanvas->HandTo(this, &frmHolmesCard::OnCardCanvasPaint, &frmHolmesCard::OnCardCanvasMouseDown,
                        &frmHolmesCard::OnCardCanvasMouseUp);
-    connect(fullScreenButton, &QPushButton::clicked, this, &frmHolmesCard::OnFullScreenClicked);
+    connect(fullScreenButton, &QPushButton::clicked, this, Reporting(this, &frmHolmesCard::OnFullScreenClicked));
 }
 
 void frmHolmesCard::CreateOptionsBox(QWidget *content)
@@ -95,12 +96,12 @@ void frmHolmesCard::CreateOptionsBox(QWidget *content)
     offsetBox->setFont(LayoutFont(QFont(), 12));
     alignmentBox->setFont(LayoutFont(QFont(), 12));
 
-    connect(offsetButton, &QPushButton::clicked, this, &frmHolmesCard::OnOffsetClicked);
-    connect(offsetBox, &QCheckBox::toggled, this, &frmHolmesCard::OnOffsetBoxToggled);
-    connect(alignmentBox, &QCheckBox::toggled, this, &frmHolmesCard::OnAlignmentBoxToggled);
-    connect(alignmentButton, &QPushButton::clicked, this, &frmHolmesCard::OnAlignmentClicked);
-    connect(layoutButton, &QPushButton::clicked, this, &frmHolmesCard::OnLayoutClicked);
-    connect(layoutMenu, &QComboBox::currentIndexChanged, this, &frmHolmesCard::OnLayoutMenuChanged);
+    connect(offsetButton, &QPushButton::clicked, this, Reporting(this, &frmHolmesCard::OnOffsetClicked));
+    connect(offsetBox, &QCheckBox::toggled, this, Reporting(this, &frmHolmesCard::OnOffsetBoxToggled));
+    connect(alignmentBox, &QCheckBox::toggled, this, Reporting(this, &frmHolmesCard::OnAlignmentBoxToggled));
+    connect(alignmentButton, &QPushButton::clicked, this, Reporting(this, &frmHolmesCard::OnAlignmentClicked));
+    connect(layoutButton, &QPushButton::clicked, this, Reporting(this, &frmHolmesCard::OnLayoutClicked));
+    connect(layoutMenu, &QComboBox::currentIndexChanged, this, Reporting(this, &frmHolmesCard::OnLayoutMenuChanged));
 }
 
 void frmHolmesCard::ApplyAnchors(const QSize &size)

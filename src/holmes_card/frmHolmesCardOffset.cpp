@@ -3,6 +3,7 @@
 #include "CardCanvas.h"
 #include "CardFitting.h"
 #include "PairPictures.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app_ui/FixedDialog.h"
 #include "app_ui/LayoutControls.h"
@@ -48,8 +49,8 @@ void frmHolmesCardOffset::CreateControls()
 
     leftBoxCanvas->Paint = [this](QPainter &g) { OnLeftBoxPaint(g); };
     rightBoxCanvas->Paint = [this](QPainter &g) { OnRightBoxPaint(g); };
-    connect(xOffsetSlider, &QSlider::valueChanged, this, &frmHolmesCardOffset::OnOffsetChanged);
-    connect(yOffsetSlider, &QSlider::valueChanged, this, &frmHolmesCardOffset::OnOffsetChanged);
+    connect(xOffsetSlider, &QSlider::valueChanged, this, Reporting(this, &frmHolmesCardOffset::OnOffsetChanged));
+    connect(yOffsetSlider, &QSlider::valueChanged, this, Reporting(this, &frmHolmesCardOffset::OnOffsetChanged));
 }
 
 void frmHolmesCardOffset::MakePreviews(const Picture &left, const Picture &right, const cHolmesCard &card)

@@ -3,6 +3,7 @@
 #include "CardCanvas.h"
 #include "HolmesLayoutPreferences.h"
 #include "PopupGlyphButton.h"
+#include "app_ui/ReportingErrors.h"
 #include "frmUnitSize.h"
 
 #include "app/Exceptions.h"
@@ -120,10 +121,10 @@ void frmHolmesLayout::CreateControls()
     setTabOrder(cancelButton, setAndCloseButton);
 
     previewCanvas->Paint = [this](QPainter &g) { OnPreviewPaint(g); };
-    connect(setAndCloseButton, &QPushButton::clicked, this, &frmHolmesLayout::OnSetAndCloseClicked);
-    connect(cancelButton, &QPushButton::clicked, this, &frmHolmesLayout::OnCancelClicked);
-    connect(updateSizesButton, &QPushButton::clicked, this, &frmHolmesLayout::OnUpdateSizesClicked);
-    connect(presetMenu, &QComboBox::activated, this, &frmHolmesLayout::OnPresetChosen);
+    connect(setAndCloseButton, &QPushButton::clicked, this, Reporting(this, &frmHolmesLayout::OnSetAndCloseClicked));
+    connect(cancelButton, &QPushButton::clicked, this, Reporting(this, &frmHolmesLayout::OnCancelClicked));
+    connect(updateSizesButton, &QPushButton::clicked, this, Reporting(this, &frmHolmesLayout::OnUpdateSizesClicked));
+    connect(presetMenu, &QComboBox::activated, this, Reporting(this, &frmHolmesLayout::OnPresetChosen));
 }
 
 void frmHolmesLayout::CreateCardSizeBox()
@@ -195,8 +196,8 @@ void frmHolmesLayout::CreateOptionsBox()
     // Only the user's changes run the handlers: the code that sets a box or a row renders afterwards
     // itself, so that one action never shows a size message twice.
     for (QCheckBox *option : {pictureBorderBox, cardBorderBox, roundedCornersBox})
-        connect(option, &QCheckBox::clicked, this, &frmHolmesLayout::OnOptionClicked);
-    connect(colorChangeBox, &QCheckBox::clicked, this, &frmHolmesLayout::OnColorChangeClicked);
+        connect(option, &QCheckBox::clicked, this, Reporting(this, &frmHolmesLayout::OnOptionClicked));
+    connect(colorChangeBox, &QCheckBox::clicked, this, Reporting(this, &frmHolmesLayout::OnColorChangeClicked));
 }
 
 // ---- Control handlers ----
@@ -331,11 +332,13 @@ void frmHolmesLayout::Event_Open()
 }
 
 void frmHolmesLayout::done(int result)
-{
+try {
     // Closed first: a preference file that cannot be written is reported, but never keeps the user in a
     // dialog whose layout the card has already taken.
     QDialog::done(result);
     Event_Close();
+} catch (...) {
+    ReportCaughtError();
 }
 
 void frmHolmesLayout::Event_Close()

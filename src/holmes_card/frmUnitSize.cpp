@@ -1,6 +1,7 @@
 #include "frmUnitSize.h"
 
 #include "UnitSize.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app/LayoutFont.h"
 #include "app/Module1.h"
@@ -37,8 +38,8 @@ void frmUnitSize::CreateControls()
     setTabOrder(unitMenu, cancelButton);
     setTabOrder(cancelButton, setButton);
 
-    connect(sizeField, &QLineEdit::textChanged, this, &frmUnitSize::OnSizeChanged);
-    connect(unitMenu, &QComboBox::currentIndexChanged, this, &frmUnitSize::OnUnitChanged);
+    connect(sizeField, &QLineEdit::textChanged, this, Reporting(this, &frmUnitSize::OnSizeChanged));
+    connect(unitMenu, &QComboBox::currentIndexChanged, this, Reporting(this, &frmUnitSize::OnUnitChanged));
 }
 
 void frmUnitSize::CreateSizeBox()

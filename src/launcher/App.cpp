@@ -7,9 +7,9 @@
 #include "app/WindowLinks.h"
 #include "app/iniClass.h"
 #include "app_ui/QtUiServices.h"
+#include "app_ui/ReportingErrors.h"
 #include "app_ui/WindowWork.h"
 #include "app_ui/WorkWindow.h"
-#include "app_ui/frmError.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "frmMain.h"
 #include "picture/DialogFileTypes.h"
@@ -91,12 +91,12 @@ void App::OpenDocument(const QString &path)
 
 bool App::notify(QObject *receiver, QEvent *event)
 {
+    // The last net: every entry from Qt into our code reports its own errors, so nothing should come
+    // here, through Qt's frames.
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        ShowErrorReport(error);
     } catch (...) {
-        ShowErrorReport(RuntimeException(QStringLiteral("Unknown error")));
+        ReportCaughtError();
     }
     return true;
 }

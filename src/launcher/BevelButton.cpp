@@ -1,5 +1,7 @@
 #include "BevelButton.h"
 
+#include "app_ui/ReportingErrors.h"
+
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -24,7 +26,7 @@ QRect BevelButton::captionRect() const
 }
 
 void BevelButton::paintEvent(QPaintEvent *)
-{
+try {
     QStylePainter painter(this);
     QStyleOptionToolButton bevel;
     initStyleOption(&bevel);
@@ -35,4 +37,6 @@ void BevelButton::paintEvent(QPaintEvent *)
     icon().paint(&painter, iconRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     painter.drawItemText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, palette(), isEnabled(),
                          text(), QPalette::ButtonText);
+} catch (...) {
+    ReportCaughtError();
 }

@@ -4,6 +4,7 @@
 #include "app/LayoutFont.h"
 #include "app/UiServices.h"
 #include "app_ui/LayoutControls.h"
+#include "app_ui/ReportingErrors.h"
 #include "picture/AlphaConversions.h"
 #include "picture/ShippedPictures.h"
 
@@ -30,34 +31,42 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override
-    {
+    try {
         const Picture splash = MainSplash2();
         if (!splash.isNull())
             QPainter(this).drawImage(0, 0, splash);
+    } catch (...) {
+        ReportCaughtError();
     }
 };
 
 } // namespace
 
 void frmAboutLogo::paintEvent(QPaintEvent *)
-{
+try {
     const Picture logo = Module1::Transparent(TLXLogo2x1());
     QPainter(this).drawImage(0, 0, logo);
+} catch (...) {
+    ReportCaughtError();
 }
 
 void frmAboutLink::mousePressEvent(QMouseEvent *event)
-{
+try {
     myPressed = event->button() == Qt::LeftButton;
     event->accept();
+} catch (...) {
+    ReportCaughtError();
 }
 
 void frmAboutLink::mouseReleaseEvent(QMouseEvent *event)
-{
+try {
     event->accept();
     if (!std::exchange(myPressed, false))
         return;
     // The text is written without a scheme; the browser needs one to take it as a web address.
     Ui().openUrl(QUrl::fromUserInput(text()));
+} catch (...) {
+    ReportCaughtError();
 }
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent)

@@ -4,6 +4,7 @@
 #include "BevelButton.h"
 #include "app/Module1.h"
 #include "app/UiServices.h"
+#include "app_ui/ReportingErrors.h"
 #include "app_ui/SingleWindow.h"
 #include "frmAbout.h"
 
@@ -142,10 +143,12 @@ void frmMain::Event_Close()
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
-{
+try {
     event->accept();
     SingleWindow<class frmMain>::forget(this);
     Event_Close();
+} catch (...) {
+    ReportCaughtError();
 }
 
 bool frmMain::_mnuAbout_Action()

@@ -2,6 +2,7 @@
 #include "BevelButton.h"
 #include "app/LayoutFont.h"
 #include "app_ui/MenuBarBuilder.h"
+#include "app_ui/ReportingErrors.h"
 #include "frmMain.h"
 #include "picture/ShippedPictures.h"
 
@@ -29,12 +30,14 @@ BevelButton *MakeToolButton(QWidget *parent, int top, const QString &caption, co
 } // namespace
 
 void frmMainCanvas::paintEvent(QPaintEvent *)
-{
+try {
     const Picture splash = MainSplash2();
     if (splash.isNull())
         return;
     QPainter g(this);
     g.drawImage(QPointF((width() - splash.width()) / 2.0, 0), splash);
+} catch (...) {
+    ReportCaughtError();
 }
 
 void mbMain(QMenuBar *bar, class frmMain *launcher)
@@ -81,14 +84,15 @@ void frmMain::BuildControls()
     sequentialDepthmapsButton =
         MakeToolButton(central, 168, QStringLiteral("Batch - Sequencial Depthmaps"), pSequencialDepthmap());
 
-    connect(toolTabs, &QTabWidget::currentChanged, this, &frmMain::OnToolTabsChange);
-    connect(singleImageButton, &BevelButton::clicked, this, &frmMain::OnSingleImageClicked);
-    connect(dualImagesButton, &BevelButton::clicked, this, &frmMain::OnDualImagesClicked);
-    connect(sequentialImagesButton, &BevelButton::clicked, this, &frmMain::OnSequentialImagesClicked);
-    connect(dualSequentialButton, &BevelButton::clicked, this, &frmMain::OnDualSequentialClicked);
-    connect(singleDepthmapButton, &BevelButton::clicked, this, &frmMain::OnSingleDepthmapClicked);
-    connect(holmesCardButton, &BevelButton::clicked, this, &frmMain::OnHolmesCardClicked);
-    connect(sequentialDepthmapsButton, &BevelButton::clicked, this, &frmMain::OnSequentialDepthmapsClicked);
+    connect(toolTabs, &QTabWidget::currentChanged, this, Reporting(this, &frmMain::OnToolTabsChange));
+    connect(singleImageButton, &BevelButton::clicked, this, Reporting(this, &frmMain::OnSingleImageClicked));
+    connect(dualImagesButton, &BevelButton::clicked, this, Reporting(this, &frmMain::OnDualImagesClicked));
+    connect(sequentialImagesButton, &BevelButton::clicked, this, Reporting(this, &frmMain::OnSequentialImagesClicked));
+    connect(dualSequentialButton, &BevelButton::clicked, this, Reporting(this, &frmMain::OnDualSequentialClicked));
+    connect(singleDepthmapButton, &BevelButton::clicked, this, Reporting(this, &frmMain::OnSingleDepthmapClicked));
+    connect(holmesCardButton, &BevelButton::clicked, this, Reporting(this, &frmMain::OnHolmesCardClicked));
+    connect(sequentialDepthmapsButton, &BevelButton::clicked, this,
+            Reporting(this, &frmMain::OnSequentialDepthmapsClicked));
 
     // Centred on the main screen.
     if (const QScreen *screen = this->screen())

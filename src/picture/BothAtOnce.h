@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/WorkPool.h"
-#include <QtConcurrent/QtConcurrentRun>
+#include "app/PoolTask.h"
 
 #include <exception>
 #include <utility>
@@ -9,32 +8,30 @@
 /// Makes two things at once: `left` on the calling thread, `right` on a pool thread. Decoding is most
 /// of the time of loading a picture, and two pictures do not depend on each other.
 /// @note An exception from either is thrown here once both have finished (the left one's first).
+/// @note The calling thread makes `right` itself when no thread of the pool has begun it by the time
+///       `left` is made: called from a thread of a full pool, it waits for nothing queued behind itself
+///       (see WorkPool()).
 template <typename Made, typename MakeLeft, typename MakeRight>
 std::pair<Made, Made> MakeBothAtOnce(const MakeLeft &left, const MakeRight &right)
 {
-    struct Outcome
-    {
-        Made made{};
-        std::exception_ptr error;
-    };
-    QFuture<Outcome> madeRight = QtConcurrent::run(&WorkPool(), [&right] {
-        Outcome outcome;
+    Made madeRight{};
+    std::exception_ptr rightError;
+    const PoolTask rightTask([&right, &madeRight, &rightError] {
         try {
-            outcome.made = right();
+            madeRight = right();
         } catch (...) {
-            outcome.error = std::current_exception();
+            rightError = std::current_exception();
         }
-        return outcome;
     });
     Made madeLeft{};
     try {
         madeLeft = left();
     } catch (...) {
-        madeRight.waitForFinished();
+        rightTask.RunOrWait();
         throw;
     }
-    Outcome rightOutcome = madeRight.result();
-    if (rightOutcome.error)
-        std::rethrow_exception(rightOutcome.error);
-    return {std::move(madeLeft), std::move(rightOutcome.made)};
+    rightTask.RunOrWait();
+    if (rightError)
+        std::rethrow_exception(rightError);
+    return {std::move(madeLeft), std::move(madeRight)};
 }

@@ -2,6 +2,7 @@
 
 #include "app/UiServices.h"
 #include "app_ui/LayoutControls.h"
+#include "app_ui/ReportingErrors.h"
 #include "picture/CropPixels.h"
 #include "picture/ShippedPictures.h"
 
@@ -51,10 +52,10 @@ frmDualPictureCrop::frmDualPictureCrop(const Picture &first, const Picture &seco
     cropButton = new QPushButton(QStringLiteral("Crop and Close"), this);
     cropButton->setDefault(true);
     cropButton->setEnabled(false);
-    connect(cropButton, &QPushButton::clicked, this, &frmDualPictureCrop::OnCropClicked);
+    connect(cropButton, &QPushButton::clicked, this, Reporting(this, &frmDualPictureCrop::OnCropClicked));
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setAutoDefault(false);
-    connect(cancelButton, &QPushButton::clicked, this, &frmDualPictureCrop::OnCancelClicked);
+    connect(cancelButton, &QPushButton::clicked, this, Reporting(this, &frmDualPictureCrop::OnCancelClicked));
     widthLabel = LayoutControls::MakeLabel(this, QStringLiteral("Width:"), {307, 614, 80, 20}, Qt::AlignLeft, 12);
     heightLabel = LayoutControls::MakeLabel(this, QStringLiteral("Height:"), {413, 613, 80, 20}, Qt::AlignLeft, 12);
     for (QLabel *label : {widthLabel, heightLabel})
@@ -154,12 +155,14 @@ void frmDualPictureCrop::OnCancelClicked()
 }
 
 void frmDualPictureCrop::reject()
-{
+try {
     OnCancelClicked();
+} catch (...) {
+    ReportCaughtError();
 }
 
 bool frmDualPictureCrop::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched != previewCanvas)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
@@ -184,4 +187,7 @@ bool frmDualPictureCrop::eventFilter(QObject *watched, QEvent *event)
     default:
         return QDialog::eventFilter(watched, event);
     }
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }

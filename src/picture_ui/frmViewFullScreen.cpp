@@ -1,5 +1,6 @@
 #include "frmViewFullScreen.h"
 
+#include "app_ui/ReportingErrors.h"
 #include "picture/FullScreenGeometry.h"
 
 #include "app/Module1.h"
@@ -45,7 +46,7 @@ frmViewFullScreen::frmViewFullScreen()
 
     closeButton = new QPushButton(QStringLiteral("&Close"), pictureCanvas);
     closeButton->resize(kButtonSize);
-    connect(closeButton, &QPushButton::clicked, this, &frmViewFullScreen::OnCloseClicked);
+    connect(closeButton, &QPushButton::clicked, this, Reporting(this, &frmViewFullScreen::OnCloseClicked));
     // A plain window has no default or cancel button of its own, so Return and Escape are wired here.
     for (const QKeySequence &key :
          {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Escape)})
@@ -54,7 +55,7 @@ frmViewFullScreen::frmViewFullScreen()
     drawTimer = new QTimer(this);
     drawTimer->setSingleShot(true);
     drawTimer->setInterval(1);
-    connect(drawTimer, &QTimer::timeout, this, &frmViewFullScreen::OnDrawTimer);
+    connect(drawTimer, &QTimer::timeout, this, Reporting(this, &frmViewFullScreen::OnDrawTimer));
     drawTimer->start();
 
     setGeometry(Ui().screenGeometry());
@@ -96,25 +97,32 @@ void frmViewFullScreen::DrawImage()
 }
 
 bool frmViewFullScreen::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == pictureCanvas && event->type() == QEvent::Paint) {
         QPainter g(pictureCanvas);
         OnPictureCanvasPaint(g);
         return true;
     }
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }
 
 void frmViewFullScreen::resizeEvent(QResizeEvent *event)
-{
+try {
     QWidget::resizeEvent(event);
     pictureCanvas->setGeometry(rect());
     closeButton->move(width() - kButtonRightMargin - kButtonSize.width(),
                       height() - kButtonBottomMargin - kButtonSize.height());
+} catch (...) {
+    ReportCaughtError();
 }
 
 void frmViewFullScreen::closeEvent(QCloseEvent *event)
-{
+try {
     event->accept();
     SingleWindow<class frmViewFullScreen>::forget(this);
+} catch (...) {
+    ReportCaughtError();
 }

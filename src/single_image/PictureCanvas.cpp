@@ -1,5 +1,6 @@
 #include "PictureCanvas.h"
 
+#include "app_ui/ReportingErrors.h"
 #include "app_ui/WindowCanvas.h"
 #include "picture/DialogFileTypes.h"
 
@@ -28,21 +29,25 @@ bool PictureCanvas::IsDroppableFile(const QString &path)
 }
 
 void PictureCanvas::paintEvent(QPaintEvent *event)
-{
+try {
     if (!Paint)
         return;
     QPainter g(this);
     Paint(g, event->rect());
+} catch (...) {
+    ReportCaughtError();
 }
 
 void PictureCanvas::mousePressEvent(QMouseEvent *event)
-{
+try {
     const QPoint at = event->position().toPoint();
     event->setAccepted(MouseDown && MouseDown(at.x(), at.y()));
+} catch (...) {
+    ReportCaughtError();
 }
 
 void PictureCanvas::mouseMoveEvent(QMouseEvent *event)
-{
+try {
     const QPoint at = event->position().toPoint();
     if (event->buttons() == Qt::NoButton) {
         if (MouseMove)
@@ -50,18 +55,24 @@ void PictureCanvas::mouseMoveEvent(QMouseEvent *event)
     } else if (MouseDrag) {
         MouseDrag(at.x(), at.y());
     }
+} catch (...) {
+    ReportCaughtError();
 }
 
 void PictureCanvas::dragEnterEvent(QDragEnterEvent *event)
-{
+try {
     if (DropObject && IsDroppableFile(WindowCanvas::DroppedFile(*event->mimeData())))
         event->acceptProposedAction();
+} catch (...) {
+    ReportCaughtError();
 }
 
 void PictureCanvas::dropEvent(QDropEvent *event)
-{
+try {
     if (!DropObject)
         return;
     event->acceptProposedAction();
     DropObject(WindowCanvas::DroppedFile(*event->mimeData()));
+} catch (...) {
+    ReportCaughtError();
 }

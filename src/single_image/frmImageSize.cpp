@@ -1,6 +1,7 @@
 #include "frmImageSize.h"
 
 #include "ImageSizeRules.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app/Exceptions.h"
 #include "app/Module1.h"
@@ -92,14 +93,14 @@ void frmImageSize::CreateControls()
     setTabOrder(keepProportionsBox, cancelButton);
     setTabOrder(cancelButton, resizeButton);
 
-    connect(widthField, &QLineEdit::textChanged, this, [this] { OnWidthChanged(); });
-    connect(heightField, &QLineEdit::textChanged, this, [this] { OnHeightChanged(); });
+    connect(widthField, &QLineEdit::textChanged, this, Reporting([this] { OnWidthChanged(); }));
+    connect(heightField, &QLineEdit::textChanged, this, Reporting([this] { OnHeightChanged(); }));
     widthField->installEventFilter(this);
     heightField->installEventFilter(this);
-    connect(keepProportionsBox, &QCheckBox::toggled, this, [this] { OnKeepProportionsToggled(); });
+    connect(keepProportionsBox, &QCheckBox::toggled, this, Reporting([this] { OnKeepProportionsToggled(); }));
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(resizeButton, &QPushButton::clicked, this, [this] { OnResizeClicked(); });
-    connect(keepProportionsTimer, &QTimer::timeout, this, [this] { OnKeepProportionsTimer(); });
+    connect(resizeButton, &QPushButton::clicked, this, Reporting([this] { OnResizeClicked(); }));
+    connect(keepProportionsTimer, &QTimer::timeout, this, Reporting([this] { OnKeepProportionsTimer(); }));
     keepProportionsTimer->start();
 }
 
@@ -163,7 +164,7 @@ bool frmImageSize::FieldKeyDown(const QLineEdit *field, const QKeyEvent &key)
 }
 
 bool frmImageSize::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (event->type() == QEvent::KeyPress) {
         const auto &key = *static_cast<QKeyEvent *>(event);
         if (watched == widthField)
@@ -172,6 +173,9 @@ bool frmImageSize::eventFilter(QObject *watched, QEvent *event)
             return OnHeightKeyDown(key);
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }
 
 void frmImageSize::DisplayMemory()

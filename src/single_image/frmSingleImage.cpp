@@ -1,6 +1,7 @@
 #include "frmSingleImage.h"
 
 #include "PictureCanvas.h"
+#include "app_ui/ReportingErrors.h"
 #include "mbSingleImage.h"
 
 #include "app/Module1.h"
@@ -68,10 +69,13 @@ QSize frmSingleImage::ContentMaximum() const
 }
 
 bool frmSingleImage::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         Event_Resized(static_cast<QResizeEvent *>(event)->size());
     return WorkWindow::eventFilter(watched, event);
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }
 
 // ---- The unsaved document and closing ----

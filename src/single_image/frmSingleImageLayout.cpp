@@ -1,4 +1,5 @@
 #include "PictureCanvas.h"
+#include "app_ui/ReportingErrors.h"
 #include "frmSingleImage.h"
 
 #include "app/LayoutFont.h"
@@ -107,27 +108,27 @@ void frmSingleImage::CreateSelectionToolsBox(QWidget *content)
     for (QToolButton *tool : {rectangleToolButton, lassoToolButton, lineLassoToolButton})
         tools->addButton(tool);
     rectangleToolButton->setChecked(true);
-    connect(rectangleToolButton, &QToolButton::clicked, this, [this] { OnRectangleToolClicked(); });
-    connect(lassoToolButton, &QToolButton::clicked, this, [this] { OnLassoToolClicked(); });
-    connect(lineLassoToolButton, &QToolButton::clicked, this, [this] { OnLineLassoToolClicked(); });
+    connect(rectangleToolButton, &QToolButton::clicked, this, Reporting([this] { OnRectangleToolClicked(); }));
+    connect(lassoToolButton, &QToolButton::clicked, this, Reporting([this] { OnLassoToolClicked(); }));
+    connect(lineLassoToolButton, &QToolButton::clicked, this, Reporting([this] { OnLineLassoToolClicked(); }));
 
     selectAllButton = MakeButton(box, QStringLiteral("Select All"), InsideBox(box, {35, 210, 110, 24}), 11);
     invertSelectionButton = MakeButton(box, QStringLiteral("Invert Selection"), InsideBox(box, {35, 181, 110, 24}), 11);
     clearSelectionButton = MakeButton(box, QStringLiteral("Clear Selection"), InsideBox(box, {35, 238, 110, 24}), 11);
     clearSelectionButton->setEnabled(false);
-    connect(selectAllButton, &QPushButton::clicked, this, [this] { OnSelectAllClicked(); });
-    connect(invertSelectionButton, &QPushButton::clicked, this, [this] { OnInvertSelectionClicked(); });
-    connect(clearSelectionButton, &QPushButton::clicked, this, [this] { OnClearSelectionClicked(); });
+    connect(selectAllButton, &QPushButton::clicked, this, Reporting([this] { OnSelectAllClicked(); }));
+    connect(invertSelectionButton, &QPushButton::clicked, this, Reporting([this] { OnInvertSelectionClicked(); }));
+    connect(clearSelectionButton, &QPushButton::clicked, this, Reporting([this] { OnClearSelectionClicked(); }));
 
     zoomMenu = new QComboBox(box);
     zoomMenu->setGeometry(InsideBox(box, {35, 46, 110, 22}));
     zoomMenu->addItems({QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"), QStringLiteral("33%"),
                         QStringLiteral("25%")});
     zoomMenu->setCurrentIndex(0);
-    connect(zoomMenu, &QComboBox::currentIndexChanged, this, [this] { OnZoomChanged(); });
+    connect(zoomMenu, &QComboBox::currentIndexChanged, this, Reporting([this] { OnZoomChanged(); }));
 
     featherBox = MakeCheckBox(box, QStringLiteral("Feather"), InsideBox(box, {35, 269, 100, 20}), false);
-    connect(featherBox, &QCheckBox::toggled, this, [this] { OnFeatherToggled(); });
+    connect(featherBox, &QCheckBox::toggled, this, Reporting([this] { OnFeatherToggled(); }));
     featherSlider = MakeSlider(box, Qt::Horizontal, InsideBox(box, {35, 294, 111, 22}), 1, 100, 1, 5, false);
     featherSlider->setEnabled(false);
     // Out of reach until there is a picture to select in.
@@ -141,14 +142,14 @@ void frmSingleImage::CreateOptionsBox(QWidget *content)
     depthLabel = MakeLabel(box, QStringLiteral("Depth:"), InsideBox(box, {35, 423, 44, 20}), Qt::AlignLeft, 12);
     depthValueLabel = MakeLabel(box, QStringLiteral("1"), InsideBox(box, {81, 423, 27, 20}), Qt::AlignHCenter, 12);
     depthSlider = MakeSlider(box, Qt::Horizontal, InsideBox(box, {34, 447, 110, 23}), -10, 10, 1, 2);
-    connect(depthSlider, &QSlider::valueChanged, this, [this] { OnDepthChanged(); });
+    connect(depthSlider, &QSlider::valueChanged, this, Reporting([this] { OnDepthChanged(); }));
 
     glassesMenu = new QComboBox(box);
     glassesMenu->setGeometry(InsideBox(box, {34, 384, 110, 20}));
     glassesMenu->setFont(LayoutFont(glassesMenu->font(), 12));
     glassesMenu->addItems(GlassesMenuCaptions(GlassesMenu::SingleImage));
     glassesMenu->setCurrentIndex(0);
-    connect(glassesMenu, &QComboBox::currentIndexChanged, this, [this] { OnGlassesChanged(); });
+    connect(glassesMenu, &QComboBox::currentIndexChanged, this, Reporting([this] { OnGlassesChanged(); }));
 
     greySwatch = new QFrame(box);
     greySwatch->setGeometry(InsideBox(box, {35, 473, 109, 12}));
@@ -165,7 +166,7 @@ void frmSingleImage::CreateCommandColumn(QWidget *content)
     printScaledBox->setFont(LayoutFont(printScaledBox->font(), 12));
 
     convertButton = MakeButton(content, QStringLiteral("&Convert"), QRect(44, 539, 80, 22), 0);
-    connect(convertButton, &QPushButton::clicked, this, [this] { OnConvertClicked(); });
+    connect(convertButton, &QPushButton::clicked, this, Reporting([this] { OnConvertClicked(); }));
 
     endSelectionHint = MakeLabel(content, QStringLiteral("Press Enter to end selection."), QRect(0, 576, 169, 32),
                                  Qt::AlignHCenter, 0);
@@ -174,7 +175,7 @@ void frmSingleImage::CreateCommandColumn(QWidget *content)
 
     fullScreenButton = MakeButton(content, QStringLiteral("View Full Screen"), QRect(20, 626, 140, 22), 0);
     fullScreenButton->setEnabled(false);
-    connect(fullScreenButton, &QPushButton::clicked, this, [this] { OnFullScreenClicked(); });
+    connect(fullScreenButton, &QPushButton::clicked, this, Reporting([this] { OnFullScreenClicked(); }));
 
     progressBar = new QProgressBar(content);
     progressBar->setGeometry(20, 660, 140, 20);
@@ -189,7 +190,7 @@ void frmSingleImage::CreateCommandColumn(QWidget *content)
     colorSelectButton->setFont(LayoutFont(colorSelectButton->font(), 12));
     colorSelectButton->setGeometry(-149, 14, 110, 22);
     colorSelectButton->setEnabled(false);
-    connect(colorSelectButton, &QToolButton::clicked, this, [this] { OnColorSelectClicked(); });
+    connect(colorSelectButton, &QToolButton::clicked, this, Reporting([this] { OnColorSelectClicked(); }));
 }
 
 void frmSingleImage::CreatePictureArea(QWidget *content)
@@ -207,20 +208,20 @@ void frmSingleImage::CreatePictureArea(QWidget *content)
     horizontalScrollBar = MakeScrollBar(content, Qt::Horizontal, QRect(172, 684, 644, 16));
     verticalScrollBar = MakeScrollBar(content, Qt::Vertical, QRect(816, 6, 16, 674));
     for (QScrollBar *bar : {horizontalScrollBar, verticalScrollBar})
-        connect(bar, &QScrollBar::valueChanged, this, [this] { OnScrolled(); });
+        connect(bar, &QScrollBar::valueChanged, this, Reporting([this] { OnScrolled(); }));
 }
 
 void frmSingleImage::StartTimers()
 {
     selectionButtonsTimer = new QTimer(this);
     selectionButtonsTimer->setInterval(10);
-    connect(selectionButtonsTimer, &QTimer::timeout, this, [this] { OnSelectionButtonsTimer(); });
+    connect(selectionButtonsTimer, &QTimer::timeout, this, Reporting([this] { OnSelectionButtonsTimer(); }));
     selectionButtonsTimer->start();
 
     menuEnablingTimer = new QTimer(this);
     menuEnablingTimer->setInterval(10);
     menuEnablingTimer->setSingleShot(true);
-    connect(menuEnablingTimer, &QTimer::timeout, this, [this] { OnMenuEnablingTimer(); });
+    connect(menuEnablingTimer, &QTimer::timeout, this, Reporting([this] { OnMenuEnablingTimer(); }));
     menuEnablingTimer->start();
 }
 

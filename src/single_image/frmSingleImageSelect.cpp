@@ -1,6 +1,7 @@
 #include "ColorRegion.h"
 #include "PictureCanvas.h"
 #include "SingleImageGeometry.h"
+#include "app_ui/ReportingErrors.h"
 #include "frmSingleImage.h"
 
 #include "app/Module1.h"
@@ -241,7 +242,7 @@ bool frmSingleImage::Event_KeyDown(int c)
 }
 
 void frmSingleImage::keyPressEvent(QKeyEvent *event)
-{
+try {
     const int c = CharacterCode(*event);
     if (c < 0) {
         WorkWindow::keyPressEvent(event);
@@ -249,6 +250,8 @@ void frmSingleImage::keyPressEvent(QKeyEvent *event)
     }
     Event_KeyDown(c);
     event->accept();
+} catch (...) {
+    ReportCaughtError();
 }
 
 void frmSingleImage::OnSelectionButtonsTimer()

@@ -3,6 +3,7 @@
 #include "app/UiServices.h"
 #include "app_ui/FixedDialog.h"
 #include "app_ui/LayoutControls.h"
+#include "app_ui/ReportingErrors.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -32,7 +33,7 @@ void frmCompressionQuality::CreateControls()
     qualityCaption = MakeLabel(this, QStringLiteral("Compression Quality"), QRect(20, 20, 161, 20), Qt::AlignLeft, 12);
 
     qualitySlider = LayoutControls::MakeSlider(this, Qt::Horizontal, QRect(193, 20, 326, 24), 1, 100, 1, 20);
-    connect(qualitySlider, &QSlider::valueChanged, this, &frmCompressionQuality::OnQualityChanged);
+    connect(qualitySlider, &QSlider::valueChanged, this, Reporting(this, &frmCompressionQuality::OnQualityChanged));
 
     lblValue = MakeLabel(this, QStringLiteral("..."), QRect(531, 20, 49, 20), Qt::AlignLeft, 12);
 

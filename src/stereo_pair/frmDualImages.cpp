@@ -2,6 +2,7 @@
 
 #include "DualImageLimits.h"
 #include "PreviewCanvas.h"
+#include "app_ui/ReportingErrors.h"
 #include "mbDualImage.h"
 
 #include "app/Module1.h"
@@ -156,7 +157,7 @@ void frmDualImages::OnFullScreenClicked()
 }
 
 bool frmDualImages::eventFilter(QObject *watched, QEvent *event)
-{
+try {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         ApplyAnchors(static_cast<QResizeEvent *>(event)->size());
     } else if (watched == horizontalOffsetLabel || watched == verticalOffsetLabel) {
@@ -179,6 +180,9 @@ bool frmDualImages::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return WorkWindow::eventFilter(watched, event);
+} catch (...) {
+    ReportCaughtError();
+    return true;
 }
 
 // ---- Menus ----

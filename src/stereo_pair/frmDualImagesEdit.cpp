@@ -3,6 +3,7 @@
 #include "PreviewCanvas.h"
 #include "RotatePictureByDegrees.h"
 #include "SliderScales.h"
+#include "app_ui/ReportingErrors.h"
 #include "frmRotateDegree.h"
 #include "frmScrollOffset.h"
 
@@ -85,12 +86,14 @@ void frmDualImages::AskOffset(QSlider *slider, int offset)
 }
 
 void frmDualImages::keyReleaseEvent(QKeyEvent *event)
-{
+try {
     if (event->isAutoRepeat()) {
         event->ignore();
         return;
     }
     Event_KeyUp(event->key());
+} catch (...) {
+    ReportCaughtError();
 }
 
 void frmDualImages::Event_KeyUp(int key)

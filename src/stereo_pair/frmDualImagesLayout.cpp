@@ -1,6 +1,7 @@
 #include "frmDualImages.h"
 
 #include "PreviewCanvas.h"
+#include "app_ui/ReportingErrors.h"
 
 #include "app_ui/LayoutControls.h"
 #include "picture/GlassesCodes.h"
@@ -146,15 +147,19 @@ void frmDualImages::ConnectControls()
                                    &frmDualImages::OnConvertedCanvasMouseUp);
     sizeWarningCanvas->Paint = [](QPainter &g) { g.drawImage(0, 0, pSizeWarning()); };
 
-    connect(doubleWidthBox, &QCheckBox::toggled, this, &frmDualImages::OnConvertOptionChanged);
-    connect(blackAndWhiteBox, &QCheckBox::toggled, this, &frmDualImages::OnBlackAndWhiteToggled);
-    connect(channelMenu, &QComboBox::currentIndexChanged, this, &frmDualImages::OnConvertOptionChanged);
-    connect(glassesMenu, &QComboBox::currentIndexChanged, this, &frmDualImages::OnConvertOptionChanged);
-    connect(doubleHeightBox, &QCheckBox::toggled, this, &frmDualImages::OnConvertOptionChanged);
-    connect(fullScreenButton, &QPushButton::clicked, this, &frmDualImages::OnFullScreenClicked);
-    connect(horizontalOffsetSlider, &QSlider::valueChanged, this, &frmDualImages::OnHorizontalOffsetChanged);
-    connect(verticalOffsetSlider, &QSlider::valueChanged, this, &frmDualImages::OnVerticalOffsetChanged);
-    connect(pendingConvertTimer, &QTimer::timeout, this, &frmDualImages::OnPendingConvertTimer);
+    connect(doubleWidthBox, &QCheckBox::toggled, this, Reporting(this, &frmDualImages::OnConvertOptionChanged));
+    connect(blackAndWhiteBox, &QCheckBox::toggled, this, Reporting(this, &frmDualImages::OnBlackAndWhiteToggled));
+    connect(channelMenu, &QComboBox::currentIndexChanged, this,
+            Reporting(this, &frmDualImages::OnConvertOptionChanged));
+    connect(glassesMenu, &QComboBox::currentIndexChanged, this,
+            Reporting(this, &frmDualImages::OnConvertOptionChanged));
+    connect(doubleHeightBox, &QCheckBox::toggled, this, Reporting(this, &frmDualImages::OnConvertOptionChanged));
+    connect(fullScreenButton, &QPushButton::clicked, this, Reporting(this, &frmDualImages::OnFullScreenClicked));
+    connect(horizontalOffsetSlider, &QSlider::valueChanged, this,
+            Reporting(this, &frmDualImages::OnHorizontalOffsetChanged));
+    connect(verticalOffsetSlider, &QSlider::valueChanged, this,
+            Reporting(this, &frmDualImages::OnVerticalOffsetChanged));
+    connect(pendingConvertTimer, &QTimer::timeout, this, Reporting(this, &frmDualImages::OnPendingConvertTimer));
     horizontalOffsetLabel->installEventFilter(this);
     verticalOffsetLabel->installEventFilter(this);
 }

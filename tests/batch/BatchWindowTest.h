@@ -6,9 +6,11 @@
 #include "support/ScriptedUiTest.h"
 
 #include "app/Exceptions.h"
+#include "app/UiServices.h"
 #include "app_ui/MenuBarBuilder.h"
 #include "app_ui/SingleWindow.h"
 #include "app_ui/WorkWindow.h"
+#include "app_ui/frmError.h"
 #include "batch/BatchPreviewCanvas.h"
 #include "picture/PictureFileIO.h"
 
@@ -21,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +33,21 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <memory>
+
+/// @brief A scripted user whose one-button messages fail to show (memory runs out), once taken as steps.
+class FailingMessages : public ScriptedUiServices
+{
+public:
+    bool failing = true;
+
+    void messageBox(const QString &message, int icon) override
+    {
+        ScriptedUiServices::messageBox(message, icon);
+        if (failing)
+            throw OutOfBoundsException(QStringLiteral("no message box"));
+    }
+};
 
 /// @brief What the tests of the batch window W share: an emptied temporary folder before each test, a
 ///        count of the launcher's returns, the window's menu items, closing the window after each test,
@@ -257,6 +275,34 @@ protected:
         QVERIFY(Outputs().isEmpty());
         QCOMPARE(w->closeButton->text(), QStringLiteral("Close"));
         QVERIFY(!w->IsRunning());
+    }
+
+    /// A run of the ready window `w` that throws (the stop message of a refused write fails to show) is
+    /// reported in the error window where the start button called the window, never through Qt's frames;
+    /// the window is idle again and its next run writes its files.
+    void CheckARunThatThrowsIsReportedAndTheWindowGoesOn(W *w)
+    {
+        auto *failing = new FailingMessages;
+        SetUiServices(std::unique_ptr<UiServices>(failing));
+        ui = failing;
+        ui->expectMessage();
+        QString report;
+        ui->expectModal([&report](QDialog &dialog) {
+            if (const auto *window = qobject_cast<frmError *>(&dialog))
+                report = window->reportField->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        {
+            const FileSizeLimit limit(16);
+            QTest::mouseClick(w->startButton, Qt::LeftButton);
+        }
+        QVERIFY2(report.startsWith(QStringLiteral("Error: Out of Bounds\n")), qPrintable(report));
+        QVERIFY(Outputs().isEmpty());
+        QCOMPARE(w->closeButton->text(), QStringLiteral("Close"));
+        QVERIFY(!w->IsRunning());
+        failing->failing = false;
+        QTest::mouseClick(w->startButton, Qt::LeftButton);
+        QVERIFY(!Outputs().isEmpty());
     }
 
     /// Return presses Start, refused by the start check with `note`; Escape presses Close, which closes

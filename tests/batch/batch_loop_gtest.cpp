@@ -3,6 +3,7 @@
 // throws while its work is under way on the pool.
 
 #include "BatchHostRecorder.h"
+#include "support/HeldPool.h"
 
 #include "batch/BatchLoop.h"
 #include "batch/PoolWork.h"
@@ -11,6 +12,7 @@
 
 #include <QSemaphore>
 #include <QStringList>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -312,4 +314,39 @@ TEST(PoolWork, WorkLetGoBeforeItBeganNeverBegins)
     release.release(threads);
     pool.waitForDone();
     EXPECT_FALSE(ran);
+}
+
+namespace {
+
+/// @brief A host that waits as a window does: it looks at the work until it has finished, and nothing but
+///        the work's own thread can end that wait.
+class WindowLikeHost : public BatchHostRecorder
+{
+public:
+    void Await(QFuture<void> work) override
+    {
+        for (int waited = 0; !work.isFinished() && waited < 60000; ++waited)
+            QThread::msleep(1);
+        finished = finished && work.isFinished();
+    }
+
+    bool finished = true;
+};
+
+} // namespace
+
+TEST(PoolWork, EveryWaitEndsWhenThePoolsOnlyThreadIsHeld)
+{
+    // The ways a run waits for its work: for its result, and for the work alone.
+    const HeldPool held;
+    WindowLikeHost host;
+    EXPECT_EQ(AwaitOnPool(host, [] { return 7; }), 7);
+    EXPECT_THROW(AwaitOnPool(host, []() -> int { throw std::runtime_error("work failed"); }), std::runtime_error);
+    std::atomic<int> runs{0};
+    {
+        PoolWork<void> work(host, [&runs] { ++runs; });
+        work.Await();
+        EXPECT_EQ(runs.load(), 1);
+    }
+    EXPECT_TRUE(host.finished);
 }

@@ -194,6 +194,11 @@ private slots:
         CheckAWriteTheSystemRefusesStopsTheRunWithItsReason(ReadyWindow(2));
     }
 
+    void aRunThatThrowsIsReportedAndTheWindowGoesOn()
+    {
+        CheckARunThatThrowsIsReportedAndTheWindowGoesOn(ReadyWindow(2));
+    }
+
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
         CheckClosingDuringARun(ReadyWindow(3), "mnuClosw");

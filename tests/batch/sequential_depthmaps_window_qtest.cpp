@@ -144,6 +144,11 @@ private slots:
         CheckAWriteTheSystemRefusesStopsTheRunWithItsReason(ReadyWindow(2, 2));
     }
 
+    void aRunThatThrowsIsReportedAndTheWindowGoesOn()
+    {
+        CheckARunThatThrowsIsReportedAndTheWindowGoesOn(ReadyWindow(2, 2));
+    }
+
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
         CheckClosingDuringARun(ReadyWindow(3, 3), "mnuClosw");

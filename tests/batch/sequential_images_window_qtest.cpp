@@ -175,6 +175,11 @@ private slots:
         CheckAWriteTheSystemRefusesStopsTheRunWithItsReason(ReadyWindow(3));
     }
 
+    void aRunThatThrowsIsReportedAndTheWindowGoesOn()
+    {
+        CheckARunThatThrowsIsReportedAndTheWindowGoesOn(ReadyWindow(3));
+    }
+
     void closingDuringARunStopsItAndTheWindowGoesOnlyAfterwards()
     {
         CheckClosingDuringARun(ReadyWindow(4), "mnuClose");

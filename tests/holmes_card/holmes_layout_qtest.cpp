@@ -8,6 +8,7 @@
 #include "app/Module1.h"
 #include "app/NumberText.h"
 #include "app/iniClass.h"
+#include "app_ui/frmError.h"
 #include "holmes_card/CardCanvas.h"
 #include "holmes_card/PopupGlyphButton.h"
 #include "holmes_card/cHolmesCard.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,7 +224,17 @@ private slots:
         frmHolmesLayout w(card, kNoLeftPicture);
         w.show();
         TypeOver(w.cardWidthField, QStringLiteral("400"));
-        QVERIFY_THROWS_EXCEPTION(NilObjectException, w.OnSetAndCloseClicked());
+        // The dialog's close is an entry from Qt: the error is reported there, in the error window.
+        QString report;
+        ui->expectModal([&report](QDialog &dialog) {
+            if (const auto *window = qobject_cast<frmError *>(&dialog))
+                report = window->reportField->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        w.OnSetAndCloseClicked();
+        QVERIFY2(report.startsWith(QStringLiteral("Error: Could not write %1:")
+                                       .arg(myDir.filePath(QStringLiteral("missing/Quendrel.ini")))),
+                 qPrintable(report));
         QVERIFY(w.isHidden());
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(w.chosenCard());

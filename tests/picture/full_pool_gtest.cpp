@@ -2,6 +2,7 @@
 // threads is busy the same way: a window's save, a decode ahead of a batch pass. On a machine of one or
 // two cores the pool has a single thread. Each such work must end, and end with the result it has
 // anywhere else.
+#include "support/HeldPool.h"
 #include "support/PixelFixtures.h"
 #include "support/PoolThreads.h"
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <latch>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -96,6 +98,19 @@ TEST(FullPool, WorkSpreadOverThePoolEndsWhenEveryPoolThreadWaitsForSuchWork)
                 EXPECT_EQ(result, expected);
         }
     }
+}
+
+TEST(FullPool, TwoAtOnceEndsWhenThePoolsOnlyThreadIsHeld)
+{
+    const Picture picture = NoisePicture(64, 48, 3);
+    const HeldPool held;
+    const auto [left, right] =
+        MakeBothAtOnce<Picture>([&picture] { return picture.mirrored(); }, [&picture] { return picture.copy(); });
+    EXPECT_EQ(PixelsOf(left), PixelsOf(picture.mirrored()));
+    EXPECT_EQ(PixelsOf(right), PixelsOf(picture));
+    // What the right side throws comes here, also when the caller made it.
+    EXPECT_THROW((MakeBothAtOnce<int>([] { return 1; }, []() -> int { throw std::runtime_error("right"); })),
+                 std::runtime_error);
 }
 
 } // namespace

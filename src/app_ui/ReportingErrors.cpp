@@ -1,0 +1,34 @@
+#include "ReportingErrors.h"
+
+#include "app/Exceptions.h"
+#include "frmError.h"
+
+#include <QScopedValueRollback>
+
+#include <exception>
+
+namespace {
+
+bool gReportShown = false;
+
+} // namespace
+
+void ReportCaughtError() noexcept
+{
+    // An error met while a report is up is not shown over it: a paint handler that fails at every paint,
+    // repainted under the report's window, would stack reports without end.
+    if (gReportShown)
+        return;
+    const QScopedValueRollback shown(gReportShown, true);
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+    } catch (...) {
+        try {
+            ShowErrorReport(RuntimeException(QStringLiteral("Unknown error")));
+        } catch (...) {
+            // Making the report's own error failed (memory ran out): nothing is left to show it with.
+        }
+    }
+}
