@@ -7,7 +7,8 @@
 
 /// Makes two things at once: `left` on the calling thread, `right` on a pool thread. Decoding is most
 /// of the time of loading a picture, and two pictures do not depend on each other.
-/// @note An exception from either is thrown here once both have finished (the left one's first).
+/// @note An exception from either is thrown here once both have finished (the left one's first); when `left`
+///       throws, `right` is not begun if nobody has begun it yet.
 /// @note The calling thread makes `right` itself when no thread of the pool has begun it by the time
 ///       `left` is made: called from a thread of a full pool, it waits for nothing queued behind itself
 ///       (see WorkPool()).
@@ -27,7 +28,9 @@ std::pair<Made, Made> MakeBothAtOnce(const MakeLeft &left, const MakeRight &righ
     try {
         madeLeft = left();
     } catch (...) {
-        rightTask.RunOrWait();
+        // What nobody has begun is not made for nothing; what is under way refers to this frame.
+        if (!rightTask.Cancel())
+            rightTask.WaitForBegunWork();
         throw;
     }
     rightTask.RunOrWait();
