@@ -19,22 +19,6 @@
 
 namespace {
 
-/// Qt's reader of the device's picture; nil for a picture whose data ends before its last pixel, in
-/// every format, even where Qt's own reader would fill the rest in.
-Picture Read(QIODevice &device)
-{
-    if (!HoldsWholePicture(device))
-        return {};
-    QImageReader reader(&device);
-    SetUpPictureReaders();
-    reader.setAutoTransform(false);
-    reader.setDecideFormatFromContent(true);
-    Picture picture = reader.read();
-    if (picture.isNull() || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
-        return {};
-    return picture;
-}
-
 /// Whether `device` holds XBM text, as Qt's reader finds it: the first line that begins with '#', among
 /// short lines, is a "#define".
 bool IsXbmText(QIODevice &device)
@@ -107,15 +91,29 @@ bool StartsAsJpeg(QIODevice &device)
     return device.peek(start, 2) == 2 && IsJpeg(QByteArrayView(start, 2));
 }
 
-QSize DeclaredSize(QIODevice &device)
+/// @brief What a picture's header declares: its size, the format its reader decodes it to, and the
+///        buffers of the decoder's own (see DecodeBytes).
+struct Declared
 {
-    if (StartsAsJpeg(device))
-        return JpegDeclaredSize(device).value_or(QSize());
+    QSize size;
+    QImage::Format format = QImage::Format_RGB32;
+    qint64 decoderBytes = 0;
+};
+
+/// Points `reader` at `device` as the probe and the decode both read it.
+void AimReader(QImageReader &reader, QIODevice &device)
+{
     // Qt's reader tells XBM text from other content only by decoding the whole picture; told the
     // format, it reads the header alone.
     const bool xbm = IsXbmText(device);
-    QImageReader reader(&device, xbm ? QByteArrayLiteral("xbm") : QByteArray());
+    reader.setDevice(&device);
+    reader.setFormat(xbm ? QByteArrayLiteral("xbm") : QByteArray());
     reader.setDecideFormatFromContent(!xbm);
+}
+
+/// What the header of `reader`'s picture declares; asked before anything else is asked of the reader.
+Declared ReaderDeclared(QIODevice &device, QImageReader &reader)
+{
     // Two formats decode more than their header's size says: the size of what they decode is read too.
     const QSize decoded = GifScreenSize(device).expandedTo(IconPictureSize(device));
     QSize size = reader.size();
@@ -123,14 +121,50 @@ QSize DeclaredSize(QIODevice &device)
     // with as many rows.
     if (size.height() < 0 && reader.format() == "bmp")
         size.setHeight(int(std::min<qint64>(-qint64(size.height()), INT_MAX)));
-    return size.isValid() && decoded.isValid() ? size.expandedTo(decoded) : size;
+    return {size.isValid() && decoded.isValid() ? size.expandedTo(decoded) : size, reader.imageFormat()};
 }
 
-PictureProbe ProbeOf(QSize size)
+Declared DeclaredPicture(QIODevice &device)
 {
+    if (StartsAsJpeg(device)) {
+        const std::optional<JpegFrame> frame = JpegDeclaredFrame(device);
+        if (!frame)
+            return {};
+        return {frame->size, QImage::Format_RGB32, JpegCoefficientBytes(*frame)};
+    }
+    QImageReader reader;
+    AimReader(reader, device);
+    return ReaderDeclared(device, reader);
+}
+
+PictureProbe ProbeOf(const Declared &declared)
+{
+    const QSize size = declared.size;
     if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
         return {OpenFailure::DoesNotDecode, {}, 0};
-    return {OpenFailure::None, size, PictureBytes(size)};
+    return {OpenFailure::None, size, DecodeBytes(size, declared.format, declared.decoderBytes)};
+}
+
+/// Qt's reader of the device's picture; nil for a picture whose data ends before its last pixel, in
+/// every format, even where Qt's own reader would fill the rest in, and for one whose header, read by
+/// this reader, declares more than `mostBytes` for its decode (see DecodeBytes).
+Picture Read(QIODevice &device, qint64 mostBytes)
+{
+    if (!HoldsWholePicture(device))
+        return {};
+    QImageReader reader;
+    AimReader(reader, device);
+    SetUpPictureReaders();
+    reader.setAutoTransform(false);
+    if (mostBytes < kNoMemoryBound) {
+        const PictureProbe probe = ProbeOf(ReaderDeclared(device, reader));
+        if (probe.failure != OpenFailure::None || probe.bytes > mostBytes)
+            return {};
+    }
+    Picture picture = reader.read();
+    if (picture.isNull() || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
+        return {};
+    return picture;
 }
 
 /// Opens `path` for reading when it is a regular file: a FIFO or a device would block or read without end.
@@ -171,29 +205,32 @@ PictureProbe ProbePictureFile(const QString &path)
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {failure, {}, 0};
     const bool jpeg = StartsAsJpeg(file);
-    PictureProbe probe = ProbeOf(DeclaredSize(file));
+    PictureProbe probe = ProbeOf(DeclaredPicture(file));
     // A JPEG file decodes through a read buffer besides its picture.
     if (jpeg && probe.failure == OpenFailure::None)
         probe.bytes += kJpegReadBufferBytes;
     return probe;
 }
 
-DecodedPicture DecodePictureFile(const QString &path)
+DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes)
 {
     QFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {{}, failure};
     if (StartsAsJpeg(file))
-        return DecodeJpegFile(file);
-    return Decoded(Read(file));
+        return DecodeJpegFile(file, mostBytes);
+    return Decoded(Read(file, mostBytes));
 }
 
-DecodedPicture LoadPictureWithinBudget(const QString &path)
+DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed)
 {
-    const OpenFailure verdict = QuietVerdict(ProbePictureFile(path));
+    const PictureProbe probe = ProbePictureFile(path);
+    const OpenFailure verdict = QuietVerdict(probe);
     if (verdict != OpenFailure::None)
         return {{}, verdict};
-    return DecodePictureFile(path);
+    if (probed)
+        probed();
+    return DecodePictureFile(path, AcceptedBytes(probe));
 }
 
 Picture LoadPicture(const QString &path)
@@ -209,7 +246,7 @@ Picture DecodePicture(const QByteArray &bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return Read(buffer);
+    return Read(buffer, kNoMemoryBound);
 }
 
 QSize DeclaredPictureSize(const QByteArray &bytes)
@@ -218,7 +255,16 @@ QSize DeclaredPictureSize(const QByteArray &bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return ProbeOf(DeclaredSize(buffer)).size;
+    return ProbeOf(DeclaredPicture(buffer)).size;
+}
+
+PictureProbe ProbePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {OpenFailure::DoesNotDecode, {}, 0};
+    return ProbeOf(DeclaredPicture(buffer));
 }
 
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)

@@ -468,7 +468,8 @@ TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
         EXPECT_EQ(views.right, DecodedFrame(mpo.frame(1)));
         const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
         EXPECT_EQ(probe.probe.failure, OpenFailure::None);
-        EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]));
+        // The reader holds the whole file while both views decode.
+        EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]) + mpo.bytes.size());
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
@@ -508,7 +509,7 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
             // The probe sizes the views the open decodes, so its budget check sees the right pictures.
             if (c.loads) {
                 EXPECT_EQ(Module1::ProbeMPOFile(path).probe.bytes,
-                          PictureBytes(views.left.size()) + PictureBytes(views.right.size()));
+                          PictureBytes(views.left.size()) + PictureBytes(views.right.size()) + mpo.bytes.size());
             }
         }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
