@@ -506,9 +506,13 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
             EXPECT_EQ(views.failure == OpenFailure::None, c.loads);
             EXPECT_EQ(views.left, c.loads ? DecodedFrame(mpo.frame(0)) : Picture());
             EXPECT_EQ(views.right, c.loads ? DecodedFrame(mpo.frame(1)) : Picture());
-            // The probe sizes the views the open decodes, so its budget check sees the right pictures.
+            // The probe sizes the views the open decodes, so its budget check sees the right pictures. A
+            // view whose header the index cuts before its first scan counts the coefficients it might
+            // keep: never less than the open takes.
             if (c.loads) {
-                EXPECT_EQ(Module1::ProbeMPOFile(path).probe.bytes,
+                const PictureProbe probe = Module1::ProbeMPOFile(path).probe;
+                EXPECT_EQ(probe.size, views.left.size().expandedTo(views.right.size()));
+                EXPECT_GE(probe.bytes,
                           PictureBytes(views.left.size()) + PictureBytes(views.right.size()) + mpo.bytes.size());
             }
         }

@@ -819,6 +819,92 @@ TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedI
     }
 }
 
+namespace {
+
+/// A complete flat grey JPEG like FlatGreyArithmeticJpeg's, declaring `side` x `side` pixels.
+QByteArray FlatGreyJpegDeclaring(int side, bool progressive = false)
+{
+    QByteArray jpeg = FlatGreyArithmeticJpeg(progressive);
+    qToBigEndian(quint32(side) << 16 | quint32(side), jpeg.data() + JpegSegmentAt(jpeg, progressive ? 0xCA : 0xC9) + 5);
+    return jpeg;
+}
+
+/// @brief A file that is probed as `before`, and holds `after` by the time it decodes.
+struct Swap
+{
+    const char *name;
+    QByteArray before;
+    QByteArray after;
+};
+
+/// Each swap in each way the program opens a file, then the process ends (see ExitAfterOpening): the
+/// decode reads the header of the file it decodes, and a picture larger than the accepted one does not
+/// decode, whether the user accepted it over the budget or the budget did.
+[[noreturn]] void SwapWhileOpening()
+{
+    QTemporaryDir folder;
+    const int over = 16000; // over the budget, and asked about
+    const QByteArray largestPng = OneBitPng(kMaxPictureSide, kMaxPictureSide);
+    const QByteArray small = QtJpeg(NoisePicture(64, 48, 1), 90);
+    // clang-format off
+    const Swap asked[] = {
+        {"asked.jpg", FlatGreyJpegDeclaring(over), FlatGreyArithmeticJpeg(false)},
+        {"asked.png", OneBitPng(over, over),       largestPng},
+    };
+    const Swap quiet[] = {
+        {"quiet.jpg", small,                       FlatGreyArithmeticJpeg(false)},
+        {"quiet.png", OneBitPng(64, 48),           largestPng},
+        // 900 MB of picture is within the budget; the 450 MB of coefficients it keeps are not.
+        {"progressive.jpg", small,                 FlatGreyJpegDeclaring(15000, true)},
+    };
+    // clang-format on
+    std::vector<Way> ways;
+    for (const Swap &swap : asked) {
+        ways.push_back(
+            {swap.name, [&folder, swap](const QString &) {
+                 const QString path = Write(folder, QString::fromLatin1(swap.name), swap.before);
+                 ScriptedUiServices *ui = ScriptedUiServices::Install();
+                 if (BudgetFor(ProbePictureFile(path).bytes, AvailableMemory()) == Budget::BeyondMemory)
+                     return QString(); // this machine refuses it before the question
+                 ui->expectQuestion(UiServices::Answer::Action, [&] { EXPECT_TRUE(WriteBytes(path, swap.after)); });
+                 const DecodedPicture opened = OpenPictureFile(nullptr, path);
+                 QString problem =
+                     Mismatch("opened", FailureName(opened.failure), FailureName(OpenFailure::DoesNotDecode));
+                 return ui->done() ? problem : problem + ui->report();
+             }});
+    }
+    for (const Swap &swap : quiet) {
+        ways.push_back({swap.name, [&folder, swap](const QString &) {
+                            const QString path = Write(folder, QString::fromLatin1(swap.name), swap.before);
+                            if (QuietVerdict(ProbePictureFile(path)) != OpenFailure::None)
+                                return QStringLiteral("probed over the budget before the swap");
+                            const DecodedPicture loaded =
+                                LoadPictureWithinBudget(path, [&] { EXPECT_TRUE(WriteBytes(path, swap.after)); });
+                            return Mismatch("loaded", FailureName(loaded.failure),
+                                            FailureName(OpenFailure::DoesNotDecode));
+                        }});
+    }
+    ExitAfterOpening(folder.path(), ways, folder.path());
+}
+
+} // namespace
+
+TEST(OversizedPictures, AFileReplacedByALargerOneAfterItsProbeDoesNotDecode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SwapWhileOpening(), testing::ExitedWithCode(0), "");
+}
+
+TEST(LoadPictureWithinBudget, AFileReplacedAfterItsProbeByOneWithinWhatWasAcceptedDecodes)
+{
+    QTemporaryDir folder;
+    const QString path = Write(folder, QStringLiteral("picture.png"), Encoded(NoisePicture(64, 48, 1), "png"));
+    const QByteArray other = Encoded(NoisePicture(80, 60, 2), "png");
+    const DecodedPicture loaded = LoadPictureWithinBudget(path, [&] { ASSERT_TRUE(WriteBytes(path, other)); });
+    EXPECT_EQ(loaded.failure, OpenFailure::None);
+    EXPECT_EQ(loaded.picture.size(), QSize(80, 60));
+}
+
 TEST(OversizedPictures, AnIndexNamingABombAfterTheCamerasTwoPicturesNeverDecodesIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
