@@ -39,7 +39,8 @@ const JpegFile &CameraJpeg()
 
 bool Opened(const JpegFile &file)
 {
-    const DecodedPicture decoded = file.path.isEmpty() ? DecodedPicture() : DecodePictureFile(file.path);
+    const DecodedPicture decoded =
+        file.path.isEmpty() ? DecodedPicture() : DecodePictureFile(file.path, kNoMemoryBound);
     benchmark::DoNotOptimize(decoded.picture.constBits());
     return decoded.failure == OpenFailure::None;
 }

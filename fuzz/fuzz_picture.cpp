@@ -78,14 +78,15 @@ void CheckPicture(const QString &path)
     if (probe.failure != OpenFailure::None)
         return;
     Require(SidesWithinLimit(probe.size), "a probe beyond the side limit");
-    // A JPEG file is read through a buffer besides its picture.
+    // A JPEG file is read through a buffer besides its picture; other decoders may take more too.
     QFile file(path);
     const bool jpeg = file.open(QIODevice::ReadOnly) && IsJpeg(file.peek(2));
-    Require(probe.bytes == PictureBytes(probe.size) + (jpeg ? kJpegReadBufferBytes : 0),
-            "a probe whose memory is not its size's");
+    Require(probe.bytes >= PictureBytes(probe.size) + (jpeg ? kJpegReadBufferBytes : 0),
+            "a probe whose memory is less than its picture's");
     if (probe.bytes > kFuzzBudgetBytes)
         return;
-    const DecodedPicture decoded = DecodePictureFile(path);
+    // The file is the same: what its probe counted is what its decode counts again.
+    const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
     if (decoded.failure != OpenFailure::None) {
         Require(decoded.picture.isNull(), "a picture from a decode that failed");
         return;
@@ -104,8 +105,9 @@ void CheckMpo(const QString &path)
     if (probe.failure != OpenFailure::None)
         return;
     Require(SidesWithinLimit(probe.size), "an MPO probe beyond the side limit");
-    Require(probe.bytes > PictureBytes(probe.size) && probe.bytes <= 2 * PictureBytes(probe.size),
-            "an MPO probe whose memory is not two views' with the larger one's size");
+    // The reader holds the whole file while both views decode.
+    Require(probe.bytes > PictureBytes(probe.size) + QFileInfo(path).size(),
+            "an MPO probe whose memory is less than its larger view's and its file's");
     if (probe.bytes > kFuzzBudgetBytes)
         return;
     const Module1::MpoViews views = Module1::OpenMPOFile(path, kFuzzBudgetBytes);

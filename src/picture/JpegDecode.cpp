@@ -1,5 +1,6 @@
 #include "JpegDecode.h"
 
+#include "JpegHeader.h"
 #include "RecycledPictureMemory.h"
 
 #include <algorithm>
@@ -174,10 +175,30 @@ void CmykToRgb(uchar *row, JDIMENSION width)
     }
 }
 
+/// The memory the decode of the picture whose header `decoder` has read takes, `ownBytes` of buffers of
+/// the caller's included, counted as the probe counts it from a file's header.
+qint64 MemoryTaken(const jpeg_decompress_struct &decoder, bool multipleScans, qint64 ownBytes)
+{
+    JpegFrame frame{QSize(int(decoder.image_width), int(decoder.image_height)), {}, multipleScans};
+    for (int component = 0; component < decoder.num_components; ++component)
+        frame.components.push_back(
+            {decoder.comp_info[component].h_samp_factor, decoder.comp_info[component].v_samp_factor});
+    return DecodeBytes(frame.size, QImage::Format_RGB32, JpegCoefficientBytes(frame) + ownBytes);
+}
+
+/// @brief The memory a decode may take, and how much of it is the caller's own buffers.
+struct MemoryBound
+{
+    qint64 most;
+    qint64 own;
+};
+
 /// Reads the header and starts the decoder. The settings are libjpeg's defaults, as in Qt's reader
 /// (accurate integer DCT, smooth chroma upsampling, full size), so the pixels are the same.
+/// A picture that declares more memory than `memory.most` (see MemoryTaken) stops before its pixels.
 /// @return false when the decode stopped.
-bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mgr &source, ScanBound &bound)
+bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mgr &source, ScanBound &bound,
+           const MemoryBound &memory)
 {
     if (setjmp(errors.stop))
         return false;
@@ -200,6 +221,9 @@ bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mg
         return false;
     }
     if (decoder.image_width > JDIMENSION(kMaxPictureSide) || decoder.image_height > JDIMENSION(kMaxPictureSide))
+        return false;
+    // The header read so far ends at the first scan's, which tells whether the scans are many.
+    if (MemoryTaken(decoder, jpeg_has_multiple_scans(&decoder), memory.own) > memory.most)
         return false;
     bound.base.progress_monitor = OnProgress;
     bound.mostScans = MostJpegScans(decoder.image_width, decoder.image_height);
@@ -243,7 +267,7 @@ struct DecoderRelease
 };
 
 /// Decodes the JPEG bytes `source` gives; a nil picture when they do not decode.
-Picture Decode(jpeg_source_mgr &source)
+Picture Decode(jpeg_source_mgr &source, const MemoryBound &memory)
 {
     jpeg_decompress_struct decoder{};
     ErrorManager errors{};
@@ -252,7 +276,7 @@ Picture Decode(jpeg_source_mgr &source)
     errors.base.emit_message = OnMessage;
     ScanBound bound{};
     const DecoderRelease release{&decoder};
-    if (!Start(decoder, errors, source, bound))
+    if (!Start(decoder, errors, source, bound, memory))
         return {};
     // Not filled: the decoder writes every pixel, and pages of rows it never reaches are never touched.
     Picture picture = NewPictureInRecycledMemory(int(decoder.output_width), int(decoder.output_height));
@@ -274,13 +298,13 @@ bool IsJpeg(QByteArrayView bytes)
     return bytes.size() >= 2 && bytes.first(2) == QByteArrayView("\xFF\xD8", 2);
 }
 
-std::optional<Picture> DecodeJpeg(QByteArrayView bytes)
+std::optional<Picture> DecodeJpeg(QByteArrayView bytes, qint64 mostBytes)
 {
     const qsizetype size = bytes.size();
-    return DecodeJpeg(ArrivingBytes{bytes.data(), [size](qsizetype) { return size; }});
+    return DecodeJpeg(ArrivingBytes{bytes.data(), [size](qsizetype) { return size; }}, mostBytes);
 }
 
-std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes)
+std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes, qint64 mostBytes)
 {
     // The first bytes tell a JPEG; fewer than those that never come tell none.
     qsizetype arrived = 0;
@@ -294,10 +318,10 @@ std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes)
         return std::nullopt;
     ArrivingSource source{{}, &bytes, 0};
     SetSource(source.base, FillArriving);
-    return Decode(source.base);
+    return Decode(source.base, {mostBytes, 0});
 }
 
-std::optional<Picture> DecodeJpeg(const BytesReadInPieces &bytes)
+std::optional<Picture> DecodeJpeg(const BytesReadInPieces &bytes, qint64 mostBytes)
 {
     const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(kJpegReadBufferBytes));
     PieceSource source{{}, &bytes, buffer.get(), false};
@@ -306,5 +330,5 @@ std::optional<Picture> DecodeJpeg(const BytesReadInPieces &bytes)
     ReadPiece(source);
     if (!IsJpeg(QByteArrayView(source.buffer, qsizetype(source.base.bytes_in_buffer))))
         return std::nullopt;
-    return Decode(source.base);
+    return Decode(source.base, {mostBytes, kJpegReadBufferBytes});
 }

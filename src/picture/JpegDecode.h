@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Picture.h"
+#include "PictureBudget.h"
 
 #include <QByteArrayView>
 
@@ -42,11 +43,16 @@ int MostJpegScans(qint64 width, qint64 height);
 ///   read, or any other error of the decoder;
 /// - std::nullopt when the bytes do not begin as a JPEG file: the caller decodes them another way.
 ///
+/// A picture whose header declares more than `mostBytes` of memory for its decode (DecodeBytes: the
+/// picture, the coefficients that a progressive or multi-scan picture keeps, and the decoder's read
+/// buffer where it has one) does not decode: the bytes were probed before, and what they declare now is
+/// checked against what was accepted then.
+///
 /// The picture takes the memory a released picture of its size left behind, or new memory that is not
 /// touched before the decoder writes it, so a small file declaring a huge picture costs only the rows it
 /// really holds before it is refused. Orientation tags are not applied.
 /// @note Safe to call from several threads at once: each call has its own decoder.
-std::optional<Picture> DecodeJpeg(QByteArrayView bytes);
+std::optional<Picture> DecodeJpeg(QByteArrayView bytes, qint64 mostBytes = kNoMemoryBound);
 
 /// @brief JPEG bytes that are still arriving: the decoder reads them at `data`, but only as far as
 ///        `arrived` says they are in.
@@ -59,7 +65,7 @@ struct ArrivingBytes
 
 /// DecodeJpeg for bytes that are still arriving: each row decodes as soon as its bytes are in. Bytes
 /// that stop arriving before the picture ends are data that ends early.
-std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes);
+std::optional<Picture> DecodeJpeg(const ArrivingBytes &bytes, qint64 mostBytes = kNoMemoryBound);
 
 /// The buffer DecodeJpeg reads bytes read in pieces into: memory a decode takes besides its picture.
 constexpr qsizetype kJpegReadBufferBytes = qsizetype(256) << 10;
@@ -74,4 +80,4 @@ struct BytesReadInPieces
 };
 
 /// DecodeJpeg for bytes read in pieces. Bytes that end before the picture does are data that ends early.
-std::optional<Picture> DecodeJpeg(const BytesReadInPieces &bytes);
+std::optional<Picture> DecodeJpeg(const BytesReadInPieces &bytes, qint64 mostBytes = kNoMemoryBound);

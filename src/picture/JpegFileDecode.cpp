@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-DecodedPicture DecodeJpegFile(QFile &file, const std::function<void()> &sizeKnown)
+DecodedPicture DecodeJpegFile(QFile &file, qint64 mostBytes, const std::function<void()> &sizeKnown)
 {
     const qint64 size = file.size();
     if (sizeKnown)
@@ -14,12 +14,13 @@ DecodedPicture DecodeJpegFile(QFile &file, const std::function<void()> &sizeKnow
     qint64 offset = 0;
     bool readShort = false;
     const std::optional<Picture> jpeg = DecodeJpeg(BytesReadInPieces{[&](char *into, qsizetype most) {
-        const qint64 wanted = std::min<qint64>(most, size - offset);
-        const qint64 read = ReadFileAt(handle, into, offset, wanted);
-        readShort = readShort || read < wanted;
-        offset += read;
-        return qsizetype(read);
-    }});
+                                                       const qint64 wanted = std::min<qint64>(most, size - offset);
+                                                       const qint64 read = ReadFileAt(handle, into, offset, wanted);
+                                                       readShort = readShort || read < wanted;
+                                                       offset += read;
+                                                       return qsizetype(read);
+                                                   }},
+                                                   mostBytes);
     if (jpeg && !jpeg->isNull())
         return {*jpeg, OpenFailure::None};
     // A read that came short where the file still holds the bytes failed; where it no longer does, the

@@ -11,8 +11,11 @@
 /// this takes besides the picture), never whole and never mapped: a file that another program shrinks
 /// meanwhile only reads short, and does not decode.
 ///
+/// A picture whose header, read in this decode, declares more than `mostBytes` (see DecodeJpeg) does
+/// not decode.
+///
 /// `sizeKnown`, when given, runs once the file's size is read and before any of its bytes are: where a
 /// test changes the file under the decode.
 /// @return the picture; DoesNotDecode for content that does not decode (JPEG or not); Unreadable when
 ///         the system could not read bytes the file still holds.
-DecodedPicture DecodeJpegFile(QFile &file, const std::function<void()> &sizeKnown = {});
+DecodedPicture DecodeJpegFile(QFile &file, qint64 mostBytes, const std::function<void()> &sizeKnown = {});

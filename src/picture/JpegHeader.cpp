@@ -80,14 +80,35 @@ bool PassedOver(uchar marker)
     return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
 }
 
-} // namespace
+/// Passes over the rest of a segment, `skip` bytes.
+bool SkipSegment(QIODevice &device, qint64 skip)
+{
+    if (device.isSequential())
+        return device.skip(skip) == skip;
+    return device.pos() + skip <= device.size() && device.seek(device.pos() + skip);
+}
 
-std::optional<QSize> JpegDeclaredSize(QIODevice &device)
+bool IsProgressive(uchar marker)
+{
+    // SOF2, SOF6, SOF10 and SOF14.
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+/// @brief A frame header found by the walk, read as far as its size.
+struct FrameHeader
+{
+    uchar marker;
+    int length; ///< the segment's, which counts its own two bytes
+    QSize size;
+};
+
+/// Walks the header segments from the start marker to the frame header and reads it up to its size.
+std::optional<FrameHeader> WalkToFrameHeader(QIODevice &device, int &segmentsLeft)
 {
     const std::optional<int> start = ReadWord(device);
     if (start != 0xFFD8)
         return std::nullopt;
-    for (int segment = 0; segment < kMostSegments; ++segment) {
+    for (; segmentsLeft > 0; --segmentsLeft) {
         const std::optional<uchar> marker = NextMarker(device);
         if (!marker || *marker == 0xD9 || *marker == 0xDA || *marker == 0xD8)
             return std::nullopt;
@@ -102,15 +123,95 @@ std::optional<QSize> JpegDeclaredSize(QIODevice &device)
             const std::optional<int> width = ReadWord(device);
             if (!precision || !height || !width || *height == 0 || *width == 0)
                 return std::nullopt;
-            return QSize(*width, *height);
+            --segmentsLeft;
+            return FrameHeader{*marker, *length, QSize(*width, *height)};
         }
-        const qint64 skip = std::max(*length - 2, 0);
-        if (device.isSequential()) {
-            if (device.skip(skip) != skip)
-                return std::nullopt;
-        } else if (device.pos() + skip > device.size() || !device.seek(device.pos() + skip)) {
+        if (!SkipSegment(device, std::max(*length - 2, 0)))
             return std::nullopt;
-        }
     }
     return std::nullopt;
+}
+
+/// Reads the frame header's components, then walks on to the first scan's header to learn whether the
+/// decoder keeps the whole picture's coefficients. Wherever the walk breaks off first, it keeps them:
+/// the most the decode could take.
+JpegFrame FrameFrom(QIODevice &device, const FrameHeader &header, int segmentsLeft)
+{
+    JpegFrame frame{header.size, {}, true};
+    const std::optional<uchar> count = ReadByte(device);
+    for (int component = 0; count && component < *count; ++component) {
+        const std::optional<uchar> id = ReadByte(device);
+        const std::optional<uchar> factors = ReadByte(device);
+        const std::optional<uchar> table = ReadByte(device);
+        if (!id || !factors || !table)
+            return frame;
+        frame.components.push_back({*factors >> 4, *factors & 0x0F});
+    }
+    // libjpeg refuses a frame header whose length is not that of its components.
+    if (!count || header.length != 8 + 3 * int(*count) || IsProgressive(header.marker))
+        return frame;
+    for (; segmentsLeft > 0; --segmentsLeft) {
+        const std::optional<uchar> marker = NextMarker(device);
+        if (!marker || *marker == 0xD9 || *marker == 0xD8)
+            return frame;
+        if (StandsAlone(*marker))
+            continue;
+        const std::optional<int> length = ReadWord(device);
+        if (!length || (*length < 2 && !PassedOver(*marker)))
+            return frame;
+        if (*marker == 0xDA) {
+            const std::optional<uchar> inScan = ReadByte(device);
+            frame.wholeCoefficients = !inScan || *inScan < *count;
+            return frame;
+        }
+        if (!SkipSegment(device, std::max(*length - 2, 0)))
+            return frame;
+    }
+    return frame;
+}
+
+} // namespace
+
+std::optional<QSize> JpegDeclaredSize(QIODevice &device)
+{
+    int segmentsLeft = kMostSegments;
+    const std::optional<FrameHeader> header = WalkToFrameHeader(device, segmentsLeft);
+    if (!header)
+        return std::nullopt;
+    return header->size;
+}
+
+std::optional<JpegFrame> JpegDeclaredFrame(QIODevice &device)
+{
+    int segmentsLeft = kMostSegments;
+    const std::optional<FrameHeader> header = WalkToFrameHeader(device, segmentsLeft);
+    if (!header)
+        return std::nullopt;
+    return FrameFrom(device, *header, segmentsLeft);
+}
+
+qint64 JpegCoefficientBytes(const JpegFrame &frame)
+{
+    if (!frame.wholeCoefficients)
+        return 0;
+    // 64 coefficients of two bytes.
+    constexpr qint64 kBlockBytes = 128;
+    // libjpeg refuses factors outside 1..4; the count takes them within, so it never divides by 0.
+    const auto factor = [](int value) { return qint64(std::clamp(value, 1, 4)); };
+    qint64 mostH = 1;
+    qint64 mostV = 1;
+    for (const JpegFrame::Sampling &sampling : frame.components) {
+        mostH = std::max(mostH, factor(sampling.horizontal));
+        mostV = std::max(mostV, factor(sampling.vertical));
+    }
+    const auto roundUp = [](qint64 value, qint64 step) { return (value + step - 1) / step * step; };
+    qint64 bytes = 0;
+    for (const JpegFrame::Sampling &sampling : frame.components) {
+        const qint64 h = factor(sampling.horizontal);
+        const qint64 v = factor(sampling.vertical);
+        const qint64 across = roundUp(frame.size.width() * h, mostH * 8) / (mostH * 8);
+        const qint64 down = roundUp(frame.size.height() * v, mostV * 8) / (mostV * 8);
+        bytes += roundUp(across, h) * roundUp(down, v) * kBlockBytes;
+    }
+    return bytes;
 }

@@ -28,39 +28,47 @@ bool Decodable(QSize size)
     return !size.isEmpty() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
 }
 
-/// The declared sizes of a pair of views, or none when either cannot be read.
-struct ViewSizes
+/// What a pair of views declares, and the file they are read from: the reader holds the whole file in
+/// memory while both views decode at once.
+struct ViewProbes
 {
-    QSize left;
-    QSize right;
+    PictureProbe left;
+    PictureProbe right;
+    qint64 fileBytes = 0;
 
-    bool Readable() const { return Decodable(left) && Decodable(right); }
+    bool Readable() const { return left.failure == OpenFailure::None && right.failure == OpenFailure::None; }
     PictureProbe Probe() const
     {
         if (!Readable())
             return {OpenFailure::DoesNotDecode, {}, 0};
-        const QSize larger = PictureBytes(left) >= PictureBytes(right) ? left : right;
-        return {OpenFailure::None, larger, PictureBytes(left) + PictureBytes(right)};
+        const QSize larger = PictureBytes(left.size) >= PictureBytes(right.size) ? left.size : right.size;
+        return {OpenFailure::None, larger, left.bytes + right.bytes + fileBytes};
     }
 };
 
-QSize DeclaredJpegSizeAt(QFile &input, qint64 offset)
+/// What the JPEG picture at `offset` of `input` declares, as DecodeJpeg counts its memory.
+PictureProbe DeclaredJpegAt(QFile &input, qint64 offset)
 {
     if (!input.seek(offset))
-        return {};
-    return JpegDeclaredSize(input).value_or(QSize());
+        return {OpenFailure::DoesNotDecode, {}, 0};
+    const std::optional<JpegFrame> frame = JpegDeclaredFrame(input);
+    if (!frame || !Decodable(frame->size))
+        return {OpenFailure::DoesNotDecode, {}, 0};
+    return {OpenFailure::None, frame->size,
+            DecodeBytes(frame->size, QImage::Format_RGB32, JpegCoefficientBytes(*frame))};
 }
 
-ViewSizes DeclaredSizes(const QByteArray &bytes, const MpoFrames &frames)
+ViewProbes DeclaredViews(const QByteArray &bytes, const MpoFrames &frames)
 {
-    return {DeclaredPictureSize(QByteArray::fromRawData(bytes.constData() + frames.leftOffset, frames.leftSize)),
-            DeclaredPictureSize(QByteArray::fromRawData(bytes.constData() + frames.rightOffset, frames.rightSize))};
+    return {ProbePicture(QByteArray::fromRawData(bytes.constData() + frames.leftOffset, frames.leftSize)),
+            ProbePicture(QByteArray::fromRawData(bytes.constData() + frames.rightOffset, frames.rightSize)),
+            bytes.size()};
 }
 
-/// Whether views of `sizes` may decode: None, DoesNotDecode where a size cannot be read, or OverBudget.
-OpenFailure Verdict(const ViewSizes &sizes, qint64 allowedBytes)
+/// Whether views of `probes` may decode: None, DoesNotDecode where a size cannot be read, or OverBudget.
+OpenFailure Verdict(const ViewProbes &probes, qint64 allowedBytes)
 {
-    const PictureProbe probe = sizes.Probe();
+    const PictureProbe probe = probes.Probe();
     if (probe.failure != OpenFailure::None)
         return probe.failure;
     return probe.bytes <= allowedBytes ? OpenFailure::None : OpenFailure::OverBudget;
@@ -84,7 +92,7 @@ MpoViews Views(std::pair<Picture, Picture> decoded, MpoFrames::Found found)
 /// Decodes the views `frames` names once their declared sizes are within `allowedBytes`.
 MpoViews DecodeViews(const QByteArray &bytes, const MpoFrames &frames, qint64 allowedBytes)
 {
-    if (const OpenFailure verdict = Verdict(DeclaredSizes(bytes, frames), allowedBytes); verdict != OpenFailure::None)
+    if (const OpenFailure verdict = Verdict(DeclaredViews(bytes, frames), allowedBytes); verdict != OpenFailure::None)
         return {{}, {}, verdict, frames.found};
     return Views(MakeBothAtOnce<Picture>([&] { return DecodeView(bytes, frames.leftOffset, frames.leftSize); },
                                          [&] { return DecodeView(bytes, frames.rightOffset, frames.rightSize); }),
@@ -122,10 +130,14 @@ std::optional<MpoViews> DecodeViewsWhileReading(QFile &input, qint64 allowedByte
     const std::optional<MpoFrames> frames = IndexInHead(input, bytes);
     if (!frames)
         return std::nullopt;
-    const ViewSizes sizes{DeclaredJpegSizeAt(input, frames->leftOffset),
-                          DeclaredJpegSizeAt(input, frames->rightOffset)};
-    if (Verdict(sizes, allowedBytes) != OpenFailure::None)
+    const ViewProbes probes{DeclaredJpegAt(input, frames->leftOffset), DeclaredJpegAt(input, frames->rightOffset),
+                            input.size()};
+    if (Verdict(probes, allowedBytes) != OpenFailure::None)
         return std::nullopt;
+    // The views are read after their headers were: each decode checks the header it reads itself, and
+    // may take what its header declared and half of what the bound leaves over.
+    const qint64 spare = (allowedBytes - probes.Probe().bytes) / 2;
+    const qint64 mostBytes[] = {probes.left.bytes + spare, probes.right.bytes + spare};
     const auto part = [](qint64 offset, qint64 size) {
         return FileReadAhead::Part{offset, size, std::clamp(kHeadSize - offset, qint64(0), size)};
     };
@@ -134,7 +146,7 @@ std::optional<MpoViews> DecodeViewsWhileReading(QFile &input, qint64 allowedByte
     const auto decode = [&](std::size_t index, qint64 offset) {
         const ArrivingBytes view{bytes.constData() + offset,
                                  [&reading, index](qsizetype had) { return reading.WaitBeyond(index, had); }};
-        return DecodeJpeg(view).value_or(Picture());
+        return DecodeJpeg(view, mostBytes[index]).value_or(Picture());
     };
     MpoViews views = Views(MakeBothAtOnce<Picture>([&] { return decode(0, frames->leftOffset); },
                                                    [&] { return decode(1, frames->rightOffset); }),
@@ -162,10 +174,10 @@ MpoProbe ProbeMPOFile(const QString &file)
     {
         QByteArray head(std::clamp(input.size(), qint64(0), kHeadSize), Qt::Uninitialized);
         if (const std::optional<MpoFrames> frames = IndexInHead(input, head)) {
-            const ViewSizes sizes{DeclaredJpegSizeAt(input, frames->leftOffset),
-                                  DeclaredJpegSizeAt(input, frames->rightOffset)};
-            if (sizes.Readable())
-                return {sizes.Probe(), MpoFrames::Found::Index};
+            const ViewProbes probes{DeclaredJpegAt(input, frames->leftOffset),
+                                    DeclaredJpegAt(input, frames->rightOffset), input.size()};
+            if (probes.Readable())
+                return {probes.Probe(), MpoFrames::Found::Index};
         }
     }
     bool failed = false;
@@ -175,13 +187,13 @@ MpoProbe ProbeMPOFile(const QString &file)
     const MpoFrames frames = FindMpoFrames(bytes);
     if (!frames.HasBothViews())
         return {{OpenFailure::DoesNotDecode, {}, 0}, frames.found};
-    ViewSizes sizes = DeclaredSizes(bytes, frames);
-    if (!sizes.Readable() && frames.found == MpoFrames::Found::Index) {
+    const ViewProbes probes = DeclaredViews(bytes, frames);
+    if (!probes.Readable() && frames.found == MpoFrames::Found::Index) {
         const MpoFrames split = FindMpoFramesByPattern(bytes);
         if (split.HasBothViews())
-            return {DeclaredSizes(bytes, split).Probe(), split.found};
+            return {DeclaredViews(bytes, split).Probe(), split.found};
     }
-    return {sizes.Probe(), frames.found};
+    return {probes.Probe(), frames.found};
 }
 
 MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes)

@@ -21,7 +21,8 @@ struct MpoViews
 /// @brief What an MPO file declares before anything is decoded.
 struct MpoProbe
 {
-    PictureProbe probe; ///< bytes: both views summed; size: the larger view's
+    PictureProbe probe; ///< bytes: both views' decodes summed, and the whole file, which the reader holds; size: the
+                        ///< larger view's
     MpoFrames::Found found = MpoFrames::Found::LackingHeader;
 };
 
@@ -35,7 +36,8 @@ MpoProbe ProbeMPOFile(const QString &file);
 ///
 /// The views the file's index names are taken; views that it names but that do not decode are looked
 /// for again as in a file without an index. Both views decode at once, each as soon as its first bytes
-/// are read. Views declaring more than `allowedBytes` together are not decoded (OverBudget). A file
+/// are read. Views whose decodes, with the whole file that the reader holds meanwhile, declare more than
+/// `allowedBytes` are not decoded (OverBudget); each decode checks the header it reads itself. A file
 /// that is not a regular file, cannot be read or is larger than 1 GB gives Unreadable; one that is no
 /// MPO file gives DoesNotDecode with `found` telling why. Shows nothing.
 MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes = kPictureBudgetBytes);

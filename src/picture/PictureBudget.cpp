@@ -23,6 +23,16 @@ qint64 PictureBytes(QSize size)
     return qint64(size.width()) * size.height() * 4;
 }
 
+qint64 DecodeBytes(QSize size, QImage::Format decoded, qint64 decoderBytes)
+{
+    const QImage::Format format = decoded == QImage::Format_Invalid ? QImage::Format_ARGB32 : decoded;
+    // Rows of whole 32-bit words, as QImage lays them out.
+    const qint64 bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 decodedBytes = (qint64(size.width()) * bitsPerPixel + 31) / 32 * 4 * size.height();
+    const qint64 copy = format == QImage::Format_RGB32 ? 0 : PictureBytes(size);
+    return decodedBytes + copy + decoderBytes;
+}
+
 qint64 AvailableMemory()
 {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
@@ -67,6 +77,11 @@ qint64 QuietAllowedBytes()
 {
     const qint64 available = AvailableMemory();
     return available >= 0 ? std::min(available, kPictureBudgetBytes) : kPictureBudgetBytes;
+}
+
+qint64 AcceptedBytes(const PictureProbe &probe)
+{
+    return std::max(probe.bytes, QuietAllowedBytes());
 }
 
 OpenFailure QuietVerdict(const PictureProbe &probe)

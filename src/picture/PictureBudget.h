@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <limits>
 
 /// Why opening a picture file gave no picture.
 enum class OpenFailure
@@ -29,6 +32,17 @@ constexpr qint64 kPictureBudgetBytes = qint64(1'000'000'000);
 /// The memory a decoded picture of `size` takes, at four bytes a pixel.
 qint64 PictureBytes(QSize size);
 
+/// The memory a decode takes that makes a picture of `size` in the format `decoded`, with
+/// `decoderBytes` of buffers of the decoder's own: the decoded picture, its copy as the working kind
+/// (Format_RGB32) where it is of another, and those buffers. The probe counts it from a file's header,
+/// and the decode again from the header it reads itself. A reader that cannot tell its format before it
+/// decodes (Invalid) is counted as giving 32 bits a pixel with alpha, which is copied.
+qint64 DecodeBytes(QSize size, QImage::Format decoded, qint64 decoderBytes = 0);
+
+/// A bound on a decode's memory that refuses nothing: for bytes held in memory whose header their
+/// holder has looked at, which cannot change after that.
+constexpr qint64 kNoMemoryBound = std::numeric_limits<qint64>::max();
+
 /// The memory the system can give without swapping (MemAvailable), in bytes; -1 when it cannot tell.
 qint64 AvailableMemory();
 
@@ -50,6 +64,11 @@ QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qi
 
 /// What an open that asks nobody may take: the budget, or the memory available where that is less.
 qint64 QuietAllowedBytes();
+
+/// What a decode after `probe` may take by the header it reads itself: what the probe found, which the
+/// user or the budget accepted, or anything an open that asks nobody may take. A file that declares
+/// more by then has changed since its probe, and does not decode.
+qint64 AcceptedBytes(const PictureProbe &probe);
 
 /// The quiet verdict of a folder sample or a batch item: within the budget it may decode.
 OpenFailure QuietVerdict(const PictureProbe &probe);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 /// @brief A decoded picture, or why there is none.
@@ -20,15 +21,18 @@ struct DecodedPicture
 /// read from its header does not decode: the size is never learnt by decoding.
 PictureProbe ProbePictureFile(const QString &path);
 
-/// Decodes the picture file at `path`, whatever size it declares: the caller has probed it and decided.
-/// The orientation tag is not applied: pictures come as stored. Data that ends before the last pixel
-/// does not decode, in every format. JPEG content comes as a plain 32-bit picture (see DecodeJpeg);
-/// other formats as Qt's reader gives them.
-DecodedPicture DecodePictureFile(const QString &path);
+/// Decodes the picture file at `path`: the caller has probed it and decided it may take `mostBytes`. The
+/// decode reads the header again, from the file it decodes, and a picture that declares more than that
+/// by then (see DecodeBytes) does not decode: the file changed since its probe. The orientation tag is not applied:
+/// pictures come as stored. Data that ends before the last pixel does not decode, in every format. JPEG content comes
+/// as a plain 32-bit picture (see DecodeJpeg); other formats as Qt's reader gives them.
+DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes);
 
 /// Probes, then decodes only a picture within the budget and the memory available, without asking
-/// anyone: what a batch run or a folder's sample picture opens.
-DecodedPicture LoadPictureWithinBudget(const QString &path);
+/// anyone: what a batch run or a folder's sample picture opens. The decode takes no more than the probe
+/// allowed (see DecodePictureFile). `probed`, when given, runs between the probe and the decode: where a
+/// test changes the file meanwhile.
+DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed = {});
 
 /// LoadPictureWithinBudget's picture: nil when the file does not decode or is over the budget.
 Picture LoadPicture(const QString &path);
@@ -39,6 +43,10 @@ Picture DecodePicture(const QByteArray &bytes);
 
 /// The size the picture held in `bytes` declares in its header; an invalid size when it cannot be read.
 QSize DeclaredPictureSize(const QByteArray &bytes);
+
+/// What the picture held in `bytes` declares in its header: its size and the memory DecodePicture and
+/// the copy as the working kind take (see DecodeBytes).
+PictureProbe ProbePicture(const QByteArray &bytes);
 
 /// Loads two picture files at once, each as LoadPictureWithinBudget gives it.
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right);

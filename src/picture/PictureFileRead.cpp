@@ -21,32 +21,6 @@
 
 namespace {
 
-/// Qt's reader of the device's picture, told `format` or, when it is empty, deciding from the content;
-/// nil for a picture whose data ends before its last pixel, in every format, even where Qt's own reader
-/// would fill the rest in.
-Picture Read(QIODevice &device, const QByteArray &format)
-{
-    QImageReader reader(&device, format);
-    SetUpPictureReaders();
-    reader.setAutoTransform(false);
-    reader.setDecideFormatFromContent(format.isEmpty());
-    // Deciding the format may leave the device anywhere (Qt's TGA reader reads the header there).
-    const qint64 start = device.pos();
-    const QByteArray decided = reader.format();
-    device.seek(start);
-    if (!HoldsWholePicture(device, decided))
-        return {};
-    // The pixels that a BMP file's run-length codes pass over come out as palette entry 0, never as
-    // whatever the memory held.
-    const std::optional<Picture> canvas = decided == "bmp" ? RunLengthBmpCanvas(device) : std::nullopt;
-    if (canvas && canvas->isNull())
-        return {};
-    Picture picture = canvas.value_or(Picture());
-    if (!reader.read(&picture) || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
-        return {};
-    return picture;
-}
-
 /// Whether `device` holds XBM text, as Qt's reader finds it: the first line that begins with '#', among
 /// short lines, is a "#define".
 bool IsXbmText(QIODevice &device)
@@ -156,17 +130,31 @@ bool StartsAsJpeg(QIODevice &device)
     return device.peek(start, 2) == 2 && IsJpeg(QByteArrayView(start, 2));
 }
 
-/// The size that Qt's reader, told `format` or, when it is empty, deciding from the content, reads from
-/// the device's header. The device is left where it was, for the picture to be read from there.
-QSize DeclaredSizeForQt(QIODevice &device, const QByteArray &format)
+/// @brief What a picture's header declares: its size, the format its reader decodes it to, and the
+///        buffers of the decoder's own (see DecodeBytes).
+struct Declared
 {
-    const qint64 start = device.pos();
-    const auto restore = qScopeGuard([&device, start] { device.seek(start); });
+    QSize size; ///< invalid when it cannot be read from the header
+    QImage::Format format = QImage::Format_RGB32;
+    qint64 decoderBytes = 0;
+};
+
+/// Points `reader` at `device`, told `format` or, when it is empty, deciding from the content, as the
+/// probe and the decode both read it.
+void AimReader(QImageReader &reader, QIODevice &device, const QByteArray &format)
+{
     // Qt's reader tells XBM text from other content only by decoding the whole picture; told the
     // format, it reads the header alone.
     const QByteArray told = format.isEmpty() && IsXbmText(device) ? QByteArrayLiteral("xbm") : format;
-    QImageReader reader(&device, told);
+    reader.setDevice(&device);
+    reader.setFormat(told);
     reader.setDecideFormatFromContent(told.isEmpty());
+}
+
+/// What the header of `reader`'s picture declares; asked before the reader reads any pixel. `format` is
+/// what the reader was told (see AimReader). Leaves the device where the reader's handler left it.
+Declared ReaderDeclared(QIODevice &device, QImageReader &reader, const QByteArray &format)
+{
     // Two formats decode more than their header's size says: the size of what they decode is read too.
     const bool icon = format.isEmpty() || format == "ico" || format == "cur";
     const QSize decoded = GifScreenSize(device).expandedTo(icon ? IconPictureSize(device) : QSize());
@@ -175,15 +163,33 @@ QSize DeclaredSizeForQt(QIODevice &device, const QByteArray &format)
     // with as many rows.
     if (size.height() < 0 && reader.format() == "bmp")
         size.setHeight(int(std::min<qint64>(-qint64(size.height()), INT_MAX)));
-    return size.isValid() && decoded.isValid() ? size.expandedTo(decoded) : size;
+    return {size.isValid() && decoded.isValid() ? size.expandedTo(decoded) : size, reader.imageFormat()};
 }
 
-/// @brief How a picture file's bytes are read, and the size their header declares.
+/// What the header of the picture on the device declares, read by the JPEG decoder or by Qt's reader told
+/// `format` (empty: deciding from the content). The device is left where it was, for the picture to be
+/// read from there.
+Declared DeclaredPicture(QIODevice &device, const QByteArray &format)
+{
+    const qint64 start = device.pos();
+    const auto restore = qScopeGuard([&device, start] { device.seek(start); });
+    if (format.isEmpty() && StartsAsJpeg(device)) {
+        const std::optional<JpegFrame> frame = JpegDeclaredFrame(device);
+        if (!frame)
+            return {};
+        return {frame->size, QImage::Format_RGB32, JpegCoefficientBytes(*frame)};
+    }
+    QImageReader reader;
+    AimReader(reader, device, format);
+    return ReaderDeclared(device, reader, format);
+}
+
+/// @brief How a picture file's bytes are read, and what their header declares.
 struct PictureReading
 {
     bool jpeg = false; ///< by the JPEG decoder
     QByteArray format; ///< otherwise by Qt's reader told this format; empty: deciding from the content
-    QSize size;        ///< invalid when it cannot be read from the header
+    Declared declared;
 };
 
 /// The format that a file's name gives, among those Qt's reader reads; empty for none, and for JPEG,
@@ -205,27 +211,56 @@ QByteArray NamedFormat(const QString &path)
 PictureReading HowToRead(QIODevice &device, const QString &path)
 {
     const bool jpeg = StartsAsJpeg(device);
-    const auto jpegSize = [&device] {
-        const qint64 start = device.pos();
-        const QSize size = JpegDeclaredSize(device).value_or(QSize());
-        device.seek(start);
-        return size;
-    };
-    const PictureReading byContent{jpeg, {}, jpeg ? jpegSize() : DeclaredSizeForQt(device, {})};
+    const PictureReading byContent{jpeg, {}, DeclaredPicture(device, {})};
     const bool holds =
-        byContent.size.isValid() && (jpeg || !StartsAsIconDirectory(device) || IconDirectoryHolds(device));
+        byContent.declared.size.isValid() && (jpeg || !StartsAsIconDirectory(device) || IconDirectoryHolds(device));
     const QByteArray named = path.isEmpty() ? QByteArray() : NamedFormat(path);
     if (holds || named.isEmpty())
         return byContent;
-    const QSize size = DeclaredSizeForQt(device, named);
-    return size.isValid() ? PictureReading{false, named, size} : byContent;
+    const Declared declared = DeclaredPicture(device, named);
+    return declared.size.isValid() ? PictureReading{false, named, declared} : byContent;
 }
 
-PictureProbe ProbeOf(QSize size)
+PictureProbe ProbeOf(const Declared &declared)
 {
+    const QSize size = declared.size;
     if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
         return {OpenFailure::DoesNotDecode, {}, 0};
-    return {OpenFailure::None, size, PictureBytes(size)};
+    return {OpenFailure::None, size, DecodeBytes(size, declared.format, declared.decoderBytes)};
+}
+
+/// Qt's reader of the device's picture, told `format` or, when it is empty, deciding from the content;
+/// nil for a picture whose data ends before its last pixel, in every format, even where Qt's own reader
+/// would fill the rest in, and for one whose header, read by this reader, declares more than `mostBytes`
+/// for its decode (see DecodeBytes).
+Picture Read(QIODevice &device, const QByteArray &format, qint64 mostBytes)
+{
+    QImageReader reader;
+    AimReader(reader, device, format);
+    SetUpPictureReaders();
+    reader.setAutoTransform(false);
+    // Deciding the format may leave the device anywhere (Qt's TGA reader reads the header there).
+    const qint64 start = device.pos();
+    const QByteArray decided = reader.format();
+    device.seek(start);
+    if (!HoldsWholePicture(device, decided))
+        return {};
+    // Taken before the reader reads its header, which leaves the device past it.
+    const QByteArray head = decided == "bmp" ? device.peek(kRunLengthBmpHeadBytes) : QByteArray();
+    if (mostBytes < kNoMemoryBound) {
+        const PictureProbe probe = ProbeOf(ReaderDeclared(device, reader, format));
+        if (probe.failure != OpenFailure::None || probe.bytes > mostBytes)
+            return {};
+    }
+    // The pixels that a BMP file's run-length codes pass over come out as palette entry 0, never as
+    // whatever the memory held.
+    const std::optional<Picture> canvas = head.isEmpty() ? std::nullopt : RunLengthBmpCanvas(head);
+    if (canvas && canvas->isNull())
+        return {};
+    Picture picture = canvas.value_or(Picture());
+    if (!reader.read(&picture) || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
+        return {};
+    return picture;
 }
 
 /// Opens `path` for reading when it is a regular file: a FIFO or a device would block or read without end.
@@ -266,30 +301,33 @@ PictureProbe ProbePictureFile(const QString &path)
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {failure, {}, 0};
     const PictureReading reading = HowToRead(file, path);
-    PictureProbe probe = ProbeOf(reading.size);
+    PictureProbe probe = ProbeOf(reading.declared);
     // A JPEG file decodes through a read buffer besides its picture.
     if (reading.jpeg && probe.failure == OpenFailure::None)
         probe.bytes += kJpegReadBufferBytes;
     return probe;
 }
 
-DecodedPicture DecodePictureFile(const QString &path)
+DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes)
 {
     QFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {{}, failure};
     const PictureReading reading = HowToRead(file, path);
     if (reading.jpeg)
-        return DecodeJpegFile(file);
-    return Decoded(Read(file, reading.format));
+        return DecodeJpegFile(file, mostBytes);
+    return Decoded(Read(file, reading.format, mostBytes));
 }
 
-DecodedPicture LoadPictureWithinBudget(const QString &path)
+DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed)
 {
-    const OpenFailure verdict = QuietVerdict(ProbePictureFile(path));
+    const PictureProbe probe = ProbePictureFile(path);
+    const OpenFailure verdict = QuietVerdict(probe);
     if (verdict != OpenFailure::None)
         return {{}, verdict};
-    return DecodePictureFile(path);
+    if (probed)
+        probed();
+    return DecodePictureFile(path, AcceptedBytes(probe));
 }
 
 Picture LoadPicture(const QString &path)
@@ -305,16 +343,21 @@ Picture DecodePicture(const QByteArray &bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return Read(buffer, {});
+    return Read(buffer, {}, kNoMemoryBound);
 }
 
 QSize DeclaredPictureSize(const QByteArray &bytes)
 {
+    return ProbePicture(bytes).size;
+}
+
+PictureProbe ProbePicture(const QByteArray &bytes)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    return ProbeOf(HowToRead(buffer, {}).size).size;
+        return {OpenFailure::DoesNotDecode, {}, 0};
+    return ProbeOf(HowToRead(buffer, {}).declared);
 }
 
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)

@@ -1,23 +1,20 @@
 #include "RunLengthBmpCanvas.h"
 
-#include <QIODevice>
+#include <QByteArray>
 #include <QtEndian>
 
 #include <cstdlib>
 
 namespace {
 
-// The file header, then the fields of an info header up to its compression.
-constexpr qint64 kHeadersRead = 14 + 20;
 constexpr quint32 kRunLength8 = 1;
 constexpr quint32 kRunLength4 = 2;
 
 } // namespace
 
-std::optional<Picture> RunLengthBmpCanvas(QIODevice &device)
+std::optional<Picture> RunLengthBmpCanvas(const QByteArray &head)
 {
-    const QByteArray head = device.peek(kHeadersRead);
-    if (head.size() < kHeadersRead || !head.startsWith("BM"))
+    if (head.size() < kRunLengthBmpHeadBytes || !head.startsWith("BM"))
         return std::nullopt;
     const auto *bytes = reinterpret_cast<const uchar *>(head.constData());
     // Qt's reader reads the compression from these headers only; any other is read as the oldest,

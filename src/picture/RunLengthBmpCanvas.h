@@ -4,11 +4,14 @@
 
 #include <optional>
 
-class QIODevice;
+class QByteArray;
 
-/// The picture for Qt's BMP reader to decode the run-length codes (4 or 8 bits a pixel) that `device`
-/// holds into, every pixel palette entry 0; nothing for any other content. Reads the headers from the
-/// device's position and leaves it there.
+/// The bytes a BMP file begins with that RunLengthBmpCanvas reads: the file header, then the fields of
+/// an info header up to its compression.
+constexpr qint64 kRunLengthBmpHeadBytes = 14 + 20;
+
+/// The picture for Qt's BMP reader to decode the run-length codes (4 or 8 bits a pixel) of the BMP file
+/// that begins with `head` into, every pixel palette entry 0; nothing for any other content.
 ///
 /// The reader writes only the pixels the codes give: those that delta, end-of-line and early
 /// end-of-bitmap codes pass over keep whatever the memory held. It decodes into a picture handed to it
@@ -17,4 +20,4 @@ class QIODevice;
 /// to chance.
 /// @note A nil picture when the picture cannot be made, or is larger than any picture may be: the file
 ///       must then not be decoded, since the reader would make its own, unfilled one.
-std::optional<Picture> RunLengthBmpCanvas(QIODevice &device);
+std::optional<Picture> RunLengthBmpCanvas(const QByteArray &head);

@@ -31,9 +31,10 @@ template <class Opened> void RunPass(const PictureOpenSteps &steps, const PassAf
 }
 
 /// The decode of an open, the conversion its caller asked for and the caller's pass, as one piece of work.
-DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, Kind kind, const OpenedPass &pass)
+DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, qint64 allowedBytes, Kind kind,
+                      const OpenedPass &pass)
 {
-    DecodedPicture decoded = steps.decode(file);
+    DecodedPicture decoded = steps.decode(file, allowedBytes);
     if (kind == Kind::Working && !decoded.picture.isNull()) {
         decoded.picture = steps.toWorkingKind(decoded.picture);
         RunPass(steps, pass, std::as_const(decoded.picture));
@@ -50,7 +51,8 @@ DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const Opene
         return {{}, probe.failure};
     if (!MayDecode(parent, file, probe))
         return {{}, OpenFailure::Declined};
-    return WindowWork::Run([&steps, &file, kind, &pass] { return Decode(steps, file, kind, pass); });
+    const qint64 allowed = AcceptedBytes(probe);
+    return WindowWork::Run([&steps, &file, allowed, kind, &pass] { return Decode(steps, file, allowed, kind, pass); });
 }
 
 } // namespace
@@ -90,7 +92,7 @@ DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file, const Op
 DecodedPicture DecodeWorkingPicture(const QString &file, const OpenedPass &pass)
 {
     const PictureOpenSteps steps = Steps();
-    return WindowWork::Run([&steps, &file, &pass] { return Decode(steps, file, Kind::Working, pass); });
+    return WindowWork::Run([&steps, &file, &pass] { return Decode(steps, file, kNoMemoryBound, Kind::Working, pass); });
 }
 
 Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const MpoPass &pass)
@@ -101,7 +103,7 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const M
         return {{}, {}, probe.probe.failure, probe.found};
     if (!MayDecode(parent, file, probe.probe))
         return {{}, {}, OpenFailure::Declined, probe.found};
-    const qint64 allowed = std::max(probe.probe.bytes, kPictureBudgetBytes);
+    const qint64 allowed = AcceptedBytes(probe.probe);
     return WindowWork::Run([&steps, &file, allowed, &pass] {
         Module1::MpoViews views = steps.openMpo(file, allowed);
         if (views.failure == OpenFailure::None)

@@ -32,7 +32,7 @@ using MpoPass = PassAfterOpen<Module1::MpoViews>;
 struct PictureOpenSteps
 {
     std::function<PictureProbe(const QString &file)> probe = ProbePictureFile;
-    std::function<DecodedPicture(const QString &file)> decode = DecodePictureFile;
+    std::function<DecodedPicture(const QString &file, qint64 allowedBytes)> decode = DecodePictureFile;
     std::function<Picture(const Picture &decoded)> toWorkingKind = Module1::ConvertPictureTo32Bit;
     std::function<Module1::MpoProbe(const QString &file)> probeMpo = Module1::ProbeMPOFile;
     std::function<Module1::MpoViews(const QString &file, qint64 allowedBytes)> openMpo = Module1::OpenMPOFile;
@@ -50,8 +50,9 @@ PictureOpenSteps SetPictureOpenSteps(PictureOpenSteps steps);
 bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe);
 
 /// What every interactive open of a picture file goes through (Open dialogs, drops, the command
-/// line): the size probe, the question where the picture is over the budget, then the decode. The
-/// probe and the decode run away from the window's thread (WindowWork), which goes on painting; only
+/// line): the size probe, the question where the picture is over the budget, then the decode, which
+/// takes no more than was accepted (AcceptedBytes) by the header it reads itself. The probe and the
+/// decode run away from the window's thread (WindowWork), which goes on painting; only
 /// the question is asked on it. The failure is Declined when the user was asked or told already.
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 

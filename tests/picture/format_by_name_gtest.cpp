@@ -32,7 +32,7 @@ void ExpectAsQtReadsByName(const QString &path, bool samePixels = true)
     const PictureProbe probe = ProbePictureFile(path);
     EXPECT_EQ(probe.failure, OpenFailure::None);
     EXPECT_EQ(probe.size, size);
-    const DecodedPicture decoded = DecodePictureFile(path);
+    const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
     EXPECT_EQ(decoded.failure, OpenFailure::None);
     ASSERT_EQ(decoded.picture.size(), size);
     if (samePixels) {
@@ -112,7 +112,7 @@ TEST(PictureFormats, ANameDoesNotMakeAPictureOfWhatItsFormatDoesNotRead)
     // clang-format on
     for (const auto &[what, path] : cases) {
         SCOPED_TRACE(what);
-        EXPECT_TRUE(DecodePictureFile(path).picture.isNull());
+        EXPECT_TRUE(DecodePictureFile(path, kNoMemoryBound).picture.isNull());
         EXPECT_TRUE(LoadPicture(path).isNull());
     }
 }

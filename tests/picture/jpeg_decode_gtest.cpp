@@ -583,7 +583,10 @@ TEST(DecodeJpeg, ASmallFileOfTwentyThousandScansIsRefusedOnEveryPath)
         {"a picture in memory", [&] { return DecodePicture(bomb).isNull(); }},
         {"a file", [&] { return LoadPicture(Write(folder, QStringLiteral("bomb.jpg"), bomb)).isNull(); }},
         {"a file with a stray byte after its start",
-         [&] { return DecodePictureFile(Write(folder, QStringLiteral("stray.jpg"), stray)).picture.isNull(); }},
+         [&] {
+             return DecodePictureFile(Write(folder, QStringLiteral("stray.jpg"), stray), kNoMemoryBound)
+                 .picture.isNull();
+         }},
         {"an MPO file's right view", [&] { return Module1::OpenMPOFile(mpo).failure != OpenFailure::None; }},
     };
     for (const Case &c : cases) {

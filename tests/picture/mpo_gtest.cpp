@@ -468,7 +468,8 @@ TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
         EXPECT_EQ(views.right, DecodedFrame(mpo.frame(1)));
         const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
         EXPECT_EQ(probe.probe.failure, OpenFailure::None);
-        EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]));
+        // The reader holds the whole file while both views decode.
+        EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]) + mpo.bytes.size());
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
@@ -505,10 +506,14 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
             EXPECT_EQ(views.failure == OpenFailure::None, c.loads);
             EXPECT_EQ(views.left, c.loads ? DecodedFrame(mpo.frame(0)) : Picture());
             EXPECT_EQ(views.right, c.loads ? DecodedFrame(mpo.frame(1)) : Picture());
-            // The probe sizes the views the open decodes, so its budget check sees the right pictures.
+            // The probe sizes the views the open decodes, so its budget check sees the right pictures. A
+            // view whose header the index cuts before its first scan counts the coefficients it might
+            // keep: never less than the open takes.
             if (c.loads) {
-                EXPECT_EQ(Module1::ProbeMPOFile(path).probe.bytes,
-                          PictureBytes(views.left.size()) + PictureBytes(views.right.size()));
+                const PictureProbe probe = Module1::ProbeMPOFile(path).probe;
+                EXPECT_EQ(probe.size, views.left.size().expandedTo(views.right.size()));
+                EXPECT_GE(probe.bytes,
+                          PictureBytes(views.left.size()) + PictureBytes(views.right.size()) + mpo.bytes.size());
             }
         }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());

@@ -100,7 +100,7 @@ TEST(LoadPicture, GivesNilForAFifoWithoutWaitingForAWriter)
     const QString path = QString::fromLocal8Bit(fifo);
     EXPECT_TRUE(LoadPicture(path).isNull());
     EXPECT_NE(ProbePictureFile(path).failure, OpenFailure::None);
-    EXPECT_TRUE(DecodePictureFile(path).picture.isNull());
+    EXPECT_TRUE(DecodePictureFile(path, kNoMemoryBound).picture.isNull());
     EXPECT_EQ(Module1::OpenMPOFile(path).failure, OpenFailure::Unreadable);
     EXPECT_EQ(Module1::ProbeMPOFile(path).probe.failure, OpenFailure::Unreadable);
 }
@@ -121,7 +121,7 @@ TEST(LoadPicture, AJpegOverAGigabyteThatEndsEarlyDoesNotDecode)
     const PictureProbe probe = ProbePictureFile(path);
     EXPECT_EQ(probe.failure, OpenFailure::None);
     EXPECT_EQ(probe.size, QSize(600, 400));
-    const DecodedPicture decoded = DecodePictureFile(path);
+    const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
     EXPECT_TRUE(decoded.picture.isNull());
     EXPECT_EQ(decoded.failure, OpenFailure::DoesNotDecode);
 }
@@ -159,7 +159,7 @@ TEST(DecodeJpegFile, AFileThatShrinksWhileItDecodesDoesNotDecode)
         ASSERT_TRUE(file.resize(c.size)); // sparse: no disk space used
         file.close();
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const DecodedPicture decoded = DecodeJpegFile(file, [&] {
+        const DecodedPicture decoded = DecodeJpegFile(file, kNoMemoryBound, [&] {
             if (c.shrunk >= 0) {
                 ASSERT_TRUE(QFile::resize(path, c.shrunk));
             }

@@ -159,7 +159,7 @@ TEST(UnwrittenPixels, NoFormatLeavesAPixelAsTheMemoryHeldIt)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(file.bytes);
         out.close();
-        const auto [first, second] = DecodedTwice([&path] { return DecodePictureFile(path).picture; });
+        const auto [first, second] = DecodedTwice([&path] { return DecodePictureFile(path, kNoMemoryBound).picture; });
         ASSERT_EQ(first.size(), QSize(24, 16));
         EXPECT_TRUE(first == second);
     }

@@ -211,13 +211,21 @@ TEST(ProbePictureFile, EveryFormatQtWritesGivesItsSizeFromItsHeaderWhateverFollo
         const char *format;
         /// TIFF keeps its directory, which holds the size, after the pixels: only its middle is garbled.
         bool sizeAtTheEnd;
+        /// The memory its decode takes: the picture as its reader decodes it, and the 32-bit copy of
+        /// one of another kind. A JPEG file is decoded straight to 32 bits, through a read buffer.
+        qint64 bytes;
     };
+    const qint64 rgb32 = 240 * 160 * 4;
+    const qint64 withCopy = 2 * rgb32;         // 32 bits with alpha, or a reader that cannot tell before it decodes
+    const qint64 oneBit = 32 * 160 + rgb32;    // rows of whole 32-bit words
+    const qint64 eightBit = 240 * 160 + rgb32; // grey or a palette
     // Qt writes ICNS too, but its reader cannot tell the size of one without decoding it.
     // clang-format off
     const Case cases[] = {
-        {"bmp", false}, {"cur", false}, {"ico", false}, {"jpeg", false}, {"pbm", false}, {"pgm", false},
-        {"png", false}, {"ppm", false}, {"tiff", true}, {"wbmp", false}, {"webp", false}, {"xbm", false},
-        {"xpm", false},
+        {"bmp", false, rgb32},   {"cur", false, withCopy}, {"ico", false, withCopy},
+        {"jpeg", false, rgb32 + kJpegReadBufferBytes},     {"pbm", false, oneBit},  {"pgm", false, eightBit},
+        {"png", false, rgb32},   {"ppm", false, rgb32},    {"tiff", true, rgb32},   {"wbmp", false, oneBit},
+        {"webp", false, withCopy}, {"xbm", false, oneBit}, {"xpm", false, withCopy},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -231,8 +239,7 @@ TEST(ProbePictureFile, EveryFormatQtWritesGivesItsSizeFromItsHeaderWhateverFollo
             const PictureProbe probe = ProbePictureFile(path);
             EXPECT_EQ(probe.failure, OpenFailure::None);
             EXPECT_EQ(probe.size, QSize(240, 160));
-            // A JPEG file is read through a buffer besides its picture.
-            EXPECT_EQ(probe.bytes, 240 * 160 * 4 + (c.format == QByteArrayView("jpeg") ? kJpegReadBufferBytes : 0));
+            EXPECT_EQ(probe.bytes, c.bytes);
         }
     }
 }
@@ -254,27 +261,32 @@ TEST(ProbePictureFile, AJpegGivesTheSizeOfItsFrameHeaderWhereverItStands)
     {
         const char *what;
         QByteArray bytes;
+        /// The decoder keeps the picture's coefficients: it is progressive, or the probe cannot see its
+        /// first scan and counts the most.
+        bool coefficients;
     };
     // clang-format off
     const Case cases[] = {
-        {"Qt's writer",                                       jpeg},
-        {"progressive",                                       LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, true})},
-        {"arithmetic coding",                                 LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, true})},
-        {"stored as CMYK",                                    LibjpegJpeg(picture, {JCS_CMYK, 1, 1})},
-        {"300 KB of header segments before the frame header", WithJpegSegments(jpeg, lotsOfSegments)},
-        {"an Exif segment holding a smaller picture",         WithJpegSegments(jpeg, exifWithThumbnail)},
-        {"fill bytes before a marker",                        jpeg.left(frame) + QByteArray(5, char(0xFF)) + jpeg.mid(frame)},
-        {"cut right after the frame header",                  jpeg.left(afterFrame)},
-        {"garbage after the frame header",                    Garbled(jpeg, afterFrame, jpeg.size())},
+        {"Qt's writer",                                       jpeg,                                                   false},
+        {"progressive",                                       LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, true}),          true},
+        {"arithmetic coding",                                 LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, false, true}),   false},
+        {"stored as CMYK",                                    LibjpegJpeg(picture, {JCS_CMYK, 1, 1}),                 false},
+        {"300 KB of header segments before the frame header", WithJpegSegments(jpeg, lotsOfSegments),                 false},
+        {"an Exif segment holding a smaller picture",         WithJpegSegments(jpeg, exifWithThumbnail),              false},
+        {"fill bytes before a marker",                        jpeg.left(frame) + QByteArray(5, char(0xFF)) + jpeg.mid(frame), false},
+        {"cut right after the frame header",                  jpeg.left(afterFrame),                                  true},
+        {"garbage after the frame header",                    Garbled(jpeg, afterFrame, jpeg.size()),                 true},
     };
     // clang-format on
+    // 61 x 37 at 4:2:0: 8 x 6 blocks of luma and 4 x 3 of each chroma, whole MCUs of 2 x 2 luma blocks.
+    const qint64 coefficients = (8 * 6 + 2 * 4 * 3) * 128;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // The name says PNG: the content decides.
         const PictureProbe probe = ProbePictureFile(Write(folder, QStringLiteral("picture.png"), c.bytes));
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, QSize(61, 37));
-        EXPECT_EQ(probe.bytes, 61 * 37 * 4 + kJpegReadBufferBytes);
+        EXPECT_EQ(probe.bytes, 61 * 37 * 4 + kJpegReadBufferBytes + (c.coefficients ? coefficients : 0));
     }
     EXPECT_GT(cases[4].bytes.size(), 300'000);
 }
@@ -290,13 +302,18 @@ TEST(ProbePictureFile, CameraPicturesGiveTheSizeTheyDecodeTo)
         QImageReader reader(stereo.filePath(name));
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, reader.size());
-        EXPECT_EQ(probe.bytes, PictureBytes(reader.size()) + kJpegReadBufferBytes);
+        // A progressive picture keeps its coefficients besides: its decode, which counts them again
+        // from the header it reads, takes no more than its probe said.
+        EXPECT_GE(probe.bytes, PictureBytes(reader.size()) + kJpegReadBufferBytes);
+        EXPECT_EQ(DecodePictureFile(stereo.filePath(name), probe.bytes).picture.size(), reader.size());
     }
     // An MPO file's first picture is a JPEG picture, and its views are what ProbeMPOFile reads.
     const Module1::MpoProbe mpo = Module1::ProbeMPOFile(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
     EXPECT_EQ(mpo.probe.failure, OpenFailure::None);
     EXPECT_EQ(mpo.probe.size, QSize(349, 434));
-    EXPECT_EQ(mpo.probe.bytes, PictureBytes(QSize(56, 70)) + PictureBytes(QSize(349, 434)));
+    // The reader holds the whole file while both views decode.
+    EXPECT_EQ(mpo.probe.bytes, PictureBytes(QSize(56, 70)) + PictureBytes(QSize(349, 434)) +
+                                   QFileInfo(TestDataPath(QStringLiteral("mpo/frame_size.mpo"))).size());
     EXPECT_EQ(mpo.found, MpoFrames::Found::Index);
 }
 
@@ -380,10 +397,149 @@ TEST(ProbePictureFile, WhatDecodesIsNeverLargerThanTheProbeSaid)
         EXPECT_GE(probe.size.height(), c.atLeast.height());
         if (probe.bytes > 4 * 1000 * 1000)
             continue;
-        const DecodedPicture decoded = DecodePictureFile(path);
+        const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
         ASSERT_FALSE(decoded.picture.isNull());
         EXPECT_LE(decoded.picture.width(), probe.size.width());
         EXPECT_LE(decoded.picture.height(), probe.size.height());
+    }
+}
+
+// ---- What a decode takes besides its picture
+
+TEST(DecodeBytes, AReaderThatDecodesToAnotherKindTakesItsPictureAndTheCopyAsTheWorkingKind)
+{
+    const QSize size(4000, 4000);
+    struct Case
+    {
+        const char *what;
+        QImage::Format decoded;
+        qint64 bytes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"32 bits, the working kind: no copy",           QImage::Format_RGB32,      64'000'000},
+        {"32 bits with alpha: drawn onto white",         QImage::Format_ARGB32,     128'000'000},
+        {"a 16-bit colour PNG or TIFF",                  QImage::Format_RGBX64,     192'000'000},
+        {"a 16-bit PNG or TIFF with alpha",              QImage::Format_RGBA64,     192'000'000},
+        {"a 16-bit grey PNG or TIFF",                    QImage::Format_Grayscale16, 96'000'000},
+        {"a float TIFF",                                 QImage::Format_RGBA32FPx4, 320'000'000},
+        {"a half-float TIFF",                            QImage::Format_RGBX16FPx4, 192'000'000},
+        {"grey or a palette",                            QImage::Format_Indexed8,   80'000'000},
+        {"one bit a pixel",                              QImage::Format_Mono,       66'000'000},
+        {"a reader that cannot tell before it decodes",  QImage::Format_Invalid,    128'000'000},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodeBytes(size, c.decoded), c.bytes);
+        EXPECT_EQ(DecodeBytes(size, c.decoded, 1000), c.bytes + 1000);
+    }
+    // Rows of whole 32-bit words: 33 one-bit pixels take 8 bytes a row.
+    EXPECT_EQ(DecodeBytes(QSize(33, 10), QImage::Format_Mono), 80 + 33 * 10 * 4);
+}
+
+namespace {
+
+/// A JPEG header alone, up to its first scan's header: a frame header of `marker` for `width` x
+/// `height` pixels whose components sample as `factors` give (one byte each, horizontal x 16 +
+/// vertical), and a scan of its first `inScan` components. All the probe reads.
+QByteArray JpegHeaderUpToScan(uchar marker, int width, int height, const QByteArray &factors, int inScan)
+{
+    QByteArray frame(1, 8);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += char(factors.size());
+    for (int component = 0; component < factors.size(); ++component)
+        frame += char(component + 1) + QByteArray(1, factors[component]) + char(0);
+    QByteArray scan(1, char(inScan));
+    for (int component = 0; component < inScan; ++component)
+        scan += char(component + 1) + QByteArray(1, 0);
+    scan += QByteArray("\x00\x3F\x00", 3);
+    return QByteArray("\xFF\xD8", 2) + JpegSegment(0xDB, QByteArray(65, '\x01')) + JpegSegment(marker, frame) +
+           JpegSegment(0xC4, QByteArray(17, '\0')) + JpegSegment(0xDA, scan);
+}
+
+} // namespace
+
+TEST(ProbePictureFile, AJpegThatKeepsItsCoefficientsCountsThemByItsFirstScan)
+{
+    QTemporaryDir folder;
+    const QByteArray at420("\x22\x11\x11", 3);
+    const QByteArray at444("\x11\x11\x11", 3);
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 coefficients;
+        Budget budget; ///< on a machine with memory to spare
+    };
+    // clang-format off
+    const Case cases[] = {
+        // 750 x 500 blocks of luma and 375 x 250 of each chroma.
+        {"24 MP progressive at 4:2:0",               JpegHeaderUpToScan(0xC2, 6000, 4000, at420, 1),   72'000'000,    Budget::Within},
+        {"24 MP sequential at 4:2:0",                JpegHeaderUpToScan(0xC0, 6000, 4000, at420, 3),   0,             Budget::Within},
+        // 1875 x 1875 blocks of each component.
+        {"15000 x 15000 progressive at 4:4:4",       JpegHeaderUpToScan(0xC2, 15000, 15000, at444, 1), 1'350'000'000, Budget::AskFirst},
+        {"arithmetic-coded progressive",             JpegHeaderUpToScan(0xCA, 15000, 15000, at444, 1), 1'350'000'000, Budget::AskFirst},
+        {"15000 x 15000 sequential at 4:4:4",        JpegHeaderUpToScan(0xC1, 15000, 15000, at444, 3), 0,             Budget::Within},
+        {"sequential, its first scan lacking one",   JpegHeaderUpToScan(0xC0, 15000, 15000, at444, 2), 1'350'000'000, Budget::AskFirst},
+        {"sequential, no scan before the end",       JpegHeaderUpToScan(0xC0, 15000, 15000, at444, 3).chopped(14), 1'350'000'000, Budget::AskFirst},
+        // 61 x 37: 8 x 5 blocks of luma rounded up to 8 x 6, 4 x 3 of each chroma.
+        {"blocks rounded up to whole MCUs",          JpegHeaderUpToScan(0xC2, 61, 37, at420, 1),       (8 * 6 + 2 * 4 * 3) * 128, Budget::Within},
+        // One component's MCU is one block: 8 x 5 blocks, rounded up to its factors all the same.
+        {"one grey component sampled 2 x 2",         JpegHeaderUpToScan(0xC2, 61, 37, QByteArray("\x22", 1), 1), 8 * 6 * 128, Budget::Within},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PictureProbe probe = ProbePictureFile(Write(folder, QStringLiteral("picture.jpg"), c.bytes));
+        ASSERT_EQ(probe.failure, OpenFailure::None);
+        EXPECT_EQ(probe.bytes, PictureBytes(probe.size) + c.coefficients + kJpegReadBufferBytes);
+        EXPECT_EQ(BudgetFor(probe.bytes, 64 * kGB), c.budget);
+    }
+}
+
+TEST(DecodePictureFile, TheDecodeCountsItsOwnHeaderAsTheProbeDoes)
+{
+    QTemporaryDir folder;
+    const Picture picture = NoisePicture(61, 37, 8);
+    QImage alpha = picture.convertToFormat(QImage::Format_ARGB32);
+    alpha.setPixel(3, 3, qRgba(10, 20, 30, 40));
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a sequential JPEG",                          QtJpeg(picture, 90)},
+        {"a progressive JPEG at 4:2:0",                LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, true})},
+        {"a progressive JPEG at 4:4:4",                LibjpegJpeg(picture, {JCS_YCbCr, 1, 1, true})},
+        {"a progressive CMYK JPEG",                    LibjpegJpeg(picture, {JCS_CMYK, 1, 1, true})},
+        {"a sequential JPEG, a scan each component",   LibjpegJpeg(picture, {JCS_YCbCr, 2, 1, false, false, 0, true})},
+        {"a 32-bit PNG",                               Encoded(picture, "png")},
+        {"a PNG with alpha",                           Encoded(alpha, "png")},
+        {"a 16-bit PNG",                               Encoded(picture.convertToFormat(QImage::Format_RGBX64), "png")},
+        {"a 16-bit grey PNG",                          Encoded(picture.convertToFormat(QImage::Format_Grayscale16), "png")},
+        {"a 16-bit TIFF",                              Encoded(picture.convertToFormat(QImage::Format_RGBA64), "tiff")},
+        {"a float TIFF",                               Encoded(picture.convertToFormat(QImage::Format_RGBA32FPx4), "tiff")},
+        {"a grey PGM",                                 Encoded(picture, "pgm")},
+        {"a WebP",                                     Encoded(picture, "webp")},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Write(folder, QStringLiteral("picture.bin"), c.bytes);
+        const PictureProbe probe = ProbePictureFile(path);
+        ASSERT_EQ(probe.failure, OpenFailure::None);
+        const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
+        EXPECT_EQ(decoded.failure, OpenFailure::None);
+        EXPECT_EQ(decoded.picture.size(), QSize(61, 37));
+        const DecodedPicture over = DecodePictureFile(path, probe.bytes - 1);
+        EXPECT_EQ(over.failure, OpenFailure::DoesNotDecode);
+        EXPECT_TRUE(over.picture.isNull());
     }
 }
 
@@ -511,9 +667,14 @@ struct Bomb
     const char *name;
     std::function<QByteArray()> bytes;
     bool mpo = false;
-    qint64 needs = kLargestPictureBytes; ///< both views for an MPO file
-    int largest = 1;                     ///< how many pictures of the largest size make `needs`
+    qint64 needs = kLargestPictureBytes; ///< both views for an MPO file, which needs its file's bytes too
 };
+
+/// What the probe of the file at `path`, made from `bomb`, says its open needs.
+qint64 Needs(const Bomb &bomb, const QString &path)
+{
+    return bomb.needs + (bomb.mpo ? QFileInfo(path).size() : 0);
+}
 
 /// What a quiet open (a batch item, a folder's sample) gives for a file that needs `bytes`: passed over
 /// as over the budget, or where this machine has less memory than that, as beyond it.
@@ -529,7 +690,7 @@ OpenFailure QuietRefusal(qint64 bytes)
 QString DeclinedOpen(const QString &path, const Bomb &bomb, const std::function<OpenFailure()> &open)
 {
     ScriptedUiServices *ui = ScriptedUiServices::Install();
-    const QString expected = ExpectDeclinedOpen(ui, QFileInfo(path).fileName(), bomb.largest);
+    const QString expected = ExpectDeclinedOpen(ui, QFileInfo(path).fileName(), Needs(bomb, path));
     const OpenFailure failure = open();
     QStringList problems;
     if (failure != OpenFailure::Declined)
@@ -563,9 +724,9 @@ std::vector<Way> PictureWays(const Bomb &bomb)
     };
 }
 
-std::vector<Way> MpoWays(const Bomb &bomb)
+std::vector<Way> MpoWays(const Bomb &bomb, const QString &file)
 {
-    const PictureProbe declared{OpenFailure::None, QSize(kMaxPictureSide, kMaxPictureSide), bomb.needs};
+    const PictureProbe declared{OpenFailure::None, QSize(kMaxPictureSide, kMaxPictureSide), Needs(bomb, file)};
     const auto refusedWithin = [](qint64 allowed) {
         return [allowed](const QString &path) {
             const Module1::MpoViews views = Module1::OpenMPOFile(path, allowed);
@@ -592,7 +753,7 @@ std::vector<Way> MpoWays(const Bomb &bomb)
 {
     QTemporaryDir folder;
     const QString path = Write(folder, QString::fromLatin1(bomb.name), bomb.bytes());
-    ExitAfterOpening(path, bomb.mpo ? MpoWays(bomb) : PictureWays(bomb), folder.path());
+    ExitAfterOpening(path, bomb.mpo ? MpoWays(bomb, path) : PictureWays(bomb), folder.path());
 }
 
 /// Writes an MPO file whose index names a bomb appended after the camera's two pictures, which the split
@@ -630,17 +791,21 @@ TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedI
     const qint64 withSmall = kLargestPictureBytes + PictureBytes(QSize(64, 48));
     // A JPEG file is read through a buffer besides its picture.
     const qint64 jpegFile = kLargestPictureBytes + kJpegReadBufferBytes;
+    // A progressive picture keeps its coefficients as well: 4096 x 4096 blocks of 128 bytes.
+    const qint64 progressive = jpegFile + qint64(4096) * 4096 * 128;
+    // A one-bit picture decodes to rows of 4096 bytes, then to its 32-bit copy.
+    const qint64 oneBit = qint64(4096) * kMaxPictureSide + kLargestPictureBytes;
     // clang-format off
     const Bomb bombs[] = {
         {"grey.jpg",        grey,                                                       false, jpegFile},
-        {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); },            false, jpegFile},
-        {"text.xbm",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }},
-        {"text.png",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }},
-        {"one-bit.png",     [] { return OneBitPng(kMaxPictureSide, kMaxPictureSide); }},
-        {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes, 2},
-        {"indexed.mpo",     [=] { return MpoWithIndex(grey(), grey()); },               true, 2 * kLargestPictureBytes, 2},
+        {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); },            false, progressive},
+        {"text.xbm",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
+        {"text.png",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
+        {"one-bit.png",     [] { return OneBitPng(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
+        {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes},
+        {"indexed.mpo",     [=] { return MpoWithIndex(grey(), grey()); },               true, 2 * kLargestPictureBytes},
         // Past the first bytes read for the index, the views are sized before they are read.
-        {"padded.mpo",      [=] { return MpoWithIndex(grey(), grey(), 300'000); },      true, 2 * kLargestPictureBytes, 2},
+        {"padded.mpo",      [=] { return MpoWithIndex(grey(), grey(), 300'000); },      true, 2 * kLargestPictureBytes},
         // The index names a small first picture and a bomb appended to it.
         {"appended.mpo",    [=] { return MpoWithIndex(small(), grey()); },              true, withSmall},
         {"padded, appended.mpo", [=] { return MpoWithIndex(small(), grey(), 300'000); }, true, withSmall},
@@ -652,6 +817,92 @@ TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedI
         SCOPED_TRACE(bomb.name);
         EXPECT_EXIT(MakeAndOpen(bomb), testing::ExitedWithCode(0), "");
     }
+}
+
+namespace {
+
+/// A complete flat grey JPEG like FlatGreyArithmeticJpeg's, declaring `side` x `side` pixels.
+QByteArray FlatGreyJpegDeclaring(int side, bool progressive = false)
+{
+    QByteArray jpeg = FlatGreyArithmeticJpeg(progressive);
+    qToBigEndian(quint32(side) << 16 | quint32(side), jpeg.data() + JpegSegmentAt(jpeg, progressive ? 0xCA : 0xC9) + 5);
+    return jpeg;
+}
+
+/// @brief A file that is probed as `before`, and holds `after` by the time it decodes.
+struct Swap
+{
+    const char *name;
+    QByteArray before;
+    QByteArray after;
+};
+
+/// Each swap in each way the program opens a file, then the process ends (see ExitAfterOpening): the
+/// decode reads the header of the file it decodes, and a picture larger than the accepted one does not
+/// decode, whether the user accepted it over the budget or the budget did.
+[[noreturn]] void SwapWhileOpening()
+{
+    QTemporaryDir folder;
+    const int over = 16000; // over the budget, and asked about
+    const QByteArray largestPng = OneBitPng(kMaxPictureSide, kMaxPictureSide);
+    const QByteArray small = QtJpeg(NoisePicture(64, 48, 1), 90);
+    // clang-format off
+    const Swap asked[] = {
+        {"asked.jpg", FlatGreyJpegDeclaring(over), FlatGreyArithmeticJpeg(false)},
+        {"asked.png", OneBitPng(over, over),       largestPng},
+    };
+    const Swap quiet[] = {
+        {"quiet.jpg", small,                       FlatGreyArithmeticJpeg(false)},
+        {"quiet.png", OneBitPng(64, 48),           largestPng},
+        // 900 MB of picture is within the budget; the 450 MB of coefficients it keeps are not.
+        {"progressive.jpg", small,                 FlatGreyJpegDeclaring(15000, true)},
+    };
+    // clang-format on
+    std::vector<Way> ways;
+    for (const Swap &swap : asked) {
+        ways.push_back(
+            {swap.name, [&folder, swap](const QString &) {
+                 const QString path = Write(folder, QString::fromLatin1(swap.name), swap.before);
+                 ScriptedUiServices *ui = ScriptedUiServices::Install();
+                 if (BudgetFor(ProbePictureFile(path).bytes, AvailableMemory()) == Budget::BeyondMemory)
+                     return QString(); // this machine refuses it before the question
+                 ui->expectQuestion(UiServices::Answer::Action, [&] { EXPECT_TRUE(WriteBytes(path, swap.after)); });
+                 const DecodedPicture opened = OpenPictureFile(nullptr, path);
+                 QString problem =
+                     Mismatch("opened", FailureName(opened.failure), FailureName(OpenFailure::DoesNotDecode));
+                 return ui->done() ? problem : problem + ui->report();
+             }});
+    }
+    for (const Swap &swap : quiet) {
+        ways.push_back({swap.name, [&folder, swap](const QString &) {
+                            const QString path = Write(folder, QString::fromLatin1(swap.name), swap.before);
+                            if (QuietVerdict(ProbePictureFile(path)) != OpenFailure::None)
+                                return QStringLiteral("probed over the budget before the swap");
+                            const DecodedPicture loaded =
+                                LoadPictureWithinBudget(path, [&] { EXPECT_TRUE(WriteBytes(path, swap.after)); });
+                            return Mismatch("loaded", FailureName(loaded.failure),
+                                            FailureName(OpenFailure::DoesNotDecode));
+                        }});
+    }
+    ExitAfterOpening(folder.path(), ways, folder.path());
+}
+
+} // namespace
+
+TEST(OversizedPictures, AFileReplacedByALargerOneAfterItsProbeDoesNotDecode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SwapWhileOpening(), testing::ExitedWithCode(0), "");
+}
+
+TEST(LoadPictureWithinBudget, AFileReplacedAfterItsProbeByOneWithinWhatWasAcceptedDecodes)
+{
+    QTemporaryDir folder;
+    const QString path = Write(folder, QStringLiteral("picture.png"), Encoded(NoisePicture(64, 48, 1), "png"));
+    const QByteArray other = Encoded(NoisePicture(80, 60, 2), "png");
+    const DecodedPicture loaded = LoadPictureWithinBudget(path, [&] { ASSERT_TRUE(WriteBytes(path, other)); });
+    EXPECT_EQ(loaded.failure, OpenFailure::None);
+    EXPECT_EQ(loaded.picture.size(), QSize(80, 60));
 }
 
 TEST(OversizedPictures, AnIndexNamingABombAfterTheCamerasTwoPicturesNeverDecodesIt)

@@ -817,7 +817,7 @@ private slots:
         const QByteArray grey = FlatGreyArithmeticJpeg(false);
         const QString file = myDir.File(QStringLiteral("handed.mpo"), MpoOf(grey, grey));
         Module1::gFolderItem = file;
-        QString expected = ExpectDeclinedOpen(ui, QStringLiteral("handed.mpo"), 2);
+        QString expected = ExpectDeclinedOpen(ui, QStringLiteral("handed.mpo"), 2 * kLargestPictureBytes);
         class frmDualImages *w = frmDualImages();
         QVERIFY(Module1::gFolderItem.isEmpty());
         QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
@@ -831,7 +831,7 @@ private slots:
         const qint64 left = w->pLeft.cacheKey();
         ui->log.clear();
         Module1::gFolderItem = file;
-        expected = ExpectDeclinedOpen(ui, QStringLiteral("handed.mpo"), 2);
+        expected = ExpectDeclinedOpen(ui, QStringLiteral("handed.mpo"), 2 * kLargestPictureBytes);
         w->OpenHandedDocument();
         QVERIFY2(OnlyExchangeBesidesDialogs(*ui, expected), qPrintable(ui->report()));
         QCOMPARE(Title(w), QStringLiteral("Dual Images - L.png"));

@@ -35,6 +35,7 @@ struct Encoding
     bool progressive = false;
     bool arithmetic = false;
     int restartRows = 0;
+    bool scanPerComponent = false; ///< sequential, each component in a scan of its own
 };
 
 inline QByteArray LibjpegJpeg(const Picture &picture, const Encoding &encoding)
@@ -61,6 +62,16 @@ inline QByteArray LibjpegJpeg(const Picture &picture, const Encoding &encoding)
     encoder.restart_in_rows = encoding.restartRows;
     if (encoding.progressive)
         jpeg_simple_progression(&encoder);
+    jpeg_scan_info scans[MAX_COMPONENTS] = {};
+    if (encoding.scanPerComponent) {
+        for (int component = 0; component < encoder.num_components; ++component) {
+            scans[component].comps_in_scan = 1;
+            scans[component].component_index[0] = component;
+            scans[component].Se = DCTSIZE2 - 1;
+        }
+        encoder.scan_info = scans;
+        encoder.num_scans = encoder.num_components;
+    }
     jpeg_start_compress(&encoder, TRUE);
     while (encoder.next_scanline < encoder.image_height) {
         JSAMPROW row = const_cast<uchar *>(picture.constScanLine(int(encoder.next_scanline)));

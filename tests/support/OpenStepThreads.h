@@ -38,9 +38,9 @@ public:
             Note("probe");
             return myPlain.probe(file);
         };
-        noting.decode = [this](const QString &file) {
+        noting.decode = [this](const QString &file, qint64 allowedBytes) {
             Note("decode");
-            return myPlain.decode(file);
+            return myPlain.decode(file, allowedBytes);
         };
         noting.toWorkingKind = [this](const Picture &decoded) {
             Note("toWorkingKind");

@@ -177,19 +177,19 @@ inline bool WriteBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-/// Scripts the user's answer to an interactive open of `name`, a file declaring `largest` pictures of
-/// the largest size: Cancel to the question, or where this machine has less memory than they need, the
-/// OK of the refusal that comes instead. Gives the start of the line the exchange leaves in the log.
-inline QString ExpectDeclinedOpen(ScriptedUiServices *ui, const QString &name, int largest = 1)
+/// Scripts the user's answer to an interactive open of `name`, a file of the largest size whose open
+/// needs `needs` bytes: Cancel to the question, or where this machine has less memory than that, the OK
+/// of the refusal that comes instead. Gives the start of the line the exchange leaves in the log.
+inline QString ExpectDeclinedOpen(ScriptedUiServices *ui, const QString &name, qint64 needs = kLargestPictureBytes)
 {
-    const QString needs = QStringLiteral("%1 is 32767 × 32767 pixels and needs about %2 GB of memory")
-                              .arg(name, largest == 1 ? QStringLiteral("4.3") : QStringLiteral("8.6"));
-    if (BudgetFor(largest * kLargestPictureBytes, AvailableMemory()) == Budget::BeyondMemory) {
+    const QString text = QStringLiteral("%1 is 32767 × 32767 pixels and needs about %2 GB of memory")
+                             .arg(name, QString::number(double(needs) / 1e9, 'f', 1));
+    if (BudgetFor(needs, AvailableMemory()) == Budget::BeyondMemory) {
         ui->expectMessage();
-        return QStringLiteral("message: ") + needs;
+        return QStringLiteral("message: ") + text;
     }
     ui->expectQuestion(UiServices::Answer::Cancel);
-    return QStringLiteral("question: %1. Open it anyway? [Open||Cancel]").arg(needs);
+    return QStringLiteral("question: %1. Open it anyway? [Open||Cancel]").arg(text);
 }
 
 /// True when, besides open dialogs, the user was asked one thing only, and that begins with `expected`.

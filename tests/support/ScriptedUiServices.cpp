@@ -55,6 +55,8 @@ UiServices::Answer ScriptedUiServices::question(QWidget *, const QString &messag
     Step step;
     if (!take(Kind::Question, QStringLiteral("question: %1 [%2|%3|%4]").arg(message, action, alternate, cancel), step))
         return lenient ? lenientAnswer : Answer::Cancel;
+    if (step.meanwhile)
+        step.meanwhile();
     return step.answer;
 }
 

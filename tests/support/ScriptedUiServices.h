@@ -46,6 +46,7 @@ public:
         std::function<int(QDialog &)> modal;     ///< for Modal: drives the dialog, gives its result
         std::function<void(QPrinter &)> printer; ///< for PageSetup and Print: adjusts the printer
         QString filter;                          ///< for SaveFile: the filter the user picks
+        std::function<void()> meanwhile;         ///< for Question: what happens while it is up
     };
 
     /// Makes a scripted user, installs it in place of the current one, and gives it (owned by Ui()).
@@ -61,11 +62,12 @@ public:
     }
     void expectMessage() { expect(Kind::Message); }
     void expectMsgBox() { expect(Kind::MsgBox); }
-    void expectQuestion(Answer answer)
+    void expectQuestion(Answer answer, std::function<void()> meanwhile = nullptr)
     {
         Step step;
         step.kind = Kind::Question;
         step.answer = answer;
+        step.meanwhile = std::move(meanwhile);
         expect(std::move(step));
     }
     void expectOpenFile(const QString &path) { expect(Kind::OpenFile, path); }

@@ -89,7 +89,8 @@ void DeclineOversizedOpen(ScriptedUiServices *ui, Window *w, const TestFolder &f
     ui->log.clear();
     if (way != QLatin1String("drop"))
         ui->expectOpenFile(file);
-    const QString expected = ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 : 1);
+    const QString expected =
+        ExpectDeclinedOpen(ui, QFileInfo(file).fileName(), mpo ? 2 * kLargestPictureBytes : kLargestPictureBytes);
     if (way == QLatin1String("drop"))
         w->OnLeftCanvasDrop(file);
     else
