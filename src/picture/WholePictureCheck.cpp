@@ -1,5 +1,7 @@
 #include "WholePictureCheck.h"
 
+#include "GifCodeCount.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QImageReader>
@@ -276,6 +278,29 @@ bool SkipSubBlocks(ChunkedReader &reader)
     }
 }
 
+/// Reads a picture's data sub-blocks up to and with their zero-size terminator: false when the device
+/// ends first, or when the codes they hold give fewer than `pixels`, which Qt's reader would make up.
+bool GifCodesGivePixels(ChunkedReader &reader, int minimumCodeSize, qint64 pixels)
+{
+    GifCodeCount count(minimumCodeSize);
+    uchar block[255];
+    for (;;) {
+        uchar size = 0;
+        if (!reader.Byte(size))
+            return false;
+        if (size == 0)
+            return count.Pixels() >= pixels;
+        if (count.Ended() || count.Pixels() >= pixels) {
+            if (!reader.Skip(size))
+                return false;
+        } else {
+            if (!reader.Bytes(block, size))
+                return false;
+            count.Read(block, size);
+        }
+    }
+}
+
 bool GifHoldsWholePicture(QIODevice &device)
 {
     ChunkedReader reader(device);
@@ -297,8 +322,12 @@ bool GifHoldsWholePicture(QIODevice &device)
         case kGifImage: {
             uchar descriptor[kGifImageDescriptorSize];
             uchar codeSize = 0;
-            return reader.Bytes(descriptor, kGifImageDescriptorSize) && SkipColourTable(reader, descriptor[8]) &&
-                   reader.Byte(codeSize) && SkipSubBlocks(reader);
+            if (!reader.Bytes(descriptor, kGifImageDescriptorSize) || !SkipColourTable(reader, descriptor[8]) ||
+                !reader.Byte(codeSize) || !IsGifMinimumCodeSize(codeSize))
+                return false;
+            const qint64 pixels =
+                qint64(qFromLittleEndian<quint16>(descriptor + 4)) * qFromLittleEndian<quint16>(descriptor + 6);
+            return GifCodesGivePixels(reader, codeSize, pixels);
         }
         default: // the trailer before any picture, or no block a GIF has: Qt's reader refuses the file
             return true;
