@@ -4,6 +4,7 @@
 #include "JpegDecode.h"
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
+#include "TiffReadWatch.h"
 #include "WholePictureCheck.h"
 
 #include <QBuffer>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <mutex>
 
 namespace {
 
@@ -26,11 +26,12 @@ Picture Read(QIODevice &device)
     if (!HoldsWholePicture(device))
         return {};
     QImageReader reader(&device);
-    SetUpPictureReaders();
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
+    const TiffReadWatch tiffWatch(device);
     Picture picture = reader.read();
-    if (picture.isNull() || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
+    if (picture.isNull() || tiffWatch.DataWentMissing() || picture.width() > kMaxPictureSide ||
+        picture.height() > kMaxPictureSide)
         return {};
     return picture;
 }
@@ -159,10 +160,8 @@ void SetUpPictureReaders()
     // megapixels would pass over three times what a JPEG file may. A strip is at most a picture that opens
     // without a question, or one the user chose to open, so the scans every picture may have bound it
     // as they bound a file. libtiff stops at the scan numbered as its bound, hence one more.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qputenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER", QByteArray::number(kScansEveryPictureMayHave + 1));
-    });
+    qputenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER", QByteArray::number(kScansEveryPictureMayHave + 1));
+    InstallTiffMessageHandler();
 }
 
 PictureProbe ProbePictureFile(const QString &path)
@@ -223,8 +222,6 @@ QSize DeclaredPictureSize(const QByteArray &bytes)
 
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)
 {
-    // Qt's decoder size limit is raised here, once, so that two decoders on two threads only read it.
-    SetUpPictureReaders();
     return MakeBothAtOnce<DecodedPicture>([&left] { return LoadPictureWithinBudget(left); },
                                           [&right] { return LoadPictureWithinBudget(right); });
 }
