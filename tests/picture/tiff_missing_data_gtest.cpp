@@ -248,10 +248,12 @@ TEST(TiffMissingData, AFileWhoseDataEndsEarlyInsideItDoesNotDecodeNorShowsOtherP
             EXPECT_TRUE(decoded.isNull() || SameColours(decoded, picture));
         }
         // Compressed data cut short always lacks pixels; so does a picture without its colours.
-        if (layout.compression != COMPRESSION_NONE)
+        if (layout.compression != COMPRESSION_NONE) {
             EXPECT_TRUE(DecodePicture(CountHalved(whole, layout, -1)).isNull());
-        if (layout.photometric == PHOTOMETRIC_PALETTE)
+        }
+        if (layout.photometric == PHOTOMETRIC_PALETTE) {
             EXPECT_TRUE(DecodePicture(ColourMapPastTheEnd(whole)).isNull());
+        }
     }
 }
 
