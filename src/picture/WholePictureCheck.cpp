@@ -32,9 +32,15 @@ public:
 
     bool Bytes(uchar *into, int count)
     {
-        for (int i = 0; i < count; ++i)
-            if (!Byte(into[i]))
+        while (count > 0) {
+            if (myAt == myEnd && !Refill())
                 return false;
+            const int taken = int(std::min<qsizetype>(count, myEnd - myAt));
+            std::memcpy(into, myChunk.constData() + myAt, std::size_t(taken));
+            myAt += taken;
+            into += taken;
+            count -= taken;
+        }
         return true;
     }
 
