@@ -2,6 +2,7 @@
 
 #include "BenchPictures.h"
 
+#include "picture/PictureFileIO.h"
 #include "picture/StereoCombiner.h"
 
 #include <benchmark/benchmark.h>
@@ -18,9 +19,11 @@ inline void TimeGlassesConvert(benchmark::State &state, const PatternPair &pair)
 }
 
 /// The main of a benchmark program whose work needs a Qt application (fonts, widgets): offscreen unless
-/// the environment names a platform, and no window is shown.
+/// the environment names a platform, and no window is shown. The picture readers are set up first, as
+/// the program's main does.
 template <class Application> int RunWithApplication(int argc, char **argv)
 {
+    SetUpPictureReaders();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);

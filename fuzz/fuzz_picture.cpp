@@ -127,6 +127,8 @@ void CheckMpo(const QString &path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    // As the program's main does, before any thread starts.
+    SetUpPictureReaders();
     // Without Qt's image plugins the fuzzer would only ever meet Qt's built-in readers, and say nothing.
     const QList<QByteArray> formats = QImageReader::supportedImageFormats();
     for (const char *format : {"gif", "ico", "jpeg", "tiff", "webp"}) {

@@ -1,11 +1,14 @@
 #include "app/Module1.h"
 #include "app_ui/ReportingErrors.h"
 #include "launcher/App.h"
+#include "picture/PictureFileIO.h"
 
 #include <QTimer>
 
 int main(int argc, char **argv)
 {
+    // Before the application starts its threads: it sets the environment and libtiff's handlers.
+    SetUpPictureReaders();
     Module1::ResetGlobals();
     class App app(argc, argv);
     const QStringList documents = app.arguments().mid(1);

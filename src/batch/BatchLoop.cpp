@@ -91,8 +91,6 @@ void BatchLoop::Run()
     }
     myOutcome.started = true;
     const Listing listing = List();
-    // Decoders read Qt's size limit from several threads; it is raised here, before any of them starts.
-    SetUpPictureReaders();
     myHost.BeginRun();
     // A run that throws (memory runs out, a fault of the system) still gives the window back its idle look:
     // left running, it would refuse every later start and could never close for good.

@@ -13,7 +13,6 @@
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "frmMain.h"
 #include "picture/DialogFileTypes.h"
-#include "picture/PictureFileIO.h"
 #include "picture/PrinterSetup.h"
 #include "picture/ShippedPictures.h"
 
@@ -25,7 +24,6 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Quendrel"));
     setApplicationVersion(ShortVersion);
     setDesktopFileName(QStringLiteral("quendrel"));
-    SetUpPictureReaders();
     SetUiServices(std::make_unique<QtUiServices>());
     // Only the top of the program knows the launcher: a work window that closes outside a quit
     // brings it back through this.

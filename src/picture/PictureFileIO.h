@@ -58,8 +58,10 @@ std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, c
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality = -1);
 
 /// Sets up the readers behind Qt's: raises its decoder allocation limit so that pictures up to the
-/// 32767-pixel side limit load, and bounds the scans of the JPEG data inside a TIFF file as our own
-/// JPEG decoder bounds those of a JPEG file.
-/// @note Called at start-up, before any other thread reads a picture: it sets the environment, which
-///       libtiff reads each time it opens a file.
+/// 32767-pixel side limit load, bounds the scans of the JPEG data inside a TIFF file as our own JPEG
+/// decoder bounds those of a JPEG file, and installs the handler that tells a TIFF file whose data is
+/// missing (see TiffReadWatch).
+/// @note Runs once, in main(), before the QApplication or any other thread exists: it sets the
+///       environment, which libtiff reads each time it opens a file, and libtiff's process-wide
+///       handlers; neither may change while another thread reads them.
 void SetUpPictureReaders();

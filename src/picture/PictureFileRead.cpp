@@ -5,6 +5,7 @@
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
 #include "RunLengthBmpCanvas.h"
+#include "TiffReadWatch.h"
 #include "WholePictureCheck.h"
 
 #include <QBuffer>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <mutex>
 
 namespace {
 
@@ -237,8 +237,10 @@ Picture Read(QIODevice &device, const QByteArray &format, qint64 mostBytes)
 {
     QImageReader reader;
     AimReader(reader, device, format);
-    SetUpPictureReaders();
     reader.setAutoTransform(false);
+    // From before the reader reads the header: libtiff says what it drops (a colour map past the
+    // file's end) as it opens the file.
+    const TiffReadWatch tiffWatch(device);
     // Deciding the format may leave the device anywhere (Qt's TGA reader reads the header there).
     const qint64 start = device.pos();
     const QByteArray decided = reader.format();
@@ -258,7 +260,8 @@ Picture Read(QIODevice &device, const QByteArray &format, qint64 mostBytes)
     if (canvas && canvas->isNull())
         return {};
     Picture picture = canvas.value_or(Picture());
-    if (!reader.read(&picture) || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
+    if (!reader.read(&picture) || tiffWatch.DataWentMissing() || picture.width() > kMaxPictureSide ||
+        picture.height() > kMaxPictureSide)
         return {};
     return picture;
 }
@@ -289,10 +292,8 @@ void SetUpPictureReaders()
     // megapixels would pass over three times what a JPEG file may. A strip is at most a picture that opens
     // without a question, or one the user chose to open, so the scans every picture may have bound it
     // as they bound a file. libtiff stops at the scan numbered as its bound, hence one more.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qputenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER", QByteArray::number(kScansEveryPictureMayHave + 1));
-    });
+    qputenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER", QByteArray::number(kScansEveryPictureMayHave + 1));
+    InstallTiffMessageHandler();
 }
 
 PictureProbe ProbePictureFile(const QString &path)
@@ -362,8 +363,6 @@ PictureProbe ProbePicture(const QByteArray &bytes)
 
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)
 {
-    // Qt's decoder size limit is raised here, once, so that two decoders on two threads only read it.
-    SetUpPictureReaders();
     return MakeBothAtOnce<DecodedPicture>([&left] { return LoadPictureWithinBudget(left); },
                                           [&right] { return LoadPictureWithinBudget(right); });
 }

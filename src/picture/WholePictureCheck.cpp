@@ -1,5 +1,6 @@
 #include "WholePictureCheck.h"
 
+#include "GifCodeCount.h"
 #include "TgaWholePicture.h"
 
 #include <QByteArray>
@@ -32,9 +33,15 @@ public:
 
     bool Bytes(uchar *into, int count)
     {
-        for (int i = 0; i < count; ++i)
-            if (!Byte(into[i]))
+        while (count > 0) {
+            if (myAt == myEnd && !Refill())
                 return false;
+            const int taken = int(std::min<qsizetype>(count, myEnd - myAt));
+            std::memcpy(into, myChunk.constData() + myAt, std::size_t(taken));
+            myAt += taken;
+            into += taken;
+            count -= taken;
+        }
         return true;
     }
 
@@ -278,6 +285,29 @@ bool SkipSubBlocks(ChunkedReader &reader)
     }
 }
 
+/// Reads a picture's data sub-blocks up to and with their zero-size terminator: false when the device
+/// ends first, or when the codes they hold give fewer than `pixels`, which Qt's reader would make up.
+bool GifCodesGivePixels(ChunkedReader &reader, int minimumCodeSize, qint64 pixels)
+{
+    GifCodeCount count(minimumCodeSize);
+    uchar block[255];
+    for (;;) {
+        uchar size = 0;
+        if (!reader.Byte(size))
+            return false;
+        if (size == 0)
+            return count.Pixels() >= pixels;
+        if (count.Ended() || count.Pixels() >= pixels) {
+            if (!reader.Skip(size))
+                return false;
+        } else {
+            if (!reader.Bytes(block, size))
+                return false;
+            count.Read(block, size);
+        }
+    }
+}
+
 bool GifHoldsWholePicture(QIODevice &device)
 {
     ChunkedReader reader(device);
@@ -299,8 +329,12 @@ bool GifHoldsWholePicture(QIODevice &device)
         case kGifImage: {
             uchar descriptor[kGifImageDescriptorSize];
             uchar codeSize = 0;
-            return reader.Bytes(descriptor, kGifImageDescriptorSize) && SkipColourTable(reader, descriptor[8]) &&
-                   reader.Byte(codeSize) && SkipSubBlocks(reader);
+            if (!reader.Bytes(descriptor, kGifImageDescriptorSize) || !SkipColourTable(reader, descriptor[8]) ||
+                !reader.Byte(codeSize) || !IsGifMinimumCodeSize(codeSize))
+                return false;
+            const qint64 pixels =
+                qint64(qFromLittleEndian<quint16>(descriptor + 4)) * qFromLittleEndian<quint16>(descriptor + 6);
+            return GifCodesGivePixels(reader, codeSize, pixels);
         }
         default: // the trailer before any picture, or no block a GIF has: Qt's reader refuses the file
             return true;

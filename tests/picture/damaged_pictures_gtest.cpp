@@ -241,6 +241,14 @@ QImage IndexedNoise(int width, int height, quint32 seed)
     return picture;
 }
 
+GifLayout GifLayoutOf(bool localColourTable, const QByteArray &extensions)
+{
+    GifLayout layout;
+    layout.localColourTable = localColourTable;
+    layout.extensions = extensions;
+    return layout;
+}
+
 /// Who tells a cut file from a whole one before a picture is made of it.
 enum class Teller
 {
@@ -321,7 +329,7 @@ const std::vector<Fixture> &Fixtures()
         const QByteArray bmp = Encoded(noise, "bmp");
         const RunLengthBmp rle = RunLengthBmp8(kWidth, kHeight, 32);
         const QImage indexed = IndexedNoise(kWidth, kHeight, 33);
-        const QByteArray gif = GifFile(indexed, {false, GifExtension(0xF9, QByteArray(4, '\0'))});
+        const QByteArray gif = GifFile(indexed, GifLayoutOf(false, GifExtension(0xF9, QByteArray(4, '\0'))));
         const QByteArray baseline = QtJpeg(noise, 90);
         const QByteArray progressive = QtJpeg(noise, 90, true);
         const QByteArray arithmetic = LibjpegJpeg(noise, {JCS_YCbCr, 2, 2, false, true});
@@ -757,9 +765,9 @@ TEST(HoldsWholePicture, GifBlocksMustReachTheEndOfTheFirstPictureData)
     // clang-format off
     const Case cases[] = {
         {"a colour table for the screen",                   {}},
-        {"a colour table for the picture",                  {true, {}}},
-        {"extensions of several sub-blocks before it",      {false, comment + GifExtension(0xF9, QByteArray(4, '\0'))}},
-        {"an application extension with data of its own",   {true, loop}},
+        {"a colour table for the picture",                  GifLayoutOf(true, {})},
+        {"extensions of several sub-blocks before it",      GifLayoutOf(false, comment + GifExtension(0xF9, QByteArray(4, '\0')))},
+        {"an application extension with data of its own",   GifLayoutOf(true, loop)},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -775,6 +783,92 @@ TEST(HoldsWholePicture, GifBlocksMustReachTheEndOfTheFirstPictureData)
         ASSERT_EQ(file[imageAt], '\x2C');
         const QByteArray twoPictures = file.chopped(1) + file.mid(imageAt);
         EXPECT_TRUE(HoldsWhole(twoPictures.chopped(100)));
+    }
+}
+
+/// IndexedNoise with indices below `colours` only.
+QImage IndexedNoiseOf(int width, int height, int colours, quint32 seed)
+{
+    QImage picture = IndexedNoise(width, height, seed);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = picture.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(row[x] % colours);
+    }
+    return picture;
+}
+
+TEST(HoldsWholePicture, GifCodesMustGiveEveryPixelOfThePictureBeforeTheirDataEnds)
+{
+    const QImage noise = IndexedNoise(60, 40, 7);
+    const QImage fourColours = IndexedNoiseOf(60, 40, 4, 8);
+    // Four colours fill the table of 4096 codes within some ten thousand codes.
+    const QImage fillsTheTable = IndexedNoiseOf(300, 200, 4, 9);
+    GifLayout smallestCodes;
+    smallestCodes.minimumCodeSize = 2;
+    GifLayout interlaced;
+    interlaced.interlaced = true;
+    GifLayout local;
+    local.localColourTable = true;
+    local.interlaced = true;
+    GifLayout onAScreen;
+    onAScreen.screen = QSize(100, 90);
+    onAScreen.frameAt = QPoint(30, 20);
+    GifLayout noClear = smallestCodes;
+    noClear.clearWhenFull = false;
+    GifLayout noEndCode;
+    noEndCode.endCode = false;
+    struct Case
+    {
+        const char *what;
+        QImage picture;
+        GifLayout layout;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"256 colours, a clear code each time the table fills", noise,         {}},
+        {"the smallest codes",                                  fourColours,   smallestCodes},
+        {"interlaced rows",                                     noise,         interlaced},
+        {"a colour table for the picture, interlaced",          fourColours,   local},
+        {"a picture smaller than the screen, off its corner",   noise,         onAScreen},
+        {"a full table that goes on without a clear code",      fillsTheTable, noClear},
+        {"no end code after the last pixel",                    noise,         noEndCode},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray head = GifFileHead(c.picture, c.layout);
+        const QByteArray codes = GifCodes(c.picture, c.layout);
+        const auto withCodes = [&head](const QByteArray &some) { return head + GifDataBlocks(some) + '\x3B'; };
+        const QByteArray file = withCodes(codes);
+        ASSERT_TRUE(HoldsWhole(file));
+        const Picture decoded = DecodePicture(file);
+        const QRect frame(c.layout.frameAt, c.picture.size());
+        ASSERT_TRUE(SamePixels(decoded.copy(frame).convertToFormat(QImage::Format_RGB32),
+                               c.picture.convertToFormat(QImage::Format_RGB32)));
+        // The last two bytes may hold no more than the end code and part of the last pixel's; every
+        // shorter piece of the data lacks pixels, whose place Qt's reader would fill with others.
+        const qsizetype longestShort = codes.size() - 3;
+        for (qsizetype keep = 0; keep <= longestShort; keep += keep + 300 < longestShort ? 37 : 1)
+            ASSERT_FALSE(HoldsWhole(withCodes(codes.left(keep)))) << keep << " bytes of " << codes.size();
+        EXPECT_TRUE(DecodePicture(withCodes(codes.left(codes.size() / 2))).isNull());
+    }
+}
+
+TEST(HoldsWholePicture, AGifMinimumCodeSizeOutsideTwoToEightIsNeverWhole)
+{
+    // Qt's reader shows such data as something no encoder meant: all the first colour for a size of 0.
+    const QImage picture = IndexedNoiseOf(16, 12, 2, 3);
+    GifLayout layout;
+    layout.minimumCodeSize = 2;
+    const QByteArray file = GifFile(picture, layout);
+    const qsizetype codeSizeAt = GifFileHead(picture, layout).size() - 1;
+    for (const int size : {0, 1, 9, 11, 12, 255}) {
+        SCOPED_TRACE(size);
+        QByteArray other = file;
+        other[codeSizeAt] = char(size);
+        EXPECT_FALSE(HoldsWhole(other));
+        EXPECT_TRUE(DecodePicture(other).isNull());
     }
 }
 

@@ -622,8 +622,6 @@ struct Way
 [[noreturn]] void ExitAfterOpening(const QString &path, const std::vector<Way> &ways, const QString &folder,
                                    long limitMb = 32)
 {
-    // As the program does when it starts.
-    SetUpPictureReaders();
     bool allRight = true;
     for (const Way &way : ways) {
         ResetPeakMemory();

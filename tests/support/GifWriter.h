@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
+#include <QSize>
 
+#include <utility>
 #include <vector>
 
 /// One GIF extension block: the introducer, `label`, then `payload` in sub-blocks of up to 255 bytes
@@ -23,55 +26,49 @@ inline QByteArray GifExtension(uchar label, const QByteArray &payload)
     return block;
 }
 
-/// @brief Where GifFile puts what it writes besides the picture data.
+/// @brief Where GifFile puts what it writes besides the picture data, and how it codes the pixels.
 struct GifLayout
 {
     bool localColourTable = false; ///< the colours follow the image descriptor, not the screen descriptor
     QByteArray extensions;         ///< blocks between the screen's colour table and the image descriptor
+    int minimumCodeSize = 8;       ///< 2 to 8: the colour table holds 2 to the power of it colours
+    bool interlaced = false;       ///< rows stored in the four passes of an interlaced picture
+    QSize screen;                  ///< the logical screen; empty for the picture's own size
+    QPoint frameAt;                ///< where the picture lies on the screen
+    bool clearWhenFull = true;     ///< a clear code each time the table fills, or none: the codes stay 12 bits
+    bool endCode = true;           ///< the end code after the last pixel
 };
 
-/// A GIF file of `indexed` (Format_Indexed8, up to 256 colours): a true LZW encoder with code sizes
-/// growing from 9 to 12 bits and a clear code each time the table fills. The file ends with the
-/// picture's zero-size block and the trailer byte.
-inline QByteArray GifFile(const QImage &indexed, const GifLayout &layout = {})
+/// The order in which a picture of `height` rows stores them: top down, or in the four passes of an
+/// interlaced picture.
+inline std::vector<int> GifRowOrder(int height, bool interlaced)
 {
-    constexpr int kMinCodeSize = 8;
-    constexpr int kClear = 1 << kMinCodeSize;
-    constexpr int kEndOfData = kClear + 1;
-    constexpr int kMaxCodes = 4096;
-
-    QByteArray colours(3 * 256, '\0');
-    const QList<QRgb> table = indexed.colorTable();
-    for (int i = 0; i < table.size() && i < 256; ++i) {
-        colours[3 * i] = char(qRed(table[i]));
-        colours[3 * i + 1] = char(qGreen(table[i]));
-        colours[3 * i + 2] = char(qBlue(table[i]));
+    std::vector<int> rows;
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
     }
-    const auto little16 = [](int value) {
-        const char bytes[] = {char(value & 0xFF), char(value >> 8)};
-        return QByteArray(bytes, 2);
-    };
-    // 256 colours, 8 bits of colour resolution.
-    constexpr char kTableFlags = char(0x80 | 0x70 | 0x07);
+    for (const auto &[first, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+        for (int y = first; y < height; y += step)
+            rows.push_back(y);
+    return rows;
+}
 
-    QByteArray file("GIF89a");
-    file += little16(indexed.width()) + little16(indexed.height());
-    file += layout.localColourTable ? '\0' : kTableFlags;
-    file += QByteArray(2, '\0');
-    if (!layout.localColourTable)
-        file += colours;
-    file += layout.extensions;
-    file += '\x2C';
-    file += little16(0) + little16(0) + little16(indexed.width()) + little16(indexed.height());
-    file += layout.localColourTable ? char(kTableFlags & 0x87) : '\0';
-    if (layout.localColourTable)
-        file += colours;
-    file += char(kMinCodeSize);
+/// The LZW codes of `indexed`'s pixels (Format_Indexed8, indices below 2 to the power of the layout's
+/// minimum code size), packed as a GIF stores them but not yet cut into sub-blocks: a true LZW encoder
+/// with code sizes growing to 12 bits.
+inline QByteArray GifCodes(const QImage &indexed, const GifLayout &layout = {})
+{
+    const int minimumCodeSize = layout.minimumCodeSize;
+    const int clear = 1 << minimumCodeSize;
+    const int endOfData = clear + 1;
+    constexpr int kMaxCodes = 4096;
 
     QByteArray codes;
     quint32 bits = 0;
     int bitCount = 0;
-    int codeSize = kMinCodeSize + 1;
+    int codeSize = minimumCodeSize + 1;
     const auto put = [&](int code) {
         bits |= quint32(code) << bitCount;
         bitCount += codeSize;
@@ -80,10 +77,10 @@ inline QByteArray GifFile(const QImage &indexed, const GifLayout &layout = {})
     };
     // next[prefix * 256 + index]: the code of the string `prefix` followed by `index`, 0 for none yet.
     std::vector<quint16> next(std::size_t(kMaxCodes) * 256);
-    int nextCode = kEndOfData + 1;
-    put(kClear);
+    int nextCode = endOfData + 1;
+    put(clear);
     int prefix = -1;
-    for (int y = 0; y < indexed.height(); ++y) {
+    for (const int y : GifRowOrder(indexed.height(), layout.interlaced)) {
         const uchar *row = indexed.constScanLine(y);
         for (int x = 0; x < indexed.width(); ++x) {
             const int index = row[x];
@@ -97,18 +94,20 @@ inline QByteArray GifFile(const QImage &indexed, const GifLayout &layout = {})
                 continue;
             }
             put(prefix);
+            prefix = index;
+            if (nextCode == kMaxCodes)
+                continue; // a full table without a clear code: the codes go on unchanged
             known = quint16(nextCode++);
             // The reader adds each code one step later than the writer, so it widens its codes when the
             // writer has gone one past the width's range.
             if (nextCode > (1 << codeSize) && codeSize < 12)
                 ++codeSize;
-            if (nextCode == kMaxCodes) {
-                put(kClear);
+            if (nextCode == kMaxCodes && layout.clearWhenFull) {
+                put(clear);
                 std::fill(next.begin(), next.end(), quint16(0));
-                nextCode = kEndOfData + 1;
-                codeSize = kMinCodeSize + 1;
+                nextCode = endOfData + 1;
+                codeSize = minimumCodeSize + 1;
             }
-            prefix = index;
         }
     }
     if (prefix >= 0)
@@ -116,16 +115,67 @@ inline QByteArray GifFile(const QImage &indexed, const GifLayout &layout = {})
     // The reader adds a code on reading the last one too, and may widen for the end code.
     if (nextCode == (1 << codeSize) && codeSize < 12)
         ++codeSize;
-    put(kEndOfData);
+    if (layout.endCode)
+        put(endOfData);
     if (bitCount > 0)
         codes += char(bits & 0xFF);
+    return codes;
+}
 
+/// `codes` cut into data sub-blocks of up to 255 bytes, with their zero-size terminator.
+inline QByteArray GifDataBlocks(const QByteArray &codes)
+{
+    QByteArray blocks;
     for (qsizetype at = 0; at < codes.size(); at += 255) {
         const QByteArray piece = codes.mid(at, 255);
-        file += char(piece.size());
-        file += piece;
+        blocks += char(piece.size());
+        blocks += piece;
     }
-    file += '\0';
-    file += '\x3B';
+    blocks += '\0';
+    return blocks;
+}
+
+/// A GIF file of `indexed` as GifFile writes it, up to and with the minimum code size byte: what its
+/// picture data follows.
+inline QByteArray GifFileHead(const QImage &indexed, const GifLayout &layout = {})
+{
+    const int colourCount = 1 << layout.minimumCodeSize;
+    QByteArray colours(3 * colourCount, '\0');
+    const QList<QRgb> table = indexed.colorTable();
+    for (int i = 0; i < table.size() && i < colourCount; ++i) {
+        colours[3 * i] = char(qRed(table[i]));
+        colours[3 * i + 1] = char(qGreen(table[i]));
+        colours[3 * i + 2] = char(qBlue(table[i]));
+    }
+    const auto little16 = [](int value) {
+        const char bytes[] = {char(value & 0xFF), char(value >> 8)};
+        return QByteArray(bytes, 2);
+    };
+    // 8 bits of colour resolution, and the table's size.
+    const char tableFlags = char(0x80 | 0x70 | (layout.minimumCodeSize - 1));
+    const QSize screen = layout.screen.isEmpty() ? indexed.size() : layout.screen;
+
+    QByteArray file("GIF89a");
+    file += little16(screen.width()) + little16(screen.height());
+    file += layout.localColourTable ? '\0' : tableFlags;
+    file += QByteArray(2, '\0');
+    if (!layout.localColourTable)
+        file += colours;
+    file += layout.extensions;
+    file += '\x2C';
+    file += little16(layout.frameAt.x()) + little16(layout.frameAt.y());
+    file += little16(indexed.width()) + little16(indexed.height());
+    file += char((layout.localColourTable ? tableFlags & 0x87 : 0) | (layout.interlaced ? 0x40 : 0));
+    if (layout.localColourTable)
+        file += colours;
+    file += char(layout.minimumCodeSize);
     return file;
+}
+
+/// A GIF file of `indexed` (Format_Indexed8, up to 256 colours): GifCodes's codes in sub-blocks, with a
+/// clear code each time the table fills unless the layout says otherwise. The file ends with the
+/// picture's zero-size block and the trailer byte.
+inline QByteArray GifFile(const QImage &indexed, const GifLayout &layout = {})
+{
+    return GifFileHead(indexed, layout) + GifDataBlocks(GifCodes(indexed, layout)) + '\x3B';
 }

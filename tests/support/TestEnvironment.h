@@ -6,6 +6,11 @@
 /// platform offscreen; call before the QApplication exists. The folder is removed at exit.
 void PrepareTestEnvironment();
 
+/// Everything a test program sets up before its QApplication or any other thread exists: the private
+/// environment, and where the program under test reads pictures, the picture readers as the program's
+/// main sets them up. Each test program links one of two definitions, by the library it tests.
+void PrepareTestProgram();
+
 /// The private home folder made by PrepareTestEnvironment.
 QString TestHome();
 
@@ -22,7 +27,7 @@ QString TestDataPath(const QString &relative);
 #define QUENDREL_TEST_MAIN_WITH(TestClass, AppClass)                                                                   \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
-        PrepareTestEnvironment();                                                                                      \
+        PrepareTestProgram();                                                                                          \
         class AppClass app(argc, argv);                                                                                \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestClass tc;                                                                                                  \

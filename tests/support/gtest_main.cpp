@@ -7,7 +7,7 @@
 // that painting text and fonts work.
 int main(int argc, char **argv)
 {
-    PrepareTestEnvironment();
+    PrepareTestProgram();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

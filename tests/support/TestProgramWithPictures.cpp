@@ -1,0 +1,9 @@
+#include "TestEnvironment.h"
+
+#include "picture/PictureFileIO.h"
+
+void PrepareTestProgram()
+{
+    PrepareTestEnvironment();
+    SetUpPictureReaders();
+}

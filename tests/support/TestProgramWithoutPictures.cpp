@@ -1,0 +1,7 @@
+#include "TestEnvironment.h"
+
+// The libraries below the picture library read no picture file.
+void PrepareTestProgram()
+{
+    PrepareTestEnvironment();
+}
