@@ -1,8 +1,9 @@
 // The whole way the program opens a picture file, on arbitrary bytes written to a file: the size probe
-// reads the header alone, and only a picture the probe finds within the fuzzing budget is decoded,
-// through whichever reader its content calls for (our JPEG decoder, Qt's readers and their plugins).
-// Likewise an MPO file: its probe, then its two views. A decoded picture must have the size its probe
-// declared, sides within the limit, and nothing may crash or allocate more than the declared size needs.
+// reads the header alone, and only a picture the probe finds within the fuzzing budget (its size, and
+// the scans of any JPEG data in the file) is decoded, through whichever reader its content calls for
+// (our JPEG decoder, Qt's readers and their plugins). Likewise an MPO file: its probe, then its two
+// views. A decoded picture must have the size its probe declared, sides within the limit, and nothing
+// may crash or allocate more than the declared size needs.
 #include "FuzzBudget.h"
 
 #include "picture/JpegDecode.h"
@@ -72,7 +73,7 @@ private:
     QTemporaryFile myFile;
 };
 
-void CheckPicture(const QString &path)
+void CheckPicture(const QString &path, QByteArrayView bytes)
 {
     const PictureProbe probe = ProbePictureFile(path);
     if (probe.failure != OpenFailure::None)
@@ -83,7 +84,7 @@ void CheckPicture(const QString &path)
     const bool jpeg = file.open(QIODevice::ReadOnly) && IsJpeg(file.peek(2));
     Require(probe.bytes == PictureBytes(probe.size) + (jpeg ? kJpegReadBufferBytes : 0),
             "a probe whose memory is not its size's");
-    if (probe.bytes > kFuzzBudgetBytes)
+    if (probe.bytes > kFuzzBudgetBytes || !JpegScansWithinFuzzBudget(bytes, probe.size))
         return;
     const DecodedPicture decoded = DecodePictureFile(path);
     if (decoded.failure != OpenFailure::None) {
@@ -97,7 +98,7 @@ void CheckPicture(const QString &path)
             "a picture larger than its probe declared");
 }
 
-void CheckMpo(const QString &path)
+void CheckMpo(const QString &path, QByteArrayView bytes)
 {
     const Module1::MpoProbe mpo = Module1::ProbeMPOFile(path);
     const PictureProbe &probe = mpo.probe;
@@ -106,7 +107,7 @@ void CheckMpo(const QString &path)
     Require(SidesWithinLimit(probe.size), "an MPO probe beyond the side limit");
     Require(probe.bytes > PictureBytes(probe.size) && probe.bytes <= 2 * PictureBytes(probe.size),
             "an MPO probe whose memory is not two views' with the larger one's size");
-    if (probe.bytes > kFuzzBudgetBytes)
+    if (probe.bytes > kFuzzBudgetBytes || !JpegScansWithinFuzzBudget(bytes, probe.size))
         return;
     const Module1::MpoViews views = Module1::OpenMPOFile(path, kFuzzBudgetBytes);
     if (views.failure != OpenFailure::None) {
@@ -142,9 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static InputFile padded;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString path = file.Write(bytes, bytes.size());
-    CheckPicture(path);
-    CheckMpo(path);
+    CheckPicture(path, bytes);
+    CheckMpo(path, bytes);
     if (bytes.size() < kPaddedMpoSize && FindMpoFramesByIndex(bytes, kPaddedMpoSize))
-        CheckMpo(padded.Write(bytes, kPaddedMpoSize));
+        CheckMpo(padded.Write(bytes, kPaddedMpoSize), bytes);
     return 0;
 }
