@@ -45,10 +45,13 @@ bool SidesWithinLimit(QSize size)
 
 /// @brief A file of this process's own, rewritten with each input; in memory where the system offers
 ///        a memory-backed folder, so that the disk is not written thousands of times a second.
+/// @note Named as a TGA file: TGA has no signature of its own, and one without an image ID begins as a
+///       cursor directory does; where the content is taken for a directory that does not hold, the file
+///       is read as the format its name gives, as a dropped file is.
 class InputFile
 {
 public:
-    InputFile() : myFile(Folder() + QStringLiteral("/fuzz_picture-XXXXXX"))
+    InputFile() : myFile(Folder() + QStringLiteral("/fuzz_picture-XXXXXX.tga"))
     {
         Require(myFile.open(), "no temporary file for the inputs");
     }
