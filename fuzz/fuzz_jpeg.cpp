@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes as a JPEG file, as the program does: the size the header declares is read
-// first, and only a picture within the fuzzing budget is decoded. The decoder may refuse the bytes, but
-// never hand on bytes whose header it sized; whatever it gives back must be a picture of the working
-// kind of the declared size, and decoded or refused alike, at the same size, when the bytes arrive a few
-// at a time or are read in pieces; it must never crash.
+// first, and only a picture within the fuzzing budget, its scans included, is decoded. The decoder may
+// refuse the bytes, but never hand on bytes whose header it sized; whatever it gives back must be a
+// picture of the working kind of the declared size, and decoded or refused alike, at the same size,
+// when the bytes arrive a few at a time or are read in pieces; it must never crash.
 #include "FuzzBudget.h"
 
 #include "picture/JpegDecode.h"
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!declared)
         return 0;
     Require(declared->width() > 0 && declared->height() > 0, "a declared side of 0");
-    if (PictureBytes(*declared) > kFuzzBudgetBytes)
+    if (PictureBytes(*declared) > kFuzzBudgetBytes || !JpegScansWithinFuzzBudget(bytes, *declared))
         return 0;
 
     const std::optional<Picture> picture = DecodeJpeg(bytes);

@@ -1,8 +1,9 @@
 // The whole way the program opens a picture file, on arbitrary bytes written to a file: the size probe
-// reads the header alone, and only a picture the probe finds within the fuzzing budget is decoded,
-// through whichever reader its content calls for (our JPEG decoder, Qt's readers and their plugins).
-// Likewise an MPO file: its probe, then its two views. A decoded picture must have the size its probe
-// declared, sides within the limit, and nothing may crash or allocate more than the declared size needs.
+// reads the header alone, and only a picture the probe finds within the fuzzing budget (its size, and
+// the scans of any JPEG data in the file) is decoded, through whichever reader its content calls for
+// (our JPEG decoder, Qt's readers and their plugins). Likewise an MPO file: its probe, then its two
+// views. A decoded picture must have the size its probe declared, sides within the limit, and nothing
+// may crash or allocate more than the declared size needs.
 #include "FuzzBudget.h"
 
 #include "picture/JpegDecode.h"
@@ -44,10 +45,13 @@ bool SidesWithinLimit(QSize size)
 
 /// @brief A file of this process's own, rewritten with each input; in memory where the system offers
 ///        a memory-backed folder, so that the disk is not written thousands of times a second.
+/// @note Named as a TGA file: TGA has no signature of its own, and one without an image ID begins as a
+///       cursor directory does; where the content is taken for a directory that does not hold, the file
+///       is read as the format its name gives, as a dropped file is.
 class InputFile
 {
 public:
-    InputFile() : myFile(Folder() + QStringLiteral("/fuzz_picture-XXXXXX"))
+    InputFile() : myFile(Folder() + QStringLiteral("/fuzz_picture-XXXXXX.tga"))
     {
         Require(myFile.open(), "no temporary file for the inputs");
     }
@@ -72,7 +76,7 @@ private:
     QTemporaryFile myFile;
 };
 
-void CheckPicture(const QString &path)
+void CheckPicture(const QString &path, QByteArrayView bytes)
 {
     const PictureProbe probe = ProbePictureFile(path);
     if (probe.failure != OpenFailure::None)
@@ -83,7 +87,7 @@ void CheckPicture(const QString &path)
     const bool jpeg = file.open(QIODevice::ReadOnly) && IsJpeg(file.peek(2));
     Require(probe.bytes >= PictureBytes(probe.size) + (jpeg ? kJpegReadBufferBytes : 0),
             "a probe whose memory is less than its picture's");
-    if (probe.bytes > kFuzzBudgetBytes)
+    if (probe.bytes > kFuzzBudgetBytes || !JpegScansWithinFuzzBudget(bytes, probe.size))
         return;
     // The file is the same: what its probe counted is what its decode counts again.
     const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
@@ -98,7 +102,7 @@ void CheckPicture(const QString &path)
             "a picture larger than its probe declared");
 }
 
-void CheckMpo(const QString &path)
+void CheckMpo(const QString &path, QByteArrayView bytes)
 {
     const Module1::MpoProbe mpo = Module1::ProbeMPOFile(path);
     const PictureProbe &probe = mpo.probe;
@@ -108,7 +112,7 @@ void CheckMpo(const QString &path)
     // The reader holds the whole file while both views decode.
     Require(probe.bytes > PictureBytes(probe.size) + QFileInfo(path).size(),
             "an MPO probe whose memory is less than its larger view's and its file's");
-    if (probe.bytes > kFuzzBudgetBytes)
+    if (probe.bytes > kFuzzBudgetBytes || !JpegScansWithinFuzzBudget(bytes, probe.size))
         return;
     const Module1::MpoViews views = Module1::OpenMPOFile(path, kFuzzBudgetBytes);
     if (views.failure != OpenFailure::None) {
@@ -146,9 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static InputFile padded;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString path = file.Write(bytes, bytes.size());
-    CheckPicture(path);
-    CheckMpo(path);
+    CheckPicture(path, bytes);
+    CheckMpo(path, bytes);
     if (bytes.size() < kPaddedMpoSize && FindMpoFramesByIndex(bytes, kPaddedMpoSize))
-        CheckMpo(padded.Write(bytes, kPaddedMpoSize));
+        CheckMpo(padded.Write(bytes, kPaddedMpoSize), bytes);
     return 0;
 }

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
-# Only the program: the tests and benchmarks are tools/test.sh's, and building them first would hold the
-# first window back by minutes.
-bash "$root/tools/build.sh" -DQUENDREL_BUILD_TESTS=OFF -DQUENDREL_BUILD_BENCH=OFF
+# Only the program: the tests, benchmarks and picture-making tools are tools/test.sh's, and building them
+# first would hold the first window back by minutes.
+bash "$root/tools/build.sh" -DQUENDREL_BUILD_TESTS=OFF -DQUENDREL_BUILD_BENCH=OFF -DQUENDREL_BUILD_TOOLS=OFF
 exec "$root/build/quendrel" "$@"

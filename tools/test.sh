@@ -24,8 +24,10 @@ fi
 # clang reads a precompiled header lazily where g++ loads all of it into every file: with clang each
 # build costs about half the CPU time. The code builds with either.
 export CXX="${CXX:-clang++}"
-# tools/run.sh builds the program alone in the same folder: the tests and benchmarks are turned back on.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_BUILD_TESTS=ON -DQUENDREL_BUILD_BENCH=ON
+# tools/run.sh builds the program alone in the same folder: the tests, benchmarks and picture-making tools
+# are turned back on.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_BUILD_TESTS=ON -DQUENDREL_BUILD_BENCH=ON \
+    -DQUENDREL_BUILD_TOOLS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 passed=$(ctest --test-dir build -N | awk '/Total Tests:/ {print $3}')

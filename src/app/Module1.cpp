@@ -86,6 +86,19 @@ QString AppPath()
     return QCoreApplication::applicationDirPath();
 }
 
+// The installed folder is looked for first: an earlier install put the help folder beside the program,
+// and one left there must not hide the pages installed since.
+QString DataFolderFor(const QString &appFolder)
+{
+    const QString installed = QDir::cleanPath(appFolder + QStringLiteral("/../share/quendrel"));
+    return QFileInfo(installed).isDir() ? installed : appFolder;
+}
+
+QString DataPath()
+{
+    return DataFolderFor(AppPath());
+}
+
 // Linux file systems tell "Index.html" from "index.html"; a page is found whatever its letter case.
 QString FindHelpPage(const QString &folderPath, const QString &page)
 {
@@ -124,7 +137,7 @@ QString FallbackPage()
 
 void OpenThisHelpFile(const QString &page)
 {
-    QString path = FindHelpPage(AppPath() + QStringLiteral("/help"), page);
+    QString path = FindHelpPage(DataPath() + QStringLiteral("/help"), page);
     if (path.isEmpty())
         path = FallbackPage();
     if (path.isEmpty()) {

@@ -44,11 +44,19 @@ QString GetFileName(const QString &file);
 /// The folder that holds the application.
 QString AppPath();
 
+/// The folder that holds the program's help folder and its sample data, for a program in `appFolder`:
+/// `share/quendrel` beside that folder when it exists (the program installed in `<prefix>/bin`),
+/// otherwise `appFolder` itself (the program run from its build folder, which gets copies of both).
+QString DataFolderFor(const QString &appFolder);
+
+/// DataFolderFor the folder that holds the application.
+QString DataPath();
+
 /// The file for help page `page` in `folder`, matched exactly first, then regardless of letter case;
 /// empty when there is none.
 QString FindHelpPage(const QString &folder, const QString &page);
 
-/// Opens a help page in the default browser, from the help folder beside the executable.
+/// Opens a help page in the default browser, from the help folder in DataPath().
 void OpenThisHelpFile(const QString &page);
 
 /// Lets pending events run for at most `milliseconds` (a negative value: only what is pending now).

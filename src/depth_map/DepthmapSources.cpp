@@ -24,9 +24,9 @@ Picture RandomDotPicture(quint32 seed)
     return picture;
 }
 
-QString DepthmapSamplesFolder(const QString &appFolder)
+QString DepthmapSamplesFolder(const QString &dataFolder)
 {
-    const QString folder = QDir(appFolder).filePath(QStringLiteral("Samples/Depthmaps"));
+    const QString folder = QDir(dataFolder).filePath(QStringLiteral("Samples/Depthmaps"));
     return QDir(folder).exists() ? folder : QString();
 }
 

@@ -13,9 +13,9 @@ constexpr int kRandomPictureHeight = 768;
 /// dots. The same seed gives the same picture.
 Picture RandomDotPicture(quint32 seed);
 
-/// The folder the depth-map open dialog starts in: "Samples/Depthmaps" in `appFolder` when it exists,
+/// The folder the depth-map open dialog starts in: "Samples/Depthmaps" in `dataFolder` when it exists,
 /// otherwise empty (the dialog starts where the system places it).
-QString DepthmapSamplesFolder(const QString &appFolder);
+QString DepthmapSamplesFolder(const QString &dataFolder);
 
 /// The save name a picture file gives: its name up to the first "." and " Anaglyph".
 QString AnaglyphNameFor(const QString &file);

@@ -39,7 +39,7 @@ Picture frmDepthmapAnaglyph::LoadInput(const QString &file)
 QString frmDepthmapAnaglyph::AskForDepthmapFile()
 {
     return Ui().openFile(this, PictureFilters(), QStringLiteral("Select a Depthmap"),
-                         DepthmapSamplesFolder(Module1::AppPath()));
+                         DepthmapSamplesFolder(Module1::DataPath()));
 }
 
 bool frmDepthmapAnaglyph::TakeDepthmap(const QString &file)

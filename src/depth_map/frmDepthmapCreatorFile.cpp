@@ -24,7 +24,7 @@ void frmDepthmapCreator::Event_EnableMenuItems()
 bool frmDepthmapCreator::_mnuOpenDepthmap_Action()
 {
     const QString file = Ui().openFile(this, FileTypes1::NameFilters({&FileTypes1::AllImages()}),
-                                       QStringLiteral("Select a Depthmap"), DepthmapSamplesFolder(Module1::AppPath()));
+                                       QStringLiteral("Select a Depthmap"), DepthmapSamplesFolder(Module1::DataPath()));
     if (!file.isEmpty()) {
         const DecodedPicture opened = OpenPictureFile(this, file);
         if (!opened.picture.isNull()) {

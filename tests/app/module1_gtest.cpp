@@ -40,6 +40,16 @@ TEST(FindHelpPage, FindsAPageWhateverItsLetterCase)
     EXPECT_TRUE(Module1::FindHelpPage(folder.filePath("missing"), "Index.html").isEmpty());
 }
 
+TEST(DataFolderFor, IsShareQuendrelBesideAnInstalledProgramsFolderAndTheProgramsFolderOtherwise)
+{
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin/help")));
+    EXPECT_EQ(Module1::DataFolderFor(bin), bin);
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/quendrel/help")));
+    EXPECT_EQ(Module1::DataFolderFor(bin), prefix.filePath(QStringLiteral("share/quendrel")));
+}
+
 TEST(Click2LoadSplash, PaintsWhiteWithABlackFrameAndNoTextWhenAsked)
 {
     QImage surface(100, 50, QImage::Format_RGB32);

@@ -70,8 +70,8 @@ private slots:
     {
         class frmDepthmapAnaglyph *w = frmDepthmapAnaglyph();
         OpenDepth(w, myDir.Png(QStringLiteral("Depth.png"), Gradient(20, 15)));
-        // The samples folder is beside the program once built; a test program has none.
-        const QString samples = DepthmapSamplesFolder(Module1::AppPath());
+        // The samples folder is beside the program once built, or installed; a test program has none.
+        const QString samples = DepthmapSamplesFolder(Module1::DataPath());
         const QString expected = QStringLiteral("\"Select a Depthmap\"") +
                                  (samples.isEmpty() ? QString() : QStringLiteral(" in ") + samples);
         QVERIFY2(ui->log.last().endsWith(expected), qPrintable(ui->log.last()));
