@@ -8,8 +8,11 @@
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <atomic>
 
@@ -141,23 +144,25 @@ private slots:
         const QRgb green = qRgb(0, 200, 0);
         Module1::pFullScreen = SolidPicture(320, 200, green);
         class frmViewFullScreen *viewer = frmViewFullScreen();
-        // While the pass runs, the window is told to close and another picture is put in its place.
+        // While the pass runs, the window is told to close and another picture is put in its place. A pass
+        // on the window's thread would wait for that in vain, so it waits no longer than a few seconds.
         std::atomic<bool> asked{false};
         const PicturePass::Runner plain = PicturePass::SetRunner({});
+        const auto restore = qScopeGuard([&plain] { PicturePass::SetRunner(plain); });
         PicturePass::SetRunner([&](const char *name, const std::function<void()> &pass) {
             QMetaObject::invokeMethod(viewer, [&] {
                 viewer->close();
                 Module1::pFullScreen = SolidPicture(320, 200, qRgb(200, 0, 0));
                 asked = true;
             });
-            while (!asked.load())
+            QDeadlineTimer deadline(5000);
+            while (!asked.load() && !deadline.hasExpired())
                 QThread::msleep(1);
             plain(name, pass);
         });
         ClosesSeen closes;
         viewer->installEventFilter(&closes);
         QTRY_VERIFY(!frmViewFullScreenIfOpen());
-        PicturePass::SetRunner(plain);
         QVERIFY(asked.load());
         QCOMPARE(closes.shown.size(), 1);
         QCOMPARE(closes.shown.front().copy(160, 100, 320, 200), SolidPicture(320, 200, green));
