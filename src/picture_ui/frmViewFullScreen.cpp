@@ -1,7 +1,9 @@
 #include "frmViewFullScreen.h"
 
 #include "app_ui/ReportingErrors.h"
+#include "app_ui/WindowWork.h"
 #include "picture/FullScreenGeometry.h"
+#include "picture_ui/PicturePass.h"
 
 #include "app/Module1.h"
 #include "app/UiServices.h"
@@ -84,16 +86,23 @@ void frmViewFullScreen::DrawImage()
     // window is shown, so the canvas can still have its design size when the timer fires.
     const QSize screen = Ui().screenGeometry().size();
     RequirePicture(Module1::pFullScreen, "The full-screen picture");
+    // Smooth scaling of a whole camera picture takes long enough to freeze the window; the work keeps its
+    // own handle, as another window may put a new picture in Module1::pFullScreen meanwhile.
+    pImage = WindowWork::Run([picture = Module1::pFullScreen, screen] {
+        return PicturePass::Run("full screen", [&picture, screen] { return FittedOnBlack(picture, screen); });
+    });
+    pictureCanvas->update();
+}
+
+Picture frmViewFullScreen::FittedOnBlack(const Picture &picture, QSize screen)
+{
     Picture canvas = NewPicture(screen.width(), screen.height());
     canvas.fill(Qt::black);
-    const QRect place = FitFullScreen(Module1::pFullScreen.size(), screen);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(place, Module1::pFullScreen);
-    }
-    pImage = canvas;
-    pictureCanvas->update();
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(FitFullScreen(picture.size(), screen), picture);
+    painter.end();
+    return canvas;
 }
 
 bool frmViewFullScreen::eventFilter(QObject *watched, QEvent *event)

@@ -32,7 +32,10 @@ public:
     void OnDrawTimer();
     /// Makes pImage: black, the screen's size, with Module1::pFullScreen fitted and centred on it.
     /// @throws NilObjectException when Module1::pFullScreen is nil.
+    /// @note The drawing runs as window work: the window goes on repainting, and a close waits for it.
     void DrawImage();
+    /// A black picture of `screen`'s size with `picture` fitted and centred on it; reads only `picture`.
+    static Picture FittedOnBlack(const Picture &picture, QSize screen);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,12 +1,35 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
+#include "picture/FullScreenGeometry.h"
 #include "picture_ui/frmViewFullScreen.h"
+#include "support/OpenStepThreads.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/ScriptedUiTest.h"
 #include "support/TestEnvironment.h"
 
+#include <QDeadlineTimer>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
+
+/// Notes what a viewer shows at each close that reaches it.
+class ClosesSeen : public QObject
+{
+public:
+    QList<Picture> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            shown << static_cast<class frmViewFullScreen *>(watched)->pImage;
+        return false;
+    }
+};
 
 class ViewFullScreenTest : public ScriptedUiTest
 {
@@ -91,6 +114,59 @@ private slots:
             QVERIFY(!frmViewFullScreenIfOpen());
             Settle();
         }
+    }
+
+    void theDrawingRunsAwayFromTheWindowsThread_AndGivesThePictureAPainterGivesThere()
+    {
+        ui->screen = QRect(0, 0, 1280, 800);
+        const Picture picture = NoisePicture(2400, 1100, 7);
+        Module1::pFullScreen = picture;
+        OpenStepThreads steps;
+        class frmViewFullScreen *viewer = frmViewFullScreen();
+        QTRY_VERIFY(!viewer->pImage.isNull());
+        QCOMPARE(steps.Take(), QStringList{QStringLiteral("full screen")});
+
+        Picture expected(QSize(1280, 800), QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(FitFullScreen(picture.size(), QSize(1280, 800)), picture);
+        }
+        QVERIFY(SamePixels(viewer->pImage, expected));
+        QVERIFY(SamePixels(Module1::pFullScreen, picture));
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->messages.join(u'\n')));
+    }
+
+    void closingWhileItDrawsWaitsForTheDrawing_AndANewPictureMeanwhileIsNotDrawn()
+    {
+        ui->screen = QRect(0, 0, 640, 400);
+        const QRgb green = qRgb(0, 200, 0);
+        Module1::pFullScreen = SolidPicture(320, 200, green);
+        class frmViewFullScreen *viewer = frmViewFullScreen();
+        // While the pass runs, the window is told to close and another picture is put in its place. A pass
+        // on the window's thread would wait for that in vain, so it waits no longer than a few seconds.
+        std::atomic<bool> asked{false};
+        const PicturePass::Runner plain = PicturePass::SetRunner({});
+        const auto restore = qScopeGuard([&plain] { PicturePass::SetRunner(plain); });
+        PicturePass::SetRunner([&](const char *name, const std::function<void()> &pass) {
+            QMetaObject::invokeMethod(viewer, [&] {
+                viewer->close();
+                Module1::pFullScreen = SolidPicture(320, 200, qRgb(200, 0, 0));
+                asked = true;
+            });
+            QDeadlineTimer deadline(5000);
+            while (!asked.load() && !deadline.hasExpired())
+                QThread::msleep(1);
+            plain(name, pass);
+        });
+        ClosesSeen closes;
+        viewer->installEventFilter(&closes);
+        QTRY_VERIFY(!frmViewFullScreenIfOpen());
+        QVERIFY(asked.load());
+        QCOMPARE(closes.shown.size(), 1);
+        QCOMPARE(closes.shown.front().copy(160, 100, 320, 200), SolidPicture(320, 200, green));
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->messages.join(u'\n')));
     }
 
     void drawingWithoutAPictureIsAnError()
