@@ -158,3 +158,19 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+const Picture &DocumentPicture()
+{
+    constexpr int kWidth = 6000;
+    constexpr int kHeight = 4000;
+    static const Picture picture = [] {
+        Picture made = NewPicture(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(made.scanLine(y));
+            for (int x = 0; x < kWidth; ++x)
+                row[x] = qRgb(x & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);
+        }
+        return made;
+    }();
+    return picture;
+}

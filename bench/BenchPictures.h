@@ -22,6 +22,10 @@ struct PatternPair
 /// The pattern pair of the given size, made on first use and kept until the program ends.
 const PatternPair &Patterns(int width, int height);
 
+/// A 6000 x 4000 document whose neighbouring pixels all differ, made on first use and kept until the
+/// program ends: what the window benchmarks open.
+const Picture &DocumentPicture();
+
 /// The bytes of a JPEG file holding `picture`, written by Qt's writer.
 QByteArray JpegBytes(const Picture &picture, int quality);
 

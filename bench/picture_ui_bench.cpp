@@ -3,6 +3,7 @@
 // waits until it has drawn, reporting how long that thread went without handling events (max_stall_ms);
 // read against BM_FullScreenFit, it says what the window adds to the drawing.
 #include "AnsweringUi.h"
+#include "BenchPictures.h"
 #include "BenchRun.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
@@ -18,27 +19,11 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
 constexpr QSize kScreen{1920, 1080};
-
-const Picture &Document()
-{
-    static const Picture picture = [] {
-        Picture made = NewPicture(kWidth, kHeight);
-        for (int y = 0; y < kHeight; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(made.scanLine(y));
-            for (int x = 0; x < kWidth; ++x)
-                row[x] = qRgb(x & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);
-        }
-        return made;
-    }();
-    return picture;
-}
 
 void BM_FullScreenFit(benchmark::State &state)
 {
-    const Picture &source = Document();
+    const Picture &source = DocumentPicture();
     for (auto _ : state) {
         Picture fitted = frmViewFullScreen::FittedOnBlack(source, kScreen);
         benchmark::DoNotOptimize(fitted.constBits());
@@ -65,7 +50,7 @@ void BM_FullScreenViewerOpen(benchmark::State &state)
 {
     auto *answering = new FixedScreenUi;
     std::unique_ptr<UiServices> before = SetUiServices(std::unique_ptr<UiServices>(answering));
-    Module1::pFullScreen = Document();
+    Module1::pFullScreen = DocumentPicture();
     bool drawn = true;
     TimeWithStallProbe(
         state, [](benchmark::State &) { CloseViewer(); },

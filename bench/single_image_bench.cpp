@@ -5,6 +5,7 @@
 // "Crop" of the whole picture at 75 % and "Resize Image" to 3600 x 2400 in the shown window on that
 // document, and report how long its thread went without handling events (max_stall_ms).
 #include "AnsweringUi.h"
+#include "BenchPictures.h"
 #include "BenchRun.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
@@ -26,26 +27,13 @@
 
 namespace {
 
+// The size of DocumentPicture().
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-const Picture &Document()
-{
-    static const Picture picture = [] {
-        Picture made = NewPicture(kWidth, kHeight);
-        for (int y = 0; y < kHeight; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(made.scanLine(y));
-            for (int x = 0; x < kWidth; ++x)
-                row[x] = qRgb(x & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);
-        }
-        return made;
-    }();
-    return picture;
-}
-
 void BM_PlainCopy(benchmark::State &state)
 {
-    const Picture &source = Document();
+    const Picture &source = DocumentPicture();
     for (auto _ : state) {
         Picture copy = NewPictureToOverwrite(kWidth, kHeight);
         std::memcpy(copy.bits(), source.constBits(), static_cast<size_t>(source.sizeInBytes()));
@@ -56,7 +44,7 @@ BENCHMARK(BM_PlainCopy)->Apply(PictureTiming);
 
 void BM_ZoomPicture(benchmark::State &state)
 {
-    const Picture &source = Document();
+    const Picture &source = DocumentPicture();
     const int row = static_cast<int>(state.range(0));
     for (auto _ : state) {
         Picture zoomed = SingleImageGeometry::ZoomPicture(source, row);
@@ -67,7 +55,7 @@ BENCHMARK(BM_ZoomPicture)->DenseRange(1, 4)->Apply(PictureTiming);
 
 void BM_PaintVisible(benchmark::State &state)
 {
-    const Picture shown = SingleImageGeometry::ZoomPicture(Document(), 1);
+    const Picture shown = SingleImageGeometry::ZoomPicture(DocumentPicture(), 1);
     QImage canvas(1700, 1000, QImage::Format_RGB32);
     int step = 0;
     for (auto _ : state) {
@@ -100,7 +88,7 @@ struct ShownWindow
 
     /// Makes the whole document the window's at 100 %. It is named after a file that is never read, so
     /// that no temporary copy of it is written.
-    void Open() const { window->mOpenPicture(Document(), QStringLiteral("document.png")); }
+    void Open() const { window->mOpenPicture(DocumentPicture(), QStringLiteral("document.png")); }
 
     SingleImageWindow *window = new SingleImageWindow();
 };
@@ -113,7 +101,7 @@ void BM_SingleImageWindowZoom(benchmark::State &state)
     TimeWithStallProbe(
         state, [window](benchmark::State &) { window->zoomMenu->setCurrentIndex(0); },
         [window](benchmark::State &) { window->zoomMenu->setCurrentIndex(kThreeQuarters); });
-    if (window->pImage.size() != SingleImageGeometry::ZoomedSize(Document().size(), kThreeQuarters))
+    if (window->pImage.size() != SingleImageGeometry::ZoomedSize(DocumentPicture().size(), kThreeQuarters))
         state.SkipWithError("the window did not zoom");
 }
 BENCHMARK(BM_SingleImageWindowZoom)->Apply(PictureTiming);
@@ -130,7 +118,7 @@ void BM_SingleImageWindowCrop(benchmark::State &state)
             window->mSelectAll();
         },
         [window](benchmark::State &) { window->_mnuCrop_Action(); });
-    if (window->pImageFull.size() == Document().size() || window->pImageFull.width() < kWidth * 9 / 10)
+    if (window->pImageFull.size() == DocumentPicture().size() || window->pImageFull.width() < kWidth * 9 / 10)
         state.SkipWithError("the window did not crop its whole picture");
 }
 BENCHMARK(BM_SingleImageWindowCrop)->Apply(PictureTiming);

@@ -394,6 +394,16 @@ const Cut kCuts[] = {
 };
 // clang-format on
 
+/// Writes `bytes` as the whole of the file at `path`, then loads it as a batch item would be.
+Picture LoadWritten(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    return LoadPicture(path);
+}
+
 } // namespace
 
 // ---- A file whose data ends before its last pixel does not decode, whatever its format.
@@ -430,13 +440,7 @@ TEST(DamagedPictures, CutFilesDoNotLoadAndWholeOnesDo)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("picture"));
-    const auto load = [&path](const QByteArray &bytes) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
-        return LoadPicture(path);
-    };
+    const auto load = [&path](const QByteArray &bytes) { return LoadWritten(path, bytes); };
     for (const Fixture &fixture : Fixtures()) {
         SCOPED_TRACE(fixture.what);
         const Picture whole = load(fixture.bytes);
@@ -516,13 +520,7 @@ TEST(DamagedPictures, ATgaWhosePixelDataEndsBeforeItsLastPixelDoesNotLoadFooterK
     // clang-format on
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("picture.tga"));
-    const auto load = [&path](const QByteArray &bytes) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
-        return LoadPicture(path);
-    };
+    const auto load = [&path](const QByteArray &bytes) { return LoadWritten(path, bytes); };
     for (const auto &[what, layout] : layouts) {
         SCOPED_TRACE(what);
         qsizetype pixelsEnd = 0;
