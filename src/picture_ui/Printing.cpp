@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "app/UiServices.h"
 #include "app/iniClass.h"
+#include "app_ui/WindowWork.h"
 #include "picture/PrintPlacement.h"
 
 #include <QPrinter>
@@ -64,13 +65,17 @@ void PrintCopies(const Picture &pic, QWidget *win, int maxResolution, const Page
     if (copies < 1)
         return;
 
-    const std::unique_ptr<PrintTarget> target = PrintTarget::ForPrinter(printer);
-    const QRectF rectangle = place(pic.size(), target->pageSize(), target->resolution());
-    for (int copy = 1; copy <= copies; ++copy) {
-        target->drawPicture(rectangle, pic);
-        if (copy < copies)
-            target->newPage();
-    }
+    // The pages are drawn away from the window's thread, which a painter on a printer allows: the printer
+    // takes the picture whole, and encoding a large one for it takes a second or more.
+    WindowWork::Run([&printer, &pic, &place, copies] {
+        const std::unique_ptr<PrintTarget> target = PrintTarget::ForPrinter(printer);
+        const QRectF rectangle = place(pic.size(), target->pageSize(), target->resolution());
+        for (int copy = 1; copy <= copies; ++copy) {
+            target->drawPicture(rectangle, pic);
+            if (copy < copies)
+                target->newPage();
+        }
+    });
 }
 
 void PrintImage(const Picture &pic, QWidget *win, int maxResolution, bool fitToPage)

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,7 @@ struct Drawing
     QRectF target;
     QSize picture;
     qint64 pictureKey;
+    QThread *thread; ///< the thread that drew it
 };
 
 /// What a recording target saw: the printer it was made for and every page drawn.
@@ -32,6 +34,7 @@ struct Recording
     int targets = 0;           ///< targets made (print jobs)
     int printerResolution = 0; ///< the printer's resolution when the job started
     int printerCopies = 0;     ///< the printer's own copy count when the job started
+    QThread *madeOn = nullptr; ///< the thread that made the target
     QList<QList<Drawing>> pages{{}};
 };
 
@@ -44,7 +47,7 @@ public:
     int resolution() const override { return myResolution; }
     void drawPicture(const QRectF &target, const Picture &picture) override
     {
-        myRecording.pages.last() << Drawing{target, picture.size(), picture.cacheKey()};
+        myRecording.pages.last() << Drawing{target, picture.size(), picture.cacheKey(), QThread::currentThread()};
     }
     void newPage() override { myRecording.pages << QList<Drawing>(); }
 
@@ -65,6 +68,7 @@ protected:
             ++recording.targets;
             recording.printerResolution = printer.resolution();
             recording.printerCopies = printer.copyCount();
+            recording.madeOn = QThread::currentThread();
             return std::make_unique<RecordingPrintTarget>(recording, printer.resolution());
         });
     }
@@ -199,6 +203,23 @@ TEST_F(PrintingTest, EachCopyIsAPageOfOurs_AndThePrinterPrintsEachOnce)
         ASSERT_EQ(page.size(), 1);
         EXPECT_EQ(page[0].target, PrintRectangle({100, 50}, {500, 400}, 72, true));
         EXPECT_EQ(page[0].pictureKey, picture.cacheKey());
+    }
+}
+
+TEST_F(PrintingTest, ThePagesAreMadeAndDrawnAwayFromTheWindowsThread)
+{
+    // Encoding a large picture for the printer takes a second or more: the window goes on meanwhile.
+    Module1::myPrinterSetup = std::make_shared<PrinterSetup>();
+    recording.page = {500, 400};
+    ui->expectPrint(true, 2);
+    Module1::PrintImage(NewPicture(100, 50), nullptr, 72, true);
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+    ASSERT_NE(recording.madeOn, nullptr);
+    EXPECT_NE(recording.madeOn, QThread::currentThread());
+    ASSERT_EQ(recording.pages.size(), 2);
+    for (const QList<Drawing> &page : recording.pages) {
+        ASSERT_EQ(page.size(), 1);
+        EXPECT_EQ(page[0].thread, recording.madeOn);
     }
 }
 
