@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -173,6 +174,36 @@ private slots:
         enter(w);
         QVERIFY(w.isVisible() || QTest::currentDataTag() == QByteArray("close request"));
         QCOMPARE(WatchedApplication::escaped, 0);
+    }
+
+    void anErrorWhileAReportIsShownGoesToTheLogNotOverIt()
+    {
+        // A paint that fails at every repaint, under the report's window, would otherwise stack reports
+        // without end.
+        WatchedApplication::escaped = 0;
+        FailingWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.failing = true;
+        int reports = 0;
+        ui->expectModal([&w, &reports](QDialog &) {
+            ++reports;
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^An error while an error report was shown: ")));
+            w.canvas->repaint();
+            return int(QDialog::Rejected);
+        });
+        w.timer->start(0);
+        QTRY_VERIFY(!w.timer->isActive());
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        QCOMPARE(reports, 1);
+        QCOMPARE(WatchedApplication::escaped, 0);
+        // Once the report is gone, the next error is shown again.
+        bool reported = false;
+        ExpectReport(reported);
+        w.canvas->repaint();
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        QVERIFY(reported);
     }
 };
 
