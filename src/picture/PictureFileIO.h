@@ -16,9 +16,12 @@ struct DecodedPicture
     OpenFailure failure = OpenFailure::DoesNotDecode;
 };
 
-/// Reads the header of the picture file at `path`, and nothing more, for the size it declares; the
-/// format comes from the content, not the name (a .jps file is a JPEG). A picture whose size cannot be
-/// read from its header does not decode: the size is never learnt by decoding.
+/// Reads the header of the picture file at `path`, and nothing more, for the size it declares and the
+/// memory its decode takes; the format comes from the content, not the name (a .jps file is a JPEG),
+/// unless the content holds no picture of the format it reads as and the name gives a format whose
+/// header does (an ordinary TGA file begins as a cursor directory of no entries): the decode then reads
+/// it by that name too. A picture whose size cannot be read from its header does not decode: the size
+/// is never learnt by decoding.
 PictureProbe ProbePictureFile(const QString &path);
 
 /// Decodes the picture file at `path`: the caller has probed it and decided it may take `mostBytes`. The
