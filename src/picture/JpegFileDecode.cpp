@@ -13,14 +13,14 @@ DecodedPicture DecodeJpegFile(QFile &file, qint64 mostBytes, const std::function
     const int handle = file.handle();
     qint64 offset = 0;
     bool readShort = false;
-    const std::optional<Picture> jpeg = DecodeJpeg(BytesReadInPieces{[&](char *into, qsizetype most) {
-                                                       const qint64 wanted = std::min<qint64>(most, size - offset);
-                                                       const qint64 read = ReadFileAt(handle, into, offset, wanted);
-                                                       readShort = readShort || read < wanted;
-                                                       offset += read;
-                                                       return qsizetype(read);
-                                                   }},
-                                                   mostBytes);
+    const BytesReadInPieces pieces{[&](char *into, qsizetype most) {
+        const qint64 wanted = std::min<qint64>(most, size - offset);
+        const qint64 read = ReadFileAt(handle, into, offset, wanted);
+        readShort = readShort || read < wanted;
+        offset += read;
+        return qsizetype(read);
+    }};
+    const std::optional<Picture> jpeg = DecodeJpeg(pieces, mostBytes);
     if (jpeg && !jpeg->isNull())
         return {*jpeg, OpenFailure::None};
     // A read that came short where the file still holds the bytes failed; where it no longer does, the

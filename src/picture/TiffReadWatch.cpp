@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -59,12 +60,9 @@ void InstallTiffMessageHandler()
     TIFFSetErrorHandlerExt(TiffMessages::OnMessage);
 }
 
-TiffReadWatch::TiffReadWatch(const QIODevice &device) : myDevice(device)
-{
-    watched = this;
-}
+TiffReadWatch::TiffReadWatch(const QIODevice &device) : myDevice(device), myOuter(std::exchange(watched, this)) {}
 
 TiffReadWatch::~TiffReadWatch()
 {
-    watched = nullptr;
+    watched = myOuter;
 }

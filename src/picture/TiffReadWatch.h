@@ -31,5 +31,8 @@ private:
     friend struct TiffMessages;
 
     const QIODevice &myDevice;
+    /// The read this one is nested in on the same thread (a reader that reads another picture), watched
+    /// again once this one ends.
+    TiffReadWatch *myOuter;
     bool myDataWentMissing = false;
 };
