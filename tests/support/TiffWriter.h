@@ -1,0 +1,177 @@
+#pragma once
+
+// TIFF files of any layout written by libtiff's own writer, with samples the tests know. Header-only,
+// like PixelFixtures.h.
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+/// @brief What TiffWriterFile writes: the picture's tags and how its samples are laid out.
+struct TiffWriterLayout
+{
+    int width = 40;
+    int height = 30;
+    int bits = 8;
+    int samples = 3;
+    int photometric = PHOTOMETRIC_RGB;
+    int compression = COMPRESSION_NONE;
+    int sampleFormat = SAMPLEFORMAT_UINT;
+    bool separate = false; ///< planar configuration: one plane a sample
+    int tileWidth = 0;     ///< 0: strips
+    int tileHeight = 0;
+    int rowsPerStrip = 8;
+    int extraSample = -1; ///< the first extra sample's kind (EXTRASAMPLE_*); -1 for none
+    int orientation = 0;  ///< 0: no orientation tag
+    bool bigTiff = false;
+    bool bigEndian = false;
+    std::vector<uint16_t> colourMap; ///< red, green then blue, 1 << bits entries each
+};
+
+/// An integer sample of the picture, of `bits` bits: varied enough that a shifted, swapped or
+/// unwritten part shows.
+inline uint32_t TiffSampleAt(int x, int y, int sample, int bits)
+{
+    const uint32_t value = uint32_t(x * 37 + y * 101 + sample * 71 + x * y * 3) * 2654435761u >> 7;
+    return bits >= 32 ? value : value & ((1u << bits) - 1);
+}
+
+/// A floating-point sample of the picture, within 0 to 1, as TiffSampleAt's of 16 bits scaled.
+inline float TiffFloatSampleAt(int x, int y, int sample)
+{
+    return float(TiffSampleAt(x, y, sample, 16)) / 65535.0f;
+}
+
+/// The IEEE half-precision bits nearest `value` (within 0 to 1, never a denormal worth keeping).
+inline uint16_t HalfBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const int exponent = int(bits >> 23 & 0xFF) - 127 + 15;
+    if (exponent <= 0)
+        return 0;
+    uint32_t mantissa = bits & 0x7FFFFF;
+    uint32_t half = uint32_t(exponent) << 10 | mantissa >> 13;
+    if ((mantissa & 0x1FFF) > 0x1000 || ((mantissa & 0x1FFF) == 0x1000 && (half & 1)))
+        ++half;
+    return uint16_t(half);
+}
+
+/// The float that half-precision `half` holds.
+inline float HalfValue(uint16_t half)
+{
+    const int exponent = half >> 10 & 0x1F;
+    const float mantissa = float(half & 0x3FF);
+    if (exponent == 0)
+        return mantissa / 1024.0f / 16384.0f;
+    return (1.0f + mantissa / 1024.0f) * float(1 << exponent) / float(1 << 15);
+}
+
+/// The packed samples of `count` samples of row `y` from column `left`, samples `first` to
+/// `first + perPixel` of each pixel, as a TIFF row holds them.
+inline void PackTiffRow(const TiffWriterLayout &layout, int left, int y, int count, int first, int perPixel,
+                        uint8_t *out)
+{
+    if (layout.bits < 8) {
+        const int rowBits = count * perPixel * layout.bits;
+        std::memset(out, 0, std::size_t((rowBits + 7) / 8));
+        int bit = 0;
+        for (int x = 0; x < count; ++x)
+            for (int s = 0; s < perPixel; ++s, bit += layout.bits)
+                out[bit / 8] |=
+                    uint8_t(TiffSampleAt(left + x, y, first + s, layout.bits) << (8 - layout.bits - bit % 8));
+        return;
+    }
+    for (int x = 0; x < count; ++x) {
+        for (int s = 0; s < perPixel; ++s) {
+            const int at = x * perPixel + s;
+            if (layout.sampleFormat == SAMPLEFORMAT_IEEEFP && layout.bits == 32) {
+                const float value = TiffFloatSampleAt(left + x, y, first + s);
+                std::memcpy(out + at * 4, &value, 4);
+            } else if (layout.sampleFormat == SAMPLEFORMAT_IEEEFP) {
+                const uint16_t value = HalfBits(TiffFloatSampleAt(left + x, y, first + s));
+                std::memcpy(out + at * 2, &value, 2);
+            } else if (layout.bits == 16) {
+                const uint16_t value = uint16_t(TiffSampleAt(left + x, y, first + s, 16));
+                std::memcpy(out + at * 2, &value, 2);
+            } else {
+                out[at] = uint8_t(TiffSampleAt(left + x, y, first + s, 8));
+            }
+        }
+    }
+}
+
+/// A TIFF file of `layout`, whose samples are TiffSampleAt's (TiffFloatSampleAt's for floating point),
+/// written by libtiff; `more` sets further tags before the pixels.
+inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::function<void(TIFF *)> &more = {})
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fixture.tif"));
+    const char *mode = layout.bigTiff ? (layout.bigEndian ? "w8b" : "w8l") : (layout.bigEndian ? "wb" : "wl");
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), mode);
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, layout.sampleFormat);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (layout.compression == COMPRESSION_JPEG)
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 95);
+    if (layout.extraSample >= 0) {
+        const uint16_t kind = uint16_t(layout.extraSample);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    if (layout.orientation > 0)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
+    if (!layout.colourMap.empty()) {
+        const std::size_t entries = layout.colourMap.size() / 3;
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, layout.colourMap.data(), layout.colourMap.data() + entries,
+                     layout.colourMap.data() + 2 * entries);
+    }
+    if (more)
+        more(tiff);
+    const int planes = layout.separate ? layout.samples : 1;
+    const int perPixel = layout.separate ? 1 : layout.samples;
+    if (layout.tileWidth > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tileHeight);
+        const tmsize_t rowBytes = (tmsize_t(layout.tileWidth) * perPixel * layout.bits + 7) / 8;
+        std::vector<uint8_t> tile(std::size_t(rowBytes * layout.tileHeight));
+        for (int plane = 0; plane < planes; ++plane)
+            for (int top = 0; top < layout.height; top += layout.tileHeight)
+                for (int left = 0; left < layout.width; left += layout.tileWidth) {
+                    for (int y = 0; y < layout.tileHeight; ++y)
+                        PackTiffRow(layout, left, top + y, layout.tileWidth, plane, perPixel,
+                                    tile.data() + y * rowBytes);
+                    const uint32_t index = TIFFComputeTile(tiff, uint32_t(left), uint32_t(top), 0, uint16_t(plane));
+                    EXPECT_GE(TIFFWriteEncodedTile(tiff, index, tile.data(), tmsize_t(tile.size())), 0);
+                }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+        const tmsize_t rowBytes = (tmsize_t(layout.width) * perPixel * layout.bits + 7) / 8;
+        for (int plane = 0; plane < planes; ++plane)
+            for (int top = 0; top < layout.height; top += layout.rowsPerStrip) {
+                const int rows = std::min(layout.rowsPerStrip, layout.height - top);
+                std::vector<uint8_t> strip(std::size_t(rowBytes * rows));
+                for (int y = 0; y < rows; ++y)
+                    PackTiffRow(layout, 0, top + y, layout.width, plane, perPixel, strip.data() + y * rowBytes);
+                const uint32_t index = TIFFComputeStrip(tiff, uint32_t(top), uint16_t(plane));
+                EXPECT_GE(TIFFWriteEncodedStrip(tiff, index, strip.data(), tmsize_t(strip.size())), 0);
+            }
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
