@@ -32,6 +32,7 @@ struct TiffWriterLayout
     bool bigTiff = false;
     bool bigEndian = false;
     std::vector<uint16_t> colourMap; ///< red, green then blue, 1 << bits entries each
+    int chromaSubsampling = 0;       ///< YCbCr other than JPEG: Cb and Cr once a square of this side (1, 2 or 4)
 };
 
 /// An integer sample of the picture, of `bits` bits: varied enough that a shifted, swapped or
@@ -139,6 +140,10 @@ inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::func
         TIFFSetField(tiff, TIFFTAG_COLORMAP, layout.colourMap.data(), layout.colourMap.data() + entries,
                      layout.colourMap.data() + 2 * entries);
     }
+    if (layout.compression == COMPRESSION_JPEG && layout.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (layout.chromaSubsampling > 0)
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, layout.chromaSubsampling, layout.chromaSubsampling);
     if (more)
         more(tiff);
     const int planes = layout.separate ? layout.samples : 1;
@@ -157,6 +162,23 @@ inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::func
                     const uint32_t index = TIFFComputeTile(tiff, uint32_t(left), uint32_t(top), 0, uint16_t(plane));
                     EXPECT_GE(TIFFWriteEncodedTile(tiff, index, tile.data(), tmsize_t(tile.size())), 0);
                 }
+    } else if (layout.chromaSubsampling > 0) {
+        // Blocks of a square of luma samples, then the square's one Cb and one Cr: those of its first pixel.
+        const int side = layout.chromaSubsampling;
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+        for (int top = 0; top < layout.height; top += layout.rowsPerStrip) {
+            std::vector<uint8_t> strip;
+            for (int y = top; y < std::min(top + layout.rowsPerStrip, layout.height); y += side)
+                for (int x = 0; x < layout.width; x += side) {
+                    for (int dy = 0; dy < side; ++dy)
+                        for (int dx = 0; dx < side; ++dx)
+                            strip.push_back(uint8_t(TiffSampleAt(x + dx, y + dy, 0, 8)));
+                    strip.push_back(uint8_t(TiffSampleAt(x, y, 1, 8)));
+                    strip.push_back(uint8_t(TiffSampleAt(x, y, 2, 8)));
+                }
+            const uint32_t index = TIFFComputeStrip(tiff, uint32_t(top), 0);
+            EXPECT_GE(TIFFWriteEncodedStrip(tiff, index, strip.data(), tmsize_t(strip.size())), 0);
+        }
     } else {
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
         const tmsize_t rowBytes = (tmsize_t(layout.width) * perPixel * layout.bits + 7) / 8;
