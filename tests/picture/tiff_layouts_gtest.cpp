@@ -1,11 +1,389 @@
 #include "support/PixelFixtures.h"
+#include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
 
 #include "picture/PictureFileIO.h"
+#include "picture/TiffDecode.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
 namespace {
+
+/// The first page of the TIFF file `bytes`, decoded with no bound.
+Picture Decoded(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return DecodeTiff(buffer, kNoMemoryBound);
+}
+
+// glibc fills the memory it hands out with the complement of the value set by M_PERTURB; with the
+// threshold of mapped allocations raised, every picture here comes from the heap, where that reaches.
+constexpr int kPerturbs[] = {0xA5, 0x5A};
+
+/// `decode` run while fresh memory holds the complement of `perturb`.
+Picture DecodedWithPerturb(int perturb, const std::function<Picture()> &decode)
+{
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_PERTURB, perturb);
+    Picture picture = decode();
+    mallopt(M_PERTURB, 0);
+    return picture;
+}
+
+/// Decodes `bytes` twice, under each of kPerturbs where the allocator perturbs, and expects the two
+/// pictures to be the same; returns the first.
+Picture DecodedAlike(const QByteArray &bytes)
+{
+    const Picture first = DecodedWithPerturb(kPerturbs[0], [&bytes] { return Decoded(bytes); });
+    if (!kAddressSanitizer) {
+        const Picture second = DecodedWithPerturb(kPerturbs[1], [&bytes] { return Decoded(bytes); });
+        EXPECT_TRUE(first == second) << "a pixel shows memory nobody wrote";
+    }
+    return first;
+}
+
+/// Channels red, green, blue and alpha of a pixel within 0 to 1.
+using Channels = std::array<float, 4>;
+
+/// The channels of pixel (x, y) of `picture` as its format stores them, alpha multiplied in or not.
+Channels ChannelsAt(const Picture &picture, int x, int y)
+{
+    Channels channels{};
+    const uchar *row = picture.constScanLine(y);
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: {
+        const QRgb pixel = reinterpret_cast<const QRgb *>(row)[x];
+        return {float(qRed(pixel)) / 255, float(qGreen(pixel)) / 255, float(qBlue(pixel)) / 255,
+                float(qAlpha(pixel)) / 255};
+    }
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        for (int c = 0; c < 4; ++c)
+            channels[std::size_t(c)] = float(reinterpret_cast<const uint16_t *>(row)[x * 4 + c]) / 65535;
+        return channels;
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+        for (int c = 0; c < 4; ++c)
+            channels[std::size_t(c)] = HalfValue(reinterpret_cast<const uint16_t *>(row)[x * 4 + c]);
+        return channels;
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        std::memcpy(channels.data(), row + x * 16, sizeof channels);
+        return channels;
+    default: {
+        // Grey and palette pictures, all opaque.
+        const QColor colour = picture.pixelColor(x, y);
+        return {float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f};
+    }
+    }
+}
+
+/// @brief A layout to write, the channels its decode must show at each pixel, and how close.
+struct LayoutCase
+{
+    std::string what;
+    TiffWriterLayout layout;
+    std::function<Channels(int x, int y)> expected;
+    float tolerance = 0.5f / 255;
+};
+
+/// A colour map of `entries` entries each, red, green then blue, of 16-bit values.
+std::vector<uint16_t> ColourMap(int entries)
+{
+    std::vector<uint16_t> map;
+    for (int i = 0; i < 3 * entries; ++i)
+        map.push_back(uint16_t(i * 7919 * 31));
+    return map;
+}
+
+float Unit(uint32_t value, int bits)
+{
+    return float(value) / float((1u << bits) - 1);
+}
+
+/// Qt's reduction of 16 bits to 8, as the copy as the working kind makes it.
+int Reduced(uint32_t value)
+{
+    return int((value + 128 - ((value + 128) >> 8)) >> 8);
+}
+
+std::vector<LayoutCase> LayoutCases()
+{
+    std::vector<LayoutCase> cases;
+    const auto rgb = [](int bits, bool smooth = false) {
+        return [bits, smooth](int x, int y) {
+            return Channels{Unit(TiffSampleAt(x, y, 0, bits, smooth), bits),
+                            Unit(TiffSampleAt(x, y, 1, bits, smooth), bits),
+                            Unit(TiffSampleAt(x, y, 2, bits, smooth), bits), 1.0f};
+        };
+    };
+    const auto grey = [](int bits, bool whiteIsZero) {
+        return [bits, whiteIsZero](int x, int y) {
+            const float level = Unit(TiffSampleAt(x, y, 0, bits), bits);
+            const float shown = whiteIsZero ? 1.0f - level : level;
+            return Channels{shown, shown, shown, 1.0f};
+        };
+    };
+    const int compressions[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE};
+    for (int compression : compressions) {
+        const std::string how = std::to_string(compression);
+        cases.push_back({"RGB strips, compression " + how, {.compression = compression}, rgb(8)});
+        cases.push_back(
+            {"RGB tiles, compression " + how, {.compression = compression, .tileWidth = 16, .tileHeight = 16}, rgb(8)});
+        cases.push_back(
+            {"RGB separate planes, compression " + how, {.compression = compression, .separate = true}, rgb(8)});
+        cases.push_back({"RGB separate tiles, compression " + how,
+                         {.compression = compression, .separate = true, .tileWidth = 32, .tileHeight = 16},
+                         rgb(8)});
+    }
+    cases.push_back({"16-bit RGB strips", {.bits = 16}, rgb(16), 1e-6f});
+    cases.push_back(
+        {"16-bit RGB separate planes", {.bits = 16, .compression = COMPRESSION_LZW, .separate = true}, rgb(16), 1e-6f});
+    cases.push_back(
+        {"16-bit RGB separate tiles",
+         {.bits = 16, .compression = COMPRESSION_ADOBE_DEFLATE, .separate = true, .tileWidth = 16, .tileHeight = 16},
+         rgb(16),
+         1e-6f});
+    cases.push_back({"RGB in one tile larger than the picture",
+                     {.width = 100, .height = 37, .compression = COMPRESSION_LZW, .tileWidth = 256, .tileHeight = 256},
+                     rgb(8)});
+    cases.push_back({"16-bit RGB in one tile larger than the picture",
+                     {.width = 20, .height = 7, .bits = 16, .tileWidth = 32, .tileHeight = 16},
+                     rgb(16),
+                     1e-6f});
+    cases.push_back({"grey in uncompressed 16 x 16 tiles",
+                     {.width = 40,
+                      .height = 40,
+                      .samples = 1,
+                      .photometric = PHOTOMETRIC_MINISBLACK,
+                      .tileWidth = 16,
+                      .tileHeight = 16},
+                     grey(8, false)});
+    cases.push_back({"16-bit grey in partial LZW tiles",
+                     {.bits = 16,
+                      .samples = 1,
+                      .photometric = PHOTOMETRIC_MINISBLACK,
+                      .compression = COMPRESSION_LZW,
+                      .tileWidth = 16,
+                      .tileHeight = 16},
+                     grey(16, false),
+                     1e-6f});
+    for (int bits : {1, 2, 4, 8, 16}) {
+        const std::string depth = std::to_string(bits) + "-bit ";
+        // libtiff's RGBA reading keeps the high byte of a 16-bit level counted from white.
+        const float reduced = bits == 16 ? 1.0f / 255 : 0.5f / 255;
+        for (bool tiles : {false, true}) {
+            const std::string in = tiles ? " tiles" : " strips";
+            cases.push_back({depth + "min-is-black" + in,
+                             {.bits = bits,
+                              .samples = 1,
+                              .photometric = PHOTOMETRIC_MINISBLACK,
+                              .compression = COMPRESSION_LZW,
+                              .tileWidth = tiles ? 16 : 0,
+                              .tileHeight = 16},
+                             grey(bits, false),
+                             bits == 16 ? 1e-6f : 0.5f / 255});
+            cases.push_back({depth + "min-is-white" + in,
+                             {.bits = bits,
+                              .samples = 1,
+                              .photometric = PHOTOMETRIC_MINISWHITE,
+                              .compression = COMPRESSION_LZW,
+                              .tileWidth = tiles ? 16 : 0,
+                              .tileHeight = 16},
+                             grey(bits, true),
+                             reduced});
+        }
+        if (bits == 16)
+            continue;
+        const std::vector<uint16_t> map = ColourMap(1 << bits);
+        cases.push_back({depth + "palette",
+                         {.bits = bits,
+                          .samples = 1,
+                          .photometric = PHOTOMETRIC_PALETTE,
+                          .compression = COMPRESSION_ADOBE_DEFLATE,
+                          .colourMap = map},
+                         [bits, map](int x, int y) {
+                             const std::size_t index = TiffSampleAt(x, y, 0, bits);
+                             const std::size_t entries = map.size() / 3;
+                             return Channels{float(map[index] >> 8) / 255, float(map[entries + index] >> 8) / 255,
+                                             float(map[2 * entries + index] >> 8) / 255, 1.0f};
+                         }});
+    }
+    // Alpha: libtiff multiplies unassociated 8-bit alpha in, and the picture says so; 16 bits keep it.
+    const auto alpha = [](int bits, bool multiplied) {
+        return [bits, multiplied](int x, int y) {
+            const float a = Unit(TiffSampleAt(x, y, 3, bits), bits);
+            Channels channels{Unit(TiffSampleAt(x, y, 0, bits), bits), Unit(TiffSampleAt(x, y, 1, bits), bits),
+                              Unit(TiffSampleAt(x, y, 2, bits), bits), a};
+            if (multiplied)
+                for (int c = 0; c < 3; ++c)
+                    channels[std::size_t(c)] = std::round(channels[std::size_t(c)] * a * 255) / 255;
+            return channels;
+        };
+    };
+    for (bool separate : {false, true}) {
+        const std::string planes = separate ? ", separate planes" : "";
+        cases.push_back({"RGBA associated" + planes,
+                         {.samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_ASSOCALPHA},
+                         alpha(8, false)});
+        cases.push_back({"RGBA unassociated" + planes,
+                         {.samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_UNASSALPHA},
+                         alpha(8, true),
+                         0.6f / 255});
+        cases.push_back({"RGBA of no alpha kind" + planes, {.samples = 4, .separate = separate}, alpha(8, false)});
+        cases.push_back({"16-bit RGBA associated" + planes,
+                         {.bits = 16, .samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_ASSOCALPHA},
+                         alpha(16, false),
+                         1e-6f});
+        cases.push_back({"16-bit RGBA unassociated" + planes,
+                         {.bits = 16, .samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_UNASSALPHA},
+                         alpha(16, false),
+                         1e-6f});
+    }
+    // Grey and alpha as libtiff reads it: the alpha kept as it is.
+    cases.push_back({"grey and alpha",
+                     {.samples = 2, .photometric = PHOTOMETRIC_MINISBLACK, .extraSample = EXTRASAMPLE_UNASSALPHA},
+                     [](int x, int y) {
+                         const float level = Unit(TiffSampleAt(x, y, 0, 8), 8);
+                         return Channels{level, level, level, Unit(TiffSampleAt(x, y, 1, 8), 8)};
+                     }});
+    // CMYK as libtiff turns 8-bit CMYK into RGB; 16-bit samples first reduced to 8 bits as Qt rounds.
+    for (int bits : {8, 16})
+        for (bool separate : {false, true})
+            cases.push_back({std::to_string(bits) + "-bit CMYK" + (separate ? ", separate planes" : ""),
+                             {.bits = bits,
+                              .samples = 4,
+                              .photometric = PHOTOMETRIC_SEPARATED,
+                              .compression = COMPRESSION_LZW,
+                              .separate = separate},
+                             [bits](int x, int y) {
+                                 int ink[4];
+                                 for (int s = 0; s < 4; ++s) {
+                                     const uint32_t value = TiffSampleAt(x, y, s, bits);
+                                     ink[s] = bits == 16 ? Reduced(value) : int(value);
+                                 }
+                                 const int white = 255 - ink[3];
+                                 Channels channels{};
+                                 for (int c = 0; c < 3; ++c)
+                                     channels[std::size_t(c)] = float(white * (255 - ink[c]) / 255) / 255;
+                                 channels[3] = 1.0f;
+                                 return channels;
+                             }});
+    // Floating point, as it stands; grey spread over the three colours.
+    for (int bits : {16, 32}) {
+        const auto value = [bits](int x, int y, int s) {
+            const float written = TiffFloatSampleAt(x, y, s);
+            return bits == 16 ? HalfValue(HalfBits(written)) : written;
+        };
+        const std::string depth = bits == 16 ? "half" : "32-bit float";
+        cases.push_back({depth + " RGB",
+                         {.bits = bits, .compression = COMPRESSION_ADOBE_DEFLATE, .sampleFormat = SAMPLEFORMAT_IEEEFP},
+                         [value](int x, int y) {
+                             return Channels{value(x, y, 0), value(x, y, 1), value(x, y, 2), 1.0f};
+                         },
+                         1e-6f});
+        cases.push_back({depth + " RGB, separate planes",
+                         {.bits = bits, .sampleFormat = SAMPLEFORMAT_IEEEFP, .separate = true},
+                         [value](int x, int y) {
+                             return Channels{value(x, y, 0), value(x, y, 1), value(x, y, 2), 1.0f};
+                         },
+                         1e-6f});
+        cases.push_back({depth + " grey",
+                         {.bits = bits,
+                          .samples = 1,
+                          .photometric = PHOTOMETRIC_MINISBLACK,
+                          .sampleFormat = SAMPLEFORMAT_IEEEFP,
+                          .tileWidth = 16,
+                          .tileHeight = 16},
+                         [value](int x, int y) {
+                             const float level = value(x, y, 0);
+                             return Channels{level, level, level, 1.0f};
+                         },
+                         1e-6f});
+    }
+    // YCbCr other than JPEG: each square of pixels shares the chroma of its first.
+    for (int side : {1, 2, 4})
+        cases.push_back({"YCbCr subsampled by " + std::to_string(side),
+                         {.width = 40, .height = 32, .photometric = PHOTOMETRIC_YCBCR, .chromaSubsampling = side},
+                         [side](int x, int y) {
+                             const float luma = float(TiffSampleAt(x, y, 0, 8));
+                             const float cb = float(TiffSampleAt(x / side * side, y / side * side, 1, 8)) - 128;
+                             const float cr = float(TiffSampleAt(x / side * side, y / side * side, 2, 8)) - 128;
+                             const auto unit = [](float v) { return std::clamp(std::round(v), 0.0f, 255.0f) / 255; };
+                             return Channels{unit(luma + 1.402f * cr), unit(luma - 0.344136f * cb - 0.714136f * cr),
+                                             unit(luma + 1.772f * cb), 1.0f};
+                         },
+                         1.5f / 255});
+    const float lossy = 10.0f / 255;
+    cases.push_back({"JPEG RGB strips",
+                     {.compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true},
+                     rgb(8, true),
+                     lossy});
+    cases.push_back(
+        {"JPEG YCbCr strips",
+         {.photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true},
+         rgb(8, true),
+         lossy});
+    cases.push_back({"JPEG YCbCr tiles",
+                     {.photometric = PHOTOMETRIC_YCBCR,
+                      .compression = COMPRESSION_JPEG,
+                      .tileWidth = 16,
+                      .tileHeight = 16,
+                      .smooth = true},
+                     rgb(8, true),
+                     lossy});
+    cases.push_back({"JPEG separate planes",
+                     {.compression = COMPRESSION_JPEG, .separate = true, .rowsPerStrip = 16, .smooth = true},
+                     rgb(8, true),
+                     lossy});
+    // Either byte order, classic and BigTIFF.
+    for (bool big : {false, true})
+        for (bool bigEndian : {false, true}) {
+            const std::string order = std::string(big ? "BigTIFF" : "classic") + (bigEndian ? ", big-endian" : "");
+            cases.push_back({order, {.compression = COMPRESSION_LZW, .bigTiff = big, .bigEndian = bigEndian}, rgb(8)});
+            cases.push_back({"16-bit " + order,
+                             {.bits = 16, .separate = true, .bigTiff = big, .bigEndian = bigEndian},
+                             rgb(16),
+                             1e-6f});
+        }
+    return cases;
+}
+
+TEST(TiffLayouts, EveryLayoutShowsTheSamplesWritten)
+{
+    for (const LayoutCase &c : LayoutCases()) {
+        SCOPED_TRACE(c.what);
+        const Picture picture = DecodedAlike(TiffWriterFile(c.layout));
+        ASSERT_EQ(picture.size(), QSize(c.layout.width, c.layout.height));
+        int wrong = 0;
+        for (int y = 0; y < c.layout.height; ++y)
+            for (int x = 0; x < c.layout.width; ++x) {
+                const Channels got = ChannelsAt(picture, x, y);
+                const Channels expected = c.expected(x, y);
+                for (std::size_t channel = 0; channel < 4; ++channel)
+                    if (std::abs(got[channel] - expected[channel]) > c.tolerance && wrong++ < 3)
+                        ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << channel << ": " << got[channel]
+                                      << ", not " << expected[channel];
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
 
 TEST(TiffLayouts, AnOrientationTagLeavesTheRowsAsStored)
 {

@@ -33,12 +33,15 @@ struct TiffWriterLayout
     bool bigEndian = false;
     std::vector<uint16_t> colourMap; ///< red, green then blue, 1 << bits entries each
     int chromaSubsampling = 0;       ///< YCbCr other than JPEG: Cb and Cr once a square of this side (1, 2 or 4)
+    bool smooth = false;             ///< samples of a smooth ramp, which lossy compression keeps close
 };
 
 /// An integer sample of the picture, of `bits` bits: varied enough that a shifted, swapped or
-/// unwritten part shows.
-inline uint32_t TiffSampleAt(int x, int y, int sample, int bits)
+/// unwritten part shows; of a smooth ramp where `smooth`.
+inline uint32_t TiffSampleAt(int x, int y, int sample, int bits, bool smooth = false)
 {
+    if (smooth)
+        return uint32_t(x * 2 + y * 2 + sample * 40) & 0xFF;
     const uint32_t value = uint32_t(x * 37 + y * 101 + sample * 71 + x * y * 3) * 2654435761u >> 7;
     return bits >= 32 ? value : value & ((1u << bits) - 1);
 }
@@ -102,7 +105,7 @@ inline void PackTiffRow(const TiffWriterLayout &layout, int left, int y, int cou
                 const uint16_t value = uint16_t(TiffSampleAt(left + x, y, first + s, 16));
                 std::memcpy(out + at * 2, &value, 2);
             } else {
-                out[at] = uint8_t(TiffSampleAt(left + x, y, first + s, 8));
+                out[at] = uint8_t(TiffSampleAt(left + x, y, first + s, 8, layout.smooth));
             }
         }
     }
