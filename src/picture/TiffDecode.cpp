@@ -433,9 +433,11 @@ uint32_t BlockIndex(const TiffLayout &layout, int plane, uint32_t block)
 }
 
 /// Whether every strip or tile the picture is made of lies within the file and holds bytes: libtiff
-/// would read one of no bytes, or at offset 0, as whatever memory or header bytes are there.
+/// would read one of no bytes, or at offset 0, as whatever memory or header bytes are there, and an
+/// uncompressed one of fewer bytes than its rows need from whatever follows it.
 bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize)
 {
+    const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)
         for (uint32_t block = 0; block < layout.blocksPerPlane; ++block) {
             int failed = 0;
@@ -445,8 +447,43 @@ bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize)
             if (failed || offset == 0 || count == 0 || offset > uint64_t(fileSize) ||
                 count > uint64_t(fileSize) - offset)
                 return false;
+            const qint64 top = qint64(block / across) * layout.blockHeight;
+            const qint64 rows =
+                layout.tiled ? layout.blockHeight : std::min<qint64>(layout.blockHeight, layout.size.height() - top);
+            if (layout.compression == COMPRESSION_NONE &&
+                count < uint64_t(BlockRowBytes(layout) * BlockRows(layout, rows)))
+                return false;
         }
     return true;
+}
+
+/// The photometric interpretation the first directory itself holds, read from its entry; 0 where it
+/// has none. libtiff reads some that disagree with the other tags as another without a word (a palette
+/// without its colour map as grey).
+uint16_t WrittenPhotometric(TIFF *tiff, TiffRead &read)
+{
+    const bool big = TIFFIsBigTIFF(tiff);
+    const bool bigEndian = TIFFIsBigEndian(tiff);
+    const auto number = [bigEndian](const QByteArray &bytes, qsizetype at, int size) {
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value |= quint64(uchar(bytes[at + (bigEndian ? i : size - 1 - i)])) << (8 * (size - 1 - i));
+        return value;
+    };
+    const qint64 directory = qint64(TIFFCurrentDirOffset(tiff));
+    const int countSize = big ? 8 : 2;
+    const int entrySize = big ? 20 : 12;
+    if (!read.device.seek(read.start + directory))
+        return 0;
+    const QByteArray head = read.device.read(countSize);
+    if (head.size() != countSize)
+        return 0;
+    const quint64 entries = std::min<quint64>(number(head, 0, countSize), 4096);
+    const QByteArray table = read.device.read(qint64(entries) * entrySize);
+    for (qsizetype at = 0; at + entrySize <= table.size(); at += entrySize)
+        if (number(table, at, 2) == TIFFTAG_PHOTOMETRIC)
+            return uint16_t(number(table, at + (big ? 12 : 8), 2));
+    return 0;
 }
 
 /// The memory the decoder's own buffers take beyond the picture: a strip or tile decoded, libtiff's
@@ -495,6 +532,11 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read, qint64 mostAllocation)
         return std::nullopt;
     std::optional<TiffLayout> layout = ReadLayout(tiff.get());
     if (!layout || read.refused || !BlocksWithinFile(tiff.get(), *layout, read.size))
+        return std::nullopt;
+    uint16_t photometric = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    const uint16_t written = WrittenPhotometric(tiff.get(), read);
+    if (written != 0 && written != photometric)
         return std::nullopt;
     const std::optional<qint64> decoderBytes = DecoderBytes(tiff.get(), *layout, read);
     if (!decoderBytes || read.refused)

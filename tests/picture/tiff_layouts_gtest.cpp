@@ -2,6 +2,7 @@
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
 
+#include "picture/AlphaConversions.h"
 #include "picture/PictureFileIO.h"
 #include "picture/TiffDecode.h"
 
@@ -406,6 +407,222 @@ TEST(TiffLayouts, AnOrientationTagLeavesTheRowsAsStored)
                                           : qRgb(grey, int(TiffSampleAt(x, y, 1, 8)), int(TiffSampleAt(x, y, 2, 8)));
                 ASSERT_EQ(PixelAt(picture, x, y), expected) << x << ", " << y;
             }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Damaged files. Every fixture here is a classic little-endian file, as TiffWriterFile writes by
+// default, whose first directory these helpers edit.
+
+quint32 Little32(const QByteArray &file, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(file.constData() + at);
+}
+
+qsizetype FirstDirectory(const QByteArray &file)
+{
+    return qsizetype(Little32(file, 4));
+}
+
+int EntryCount(const QByteArray &file)
+{
+    return qFromLittleEndian<quint16>(file.constData() + FirstDirectory(file));
+}
+
+qsizetype EntryAt(const QByteArray &file, int index)
+{
+    return FirstDirectory(file) + 2 + 12 * index;
+}
+
+quint16 TagOf(const QByteArray &file, int index)
+{
+    return qFromLittleEndian<quint16>(file.constData() + EntryAt(file, index));
+}
+
+/// Where the first directory's entry for `tag` starts; -1 when it has none.
+qsizetype EntryOf(const QByteArray &file, quint16 tag)
+{
+    for (int i = 0; i < EntryCount(file); ++i)
+        if (TagOf(file, i) == tag)
+            return EntryAt(file, i);
+    return -1;
+}
+
+/// The file without the first directory's entry `index`: the later entries and the next directory's
+/// offset move up over it.
+QByteArray WithoutEntry(const QByteArray &file, int index)
+{
+    QByteArray damaged = file;
+    const qsizetype entry = EntryAt(file, index);
+    const qsizetype end = EntryAt(file, EntryCount(file)) + 4;
+    damaged.replace(entry, end - entry, file.mid(entry + 12, end - entry - 12) + QByteArray(12, '\0'));
+    qToLittleEndian<quint16>(quint16(EntryCount(file) - 1), damaged.data() + FirstDirectory(file));
+    return damaged;
+}
+
+/// The file with the values of `tag`'s entry, which lie apart from it, moved to 4 bytes before its end.
+QByteArray ValuesPastTheEnd(const QByteArray &file, quint16 tag)
+{
+    QByteArray damaged = file;
+    const qsizetype entry = EntryOf(file, tag);
+    EXPECT_GE(entry, 0) << "tag " << tag;
+    if (entry >= 0)
+        qToLittleEndian<quint32>(quint32(file.size() - 4), damaged.data() + entry + 8);
+    return damaged;
+}
+
+/// The file with value `index` of an array of LONG or SHORT `tag` set to `value`.
+QByteArray WithArrayValue(const QByteArray &file, quint16 tag, int index, quint32 value)
+{
+    QByteArray damaged = file;
+    const qsizetype entry = EntryOf(file, tag);
+    EXPECT_GE(entry, 0) << "tag " << tag;
+    if (entry < 0)
+        return damaged;
+    const bool wide = qFromLittleEndian<quint16>(file.constData() + entry + 2) == TIFF_LONG;
+    const quint32 count = Little32(file, entry + 4);
+    const quint32 size = wide ? 4 : 2;
+    const qsizetype values = count * size <= 4 ? entry + 8 : qsizetype(Little32(file, entry + 8));
+    if (wide)
+        qToLittleEndian<quint32>(value, damaged.data() + values + index * size);
+    else
+        qToLittleEndian<quint16>(quint16(value), damaged.data() + values + index * size);
+    return damaged;
+}
+
+/// The file with the count of `tag`'s entry lessened by one: an array shorter than the strips.
+QByteArray ArrayCutShort(const QByteArray &file, quint16 tag)
+{
+    QByteArray damaged = file;
+    const qsizetype entry = EntryOf(file, tag);
+    EXPECT_GE(entry, 0) << "tag " << tag;
+    if (entry >= 0)
+        qToLittleEndian<quint32>(Little32(file, entry + 4) - 1, damaged.data() + entry + 4);
+    return damaged;
+}
+
+/// @brief A whole file to damage, and the tags its pixels are made from.
+struct DamageBase
+{
+    const char *what;
+    TiffWriterLayout layout;
+};
+
+const DamageBase kDamageBases[] = {
+    {"LZW RGB strips", {.compression = COMPRESSION_LZW}},
+    {"16-bit Deflate RGB strips", {.bits = 16, .compression = COMPRESSION_ADOBE_DEFLATE}},
+    {"uncompressed RGB tiles", {.tileWidth = 16, .tileHeight = 16}},
+    {"Deflate RGB separate planes", {.compression = COMPRESSION_ADOBE_DEFLATE, .separate = true}},
+    {"palette", {.samples = 1, .photometric = PHOTOMETRIC_PALETTE, .colourMap = ColourMap(256)}},
+    {"JPEG YCbCr strips",
+     {.photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true}},
+};
+
+/// Tags without which the pixels cannot be told: a file that lacks one does not decode.
+bool Needed(quint16 tag, const TiffWriterLayout &layout)
+{
+    switch (tag) {
+    case TIFFTAG_IMAGEWIDTH:
+    case TIFFTAG_IMAGELENGTH:
+    case TIFFTAG_STRIPOFFSETS:
+    case TIFFTAG_STRIPBYTECOUNTS:
+    case TIFFTAG_TILEOFFSETS:
+    case TIFFTAG_TILEBYTECOUNTS:
+    case TIFFTAG_TILEWIDTH:
+    case TIFFTAG_TILELENGTH:
+    case TIFFTAG_BITSPERSAMPLE:
+    case TIFFTAG_COLORMAP:
+        return true;
+    case TIFFTAG_SAMPLESPERPIXEL:
+    case TIFFTAG_PLANARCONFIG:
+        return layout.samples > 1 && (tag == TIFFTAG_SAMPLESPERPIXEL || layout.separate);
+    default:
+        return false;
+    }
+}
+
+TEST(TiffDamage, EachTagRemovedGivesThePictureOrNone)
+{
+    for (const DamageBase &base : kDamageBases) {
+        SCOPED_TRACE(base.what);
+        const QByteArray whole = TiffWriterFile(base.layout);
+        const Picture expected = Decoded(whole);
+        ASSERT_FALSE(expected.isNull());
+        for (int i = 0; i < EntryCount(whole); ++i) {
+            const quint16 tag = TagOf(whole, i);
+            SCOPED_TRACE(tag);
+            const Picture decoded = DecodedAlike(WithoutEntry(whole, i));
+            if (Needed(tag, base.layout))
+                EXPECT_TRUE(decoded.isNull());
+            // Without these the samples read as another kind, which may be a valid picture of its own:
+            // compressed bytes as uncompressed ones, RGB as grey, alpha of another kind.
+            else if (tag != TIFFTAG_PHOTOMETRIC && tag != TIFFTAG_COMPRESSION && tag != TIFFTAG_EXTRASAMPLES)
+                EXPECT_TRUE(decoded.isNull() || SamePixels(Module1::ConvertPictureTo32Bit(decoded),
+                                                           Module1::ConvertPictureTo32Bit(expected)));
+        }
+    }
+}
+
+TEST(TiffDamage, AStripOrTileWithoutBytesOrOutsideTheFileDoesNotDecode)
+{
+    for (const DamageBase &base : kDamageBases) {
+        SCOPED_TRACE(base.what);
+        const QByteArray whole = TiffWriterFile(base.layout);
+        const bool tiles = base.layout.tileWidth > 0;
+        const quint16 offsets = tiles ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS;
+        const quint16 counts = tiles ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
+        const int last = int(Little32(whole, EntryOf(whole, counts) + 4)) - 1;
+        const std::pair<const char *, QByteArray> damages[] = {
+            {"the first byte count 0", WithArrayValue(whole, counts, 0, 0)},
+            {"the last byte count 0", WithArrayValue(whole, counts, last, 0)},
+            {"an offset 0 and its count 0", WithArrayValue(WithArrayValue(whole, counts, 1, 0), offsets, 1, 0)},
+            {"the last past the end", WithArrayValue(whole, offsets, last, quint32(whole.size() - 1))},
+            {"the offsets cut short", ArrayCutShort(whole, offsets)},
+            {"the byte counts cut short", ArrayCutShort(whole, counts)},
+            {"the offsets past the end", ValuesPastTheEnd(whole, offsets)},
+            {"the byte counts past the end", ValuesPastTheEnd(whole, counts)},
+        };
+        for (const auto &[what, file] : damages) {
+            SCOPED_TRACE(what);
+            EXPECT_TRUE(DecodedAlike(file).isNull());
+        }
+    }
+}
+
+TEST(TiffDamage, NeededValuesPastTheEndRefuseTheFileAndMetadataPastTheEndDoesNot)
+{
+    const QByteArray text(300, 'x');
+    const auto metadata = [&text](TIFF *tiff) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, text.constData());
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(text.size()), text.constData());
+        TIFFSetField(tiff, TIFFTAG_XMLPACKET, uint32_t(text.size()), text.constData());
+        TIFFSetField(tiff, TIFFTAG_COPYRIGHT, text.constData());
+    };
+    const TiffWriterLayout rgb{.compression = COMPRESSION_LZW};
+    QByteArray whole = TiffWriterFile(rgb, metadata);
+    // A tag number no reader knows, above every other so that the directory stays in order.
+    qToLittleEndian<quint16>(65000, whole.data() + EntryOf(whole, TIFFTAG_COPYRIGHT));
+    const Picture expected = Decoded(whole);
+    ASSERT_FALSE(expected.isNull());
+    for (const quint16 tag :
+         {quint16(TIFFTAG_IMAGEDESCRIPTION), quint16(TIFFTAG_ICCPROFILE), quint16(TIFFTAG_XMLPACKET), quint16(65000)}) {
+        SCOPED_TRACE(tag);
+        EXPECT_TRUE(DecodedAlike(ValuesPastTheEnd(whole, tag)) == expected);
+    }
+    const QByteArray palette =
+        TiffWriterFile({.samples = 1, .photometric = PHOTOMETRIC_PALETTE, .colourMap = ColourMap(256)});
+    const QByteArray jpeg = TiffWriterFile({.compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true});
+    const std::pair<const char *, QByteArray> needed[] = {
+        {"bits per sample", ValuesPastTheEnd(whole, TIFFTAG_BITSPERSAMPLE)},
+        {"colour map", ValuesPastTheEnd(palette, TIFFTAG_COLORMAP)},
+        {"JPEG tables", ValuesPastTheEnd(jpeg, TIFFTAG_JPEGTABLES)},
+    };
+    for (const auto &[what, file] : needed) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(DecodedAlike(file).isNull());
     }
 }
 
