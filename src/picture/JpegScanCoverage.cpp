@@ -155,6 +155,9 @@ bool JpegDataCoversEveryComponent(QByteArrayView data)
         } else if (*marker == 0xDA) {
             if (!coverage || !TakeScan(*coverage, *contents))
                 return false;
+            // Whatever follows is the decoder's to judge; a strip's data is not walked for nothing.
+            if (coverage->CoversEveryComponent())
+                return true;
         }
     }
     return coverage && coverage->CoversEveryComponent();

@@ -33,10 +33,12 @@ private:
 
 /// Whether every component of the frame of the JPEG stream `data` is carried by a scan (see
 /// JpegScanCoverage) before its end marker or the end of the bytes. Walks the stream's markers from its
-/// start marker, passing over the entropy-coded data of each scan, its stuffed bytes and restart markers;
-/// tables may be missing, as in the abbreviated streams of a TIFF file's JPEG strips. False where the
-/// markers break the order every stream keeps, which libjpeg-turbo refuses too: the bytes do not begin
-/// with a start marker, a scan or the end comes before the frame header, a second start marker or frame
-/// header comes, or a frame or scan header is shorter or longer than its components.
-/// @note Looks only at markers and headers: whether the data decodes is the decoder's to tell.
+/// start marker, passing over the entropy-coded data of each scan, its stuffed bytes and restart markers,
+/// and stops at the scan that carries the last component; tables may be missing, as in the abbreviated
+/// streams of a TIFF file's JPEG strips. False where, before that scan, the markers break the order
+/// every stream keeps, which libjpeg-turbo refuses too: the bytes do not begin with a start marker, a
+/// scan or the end comes before the frame header, a second start marker or frame header comes, or a
+/// frame or scan header is shorter or longer than its components.
+/// @note Looks only at markers and headers: whether the data decodes is the decoder's to tell. Where the
+///       decoder decodes a stream, the walk finds every component carried.
 bool JpegDataCoversEveryComponent(QByteArrayView data);
