@@ -1,6 +1,7 @@
 #include "TiffDecode.h"
 
 #include "JpegHeader.h"
+#include "JpegScanCoverage.h"
 #include "PictureBudget.h"
 
 #include <QIODevice>
@@ -509,8 +510,12 @@ std::optional<qint64> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRea
                 return std::nullopt;
             coefficients = std::max(coefficients, JpegCoefficientBytes(*frame));
         }
-    // Uncompressed strips are read straight into the decoder's buffer.
-    return decoded + (layout.compression == COMPRESSION_NONE ? 0 : largestRaw) + coefficients;
+    // Uncompressed strips are read straight into the decoder's buffer; the compressed bytes of a JPEG
+    // strip are read once more, for their scans to be looked at before they decode.
+    const qint64 raw = layout.compression == COMPRESSION_NONE   ? 0
+                       : layout.compression == COMPRESSION_JPEG ? 2 * largestRaw
+                                                                : largestRaw;
+    return decoded + raw + coefficients;
 }
 
 /// @brief A TIFF file opened, with its first page's layout and what its decode takes.
@@ -824,6 +829,16 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
     PixelPutter putter(tiff, layout, picture);
     if (!putter.Ready())
         return {};
+    // libjpeg says nothing of a component that no scan of a strip carries: it would show as zero.
+    std::vector<uchar> compressed;
+    const auto everyComponentCarried = [&](uint32_t index) {
+        compressed.resize(std::size_t(TIFFGetStrileByteCount(tiff, index)));
+        const tmsize_t size = tmsize_t(compressed.size());
+        const tmsize_t got = layout.tiled ? TIFFReadRawTile(tiff, index, compressed.data(), size)
+                                          : TIFFReadRawStrip(tiff, index, compressed.data(), size);
+        return got == size &&
+               JpegDataCoversEveryComponent(QByteArrayView(reinterpret_cast<const char *>(compressed.data()), got));
+    };
     const qint64 rowBytes = BlockRowBytes(layout);
     std::vector<uchar> buffer(std::size_t(rowBytes * BlockRows(layout, layout.blockHeight)));
     const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
@@ -836,6 +851,8 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
             // A strip's last may hold fewer rows; a tile always holds them all.
             const qint64 wanted = rowBytes * BlockRows(layout, layout.tiled ? layout.blockHeight : rows);
             const uint32_t index = BlockIndex(layout, plane, block);
+            if (layout.compression == COMPRESSION_JPEG && !everyComponentCarried(index))
+                return {};
             const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.data(), tmsize_t(wanted))
                                               : TIFFReadEncodedStrip(tiff, index, buffer.data(), tmsize_t(wanted));
             if (got != tmsize_t(wanted) || read.refused)

@@ -1,3 +1,4 @@
+#include "support/JpegFixtures.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
@@ -624,6 +625,56 @@ TEST(TiffDamage, NeededValuesPastTheEndRefuseTheFileAndMetadataPastTheEndDoesNot
         SCOPED_TRACE(what);
         EXPECT_TRUE(DecodedAlike(file).isNull());
     }
+}
+
+} // namespace
+
+namespace {
+
+/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a whole stream of a `side` x `side` picture of
+/// luma sampled 2 x 2.
+QByteArray JpegStripFile(const QByteArray &jpeg, int side)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("strip.tif"));
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "wl");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+    EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(jpeg.constData()), jpeg.size()), jpeg.size());
+    TIFFClose(tiff);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+/// `jpeg` without its scan `index` (from 0): the bytes from its FF DA to the next scan's.
+QByteArray WithoutScan(const QByteArray &jpeg, int index)
+{
+    std::vector<qsizetype> scans;
+    for (qsizetype at = jpeg.indexOf("\xFF\xDA"); at >= 0; at = jpeg.indexOf("\xFF\xDA", at + 2))
+        scans.push_back(at);
+    EXPECT_GT(scans.size(), std::size_t(index + 1));
+    QByteArray cut = jpeg;
+    cut.remove(scans[std::size_t(index)], scans[std::size_t(index) + 1] - scans[std::size_t(index)]);
+    return cut;
+}
+
+TEST(TiffJpegStrips, AStripWhoseScansLeaveAComponentOutDoesNotDecode)
+{
+    constexpr int kSide = 32;
+    const QByteArray whole = LibjpegJpeg(Gradient(kSide, kSide), {.scanPerComponent = true});
+    const Picture expected = Decoded(JpegStripFile(whole, kSide));
+    ASSERT_EQ(expected.size(), QSize(kSide, kSide));
+    EXPECT_TRUE(Decoded(JpegStripFile(WithoutScan(whole, 1), kSide)).isNull());
 }
 
 } // namespace
