@@ -579,6 +579,7 @@ TEST(TiffDamage, AStripOrTileWithoutBytesOrOutsideTheFileDoesNotDecode)
         const std::pair<const char *, QByteArray> damages[] = {
             {"the first byte count 0", WithArrayValue(whole, counts, 0, 0)},
             {"the last byte count 0", WithArrayValue(whole, counts, last, 0)},
+            {"an offset 0", WithArrayValue(whole, offsets, 1, 0)},
             {"an offset 0 and its count 0", WithArrayValue(WithArrayValue(whole, counts, 1, 0), offsets, 1, 0)},
             {"the last past the end", WithArrayValue(whole, offsets, last, quint32(whole.size() - 1))},
             {"the offsets cut short", ArrayCutShort(whole, offsets)},
