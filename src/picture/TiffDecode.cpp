@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -242,6 +243,11 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &layout.compression);
+    // Beyond these the buffers' sizes would pass any that a picture of the largest sides needs.
+    constexpr uint16_t kMostSamples = 64;
+    constexpr uint32_t kMostBlockSide = 65536;
+    if (samples > kMostSamples)
+        return std::nullopt;
     layout.bits = bits;
     layout.samples = samples;
     layout.floating = sampleFormat == SAMPLEFORMAT_IEEEFP;
@@ -386,7 +392,7 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
     if (layout.tiled) {
         if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &layout.blockWidth) ||
             !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &layout.blockHeight) || layout.blockWidth == 0 ||
-            layout.blockHeight == 0)
+            layout.blockHeight == 0 || layout.blockWidth > kMostBlockSide || layout.blockHeight > kMostBlockSide)
             return std::nullopt;
         const uint64_t across = (uint64_t(width) + layout.blockWidth - 1) / layout.blockWidth;
         const uint64_t down = (uint64_t(height) + layout.blockHeight - 1) / layout.blockHeight;
@@ -830,40 +836,50 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
     if (!putter.Ready())
         return {};
     // libjpeg says nothing of a component that no scan of a strip carries: it would show as zero.
-    std::vector<uchar> compressed;
+    std::unique_ptr<uchar[]> compressed;
+    qint64 compressedSize = 0;
     const auto everyComponentCarried = [&](uint32_t index) {
-        compressed.resize(std::size_t(TIFFGetStrileByteCount(tiff, index)));
-        const tmsize_t size = tmsize_t(compressed.size());
-        const tmsize_t got = layout.tiled ? TIFFReadRawTile(tiff, index, compressed.data(), size)
-                                          : TIFFReadRawStrip(tiff, index, compressed.data(), size);
+        const qint64 size = qint64(TIFFGetStrileByteCount(tiff, index));
+        if (size > compressedSize) {
+            compressed.reset(new (std::nothrow) uchar[std::size_t(size)]);
+            compressedSize = compressed ? size : 0;
+        }
+        if (!compressed)
+            return false;
+        const tmsize_t got = layout.tiled ? TIFFReadRawTile(tiff, index, compressed.get(), tmsize_t(size))
+                                          : TIFFReadRawStrip(tiff, index, compressed.get(), tmsize_t(size));
         return got == size &&
-               JpegDataCoversEveryComponent(QByteArrayView(reinterpret_cast<const char *>(compressed.data()), got));
+               JpegDataCoversEveryComponent(QByteArrayView(reinterpret_cast<const char *>(compressed.get()), got));
     };
     const qint64 rowBytes = BlockRowBytes(layout);
-    std::vector<uchar> buffer(std::size_t(rowBytes * BlockRows(layout, layout.blockHeight)));
+    // Every byte a strip or tile needs is decoded into it, or the read fails: it starts as it comes.
+    const std::unique_ptr<uchar[]> buffer(new (std::nothrow)
+                                              uchar[std::size_t(rowBytes * BlockRows(layout, layout.blockHeight))]);
+    if (!buffer)
+        return {};
     const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)
         for (uint32_t block = 0; block < layout.blocksPerPlane; ++block) {
-            const int left = int(block % across * layout.blockWidth);
-            const int top = int(block / across * layout.blockHeight);
-            const int rows = std::min(int(layout.blockHeight), layout.size.height() - top);
-            const int count = std::min(int(layout.blockWidth), layout.size.width() - left);
+            const int left = int(qint64(block % across) * layout.blockWidth);
+            const int top = int(qint64(block / across) * layout.blockHeight);
+            const int rows = int(std::min<qint64>(layout.blockHeight, layout.size.height() - top));
+            const int count = int(std::min<qint64>(layout.blockWidth, layout.size.width() - left));
             // A strip's last may hold fewer rows; a tile always holds them all.
             const qint64 wanted = rowBytes * BlockRows(layout, layout.tiled ? layout.blockHeight : rows);
             const uint32_t index = BlockIndex(layout, plane, block);
             if (layout.compression == COMPRESSION_JPEG && !everyComponentCarried(index))
                 return {};
-            const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.data(), tmsize_t(wanted))
-                                              : TIFFReadEncodedStrip(tiff, index, buffer.data(), tmsize_t(wanted));
+            const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
+                                              : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));
             if (got != tmsize_t(wanted) || read.refused)
                 return {};
             if (layout.colours == Colours::YCbCr) {
                 for (int y = 0; y < rows; y += layout.subsampleY)
-                    putter.PutYCbCrBlocks(buffer.data() + y / layout.subsampleY * rowBytes, left, top + y, count);
+                    putter.PutYCbCrBlocks(buffer.get() + y / layout.subsampleY * rowBytes, left, top + y, count);
                 continue;
             }
             for (int y = 0; y < rows; ++y)
-                putter.PutRow(buffer.data() + y * rowBytes, plane, left, top + y, count);
+                putter.PutRow(buffer.get() + y * rowBytes, plane, left, top + y, count);
         }
     putter.Finish();
     return picture;
