@@ -521,7 +521,9 @@ std::optional<qint64> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRea
     const qint64 raw = layout.compression == COMPRESSION_NONE   ? 0
                        : layout.compression == COMPRESSION_JPEG ? 2 * largestRaw
                                                                 : largestRaw;
-    return decoded + raw + coefficients;
+    // libtiff's own state besides: a codec's tables and window, a JPEG decoder's.
+    constexpr qint64 kCodecState = 1 << 20;
+    return decoded + raw + coefficients + kCodecState;
 }
 
 /// @brief A TIFF file opened, with its first page's layout and what its decode takes.

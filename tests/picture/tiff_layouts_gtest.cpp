@@ -679,3 +679,59 @@ TEST(TiffJpegStrips, AStripWhoseScansLeaveAComponentOutDoesNotDecode)
 }
 
 } // namespace
+
+namespace {
+
+/// A field of /proc/self/status in kB: "VmHWM:" is the most memory the process held since it started
+/// or the mark was last reset.
+long StatusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+/// Decodes the TIFF file at `path` within what its declaration counts, on a fresh peak memory mark, and
+/// ends the process: status 0 when it decoded and the peak grew by no more than that count. Meant for a
+/// process of its own (a death test), whose peak no other test has raised.
+[[noreturn]] void ExitAfterDecodingWithinItsCount(const QString &path)
+{
+    QFile file(path);
+    bool allRight = file.open(QIODevice::ReadOnly);
+    const std::optional<TiffDeclaration> declared = DeclaredTiff(file);
+    allRight = allRight && declared && file.seek(0);
+    const qint64 counted = declared ? DecodeBytes(declared->size, declared->format, declared->decoderBytes) : 0;
+    if (std::FILE *clearRefs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clearRefs);
+        std::fclose(clearRefs);
+    }
+    const long before = StatusKb("VmHWM:");
+    const Picture picture = allRight ? DecodeTiff(file, counted) : Picture();
+    const long grown = StatusKb("VmHWM:") - before;
+    std::fprintf(stderr, "counted %lld kB, peak grew by %ld kB\n", counted / 1024, grown);
+    std::fflush(stderr);
+    std::_Exit(allRight && !picture.isNull() && before >= 0 && grown <= counted / 1024 ? 0 : 1);
+}
+
+TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsDeclarationCounts)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer keeps memory of its own beside each allocation";
+    // 6000 x 4000 RGB pixels in one LZW strip: a file whose one strip decodes to 72 MB.
+    TiffWriterLayout layout{.width = 6000, .height = 4000, .compression = COMPRESSION_LZW, .smooth = true};
+    layout.rowsPerStrip = layout.height;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("one_strip.tif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(TiffWriterFile(layout));
+    file.close();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitAfterDecodingWithinItsCount(path), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
