@@ -106,8 +106,7 @@ PictureProbe ProbeOf(const PictureReading &reading)
     const QSize size = reading.declared.size;
     if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
         return {OpenFailure::DoesNotDecode, {}, 0};
-    return {OpenFailure::None, size,
-            DecodeBytes(size, reading.declared.format, reading.declared.decoderBytes)};
+    return {OpenFailure::None, size, DecodeBytes(size, reading.declared.format, reading.declared.decoderBytes)};
 }
 
 /// Qt's reader of the device's picture, told `format`; nil for a picture whose data ends before its last
