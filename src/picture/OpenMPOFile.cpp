@@ -3,6 +3,7 @@
 #include "AlphaConversions.h"
 #include "BothAtOnce.h"
 #include "FileReadAhead.h"
+#include "FileReadFailure.h"
 #include "JpegDecode.h"
 #include "JpegHeader.h"
 #include "PictureFileIO.h"
@@ -238,6 +239,11 @@ QString InvalidMpoMessage(const QString &file, MpoFrames::Found found)
         break;
     }
     return {};
+}
+
+QString UnreadableMpoMessage(const QString &file)
+{
+    return CouldNotReadMessage(file, kLargestFile);
 }
 
 } // namespace Module1
