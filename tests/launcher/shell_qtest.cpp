@@ -479,6 +479,19 @@ private slots:
         QCOMPARE(frmMainIfOpen()->toolTabs->currentIndex(), 0);
     }
 
+    // Qt only logs it, and the menu item seemed to do nothing.
+    void helpThatNoProgramOpensSaysSoNamingThePage()
+    {
+        ui->expectOpenUrl(false);
+        ui->expectMessage();
+        MenuAction(frmMainIfOpen(), "mnuHelp")->trigger();
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        QCOMPARE(ui->urls.size(), 1);
+        QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Could not open the help page %1: the system has no "
+                                                          "program set to show it.")
+                                               .arg(ui->urls.first().toLocalFile())});
+    }
+
     // The test programs have no help folder beside them: any page gives the built-in index page.
     void aHelpPageMissingFromTheHelpFolderGivesTheBuiltInIndex()
     {
