@@ -78,6 +78,8 @@ FolderPreview PreviewOf(const QString &path, qint64 available)
         return {decoded.picture, {}};
     if (decoded.failure == OpenFailure::Unreadable)
         return {{}, CouldNotReadMessage(path)};
+    if (decoded.failure == OpenFailure::OtherFormat)
+        return {{}, OtherFormatMessage(name, probe.otherFormat)};
     return {{}, kInvalidPictureFiles};
 }
 

@@ -42,7 +42,8 @@ struct FolderPreview
 /// as a batch run decodes it, within the budget and `available` bytes of memory (-1: unknown). Where it
 /// does not decode, the failure says why as an open of that file would: the over-memory message for a
 /// picture larger than the memory available, one that names the budget for a picture over it (a run
-/// passes over both), "Could not read <path>: <reason>." for a file the system cannot read, and
+/// passes over both), "Could not read <path>: <reason>." for a file the system cannot read, the format's
+/// name for a picture of a format the program does not read where its signature names it, and
 /// "Invalid picture files." for anything that is not a picture (a subfolder, a file of another kind, a
 /// damaged picture) or where none of the seven is visible.
 FolderPreview BatchFolderPreview(const QString &folder, qint64 available = AvailableMemory());

@@ -79,6 +79,9 @@ protected:
             case 'M':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(largest, largest)));
                 break;
+            case 'w':
+                EXPECT_TRUE(picture.save(stem + QStringLiteral(".jpg"), "WEBP"));
+                break;
             default:
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".txt"), "not a picture"));
                 break;
@@ -220,6 +223,7 @@ TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
     const QString pictures = Folder(QStringLiteral("pictures"), "pb");
     const QString largest = Folder(QStringLiteral("largest"), "bp");
     const QString text = Folder(QStringLiteral("text"), "xp");
+    const QString webp = Folder(QStringLiteral("webp"), "wp");
     // A file the system refuses to read, even to root: a write-only kernel setting.
     const QString closed = Path(QStringLiteral("closed"));
     QDir(closed).removeRecursively();
@@ -244,6 +248,8 @@ TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
          QStringLiteral("a.jpg needs about 4.3 GB of memory, more than a batch run takes on (1.0 GB): a run passes "
                         "over it.")},
         {"a text file", text, kPlenty, QStringLiteral("Invalid picture files.")},
+        {"a WebP picture named as a JPEG file", webp, kPlenty,
+         QStringLiteral("a.jpg is a WebP picture; Quendrel opens BMP, JPEG, GIF, PNG, TIFF and MPO files.")},
         {"a file the system cannot read", closed, kPlenty,
          QStringLiteral("Could not read %1: Permission denied.").arg(closedFile)},
     };
