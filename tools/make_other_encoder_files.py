@@ -6,15 +6,15 @@ Run once by hand; the files are committed and CI never runs this. It needs Debia
 python3-pil, python3-numpy, libtiff-tools, libjpeg-turbo-progs and gifsicle.
 
 Who made what:
-- ImageMagick (convert): BMP with bit fields, V4/V5 headers, RLE8, 4 bits; GIF87a, interlaced GIF,
-  the GIF whose code table fills; PNG of 2/4/16 bits and Adam7 interlaced PNG; CMYK JPEG; TIFF of
+- ImageMagick (convert): BMP with bit fields, V4/V5 headers, RLE8, 4 bits; plain and interlaced GIF,
+  a GIF whose code table fills; PNG of 2/4/16 bits and Adam7 interlaced PNG; CMYK JPEG; TIFF of
   2/4/16 bits, min-is-white, separate planes, CMYK, float and half float, BigTIFF, tiles of its own,
-  associated alpha labelled by it.
-- Pillow: 1/8/24-bit BMP, GIF with transparency, a local colour table or a full code table, PNG of 1/8 bits and palettes with tRNS, JPEG,
-  TIFF grey/palette/RGB/RGBA/CMYK/float grey.
-- This script, by hand, where no tool writes the layout: BMP RLE4, RLE8 with deltas and ends of line,
-  top-down BMP (a Pillow file turned over). Their references are ImageMagick's, checked against what
-  the codes say.
+  associated alpha (premultiplied by it), two pages.
+- Pillow: 1/8/24-bit BMP; GIF with transparency, a local colour table or a full code table; PNG of
+  1/8 bits and palettes with tRNS; JPEG; TIFF grey, palette, RGB, RGBA, CMYK and float grey.
+- This script, by hand, where no tool writes the layout: BMP RLE4 and RLE8 with deltas and ends of
+  line (references by ImageMagick, checked against what the codes say; Pillow 9.4 places the pixels
+  after a delta wrongly), a top-down BMP (a Pillow file turned over).
 - cjpeg: every sampling, progressive, arithmetic, restart intervals, grey.
 - gifsicle: interlaced GIF of 3, 4 and 9 rows, a first frame placed inside a larger screen, codes of
   12 bits with the table cleared.
@@ -42,7 +42,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 import numpy as np
 from PIL import Image
@@ -424,7 +423,6 @@ def make_gif_interlaced_small(name, height):
     plain = tmp(name + "_plain.gif")
     scene(23, height, 10 + height).quantize(64).save(plain, interlace=False)
     run("gifsicle", "--interlace", plain, "-o", out(name + ".gif"))
-    assert open(out(name + ".gif"), "rb").read().find(b"\x2c") > 0
     ref_from_pillow(name, out(name + ".gif"))
 
 
@@ -531,7 +529,6 @@ def png_cases():
 
     def palette_trns():
         image = rgb.quantize(40)
-        image.info["transparency"] = bytes([0, 64, 128, 200] + [255] * 36)
         image.save(out("png_palette_trns.png"), transparency=bytes([0, 64, 128, 200] + [255] * 36))
         ref_from_pillow("png_palette_trns", out("png_palette_trns.png"))
 
@@ -542,7 +539,8 @@ def png_cases():
     add("png_interlaced_rgb8", 0, lambda: magick_png("png_interlaced_rgb8", ["-interlace", "PNG", "-define",
                                                                              "png:color-type=2"]))
     add("png_interlaced_palette4", 0, lambda: (
-        run("convert", rgb_path, "-colors", "16", "-interlace", "PNG", "PNG8:" + out("png_interlaced_palette4.png")),
+        run("convert", rgb_path, "-colors", "16", "-interlace", "PNG", "-define", "png:bit-depth=4",
+            "PNG8:" + out("png_interlaced_palette4.png")),
         ref_from_pillow("png_interlaced_palette4", out("png_interlaced_palette4.png"))))
     add("png_interlaced_rgba16", 1, lambda: magick_png("png_interlaced_rgba16", [
         "-depth", "16", "-evaluate", "multiply", "0.999", "-interlace", "PNG"], rgba_path,
@@ -663,13 +661,15 @@ def tiff_cases():
     def associated():
         run("convert", src_png("tiff_rgba_high.png", rgba_scene(40, 30, 53, least=128)), "-define",
             "tiff:alpha=associated", "-compress", "None", "TIFF:" + out("tiff_rgba8_associated.tif"))
+        ref_associated("tiff_rgba8_associated", out("tiff_rgba8_associated.tif"))
+
+    def associated_tiles():
         run("tiffcp", "-c", "lzw", "-t", "-w", "16", "-l", "16", out("tiff_rgba8_associated.tif"),
             out("tiff_rgba8_associated_tiles.tif"))
-        for name in ("tiff_rgba8_associated", "tiff_rgba8_associated_tiles"):
-            ref_associated(name, out("tiff_rgba8_associated.tif"))
+        ref_associated("tiff_rgba8_associated_tiles", out("tiff_rgba8_associated.tif"))
 
     add("tiff_rgba8_associated", 1, associated)
-    add("tiff_rgba8_associated_tiles", 1, lambda: None)
+    add("tiff_rgba8_associated_tiles", 1, associated_tiles)
     add("tiff_rgba16_unassociated", 1, lambda: magick("tiff_rgba16_unassociated", [
         "-depth", "16", "-evaluate", "multiply", "0.999", "-define", "tiff:alpha=unassociated"], rgba_path,
         lambda n, p: ref_16bit(n, p, "rgba")))
@@ -706,7 +706,7 @@ def tiff_cases():
         "-colorspace", "Gray", "-define", "quantum:format=floating-point", "-depth", "16"], rgb_path,
         lambda n, p: ref_float(n, p, 16)))
     add("tiff_bigtiff", 0, lambda: (run("convert", rgb_path, "-compress", "LZW", "TIFF64:" + out("tiff_bigtiff.tif")),
-                                    ref_16bit_or_pillow("tiff_bigtiff")))
+                                    ref_from_pillow("tiff_bigtiff", out("tiff_bigtiff.tif"))))
     add("tiff_magick_tiles", 0, lambda: magick("tiff_magick_tiles", ["-define", "tiff:tile-geometry=16x16",
                                                                      "-compress", "Zip"]))
     add("tiff_two_pages", 0, lambda: (run("convert", rgb_path, tmp("grey.png"), "-compress", "LZW",
@@ -724,12 +724,6 @@ def tmp_grey16_wide():
     path = tmp("grey16.tif")
     Image.fromarray(grey16(50, 21)).save(path)
     return path
-
-
-def ref_16bit_or_pillow(name):
-    """BigTIFF: ImageMagick's samples, which Pillow's agree with where it reads the file."""
-    samples = magick_samples(out(name + ".tif"), "rgb", 8)
-    save_ref(name, samples)
 
 
 def main():
