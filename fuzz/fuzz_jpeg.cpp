@@ -2,11 +2,14 @@
 // first, and only a picture within the fuzzing budget, its scans included, is decoded. The decoder may
 // refuse the bytes, but never hand on bytes whose header it sized; whatever it gives back must be a
 // picture of the working kind of the declared size, and decoded or refused alike, at the same size,
-// when the bytes arrive a few at a time or are read in pieces; it must never crash.
+// when the bytes arrive a few at a time or are read in pieces; it must never crash. The walk over a
+// stream's markers, JpegDataCoversEveryComponent, must find every component of a picture that decodes
+// carried by a scan, as the decoder found it.
 #include "FuzzBudget.h"
 
 #include "picture/JpegDecode.h"
 #include "picture/JpegHeader.h"
+#include "picture/JpegScanCoverage.h"
 #include "picture/PictureBudget.h"
 
 #include <QBuffer>
@@ -53,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!picture->isNull()) {
         Require(picture->format() == QImage::Format_RGB32, "a picture not of the working kind");
         Require(picture->size() == *declared, "a picture of another size than its header declared");
+        Require(JpegDataCoversEveryComponent(bytes), "a picture decoded whose components the marker walk misses");
     }
 
     // libjpeg-turbo decodes a block by a faster path only while its buffer holds bytes enough for a whole

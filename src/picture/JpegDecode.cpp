@@ -1,12 +1,15 @@
 #include "JpegDecode.h"
 
 #include "JpegHeader.h"
+#include "JpegScanCoverage.h"
 #include "RecycledPictureMemory.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h names FILE without including its header
 #include <memory>
+#include <span>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -64,20 +67,37 @@ void OnMessage(j_common_ptr common, int level)
         std::longjmp(errors.stop, 1);
 }
 
-/// @brief Stops a decode whose scans pass over more than kMostScannedPixels.
-struct ScanBound
+/// @brief Watches a decode's scans as libjpeg reads them: stops it once they pass over
+///        kMostScannedPixels, and tells the coverage each scan's components.
+struct ScanWatch
 {
     jpeg_progress_mgr base; ///< first, so that libjpeg's pointer to it points to the whole
     int mostScans;
+    int scansTaken; ///< scans told to the coverage
+    JpegScanCoverage *coverage;
 };
 
+/// Tells the coverage the scan whose header libjpeg has just read.
+void TakeScan(const jpeg_decompress_struct &decoder, ScanWatch &watch)
+{
+    int ids[MAX_COMPS_IN_SCAN];
+    for (int component = 0; component < decoder.comps_in_scan; ++component)
+        ids[component] = decoder.cur_comp_info[component]->component_id;
+    watch.coverage->TakeScan(std::span(ids, std::size_t(decoder.comps_in_scan)), decoder.Ss, decoder.Ah);
+    watch.scansTaken = decoder.input_scan_number;
+}
+
 /// libjpeg calls this before it decodes each row of blocks of a scan, and counts a scan as soon as it
-/// reads the scan's header: a scan beyond the bound is stopped before any of its blocks is decoded.
+/// reads the scan's header: a scan beyond the bound is stopped before any of its blocks is decoded, and
+/// every scan is taken before the next one's header is read.
 void OnProgress(j_common_ptr common)
 {
     const auto &decoder = *reinterpret_cast<j_decompress_ptr>(common);
-    if (decoder.input_scan_number > reinterpret_cast<const ScanBound *>(common->progress)->mostScans)
+    auto &watch = *reinterpret_cast<ScanWatch *>(common->progress);
+    if (decoder.input_scan_number > watch.mostScans)
         std::longjmp(Errors(common).stop, 1);
+    if (decoder.input_scan_number > watch.scansTaken)
+        TakeScan(decoder, watch);
 }
 
 // As libjpeg's own memory source does at the end of its bytes: a warning, then an end marker, which
@@ -193,12 +213,23 @@ struct MemoryBound
     qint64 own;
 };
 
+/// The ids of the frame's components.
+std::vector<int> FrameIds(const jpeg_decompress_struct &decoder)
+{
+    std::vector<int> ids;
+    for (int component = 0; component < decoder.num_components; ++component)
+        ids.push_back(decoder.comp_info[component].component_id);
+    return ids;
+}
+
 /// Reads the header and starts the decoder. The settings are libjpeg's defaults, as in Qt's reader
 /// (accurate integer DCT, smooth chroma upsampling, full size), so the pixels are the same.
-/// A picture that declares more memory than `memory.most` (see MemoryTaken) stops before its pixels.
+/// A picture that declares more memory than `memory.most` (see MemoryTaken) stops before its pixels, and
+/// one whose scans leave a component out stops before its rows (see JpegScanCoverage), which `coverage`
+/// is made to tell.
 /// @return false when the decode stopped.
-bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mgr &source, ScanBound &bound,
-           const MemoryBound &memory)
+bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mgr &source, ScanWatch &watch,
+           std::optional<JpegScanCoverage> &coverage, const MemoryBound &memory)
 {
     if (setjmp(errors.stop))
         return false;
@@ -225,12 +256,16 @@ bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mg
     // The header read so far ends at the first scan's, which tells whether the scans are many.
     if (MemoryTaken(decoder, jpeg_has_multiple_scans(&decoder), memory.own) > memory.most)
         return false;
-    bound.base.progress_monitor = OnProgress;
-    bound.mostScans = MostJpegScans(decoder.image_width, decoder.image_height);
-    decoder.progress = &bound.base;
-    // A progressive or multi-scan file is read whole, scan by scan, in here.
+    coverage.emplace(FrameIds(decoder), decoder.progressive_mode);
+    watch.base.progress_monitor = OnProgress;
+    watch.mostScans = MostJpegScans(decoder.image_width, decoder.image_height);
+    watch.coverage = &*coverage;
+    TakeScan(decoder, watch);
+    decoder.progress = &watch.base;
+    // A progressive or multi-scan file is read whole, scan by scan, in here, up to its end marker. One
+    // of a single scan has all its components in that scan.
     jpeg_start_decompress(&decoder);
-    return true;
+    return coverage->CoversEveryComponent();
 }
 
 /// Decodes every row straight into the picture's memory, `bytesPerLine` apart.
@@ -274,9 +309,10 @@ Picture Decode(jpeg_source_mgr &source, const MemoryBound &memory)
     decoder.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
     errors.base.emit_message = OnMessage;
-    ScanBound bound{};
+    ScanWatch watch{};
+    std::optional<JpegScanCoverage> coverage;
     const DecoderRelease release{&decoder};
-    if (!Start(decoder, errors, source, bound, memory))
+    if (!Start(decoder, errors, source, watch, coverage, memory))
         return {};
     // Not filled: the decoder writes every pixel, and pages of rows it never reaches are never touched.
     Picture picture = NewPictureInRecycledMemory(int(decoder.output_width), int(decoder.output_height));

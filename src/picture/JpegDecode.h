@@ -39,8 +39,9 @@ int MostJpegScans(qint64 width, qint64 height);
 /// - a nil picture when the bytes do not decode: data that ends before the last row (the file is cut
 ///   short, or a marker stands where image data should be; an arithmetic-coded file that lacks only
 ///   its end marker cannot be told from a cut one), a side beyond kMaxPictureSide, scans that pass
-///   over more than kMostScannedPixels, a precision, process or colour space libjpeg-turbo does not
-///   read, or any other error of the decoder;
+///   over more than kMostScannedPixels, a component of the frame that no scan carries before the end
+///   marker (see JpegScanCoverage), a precision, process or colour space libjpeg-turbo does not read,
+///   or any other error of the decoder;
 /// - std::nullopt when the bytes do not begin as a JPEG file: the caller decodes them another way.
 ///
 /// A picture whose header declares more than `mostBytes` of memory for its decode (DecodeBytes: the

@@ -12,6 +12,7 @@
 
 #include <cstdio> // jpeglib.h names FILE without including its header
 #include <cstdlib>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -38,7 +39,9 @@ struct Encoding
     bool scanPerComponent = false; ///< sequential, each component in a scan of its own
 };
 
-inline QByteArray LibjpegJpeg(const Picture &picture, const Encoding &encoding)
+/// `picture` stored as `encoding` says, in the scans of `scans` where it names any.
+inline QByteArray LibjpegJpeg(const Picture &picture, const Encoding &encoding,
+                              const std::vector<jpeg_scan_info> &scans = {})
 {
     jpeg_compress_struct encoder{};
     jpeg_error_mgr errors{};
@@ -62,15 +65,19 @@ inline QByteArray LibjpegJpeg(const Picture &picture, const Encoding &encoding)
     encoder.restart_in_rows = encoding.restartRows;
     if (encoding.progressive)
         jpeg_simple_progression(&encoder);
-    jpeg_scan_info scans[MAX_COMPONENTS] = {};
+    jpeg_scan_info perComponent[MAX_COMPONENTS] = {};
     if (encoding.scanPerComponent) {
         for (int component = 0; component < encoder.num_components; ++component) {
-            scans[component].comps_in_scan = 1;
-            scans[component].component_index[0] = component;
-            scans[component].Se = DCTSIZE2 - 1;
+            perComponent[component].comps_in_scan = 1;
+            perComponent[component].component_index[0] = component;
+            perComponent[component].Se = DCTSIZE2 - 1;
         }
-        encoder.scan_info = scans;
+        encoder.scan_info = perComponent;
         encoder.num_scans = encoder.num_components;
+    }
+    if (!scans.empty()) {
+        encoder.scan_info = scans.data();
+        encoder.num_scans = int(scans.size());
     }
     jpeg_start_compress(&encoder, TRUE);
     while (encoder.next_scanline < encoder.image_height) {
