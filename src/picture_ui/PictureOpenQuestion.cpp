@@ -47,6 +47,10 @@ DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const Opene
     // The steps as they are now: a piece of work reads only what it was given.
     const PictureOpenSteps steps = Steps();
     const PictureProbe probe = WindowWork::Run([&steps, &file] { return steps.probe(file); });
+    if (probe.failure == OpenFailure::OtherFormat) {
+        Module1::ShowMessageBox(OtherFormatMessage(QFileInfo(file).fileName(), probe.otherFormat), 2);
+        return {{}, OpenFailure::Declined};
+    }
     if (probe.failure != OpenFailure::None)
         return {{}, probe.failure};
     if (!MayDecode(parent, file, probe))

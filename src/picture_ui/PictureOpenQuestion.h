@@ -53,7 +53,9 @@ bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe);
 /// line): the size probe, the question where the picture is over the budget, then the decode, which
 /// takes no more than was accepted (AcceptedBytes) by the header it reads itself. The probe and the
 /// decode run away from the window's thread (WindowWork), which goes on painting; only
-/// the question is asked on it. The failure is Declined when the user was asked or told already.
+/// the question is asked on it. A picture of a format the program does not read, named by its
+/// signature, is refused with a stop message saying so. The failure is Declined when the user was asked
+/// or told already.
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 
 /// OpenPictureFile, the picture then converted to the working kind (Module1::ConvertPictureTo32Bit) in
