@@ -1,6 +1,7 @@
 #include "PictureFileIO.h"
 
 #include "BothAtOnce.h"
+#include "GifInterlace.h"
 #include "JpegDecode.h"
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
@@ -106,15 +107,19 @@ PictureProbe ProbeOf(const PictureReading &reading)
     const QSize size = reading.declared.size;
     if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
         return {OpenFailure::DoesNotDecode, {}, 0};
-    return {OpenFailure::None, size,
-            DecodeBytes(size, reading.declared.format, reading.declared.decoderBytes)};
+    return {OpenFailure::None, size, DecodeBytes(size, reading.declared.format, reading.declared.decoderBytes)};
 }
 
 /// Qt's reader of the device's picture, told `format`; nil for a picture whose data ends before its last
 /// pixel, in every format, even where Qt's own reader would fill the rest in, and for one whose header,
 /// read by this reader, declares more than `mostBytes` for its decode (see DecodeBytes).
-Picture Read(QIODevice &device, PictureFormat format, qint64 mostBytes)
+Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
 {
+    // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place.
+    std::optional<GifRowsInPlace> gif;
+    if (format == PictureFormat::Gif)
+        gif.emplace(file);
+    QIODevice &device = gif ? gif->Device() : file;
     QImageReader reader;
     AimReader(reader, device, format);
     reader.setAutoTransform(false);
@@ -139,6 +144,8 @@ Picture Read(QIODevice &device, PictureFormat format, qint64 mostBytes)
     if (!reader.read(&picture) || tiffWatch.DataWentMissing() || picture.width() > kMaxPictureSide ||
         picture.height() > kMaxPictureSide)
         return {};
+    if (gif)
+        gif->PutRowsInPlace(picture);
     return picture;
 }
 
