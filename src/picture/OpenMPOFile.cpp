@@ -2,6 +2,7 @@
 
 #include "BothAtOnce.h"
 #include "FileReadAhead.h"
+#include "FileReadFailure.h"
 #include "JpegDecode.h"
 #include "JpegHeader.h"
 #include "PictureFileIO.h"
@@ -247,6 +248,11 @@ QString InvalidMpoMessage(const QString &file, MpoFrames::Found found)
         break;
     }
     return {};
+}
+
+QString UnreadableMpoMessage(const QString &file)
+{
+    return CouldNotReadMessage(file, kLargestFile);
 }
 
 } // namespace Module1

@@ -75,5 +75,6 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const M
 
 /// Tells the user why an MPO file gave no views: a file that is no MPO file by its stop message; one
 /// whose views do not decode by "Error opening picture." where `sayWhenViewsFail` (a caller that says
-/// it itself passes false); one that cannot be read, was declined or opened, not at all.
+/// it itself passes false); one the system cannot read (missing, a folder, closed to the user) by the
+/// stop message naming the file and the reason; one that was declined or opened, not at all.
 void TellMpoFailure(const QString &file, const Module1::MpoViews &views, bool sayWhenViewsFail);
