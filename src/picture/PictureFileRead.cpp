@@ -1,6 +1,7 @@
 #include "PictureFileIO.h"
 
 #include "BothAtOnce.h"
+#include "GifInterlace.h"
 #include "JpegDecode.h"
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
@@ -112,8 +113,13 @@ PictureProbe ProbeOf(const PictureReading &reading)
 /// Qt's reader of the device's picture, told `format`; nil for a picture whose data ends before its last
 /// pixel, in every format, even where Qt's own reader would fill the rest in, and for one whose header,
 /// read by this reader, declares more than `mostBytes` for its decode (see DecodeBytes).
-Picture Read(QIODevice &device, PictureFormat format, qint64 mostBytes)
+Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
 {
+    // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place.
+    std::optional<GifRowsInPlace> gif;
+    if (format == PictureFormat::Gif)
+        gif.emplace(file);
+    QIODevice &device = gif ? gif->Device() : file;
     QImageReader reader;
     AimReader(reader, device, format);
     reader.setAutoTransform(false);
@@ -138,6 +144,8 @@ Picture Read(QIODevice &device, PictureFormat format, qint64 mostBytes)
     if (!reader.read(&picture) || tiffWatch.DataWentMissing() || picture.width() > kMaxPictureSide ||
         picture.height() > kMaxPictureSide)
         return {};
+    if (gif)
+        gif->PutRowsInPlace(picture);
     return picture;
 }
 
