@@ -1,7 +1,8 @@
 // The whole way the program opens a picture file, on arbitrary bytes written to a file: the size probe
 // reads the header alone, and only a picture the probe finds within the fuzzing budget (its size, and
 // the scans of any JPEG data in the file) is decoded, through whichever reader its content calls for
-// (our JPEG decoder, Qt's readers and their plugins). Likewise an MPO file: its probe, then its two
+// (our JPEG decoder, Qt's readers of BMP, GIF and PNG, the TIFF reader); any other content is refused by
+// its first bytes. Likewise an MPO file: its probe, then its two
 // views. A decoded picture must have the size its probe declared, sides within the limit, and nothing
 // may crash or allocate more than the declared size needs.
 #include "FuzzBudget.h"
@@ -11,11 +12,9 @@
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureFileIO.h"
 
-#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTemporaryFile>
 
 #include <cstdint>
@@ -45,13 +44,10 @@ bool SidesWithinLimit(QSize size)
 
 /// @brief A file of this process's own, rewritten with each input; in memory where the system offers
 ///        a memory-backed folder, so that the disk is not written thousands of times a second.
-/// @note Named as a TGA file: TGA has no signature of its own, and one without an image ID begins as a
-///       cursor directory does; where the content is taken for a directory that does not hold, the file
-///       is read as the format its name gives, as a dropped file is.
 class InputFile
 {
 public:
-    InputFile() : myFile(Folder() + QStringLiteral("/fuzz_picture-XXXXXX.tga"))
+    InputFile() : myFile(Folder() + QStringLiteral("/fuzz_picture-XXXXXX"))
     {
         Require(myFile.open(), "no temporary file for the inputs");
     }
@@ -95,8 +91,7 @@ void CheckPicture(const QString &path, QByteArrayView bytes)
         Require(decoded.picture.isNull(), "a picture from a decode that failed");
         return;
     }
-    // An icon's probe may overstate, where its directory declares more than its bitmap holds. Never
-    // less, though, or the budget would have seen a smaller picture than the one decoded.
+    // Never larger than its probe, or the budget would have seen a smaller picture than the one decoded.
     const QSize size = decoded.picture.size();
     Require(size.width() <= probe.size.width() && size.height() <= probe.size.height(),
             "a picture larger than its probe declared");
@@ -133,14 +128,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // As the program's main does, before any thread starts.
     SetUpPictureReaders();
-    // Without Qt's image plugins the fuzzer would only ever meet Qt's built-in readers, and say nothing.
-    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    for (const char *format : {"gif", "ico", "jpeg", "tiff", "webp"}) {
-        if (!formats.contains(format)) {
-            std::fprintf(stderr, "fuzz_picture: Qt reads no %s pictures here: its image plugins are missing\n", format);
-            std::exit(1);
-        }
-    }
     return 0;
 }
 

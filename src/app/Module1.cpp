@@ -144,7 +144,12 @@ void OpenThisHelpFile(const QString &page)
         ShowMessageBox(QStringLiteral("Unable to find help files."), 2);
         return;
     }
-    Ui().openUrl(QUrl::fromLocalFile(path));
+    // Qt only logs it when no program opens web pages here (no xdg-open, no desktop): the user is told.
+    if (!Ui().openUrl(QUrl::fromLocalFile(path)))
+        ShowMessageBox(
+            FileFailure(u"open the help page", path, QStringLiteral("the system has no program set to show it")).text +
+                u'.',
+            2);
 }
 
 void DoEvents(int milliseconds)

@@ -1,5 +1,6 @@
 #include "BatchFolder.h"
 
+#include "picture/FileReadFailure.h"
 #include "picture/PictureFileIO.h"
 
 #include <QDir>
@@ -45,7 +46,46 @@ bool IsSameFolder(const QString &a, const QString &b)
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
-Picture BatchFolderPreview(const QString &folder)
+namespace {
+
+const QString kInvalidPictureFiles = QStringLiteral("Invalid picture files.");
+
+/// The preview of the picture file at `path` within `available` bytes of memory, as LoadPictureWithinBudget
+/// decodes it.
+FolderPreview PreviewOf(const QString &path, qint64 available)
+{
+    const PictureProbe probe = ProbePictureFile(path);
+    const QString name = QFileInfo(path).fileName();
+    if (probe.failure == OpenFailure::None) {
+        switch (BudgetFor(probe.bytes, available)) {
+        case Budget::Within:
+            break;
+        case Budget::AskFirst:
+            return {{},
+                    QStringLiteral("%1 needs about %2 GB of memory, more than a batch run takes on (%3 GB): a run "
+                                   "passes over it.")
+                        .arg(name, QString::number(double(probe.bytes) / 1e9, 'f', 1),
+                             QString::number(double(kPictureBudgetBytes) / 1e9, 'f', 1))};
+        case Budget::BeyondMemory:
+            return {{}, OverMemoryMessage(name, probe, available)};
+        }
+    }
+    const qint64 allowed =
+        std::max(probe.bytes, available >= 0 ? std::min(available, kPictureBudgetBytes) : kPictureBudgetBytes);
+    const DecodedPicture decoded =
+        probe.failure == OpenFailure::None ? DecodePictureFile(path, allowed) : DecodedPicture{{}, probe.failure};
+    if (decoded.failure == OpenFailure::None)
+        return {decoded.picture, {}};
+    if (decoded.failure == OpenFailure::Unreadable)
+        return {{}, CouldNotReadMessage(path)};
+    if (decoded.failure == OpenFailure::OtherFormat)
+        return {{}, OtherFormatMessage(name, probe.otherFormat)};
+    return {{}, kInvalidPictureFiles};
+}
+
+} // namespace
+
+FolderPreview BatchFolderPreview(const QString &folder, qint64 available)
 {
     // The pickers look for a preview among this many items of a folder.
     constexpr int kPreviewItems = 7;
@@ -54,12 +94,12 @@ Picture BatchFolderPreview(const QString &folder)
         if (items[i].name.startsWith(u'.'))
             continue;
         try {
-            return LoadPicture(items[i].path);
+            return PreviewOf(items[i].path, available);
         } catch (const std::exception &) {
-            return {};
+            return {{}, kInvalidPictureFiles};
         }
     }
-    return {};
+    return {{}, kInvalidPictureFiles};
 }
 
 void OversizedItems::Add(const QString &path)

@@ -85,9 +85,10 @@ void BatchWindow::PickSourceFolder(QString &folder, Picture &preview, const QStr
     folder = Ui().chooseFolder(this, prompt, BatchFolderStart());
     if (folder.isEmpty())
         return;
-    preview = WindowWork::Run([folder] { return BatchFolderPreview(folder); });
+    const FolderPreview found = WindowWork::Run([folder] { return BatchFolderPreview(folder); });
+    preview = found.picture;
     if (preview.isNull()) {
-        Module1::ShowMessageBox(QStringLiteral("Invalid picture files."), 2);
+        Module1::ShowMessageBox(found.failure, 2);
         folder.clear();
     }
     pImage = Picture();

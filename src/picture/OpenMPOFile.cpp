@@ -1,12 +1,13 @@
 #include "OpenMPOFile.h"
 
-#include "AlphaConversions.h"
 #include "BothAtOnce.h"
 #include "FileReadAhead.h"
+#include "FileReadFailure.h"
 #include "JpegDecode.h"
 #include "JpegHeader.h"
 #include "PictureFileIO.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,7 +48,7 @@ struct ViewProbes
 };
 
 /// What the JPEG picture at `offset` of `input` declares, as DecodeJpeg counts its memory.
-PictureProbe DeclaredJpegAt(QFile &input, qint64 offset)
+PictureProbe DeclaredJpegAt(QIODevice &input, qint64 offset)
 {
     if (!input.seek(offset))
         return {OpenFailure::DoesNotDecode, {}, 0};
@@ -58,11 +59,20 @@ PictureProbe DeclaredJpegAt(QFile &input, qint64 offset)
             DecodeBytes(frame->size, QImage::Format_RGB32, JpegCoefficientBytes(*frame))};
 }
 
+/// What the view of `size` bytes at `offset` of `bytes` declares; a view is JPEG data or nothing.
+PictureProbe DeclaredView(const QByteArray &bytes, qsizetype offset, qsizetype size)
+{
+    QBuffer view;
+    view.setData(QByteArray::fromRawData(bytes.constData() + offset, size));
+    if (!view.open(QIODevice::ReadOnly) || !IsJpeg(view.peek(2)))
+        return {OpenFailure::DoesNotDecode, {}, 0};
+    return DeclaredJpegAt(view, 0);
+}
+
 ViewProbes DeclaredViews(const QByteArray &bytes, const MpoFrames &frames)
 {
-    return {ProbePicture(QByteArray::fromRawData(bytes.constData() + frames.leftOffset, frames.leftSize)),
-            ProbePicture(QByteArray::fromRawData(bytes.constData() + frames.rightOffset, frames.rightSize)),
-            bytes.size()};
+    return {DeclaredView(bytes, frames.leftOffset, frames.leftSize),
+            DeclaredView(bytes, frames.rightOffset, frames.rightSize), bytes.size()};
 }
 
 /// Whether views of `probes` may decode: None, DoesNotDecode where a size cannot be read, or OverBudget.
@@ -74,11 +84,11 @@ OpenFailure Verdict(const ViewProbes &probes, qint64 allowedBytes)
     return probe.bytes <= allowedBytes ? OpenFailure::None : OpenFailure::OverBudget;
 }
 
-// The view's bytes stay in the file's buffer: the decoder reads them where they are. A JPEG view comes
-// 32-bit already, and the conversion then shares its pixels instead of copying them.
+// The view's bytes stay in the file's buffer: the decoder reads them where they are. A view is JPEG data,
+// decoded by the JPEG decoder alone, and comes 32-bit already.
 Picture DecodeView(const QByteArray &bytes, qsizetype offset, qsizetype size)
 {
-    return ConvertPictureTo32Bit(DecodePicture(QByteArray::fromRawData(bytes.constData() + offset, size)));
+    return DecodeJpeg(QByteArrayView(bytes.constData() + offset, size)).value_or(Picture());
 }
 
 MpoViews Views(std::pair<Picture, Picture> decoded, MpoFrames::Found found)
@@ -238,6 +248,11 @@ QString InvalidMpoMessage(const QString &file, MpoFrames::Found found)
         break;
     }
     return {};
+}
+
+QString UnreadableMpoMessage(const QString &file)
+{
+    return CouldNotReadMessage(file, kLargestFile);
 }
 
 } // namespace Module1

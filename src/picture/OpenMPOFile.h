@@ -46,4 +46,8 @@ MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes = kPictureBudgetBy
 /// "... Not enough headers."; empty for views that were found. Meant for a DoesNotDecode failure.
 QString InvalidMpoMessage(const QString &file, MpoFrames::Found found);
 
+/// The stop message for a file that gave Unreadable: "Could not read <path>: <reason>." (see
+/// CouldNotReadMessage), a file larger than any camera's among the reasons.
+QString UnreadableMpoMessage(const QString &file);
+
 } // namespace Module1

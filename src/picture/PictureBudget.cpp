@@ -73,6 +73,12 @@ QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qi
         .arg(fileName, SizeText(probe.size), Gigabytes(probe.bytes), Gigabytes(available));
 }
 
+QString OtherFormatMessage(const QString &fileName, const char *otherFormat)
+{
+    return QStringLiteral("%1 is %2; Quendrel opens BMP, JPEG, GIF, PNG, TIFF and MPO files.")
+        .arg(fileName, QLatin1String(otherFormat));
+}
+
 qint64 QuietAllowedBytes()
 {
     const qint64 available = AvailableMemory();

@@ -15,6 +15,7 @@ enum class OpenFailure
     OverMemory,    ///< declares more than the memory available
     Unreadable,    ///< the system could not read the file
     Declined,      ///< the user chose not to open it, or was told why it cannot be: nothing more to say
+    OtherFormat,   ///< a picture of a format the program does not read, which its signature names
 };
 
 /// @brief What a picture file declares, read from its header before any pixel is decoded.
@@ -24,6 +25,8 @@ struct PictureProbe
     QSize size; ///< the picture's size; for an MPO file, the larger view's
     /// The memory its decode takes: its decoded pictures, every view summed, and a buffer it is read through.
     qint64 bytes = 0;
+    /// For OtherFormat, the format its signature names ("a WebP picture").
+    const char *otherFormat = nullptr;
 };
 
 /// Pictures up to 250 megapixels (a 16000 x 12000 photograph and then some) open without a question.
@@ -61,6 +64,9 @@ QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe);
 
 /// The message refusing a picture that needs more than the `available` memory.
 QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available);
+
+/// The message refusing a picture of `otherFormat` (as PictureProbe names it), which the program does not read.
+QString OtherFormatMessage(const QString &fileName, const char *otherFormat);
 
 /// What an open that asks nobody may take: the budget, or the memory available where that is less.
 qint64 QuietAllowedBytes();

@@ -1,11 +1,9 @@
 #include "WholePictureCheck.h"
 
 #include "GifCodeCount.h"
-#include "TgaWholePicture.h"
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QImageReader>
 #include <QtEndian>
 #include <QtNumeric>
 
@@ -342,92 +340,18 @@ bool GifHoldsWholePicture(QIODevice &device)
     }
 }
 
-// ---- XBM
-//
-// Qt's reader reads XBM text a line at a time through a buffer of its own size, and takes a byte of
-// pixels from each "0x" whose two digits lie within the line read; at the end of the file it stops and
-// leaves the rows not reached white. The walk reads the lines as it does.
-
-constexpr qint64 kXbmLineBuffer = 300;
-constexpr qint64 kXbmHeaderLimit = 4096;
-
-/// Reads the next line as Qt's reader does into `line` (of kXbmLineBuffer + 1 bytes): its length, 0 or
-/// less when the device has ended.
-qint64 ReadXbmLine(QIODevice &device, char *line)
-{
-    const qint64 read = device.readLine(line, kXbmLineBuffer);
-    line[std::max<qint64>(read, 0)] = '\0';
-    return read;
-}
-
-/// Moves past the lines Qt's reader takes for the header: up to the first that begins with '#', and
-/// the next one. False when the reader would not take the text for XBM.
-bool SkipXbmHeader(QIODevice &device, char *line)
-{
-    qint64 total = 0;
-    line[0] = '\0';
-    while (line[0] != '#') {
-        const qint64 read = ReadXbmLine(device, line);
-        if (read <= 0 || read >= kXbmLineBuffer - 1)
-            return false;
-        total += read;
-        if (total >= kXbmHeaderLimit)
-            return false;
-    }
-    return qstrncmp(line, "#define", 7) == 0 && ReadXbmLine(device, line) > 0;
-}
-
-bool XbmHoldsWholePicture(QIODevice &device, qint64 start)
-{
-    char line[kXbmLineBuffer + 1];
-    if (!SkipXbmHeader(device, line))
-        return true;
-    const qint64 bodyAt = device.pos();
-    // Only text that Qt reads as XBM, with the size its reader finds in the header: other readers come
-    // first, and a PBM file may hold lines such as these among its comments.
-    device.seek(start);
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.format() == "xbm" ? reader.size() : QSize();
-    if (size.isEmpty() || !device.seek(bodyAt))
-        return true;
-    const qint64 bytes = qint64(size.height()) * ((size.width() + 7) / 8);
-    qint64 read = 0;
-    const char *at = nullptr;
-    do {
-        read = ReadXbmLine(device, line);
-        if (read <= 0)
-            return true; // no pixels at all: the reader refuses the file
-        at = std::strstr(line, "0x");
-    } while (!at);
-    for (qint64 taken = 0; taken < bytes;) {
-        if (at && at < line + read - 3) {
-            ++taken;
-            at = std::strstr(at + 2, "0x");
-        } else {
-            read = ReadXbmLine(device, line);
-            if (read <= 0)
-                return false;
-            at = std::strstr(line, "0x");
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-bool HoldsWholePicture(QIODevice &device, const QByteArray &format)
+bool HoldsWholePicture(QIODevice &device)
 {
     if (device.isSequential())
         return true;
     const qint64 start = device.pos();
     const PositionRestore restore{device, start};
-    if (format == "tga")
-        return TgaHoldsWholePicture(device, start, device.size() - start);
     const QByteArray signature = device.peek(kGifSignatureSize);
     if (signature.startsWith("BM"))
         return BmpHoldsWholePicture(device, start, device.size() - start);
     if (signature == "GIF87a" || signature == "GIF89a")
         return GifHoldsWholePicture(device);
-    return XbmHoldsWholePicture(device, start);
+    return true;
 }

@@ -4,10 +4,8 @@
 
 class QIODevice;
 
-/// True unless `device` holds a BMP, GIF, XBM or TGA picture whose data ends before its last pixel.
-/// Reads from the device's current position and leaves it there. `format` is the format Qt's reader
-/// reads the device as: TGA has no signature to be told by, so only a file read as "tga" gets its walk
-/// (see TgaHoldsWholePicture); the other three are told by their content.
+/// True unless `device` holds a BMP or GIF picture whose data ends before its last pixel. Reads from the
+/// device's current position and leaves it there.
 ///
 /// Qt's readers of these formats fill whatever a cut file lacks with black, white or whatever the
 /// memory held, and call the picture read; this tells such a file before they see it. The other
@@ -23,11 +21,8 @@ class QIODevice;
 ///   negative size, which the reader reads from wherever a failed seek leaves it, is never whole.
 /// - GIF: every block up to the end of the first picture's data is there; what follows is not needed
 ///   to show it.
-/// - XBM (text that Qt's reader takes for XBM): the "0x" bytes reach the last row.
 ///
 /// Reads a chunk of bounded size at a time and skips what it need not read, so a file of any size
-/// costs little memory; a file that declares a huge picture but is small ends its walk early. Text
-/// whose first lines read as an XBM header is the exception: Qt tells XBM from other content only by
-/// decoding it, and that is how the walk learns that Qt's reader would read it.
+/// costs little memory; a file that declares a huge picture but is small ends its walk early.
 /// @note A sequential device (a pipe) gives true: what is read from it cannot be put back.
-bool HoldsWholePicture(QIODevice &device, const QByteArray &format = {});
+bool HoldsWholePicture(QIODevice &device);

@@ -47,6 +47,10 @@ DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const Opene
     // The steps as they are now: a piece of work reads only what it was given.
     const PictureOpenSteps steps = Steps();
     const PictureProbe probe = WindowWork::Run([&steps, &file] { return steps.probe(file); });
+    if (probe.failure == OpenFailure::OtherFormat) {
+        Module1::ShowMessageBox(OtherFormatMessage(QFileInfo(file).fileName(), probe.otherFormat), 2);
+        return {{}, OpenFailure::Declined};
+    }
     if (probe.failure != OpenFailure::None)
         return {{}, probe.failure};
     if (!MayDecode(parent, file, probe))
@@ -115,7 +119,9 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const M
 void TellMpoFailure(const QString &file, const Module1::MpoViews &views, bool sayWhenViewsFail)
 {
     const QString invalid = Module1::InvalidMpoMessage(file, views.found);
-    if (views.failure == OpenFailure::DoesNotDecode && !invalid.isEmpty())
+    if (views.failure == OpenFailure::Unreadable)
+        Module1::ShowMessageBox(Module1::UnreadableMpoMessage(file), 2);
+    else if (views.failure == OpenFailure::DoesNotDecode && !invalid.isEmpty())
         Module1::ShowMessageBox(invalid, 2);
     else if (sayWhenViewsFail && views.failure == OpenFailure::DoesNotDecode)
         Module1::ShowMessageBox(QStringLiteral("Error opening picture."), 2);

@@ -53,7 +53,9 @@ bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe);
 /// line): the size probe, the question where the picture is over the budget, then the decode, which
 /// takes no more than was accepted (AcceptedBytes) by the header it reads itself. The probe and the
 /// decode run away from the window's thread (WindowWork), which goes on painting; only
-/// the question is asked on it. The failure is Declined when the user was asked or told already.
+/// the question is asked on it. A picture of a format the program does not read, named by its
+/// signature, is refused with a stop message saying so. The failure is Declined when the user was asked
+/// or told already.
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 
 /// OpenPictureFile, the picture then converted to the working kind (Module1::ConvertPictureTo32Bit) in
@@ -73,5 +75,6 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const M
 
 /// Tells the user why an MPO file gave no views: a file that is no MPO file by its stop message; one
 /// whose views do not decode by "Error opening picture." where `sayWhenViewsFail` (a caller that says
-/// it itself passes false); one that cannot be read, was declined or opened, not at all.
+/// it itself passes false); one the system cannot read (missing, a folder, closed to the user) by the
+/// stop message naming the file and the reason; one that was declined or opened, not at all.
 void TellMpoFailure(const QString &file, const Module1::MpoViews &views, bool sayWhenViewsFail);

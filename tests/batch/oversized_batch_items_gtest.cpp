@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,9 @@ protected:
                 break;
             case 'M':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(largest, largest)));
+                break;
+            case 'w':
+                EXPECT_TRUE(picture.save(stem + QStringLiteral(".jpg"), "WEBP"));
                 break;
             default:
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".txt"), "not a picture"));
@@ -199,13 +203,61 @@ TEST_F(OversizedBatchItemsTest, ADepthRunPassesOverPicturesAndDepthMapsAlike)
     }
 }
 
-TEST_F(OversizedBatchItemsTest, FolderPickersTakeThemForPicturesThatDoNotLoadWithoutAWord)
+TEST_F(OversizedBatchItemsTest, FramePickersPassOverThemWithoutAWord)
 {
     const QString folder = Folder(QStringLiteral("frames"), "bpp");
     const SequentialPick pick = PickSequentialFrames(folder);
     EXPECT_EQ(pick.startIndex, 2);
     EXPECT_TRUE(pick.message.isEmpty());
-    EXPECT_TRUE(BatchFolderPreview(folder).isNull());
-    EXPECT_FALSE(BatchFolderPreview(Folder(QStringLiteral("pictures"), "pb")).isNull());
+    EXPECT_TRUE(ui->log.isEmpty()) << qPrintable(ui->report());
+}
+
+// A valid folder was once dropped as "Invalid picture files." while other windows held much of the
+// memory: a preview refused for its size read as one that is no picture.
+TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
+{
+    constexpr qint64 kPlenty = qint64(1) << 40;
+    const auto overMemory = [](const QString &path, qint64 available) {
+        return OverMemoryMessage(QFileInfo(path).fileName(), ProbePictureFile(path), available);
+    };
+    const QString pictures = Folder(QStringLiteral("pictures"), "pb");
+    const QString largest = Folder(QStringLiteral("largest"), "bp");
+    const QString text = Folder(QStringLiteral("text"), "xp");
+    const QString webp = Folder(QStringLiteral("webp"), "wp");
+    // A file the system refuses to read, even to root: a write-only kernel setting.
+    const QString closed = Path(QStringLiteral("closed"));
+    QDir(closed).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(closed));
+    const QString closedFile = closed + QStringLiteral("/a.png");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), closedFile));
+    struct Case
+    {
+        const char *what;
+        QString folder;
+        qint64 available;
+        QString failure; ///< empty: the preview shows a picture
+    };
+    const Case cases[] = {
+        {"a small picture", pictures, kPlenty, {}},
+        {"memory unknown", pictures, -1, {}},
+        {"a small picture beyond the memory available", pictures, 100,
+         overMemory(pictures + QStringLiteral("/a.png"), 100)},
+        {"the largest picture beyond the memory available", largest, qint64(1) << 30,
+         overMemory(largest + QStringLiteral("/a.jpg"), qint64(1) << 30)},
+        {"the largest picture, over the budget", largest, kPlenty,
+         QStringLiteral("a.jpg needs about 4.3 GB of memory, more than a batch run takes on (1.0 GB): a run passes "
+                        "over it.")},
+        {"a text file", text, kPlenty, QStringLiteral("Invalid picture files.")},
+        {"a WebP picture named as a JPEG file", webp, kPlenty,
+         QStringLiteral("a.jpg is a WebP picture; Quendrel opens BMP, JPEG, GIF, PNG, TIFF and MPO files.")},
+        {"a file the system cannot read", closed, kPlenty,
+         QStringLiteral("Could not read %1: Permission denied.").arg(closedFile)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderPreview preview = BatchFolderPreview(c.folder, c.available);
+        EXPECT_EQ(preview.failure, c.failure);
+        EXPECT_EQ(preview.picture.isNull(), !c.failure.isEmpty());
+    }
     EXPECT_TRUE(ui->log.isEmpty()) << qPrintable(ui->report());
 }

@@ -399,6 +399,35 @@ private slots:
         }
     }
 
+    void aDocumentTheSystemCannotReadOpensTheWindowAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QString() << QStringLiteral("No such file or directory");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("it is a folder");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("it is not a regular file");
+    }
+
+    // Such a document once opened an empty window without a word, while a junk one got its message.
+    void aDocumentTheSystemCannotReadOpensTheWindowAndSaysWhy()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("pair.mpo"));
+        if (made == QStringLiteral("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (made == QStringLiteral("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        ui->expectMessage();
+        App()->OpenDocument(path);
+        Settle();
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Could not read %1: %2.").arg(path, reason)});
+        QVERIFY(frmDualImagesIfOpen());
+        QCOMPARE(frmDualImagesIfOpen()->windowTitle(), QStringLiteral("Dual Images[*]"));
+    }
+
     void aDocumentGoesAtOnceToAStereoPairWindowThatIsAlreadyOpen()
     {
         frmMainIfOpen()->dualImagesButton->click();
@@ -448,6 +477,19 @@ private slots:
         MenuAction(frmMainIfOpen(), "mnuAbout")->trigger();
         QCOMPARE(version, QStringLiteral("3.0.4"));
         QCOMPARE(frmMainIfOpen()->toolTabs->currentIndex(), 0);
+    }
+
+    // Qt only logs it, and the menu item seemed to do nothing.
+    void helpThatNoProgramOpensSaysSoNamingThePage()
+    {
+        ui->expectOpenUrl(false);
+        ui->expectMessage();
+        MenuAction(frmMainIfOpen(), "mnuHelp")->trigger();
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        QCOMPARE(ui->urls.size(), 1);
+        QCOMPARE(ui->messages, QStringList{QStringLiteral("2|Could not open the help page %1: the system has no "
+                                                          "program set to show it.")
+                                               .arg(ui->urls.first().toLocalFile())});
     }
 
     // The test programs have no help folder beside them: any page gives the built-in index page.

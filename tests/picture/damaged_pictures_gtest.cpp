@@ -308,20 +308,6 @@ std::vector<Fixture> BmpAsQtsReaderReadsIt(const QByteArray &bmp, const QImage &
     return made;
 }
 
-/// Qt's XBM file of random pixels: its reader needs each "0x" byte whole within its line, and no more.
-Fixture XbmFixture()
-{
-    QImage mono(kWidth, kHeight, QImage::Format_Mono);
-    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    QRandomGenerator random(35);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < mono.bytesPerLine(); ++x)
-            mono.scanLine(y)[x] = uchar(random.bounded(256));
-    const QByteArray xbm = Encoded(mono, "xbm");
-    const qsizetype end = xbm.lastIndexOf("0x") + 4;
-    return {"XBM", xbm, end, end, Teller::WholePictureCheck, mono};
-}
-
 const std::vector<Fixture> &Fixtures()
 {
     static const std::vector<Fixture> fixtures = [] {
@@ -363,13 +349,8 @@ const std::vector<Fixture> &Fixtures()
             {"TIFF",                              tiff,                  tiff.size(),                      tiff.size(),                  Teller::QtsReader,         noise},
         };
         // clang-format on
-        if (QImageWriter::supportedImageFormats().contains("webp")) {
-            const QByteArray webp = Encoded(noise, "webp");
-            made.push_back({"WebP", webp, webp.size(), webp.size(), Teller::QtsReader, {}});
-        }
         for (const Fixture &fixture : BmpAsQtsReaderReadsIt(bmp, noise))
             made.push_back(fixture);
-        made.push_back(XbmFixture());
         return made;
     }();
     return fixtures;
@@ -504,44 +485,6 @@ TEST(DamagedPictures, ABmpWhoseColourTableIsShorterThanItsHeaderDeclaresDoesNotL
     EXPECT_TRUE(SamePixels(LoadBytes(counted).convertToFormat(QImage::Format_RGB32),
                            QImage::fromData(counted, "BMP").convertToFormat(QImage::Format_RGB32)));
 }
-
-TEST(DamagedPictures, ATgaWhosePixelDataEndsBeforeItsLastPixelDoesNotLoadFooterKeptOrNot)
-{
-    const Picture noise = NoisePicture(40, 30, 61);
-    // clang-format off
-    const std::pair<const char *, TgaLayout> layouts[] = {
-        {"24 bits",                     {}},
-        {"32 bits, top down",           {32, 0, 0, true}},
-        {"16 bits",                     {16}},
-        {"an image ID",                 {24, 7}},
-        {"a colour map",                {24, 0, 3}},
-        {"an extension area",           {24, 0, 0, false, true}},
-    };
-    // clang-format on
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("picture.tga"));
-    const auto load = [&path](const QByteArray &bytes) { return LoadWritten(path, bytes); };
-    for (const auto &[what, layout] : layouts) {
-        SCOPED_TRACE(what);
-        qsizetype pixelsEnd = 0;
-        const QByteArray file = TgaFile(noise, layout, &pixelsEnd);
-        const QByteArray after = file.mid(pixelsEnd);
-        const qsizetype pixelsStart = pixelsEnd - qsizetype(noise.width()) * noise.height() * (layout.bitCount / 8);
-        const Picture whole = load(file);
-        ASSERT_EQ(whole.size(), noise.size());
-        EXPECT_TRUE(whole == QImage::fromData(file, "TGA"));
-        for (const qsizetype keep : {pixelsStart, pixelsStart + 1, (pixelsStart + pixelsEnd) / 2, pixelsEnd - 1}) {
-            SCOPED_TRACE(testing::Message() << keep << " bytes of " << pixelsEnd);
-            // Told its format, Qt's reader gives the missing pixels as 0.
-            ASSERT_EQ(QImage::fromData(file.left(keep) + after, "TGA").size(), noise.size());
-            EXPECT_TRUE(load(file.left(keep) + after).isNull());
-            EXPECT_TRUE(load(file.left(keep) + after.right(26)).isNull());
-            EXPECT_TRUE(load(file.left(keep)).isNull());
-        }
-    }
-}
-
-// ---- Whole files are pictures, however their rows are stored.
 
 TEST(WholePictures, TopDownBmpFilesAreProbedAtTheirSizeAndOpenAtEveryDepth)
 {
@@ -870,40 +813,6 @@ TEST(HoldsWholePicture, AGifMinimumCodeSizeOutsideTwoToEightIsNeverWhole)
     }
 }
 
-TEST(HoldsWholePicture, XbmBytesMustReachTheLastRow)
-{
-    QImage mono(13, 3, QImage::Format_Mono);
-    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    mono.fill(1);
-    // clang-format off
-    const std::pair<const char *, QByteArray> cases[] = {
-        {"Qt's own file",                        Encoded(mono, "xbm")},
-        {"a comment first, bytes on short lines", QByteArray("/* 13 x 3 */\n#define p_width 13\n#define p_height 3\n"
-                                                             "static unsigned char p_bits[] = {\n0x01,0x02,\n  0x03, 0x04,\n"
-                                                             "0x05,\n0x06};\n")},
-        {"bytes written without a space",         QByteArray("#define p_width 13\n#define p_height 3\nstatic char p_bits[] = {"
-                                                             "\n0x010x020x030x040x050x06};\n")},
-    };
-    // clang-format on
-    for (const auto &[what, text] : cases) {
-        SCOPED_TRACE(what);
-        ASSERT_EQ(QImage::fromData(text, "XBM").size(), QSize(13, 3));
-        // The last "0x" byte of the sixth, and Qt's reader takes a byte only whole within its line. Before
-        // the first "0x", it finds no pixels and refuses the text itself.
-        const qsizetype dataEnd = text.lastIndexOf("0x") + 4;
-        const qsizetype firstByte = text.indexOf("0x") + 2;
-        for (qsizetype keep = 0; keep <= text.size(); ++keep)
-            ASSERT_EQ(HoldsWhole(text.left(keep)), keep >= dataEnd || keep < firstByte)
-                << keep << " bytes of " << text.size();
-        // What the check is for: the reader shows a cut file whole, its missing rows white.
-        EXPECT_EQ(QImage::fromData(text.left(dataEnd - 1), "XBM").size(), QSize(13, 3));
-    }
-    // Other readers come before the XBM reader: a PBM file's comments may read as an XBM header.
-    const QByteArray pbm("P1\n#define p_width 13\n#define p_height 3\n13 3\n0x01 0x02\n");
-    for (qsizetype keep = 0; keep <= pbm.size(); ++keep)
-        ASSERT_TRUE(HoldsWhole(pbm.left(keep))) << keep;
-}
-
 TEST(HoldsWholePicture, WhatItCannotMakeSenseOfIsLeftToTheReader)
 {
     const QByteArray rows(3 * 4 * 2, '\x55');
@@ -936,69 +845,6 @@ TEST(HoldsWholePicture, WhatItCannotMakeSenseOfIsLeftToTheReader)
     for (const auto &[what, bytes] : cases) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(HoldsWhole(bytes));
-    }
-}
-
-TEST(HoldsWholePicture, TgaPixelsMustEndBeforeTheFooterAndTheAreasItPlacesAfterThem)
-{
-    const Picture noise = NoisePicture(5, 3, 62);
-    const auto holds = [](const QByteArray &bytes) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        return HoldsWholePicture(buffer, "tga");
-    };
-    for (const TgaLayout &layout :
-         {TgaLayout{}, TgaLayout{32, 9}, TgaLayout{16, 0, 2}, TgaLayout{24, 0, 0, true, true}}) {
-        SCOPED_TRACE(testing::Message() << layout.bitCount << " bits, ID " << layout.imageIdLength << ", "
-                                        << layout.colourMapEntries << " colours"
-                                        << (layout.extensionArea ? ", extension area" : ""));
-        qsizetype pixelsEnd = 0;
-        const QByteArray file = TgaFile(noise, layout, &pixelsEnd);
-        const QByteArray after = file.mid(pixelsEnd);
-        // Every cut of the pixels, what follows them kept.
-        for (qsizetype keep = 18; keep <= pixelsEnd; ++keep)
-            ASSERT_EQ(holds(file.left(keep) + after), keep == pixelsEnd) << keep << " bytes of " << pixelsEnd;
-        EXPECT_EQ(QImage::fromData(file, "TGA").size(), noise.size());
-        // Without the content's own format, a TGA file is not walked.
-        EXPECT_TRUE(HoldsWhole(file.left(pixelsEnd - 1) + after));
-    }
-    // The extension area and the developer directory that the footer places must be in the file, before it.
-    qsizetype pixelsEnd = 0;
-    const QByteArray extended = TgaFile(noise, {24, 0, 0, false, true}, &pixelsEnd);
-    EXPECT_TRUE(holds(extended));
-    QByteArray areaCut = extended;
-    areaCut.remove(pixelsEnd, 1);
-    EXPECT_FALSE(holds(areaCut));
-    QByteArray developer = extended;
-    qToLittleEndian(quint32(extended.size()), developer.data() + developer.size() - 22);
-    EXPECT_FALSE(holds(developer));
-    qToLittleEndian(quint32(pixelsEnd), developer.data() + developer.size() - 22);
-    EXPECT_TRUE(holds(developer));
-}
-
-TEST(HoldsWholePicture, TgaFilesThatQtsReaderRefusesAreLeftToIt)
-{
-    const QByteArray file = TgaFile(NoisePicture(5, 3, 63));
-    QByteArray runLength = file;
-    runLength[2] = 10;
-    QByteArray eightBits = file;
-    eightBits[16] = 8;
-    // clang-format off
-    const std::pair<const char *, QByteArray> cases[] = {
-        {"run-length codes",          runLength.left(30) + runLength.right(26)},
-        {"8 bits a pixel",            eightBits.left(30) + eightBits.right(26)},
-        {"no footer",                 file.left(30)},
-        {"a header cut short",        file.left(10)},
-    };
-    // clang-format on
-    for (const auto &[what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        EXPECT_TRUE(QImage::fromData(bytes, "TGA").isNull());
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        EXPECT_TRUE(HoldsWholePicture(buffer, "tga"));
     }
 }
 

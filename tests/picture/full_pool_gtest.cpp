@@ -113,4 +113,18 @@ TEST(FullPool, TwoAtOnceEndsWhenThePoolsOnlyThreadIsHeld)
                  std::runtime_error);
 }
 
+TEST(FullPool, TwoAtOnceDoesNotMakeTheRightSideWhenTheLeftThrowsBeforeAnyoneBeganIt)
+{
+    std::atomic<int> rightMade = 0;
+    {
+        const HeldPool held;
+        EXPECT_THROW((MakeBothAtOnce<int>([]() -> int { throw std::runtime_error("left"); },
+                                          [&rightMade] { return ++rightMade; })),
+                     std::runtime_error);
+        EXPECT_EQ(rightMade, 0) << "the caller made the right side";
+    }
+    // The pool's thread is free again and has run whatever was still queued.
+    EXPECT_EQ(rightMade, 0) << "a pool thread made the right side";
+}
+
 } // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 using Found = MpoFrames::Found;
 
@@ -570,10 +571,16 @@ TEST_F(MpoTest, FilesThatCannotBeReadAreUnreadable_ALargeOneUnread)
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize((qint64(1) << 30) + 1)); // sparse: no disk space used
     huge.close();
-    for (const QString &path : {folder.filePath(QStringLiteral("missing.mpo")), folder.path(), huge.fileName()}) {
+    const std::pair<QString, const char *> cases[] = {
+        {folder.filePath(QStringLiteral("missing.mpo")), "No such file or directory"},
+        {folder.path(), "it is a folder"},
+        {huge.fileName(), "it is larger than 1024 MB"},
+    };
+    for (const auto &[path, reason] : cases) {
         SCOPED_TRACE(qPrintable(path));
         EXPECT_EQ(Module1::OpenMPOFile(path).failure, OpenFailure::Unreadable);
         EXPECT_EQ(Module1::ProbeMPOFile(path).probe.failure, OpenFailure::Unreadable);
+        EXPECT_EQ(Module1::UnreadableMpoMessage(path), QStringLiteral("Could not read %1: %2.").arg(path, reason));
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }

@@ -150,9 +150,7 @@ TEST(UnwrittenPixels, NoFormatLeavesAPixelAsTheMemoryHeldIt)
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator does not perturb the memory it hands out";
     QTemporaryDir folder;
-    for (const FormatFile &file : OneFileOfEachFormat(24, 16)) {
-        if (file.format == "icns")
-            continue; // never decodes: its size cannot be read from its header
+    for (const FormatFile &file : OneFileOfEachReadFormat(24, 16)) {
         SCOPED_TRACE(file.format.constData());
         const QString path = folder.filePath(QStringLiteral("picture.") + QLatin1String(file.format));
         QFile out(path);

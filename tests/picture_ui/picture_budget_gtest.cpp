@@ -109,7 +109,8 @@ QByteArray Garbled(QByteArray bytes, qsizetype from, qsizetype to)
 // GoogleTest prints these by name in its messages.
 static void PrintTo(OpenFailure failure, std::ostream *out)
 {
-    static const char *const kNames[] = {"None", "DoesNotDecode", "OverBudget", "OverMemory", "Unreadable", "Declined"};
+    static const char *const kNames[] = {"None",       "DoesNotDecode", "OverBudget", "OverMemory",
+                                         "Unreadable", "Declined",      "OtherFormat"};
     *out << kNames[int(failure)];
 }
 
@@ -202,7 +203,7 @@ TEST(PictureBudget, AQuietOpenTakesTheBudgetOrTheMemoryAvailableWhereThatIsLess)
 
 // ---- The probe: the declared size from the header alone
 
-TEST(ProbePictureFile, EveryFormatQtWritesGivesItsSizeFromItsHeaderWhateverFollows)
+TEST(ProbePictureFile, EveryFormatReadGivesItsSizeFromItsHeaderWhateverFollows)
 {
     QTemporaryDir folder;
     const QImage picture = NoisePicture(240, 160, 21);
@@ -216,16 +217,10 @@ TEST(ProbePictureFile, EveryFormatQtWritesGivesItsSizeFromItsHeaderWhateverFollo
         qint64 bytes;
     };
     const qint64 rgb32 = 240 * 160 * 4;
-    const qint64 withCopy = 2 * rgb32;         // 32 bits with alpha, or a reader that cannot tell before it decodes
-    const qint64 oneBit = 32 * 160 + rgb32;    // rows of whole 32-bit words
-    const qint64 eightBit = 240 * 160 + rgb32; // grey or a palette
-    // Qt writes ICNS too, but its reader cannot tell the size of one without decoding it.
     // clang-format off
     const Case cases[] = {
-        {"bmp", false, rgb32},   {"cur", false, withCopy}, {"ico", false, withCopy},
-        {"jpeg", false, rgb32 + kJpegReadBufferBytes},     {"pbm", false, oneBit},  {"pgm", false, eightBit},
-        {"png", false, rgb32},   {"ppm", false, rgb32},    {"tiff", true, rgb32},   {"wbmp", false, oneBit},
-        {"webp", false, withCopy}, {"xbm", false, oneBit}, {"xpm", false, withCopy},
+        {"bmp", false, rgb32}, {"jpeg", false, rgb32 + kJpegReadBufferBytes}, {"png", false, rgb32},
+        {"tiff", true, rgb32},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -339,7 +334,6 @@ TEST(ProbePictureFile, ASizeThatCannotBeReadOrHeldIsNoPicture)
         {"a JPEG declaring a width of 0",          declaring(0, 37)},
         {"a JPEG declaring a side of 32768",       declaring(32768, 37)},
         {"a JPEG declaring 65535 x 65535",         declaring(65535, 65535)},
-        {"an XBM text declaring a side of 40000",  XbmDeclaring(40000, 8)},
         {"a PNG declaring a side of 40000",        OneBitPng(40000, 1)},
         {"text",                                   QByteArray("not a picture\n")},
         {"nothing",                                QByteArray()},
@@ -357,9 +351,8 @@ TEST(ProbePictureFile, ASizeThatCannotBeReadOrHeldIsNoPicture)
     EXPECT_EQ(ProbePictureFile(folder.filePath(QStringLiteral("gone.jpg"))).failure, OpenFailure::DoesNotDecode);
 }
 
-// Two formats decode a larger picture than their header's size: a GIF fills its logical screen, and an
-// icon decodes the size its embedded bitmap declares. The probe reads those too, so what decodes is never
-// larger than what the question or the budget saw.
+// A GIF decodes a larger picture than its first frame's size: it fills its logical screen. The probe reads
+// that too, so what decodes is never larger than what the question or the budget saw.
 TEST(ProbePictureFile, WhatDecodesIsNeverLargerThanTheProbeSaid)
 {
     QTemporaryDir folder;
@@ -367,27 +360,16 @@ TEST(ProbePictureFile, WhatDecodesIsNeverLargerThanTheProbeSaid)
     const QByteArray gif = QByteArray::fromHex(
         "474946383961803e803e810000000000ff000000ff000000ff21f90401000000002c000000000400030000020844a831"
         "e2408d4801003b");
-    // A directory entry of 5 x 3 whose bitmap declares 8000 x 16000: 8000 x 8000 less its mask's rows.
-    const QByteArray icon = QByteArray::fromHex(
-        "0000010001000503000001002000700000001600000028000000401f0000803e00000100200000000000480000000000"
-        "0000000000000000000000000000328c00ff4b8c28ff648c50ff7d8c78ff968ca0ff194600ff324628ff4b4650ff6446"
-        "78ff7d46a0ff00000000190028ff320050ff4b0078ff6400a0ff07000000075500008768cc8e");
-    // The same files declaring less, small enough to decode here.
+    // The same file declaring less, small enough to decode here.
     QByteArray smallGif = gif;
     qToLittleEndian(quint16(400), smallGif.data() + 6);
     qToLittleEndian(quint16(300), smallGif.data() + 8);
-    QByteArray smallIcon = icon;
-    qToLittleEndian(qint32(300), smallIcon.data() + 0x16 + 4);
-    qToLittleEndian(qint32(600), smallIcon.data() + 0x16 + 8);
     const struct
     {
         const char *what;
         QByteArray bytes;
         QSize atLeast;
-    } cases[] = {{"a GIF", gif, QSize(16000, 16000)},
-                 {"an icon", icon, QSize(8000, 8000)},
-                 {"a small GIF", smallGif, QSize(400, 300)},
-                 {"a small icon", smallIcon, QSize(300, 300)}};
+    } cases[] = {{"a GIF", gif, QSize(16000, 16000)}, {"a small GIF", smallGif, QSize(400, 300)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = Write(folder, QStringLiteral("picture.bin"), c.bytes);
@@ -525,8 +507,6 @@ TEST(DecodePictureFile, TheDecodeCountsItsOwnHeaderAsTheProbeDoes)
         {"a 16-bit grey PNG",                          Encoded(picture.convertToFormat(QImage::Format_Grayscale16), "png")},
         {"a 16-bit TIFF",                              Encoded(picture.convertToFormat(QImage::Format_RGBA64), "tiff")},
         {"a float TIFF",                               Encoded(picture.convertToFormat(QImage::Format_RGBA32FPx4), "tiff")},
-        {"a grey PGM",                                 Encoded(picture, "pgm")},
-        {"a WebP",                                     Encoded(picture, "webp")},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -560,7 +540,6 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
         EXPECT_LT(largest.size(), 250);
         EXPECT_EQ(DeclaredPictureSize(largest), QSize(kMaxPictureSide, kMaxPictureSide));
     }
-    EXPECT_LT(XbmDeclaring(kMaxPictureSide, kMaxPictureSide).size(), 100);
     const QByteArray grey = FlatGreyArithmeticJpeg(false);
     EXPECT_LT(MpoOf(grey, grey).size(), 400);
 
@@ -568,7 +547,6 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
     ASSERT_EQ(png.size(), QSize(37, 5));
     EXPECT_EQ(png.depth(), 1);
     EXPECT_EQ(png.pixel(36, 4), qRgb(0, 0, 0));
-    EXPECT_EQ(QImage::fromData(XbmDeclaring(16, 8), "XBM").size(), QSize(16, 8));
     QTemporaryDir folder;
     const QString indexed = Write(folder, QStringLiteral("indexed.mpo"),
                                   MpoWithIndex(QtJpeg(SolidPicture(24, 16, qRgb(200, 0, 0)), 90),
@@ -797,8 +775,6 @@ TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedI
     const Bomb bombs[] = {
         {"grey.jpg",        grey,                                                       false, jpegFile},
         {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); },            false, progressive},
-        {"text.xbm",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
-        {"text.png",        [] { return XbmDeclaring(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
         {"one-bit.png",     [] { return OneBitPng(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
         {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes},
         {"indexed.mpo",     [=] { return MpoWithIndex(grey(), grey()); },               true, 2 * kLargestPictureBytes},
@@ -886,6 +862,83 @@ struct Swap
 }
 
 } // namespace
+
+namespace {
+
+/// An animated WebP file of 140 bytes whose canvas is 16000 x 16000: Qt's WebP reader allocates and fills
+/// the canvas as soon as it is asked the picture's size.
+QByteArray AnimatedWebpOfAHugeCanvas()
+{
+    // clang-format off
+    static const unsigned char bytes[] = {
+        0x52, 0x49, 0x46, 0x46, 0x84, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50,
+        0x56, 0x50, 0x38, 0x58, 0x0a, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00,
+        0x7f, 0x3e, 0x00, 0x7f, 0x3e, 0x00, 0x41, 0x4e, 0x49, 0x4d, 0x06, 0x00,
+        0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x41, 0x4e, 0x4d, 0x46,
+        0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0f, 0x00,
+        0x00, 0x0f, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x56, 0x50, 0x38, 0x4c,
+        0x0f, 0x00, 0x00, 0x00, 0x2f, 0x0f, 0xc0, 0x03, 0x10, 0x07, 0x10, 0xfd,
+        0x8f, 0x02, 0x06, 0x22, 0xa2, 0xff, 0x01, 0x00, 0x41, 0x4e, 0x4d, 0x46,
+        0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0f, 0x00,
+        0x00, 0x0f, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x56, 0x50, 0x38, 0x4c,
+        0x0f, 0x00, 0x00, 0x00, 0x2f, 0x0f, 0xc0, 0x03, 0x00, 0x07, 0x10, 0xd1,
+        0xff, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00
+    };
+    // clang-format on
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+/// Writes the animated WebP file as `name` and opens it in each way, then ends the process (see
+/// ExitAfterOpening): refused as a WebP picture, whatever its name, before any of its canvas is taken.
+[[noreturn]] void MakeAndOpenAnimatedWebp(const QString &name)
+{
+    QTemporaryDir folder;
+    const QString path = Write(folder, name, AnimatedWebpOfAHugeCanvas());
+    const QString refusal = OtherFormatMessage(name, "a WebP picture");
+    const std::vector<Way> ways = {
+        {"probe",
+         [](const QString &file) {
+             const PictureProbe probe = ProbePictureFile(file);
+             return Mismatch("probed", FailureName(probe.failure) + u' ' + QLatin1String(probe.otherFormat),
+                             FailureName(OpenFailure::OtherFormat) + QStringLiteral(" a WebP picture"));
+         }},
+        {"load within the budget",
+         [](const QString &file) {
+             return Mismatch("loaded", FailureName(LoadPictureWithinBudget(file).failure),
+                             FailureName(OpenFailure::OtherFormat));
+         }},
+        {"decode",
+         [](const QString &file) {
+             return Mismatch("decoded", FailureName(DecodePictureFile(file, kNoMemoryBound).failure),
+                             FailureName(OpenFailure::DoesNotDecode));
+         }},
+        {"open",
+         [refusal](const QString &file) {
+             ScriptedUiServices *ui = ScriptedUiServices::Install();
+             ui->expectMessage();
+             const OpenFailure failure = OpenPictureFile(nullptr, file).failure;
+             QStringList problems;
+             if (failure != OpenFailure::Declined)
+                 problems << QStringLiteral("gave ") + FailureName(failure);
+             if (!OnlyExchangeBesidesDialogs(*ui, QStringLiteral("message: ") + refusal) || !ui->done())
+                 problems << ui->report();
+             return problems.join(QStringLiteral("; "));
+         }},
+    };
+    ExitAfterOpening(path, ways, folder.path(), 64);
+}
+
+} // namespace
+
+TEST(OversizedPictures, AnAnimatedWebpOfAHugeCanvasIsRefusedAsAFormatNotReadBeforeItsCanvasIsTaken)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("webp")) << "Qt's WebP plugin is missing";
+    for (const char *name : {"animation.webp", "animation.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(MakeAndOpenAnimatedWebp(QString::fromLatin1(name)), testing::ExitedWithCode(0), "");
+    }
+}
 
 TEST(OversizedPictures, AFileReplacedByALargerOneAfterItsProbeDoesNotDecode)
 {

@@ -778,11 +778,16 @@ private slots:
         w->OpenHandedDocument();
         QCOMPARE(Title(w), QStringLiteral("Dual Images - sugarshack.mpo"));
 
-        // An unreadable document is consumed all the same.
+        // A document the system cannot read is consumed all the same, and the user is told why.
         w->isDirty = false;
-        Module1::gFolderItem = myDir.filePath(QStringLiteral("gone.mpo"));
+        const QString gone = myDir.filePath(QStringLiteral("gone.mpo"));
+        Module1::gFolderItem = gone;
+        ui->expectMessage();
         w->OpenHandedDocument();
         QVERIFY(Module1::gFolderItem.isEmpty());
+        QCOMPARE(ui->messages,
+                 QStringList{QStringLiteral("2|Could not read %1: No such file or directory.").arg(gone)});
+        QCOMPARE(Title(w), QStringLiteral("Dual Images - sugarshack.mpo"));
     }
 
     void everyStepOfAnOpenRunsAwayFromTheWindowsThread_data() { AddStereoPairStepRows(); }

@@ -115,16 +115,6 @@ inline QByteArray FlatGreyArithmeticJpeg(bool progressive, bool declareLargest =
     return jpeg;
 }
 
-/// An XBM text that declares `width` x `height` pixels and holds one byte of them: Qt's reader takes it
-/// whole, the rest white.
-inline QByteArray XbmDeclaring(int width, int height)
-{
-    return QStringLiteral("#define bomb_width %1\n#define bomb_height %2\nstatic char bomb_bits[] = {0x00};\n")
-        .arg(width)
-        .arg(height)
-        .toLatin1();
-}
-
 /// An MPO file of two pictures without an index: each begins FF D8 FF E1, where the split finds it.
 inline QByteArray MpoOf(const QByteArray &left, const QByteArray &right)
 {

@@ -165,5 +165,5 @@ bool ScriptedUiServices::openUrl(const QUrl &url)
 {
     urls << url;
     Step step;
-    return take(Kind::OpenUrl, QStringLiteral("url: ") + url.toString(), step);
+    return take(Kind::OpenUrl, QStringLiteral("url: ") + url.toString(), step) && step.confirm;
 }

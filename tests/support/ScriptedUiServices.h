@@ -40,7 +40,7 @@ public:
         Kind kind = Kind::Message;
         QString text;                            ///< path, or caption to choose
         Answer answer = Answer::Cancel;          ///< for Question
-        bool confirm = false;                    ///< for Color, PageSetup, Print
+        bool confirm = false;                    ///< for Color, PageSetup, Print, OpenUrl
         QColor color;                            ///< for Color
         int copies = 1;                          ///< for Print
         std::function<int(QDialog &)> modal;     ///< for Modal: drives the dialog, gives its result
@@ -114,7 +114,14 @@ public:
         step.modal = std::move(drive);
         expect(step);
     }
-    void expectOpenUrl() { expect(Kind::OpenUrl); }
+    /// An address to open; `opens` false where the system has no program to open it with.
+    void expectOpenUrl(bool opens = true)
+    {
+        Step step;
+        step.kind = Kind::OpenUrl;
+        step.confirm = opens;
+        expect(step);
+    }
 
     /// True when every expected step was taken and nothing unexpected was asked.
     bool done() const { return myQueue.isEmpty() && unexpected.isEmpty(); }

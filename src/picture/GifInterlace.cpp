@@ -1,0 +1,168 @@
+#include "GifInterlace.h"
+
+#include <QScopeGuard>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kScreenEnd = 13; ///< the signature and the logical screen descriptor
+constexpr int kScreenFlagsAt = 10;
+constexpr int kDescriptorSize = 9; ///< after its introducer
+constexpr int kDescriptorFlagsAt = 8;
+constexpr uchar kColourTable = 0x80;
+constexpr uchar kInterlaced = 0x40;
+
+enum GifBlock : uchar
+{
+    kExtension = 0x21,
+    kImage = 0x2C,
+};
+
+enum GifLabel : uchar
+{
+    kGraphicControl = 0xF9,
+    kApplication = 0xFF,
+};
+
+bool ReadByte(QIODevice &device, uchar &value)
+{
+    char byte = 0;
+    if (!device.getChar(&byte))
+        return false;
+    value = uchar(byte);
+    return true;
+}
+
+bool Skip(QIODevice &device, qint64 count)
+{
+    return device.skip(count) == count;
+}
+
+/// Skips a colour table when `flags` (of a screen or image descriptor) say one follows.
+bool SkipColourTable(QIODevice &device, uchar flags)
+{
+    return !(flags & kColourTable) || Skip(device, qint64(3) << ((flags & 0x07) + 1));
+}
+
+/// Skips data sub-blocks up to and with their zero-size terminator.
+bool SkipSubBlocks(QIODevice &device)
+{
+    for (;;) {
+        uchar size = 0;
+        if (!ReadByte(device, size))
+            return false;
+        if (size == 0)
+            return true;
+        if (!Skip(device, size))
+            return false;
+    }
+}
+
+/// Skips the rest of an extension, after its label.
+bool SkipExtension(QIODevice &device, uchar label)
+{
+    // Qt's reader takes the first block of these two for their fields, whatever its size: one of size 0
+    // is not yet their terminator.
+    if (label == kGraphicControl || label == kApplication) {
+        uchar size = 0;
+        if (!ReadByte(device, size) || !Skip(device, size))
+            return false;
+    }
+    return SkipSubBlocks(device);
+}
+
+/// The frame of a picture of 3 or 4 rows that is interlaced: one whose rows Qt's reader puts out of
+/// place. Pictures of no columns are left alone, whatever the reader makes of their data.
+bool RowsOutOfPlace(const GifFirstPicture &picture)
+{
+    const int rows = picture.frame.height();
+    return picture.interlaced && picture.frame.width() > 0 && (rows == 3 || rows == 4);
+}
+
+} // namespace
+
+std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
+{
+    const qint64 start = device.pos();
+    const auto restore = qScopeGuard([&device, start] { device.seek(start); });
+    const QByteArray head = device.read(kScreenEnd);
+    if (head.size() < kScreenEnd || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")) ||
+        !SkipColourTable(device, uchar(head[kScreenFlagsAt])))
+        return std::nullopt;
+    for (;;) {
+        uchar block = 0;
+        if (!ReadByte(device, block))
+            return std::nullopt;
+        if (block == kImage) {
+            const qint64 descriptorAt = device.pos() - start;
+            uchar descriptor[kDescriptorSize];
+            if (device.read(reinterpret_cast<char *>(descriptor), kDescriptorSize) != kDescriptorSize)
+                return std::nullopt;
+            const auto word = [&descriptor](int at) { return int(qFromLittleEndian<quint16>(descriptor + at)); };
+            const uchar flags = descriptor[kDescriptorFlagsAt];
+            return GifFirstPicture{QRect(word(0), word(2), word(4), word(6)), descriptorAt + kDescriptorFlagsAt,
+                                   bool(flags & kInterlaced)};
+        }
+        uchar label = 0;
+        // The trailer, or no block a GIF has: Qt's reader finds no picture.
+        if (block != kExtension || !ReadByte(device, label) || !SkipExtension(device, label))
+            return std::nullopt;
+    }
+}
+
+GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt)
+    : myFile(file), myOrigin(file.pos()), myFlagsAt(flagsAt)
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 GifNotInterlacedView::size() const
+{
+    return std::max<qint64>(myFile.size() - myOrigin, 0);
+}
+
+qint64 GifNotInterlacedView::readData(char *data, qint64 maxSize)
+{
+    const qint64 at = pos();
+    if (!myFile.seek(myOrigin + at))
+        return -1;
+    const qint64 read = myFile.read(data, maxSize);
+    if (myFlagsAt >= at && myFlagsAt < at + read)
+        data[myFlagsAt - at] = char(uchar(data[myFlagsAt - at]) & ~kInterlaced);
+    return read;
+}
+
+qint64 GifNotInterlacedView::writeData(const char *, qint64)
+{
+    return -1;
+}
+
+GifRowsInPlace::GifRowsInPlace(QIODevice &file) : myFile(file)
+{
+    const std::optional<GifFirstPicture> first = FindGifFirstPicture(file);
+    if (!first || !RowsOutOfPlace(*first))
+        return;
+    myView = std::make_unique<GifNotInterlacedView>(file, first->flagsAt);
+    myFrame = first->frame;
+}
+
+GifRowsInPlace::~GifRowsInPlace() = default;
+
+QIODevice &GifRowsInPlace::Device()
+{
+    return myView ? *myView : myFile;
+}
+
+void GifRowsInPlace::PutRowsInPlace(Picture &picture) const
+{
+    // The reader drops the rows and columns that fall off its screen; where the third row does, the
+    // second holds the third's pixels, and the second's are gone with it.
+    const QRect shown = myFrame.intersected(picture.rect());
+    if (shown.height() < 3 || picture.depth() != 32)
+        return;
+    QRgb *second = reinterpret_cast<QRgb *>(picture.scanLine(shown.top() + 1)) + shown.left();
+    QRgb *third = reinterpret_cast<QRgb *>(picture.scanLine(shown.top() + 2)) + shown.left();
+    std::swap_ranges(second, second + shown.width(), third);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/PictureType.h"
+
+#include <QIODevice>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+
+/// @brief The first picture of a GIF file, as Qt's reader finds it: the only one it decodes for us.
+struct GifFirstPicture
+{
+    QRect frame;        ///< where the image descriptor puts the picture on the logical screen
+    qint64 flagsAt = 0; ///< where the descriptor's flags byte lies, from the file's start
+    bool interlaced = false;
+};
+
+/// The first picture of the GIF file that starts at `device`'s position, found by walking the file's
+/// blocks as Qt's reader walks them; none when the file is no GIF, or ends or holds something else
+/// before its first image descriptor. Reads a byte or a descriptor at a time and skips the rest, so a
+/// file of any size costs little memory. Leaves the device where it was.
+std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device);
+
+/// @brief A read-only view of a GIF file whose first picture reads as not interlaced: the same bytes,
+///        but for the interlace flag of one image descriptor.
+/// @note Each read asks the file for as many bytes as it was asked for, from the same place, and holds
+///       none of them: the view costs no memory, whatever the file's size.
+class GifNotInterlacedView : public QIODevice
+{
+public:
+    /// A view of `file` from its position on, opened for reading, in which the flags byte at `flagsAt`
+    /// (from that position) reads without its interlace flag. `file` must outlive the view.
+    GifNotInterlacedView(QIODevice &file, qint64 flagsAt);
+
+    qint64 size() const override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    QIODevice &myFile;
+    qint64 myOrigin;
+    qint64 myFlagsAt;
+};
+
+/// @brief Reads a GIF file so that every row of its picture comes out in place, where Qt's reader, left
+///        alone, would put rows of a small interlaced picture out of place.
+///
+/// Qt's reader finds a picture of 3 or 4 rows (those of the screen it shows) too short for the second
+/// pass of its interlace: it goes from the first pass to the second at the third row, where the third
+/// pass begins, so the rows of the second and third passes share the third row and the second shows the
+/// first row again. Told the picture is not interlaced, the reader puts the rows in the order the data
+/// holds them, 0, 2, 1, 3, one below the other; the second and third then change places. Every other
+/// picture is read as it is.
+class GifRowsInPlace
+{
+public:
+    /// For the GIF file that starts at `file`'s position, which must outlive this. Leaves the file where
+    /// it was.
+    explicit GifRowsInPlace(QIODevice &file);
+    ~GifRowsInPlace();
+
+    GifRowsInPlace(const GifRowsInPlace &) = delete;
+    GifRowsInPlace &operator=(const GifRowsInPlace &) = delete;
+
+    /// What Qt's reader reads: the file, or a view of it whose picture reads as not interlaced.
+    QIODevice &Device();
+
+    /// Puts the rows of `picture`, as Qt's reader read it from Device(), in place.
+    void PutRowsInPlace(Picture &picture) const;
+
+private:
+    QIODevice &myFile;
+    std::unique_ptr<GifNotInterlacedView> myView;
+    QRect myFrame; ///< the picture whose second and third rows change places; empty for none
+};

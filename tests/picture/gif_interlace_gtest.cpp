@@ -1,0 +1,213 @@
+#include "support/GifWriter.h"
+
+#include "picture/GifInterlace.h"
+#include "picture/PictureFileIO.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+/// Indices of 256 random colours, each row its own: a row out of place shows.
+QImage IndexedNoise(int width, int height, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage picture(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.append(0xFF000000u | (random.generate() & 0xFFFFFFu));
+    picture.setColorTable(colours);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = picture.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(random.bounded(256));
+    }
+    return picture;
+}
+
+/// A graphic control extension that makes colour `index` transparent.
+QByteArray TransparentColour(int index)
+{
+    const char fields[] = {'\x01', '\0', '\0', char(index)};
+    return GifExtension(0xF9, QByteArray(fields, 4));
+}
+
+/// The screen Qt's reader shows for `indexed` written with `layout`, whose colour `transparent` (if
+/// any) is transparent: the screen's background, or the transparent colour, around the picture; in it
+/// the colours of its indices, the transparent one with alpha 0.
+QImage ScreenShown(const QImage &indexed, const GifLayout &layout, std::optional<int> transparent)
+{
+    const QList<QRgb> colours = indexed.colorTable();
+    const auto colour = [&](int index) { return index == transparent ? colours[index] & 0xFFFFFF : colours[index]; };
+    const QSize screen = layout.screen.isEmpty() ? indexed.size() : layout.screen;
+    QImage shown(screen, QImage::Format_ARGB32);
+    // The background is the screen's colour 0.
+    shown.fill(colour(transparent.value_or(0)));
+    const QRect frame = QRect(layout.frameAt, indexed.size()).intersected(shown.rect());
+    for (int y = frame.top(); y <= frame.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(shown.scanLine(y));
+        const uchar *indices = indexed.constScanLine(y - layout.frameAt.y());
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            row[x] = colour(indices[x - layout.frameAt.x()]);
+    }
+    return shown;
+}
+
+/// The first row of `a` that differs from `b`'s, or -1.
+int FirstRowThatDiffers(const QImage &a, const QImage &b)
+{
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4) != 0)
+            return y;
+    return -1;
+}
+
+} // namespace
+
+TEST(GifInterlace, EveryRowOfAnInterlacedPictureOfAnyHeightComesOutInPlace)
+{
+    struct Case
+    {
+        const char *what;
+        QSize screen; ///< empty for the picture's own size
+        QPoint at;
+        bool localColourTable = false;
+        std::optional<int> transparent;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a picture that fills its screen",                {},         {},     false, std::nullopt},
+        {"a picture smaller than its screen, off its corner", {11, 25}, {3, 4}, false, std::nullopt},
+        {"a picture with a colour table of its own",       {},         {},     true,  std::nullopt},
+        {"a transparent colour",                           {},         {},     false, 7},
+        {"a transparent colour, off the screen's corner",  {11, 25},   {3, 4}, false, 7},
+        {"right columns that fall off the screen",         {4, 20},    {2, 1}, false, std::nullopt},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        for (int height = 1; height <= 17; ++height) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << height << " rows");
+            QImage indexed = IndexedNoise(5, height, quint32(height));
+            if (c.transparent && height > 1)
+                indexed.scanLine(1)[0] = uchar(*c.transparent);
+            GifLayout layout;
+            layout.interlaced = true;
+            layout.screen = c.screen;
+            layout.frameAt = c.at;
+            layout.localColourTable = c.localColourTable;
+            if (c.transparent)
+                layout.extensions = TransparentColour(*c.transparent);
+            const Picture decoded = DecodePicture(GifFile(indexed, layout));
+            ASSERT_FALSE(decoded.isNull());
+            ASSERT_EQ(decoded.hasAlphaChannel(), c.transparent.has_value());
+            const QImage expected = ScreenShown(indexed, layout, c.transparent);
+            ASSERT_EQ(decoded.size(), expected.size());
+            EXPECT_EQ(FirstRowThatDiffers(decoded.convertToFormat(QImage::Format_ARGB32), expected), -1);
+        }
+    }
+}
+
+TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
+{
+    const QImage indexed = IndexedNoise(6, 3, 1);
+    GifLayout plain;
+    plain.interlaced = true;
+    GifLayout withExtensions = plain;
+    withExtensions.extensions =
+        GifExtension(0xFF, "NETSCAPE2.0") + GifExtension(0xFE, QByteArray(600, 'c')) + TransparentColour(3);
+    // Qt's reader takes a graphic control extension's first block for its fields, even at size 0, and
+    // only then looks for the terminator.
+    GifLayout emptyFirstBlock = plain;
+    emptyFirstBlock.extensions = QByteArray("\x21\xF9\x00\x04\x01\x00\x00\x03\x00", 9);
+    GifLayout local;
+    local.localColourTable = true;
+    local.minimumCodeSize = 3;
+    local.screen = QSize(40, 30);
+    local.frameAt = QPoint(9, 7);
+    struct Case
+    {
+        const char *what;
+        GifLayout layout;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a picture alone",                                 plain},
+        {"application, comment and graphic control blocks", withExtensions},
+        {"a graphic control extension's empty first block", emptyFirstBlock},
+        {"a picture off the screen's corner, not interlaced", local},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray head = GifFileHead(indexed, c.layout);
+        const QByteArray prefix("before the file");
+        QBuffer buffer;
+        buffer.setData(prefix + head + GifDataBlocks(GifCodes(indexed, c.layout)) + '\x3B');
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        buffer.seek(prefix.size());
+        const std::optional<GifFirstPicture> first = FindGifFirstPicture(buffer);
+        EXPECT_EQ(buffer.pos(), prefix.size());
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->frame, QRect(c.layout.frameAt, indexed.size()));
+        EXPECT_EQ(first->interlaced, c.layout.interlaced);
+        // The descriptor's flags come just before the picture's own colours, then its minimum code size.
+        const qsizetype localColours = c.layout.localColourTable ? 3 << c.layout.minimumCodeSize : 0;
+        EXPECT_EQ(first->flagsAt, head.size() - 2 - localColours);
+    }
+}
+
+TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
+{
+    const QImage indexed = IndexedNoise(6, 3, 1);
+    const QByteArray file = GifFile(indexed);
+    const qsizetype imageAt = 13 + 768;
+    ASSERT_EQ(file[imageAt], '\x2C');
+    // clang-format off
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"no GIF",                           "GIF88a" + file.mid(6)},
+        {"the trailer first",                file.left(imageAt) + '\x3B'},
+        {"no block a GIF has",               file.left(imageAt) + '\x2D' + file.mid(imageAt + 1)},
+        {"a file that ends in an extension", file.left(imageAt) + GifExtension(0xFE, "text").chopped(1)},
+        {"a file that ends in a descriptor", file.left(imageAt + 9)},
+        {"a file that ends in its colours",  file.left(imageAt - 1)},
+    };
+    // clang-format on
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(FindGifFirstPicture(buffer));
+        EXPECT_EQ(buffer.pos(), 0);
+    }
+}
+
+TEST(GifInterlace, TheViewReadsTheFileButForTheInterlaceFlag)
+{
+    const QByteArray prefix("before the file");
+    const QByteArray file = prefix + QByteArray("\xFF\x40\x7F\xC0\x41", 5);
+    QBuffer buffer;
+    buffer.setData(file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(prefix.size());
+    for (const qint64 flagsAt : {0, 1, 3, 4}) {
+        SCOPED_TRACE(flagsAt);
+        buffer.seek(prefix.size());
+        GifNotInterlacedView view(buffer, flagsAt);
+        ASSERT_TRUE(view.isOpen());
+        EXPECT_EQ(view.size(), 5);
+        QByteArray expected = file.mid(prefix.size());
+        expected[flagsAt] = char(expected[flagsAt] & ~0x40);
+        EXPECT_EQ(view.readAll(), expected);
+        // A read from anywhere in the view asks the file for that many bytes, from there.
+        for (qint64 at = 0; at < 5; ++at) {
+            ASSERT_TRUE(view.seek(at));
+            EXPECT_EQ(view.read(2), expected.mid(at, 2)) << at;
+            EXPECT_EQ(buffer.pos(), prefix.size() + std::min<qint64>(at + 2, 5)) << at;
+        }
+    }
+}
