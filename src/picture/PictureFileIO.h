@@ -28,7 +28,8 @@ PictureProbe ProbePictureFile(const QString &path);
 /// decode reads the header again, from the file it decodes, and a picture that declares more than that
 /// by then (see DecodeBytes) does not decode: the file changed since its probe. The orientation tag is not applied:
 /// pictures come as stored. Data that ends before the last pixel does not decode, in every format. JPEG content comes
-/// as a plain 32-bit picture (see DecodeJpeg); other formats as Qt's reader gives them.
+/// as a plain 32-bit picture (see DecodeJpeg), TIFF as DecodeTiff gives it, other formats as Qt's reader
+/// gives them.
 DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes);
 
 /// Probes, then decodes only a picture within the budget and the memory available, without asking
@@ -60,11 +61,10 @@ std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, c
 /// @throws RuntimeException when the picture could not be written.
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality = -1);
 
-/// Sets up the readers behind Qt's: raises its decoder allocation limit so that pictures up to the
-/// 32767-pixel side limit load, bounds the scans of the JPEG data inside a TIFF file as our own JPEG
-/// decoder bounds those of a JPEG file, and installs the handler that tells a TIFF file whose data is
-/// missing (see TiffReadWatch).
+/// Sets up the picture readers: raises Qt's decoder allocation limit so that pictures up to the
+/// 32767-pixel side limit load, and bounds the scans of the JPEG data inside a TIFF file as our own
+/// JPEG decoder bounds those of a JPEG file.
 /// @note Runs once, in main(), before the QApplication or any other thread exists: it sets the
-///       environment, which libtiff reads each time it opens a file, and libtiff's process-wide
-///       handlers; neither may change while another thread reads them.
+///       environment, which libtiff reads each time it opens a file, and which may not change while
+///       another thread reads it.
 void SetUpPictureReaders();

@@ -7,7 +7,7 @@
 #include "JpegHeader.h"
 #include "PictureSignature.h"
 #include "RunLengthBmpCanvas.h"
-#include "TiffReadWatch.h"
+#include "TiffDecode.h"
 #include "WholePictureCheck.h"
 
 #include <QBuffer>
@@ -89,10 +89,15 @@ PictureReading HowToRead(QIODevice &device)
             return {signature, {}};
         return {signature, {frame->size, QImage::Format_RGB32, JpegCoefficientBytes(*frame)}};
     }
+    case PictureFormat::Tiff: {
+        const std::optional<TiffDeclaration> tiff = DeclaredTiff(device);
+        if (!tiff)
+            return {signature, {}};
+        return {signature, {tiff->size, tiff->format, tiff->decoderBytes}};
+    }
     case PictureFormat::Bmp:
     case PictureFormat::Gif:
     case PictureFormat::Png:
-    case PictureFormat::Tiff:
         break;
     }
     QImageReader reader;
@@ -123,9 +128,6 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
     QImageReader reader;
     AimReader(reader, device, format);
     reader.setAutoTransform(false);
-    // From before the reader reads the header: libtiff says what it drops (a colour map past the
-    // file's end) as it opens the file.
-    const TiffReadWatch tiffWatch(device);
     if (!HoldsWholePicture(device))
         return {};
     // Taken before the reader reads its header, which leaves the device past it.
@@ -141,8 +143,7 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
     if (canvas && canvas->isNull())
         return {};
     Picture picture = canvas.value_or(Picture());
-    if (!reader.read(&picture) || tiffWatch.DataWentMissing() || picture.width() > kMaxPictureSide ||
-        picture.height() > kMaxPictureSide)
+    if (!reader.read(&picture) || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
         return {};
     if (gif)
         gif->PutRowsInPlace(picture);
@@ -176,7 +177,6 @@ void SetUpPictureReaders()
     // without a question, or one the user chose to open, so the scans every picture may have bound it
     // as they bound a file. libtiff stops at the scan numbered as its bound, hence one more.
     qputenv("LIBTIFF_JPEG_MAX_ALLOWED_SCAN_NUMBER", QByteArray::number(kScansEveryPictureMayHave + 1));
-    InstallTiffMessageHandler();
 }
 
 PictureProbe ProbePictureFile(const QString &path)
@@ -201,6 +201,8 @@ DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes)
     const PictureFormat format = PictureSignatureOf(file.peek(kPictureSignatureBytes)).format;
     if (format == PictureFormat::Jpeg)
         return DecodeJpegFile(file, mostBytes);
+    if (format == PictureFormat::Tiff)
+        return Decoded(DecodeTiff(file, mostBytes));
     if (format == PictureFormat::Other)
         return {{}, OpenFailure::DoesNotDecode};
     return Decoded(Read(file, format, mostBytes));
@@ -231,6 +233,8 @@ Picture DecodePicture(const QByteArray &bytes)
     buffer.setData(bytes);
     if (format == PictureFormat::Other || !buffer.open(QIODevice::ReadOnly))
         return {};
+    if (format == PictureFormat::Tiff)
+        return DecodeTiff(buffer, kNoMemoryBound);
     return Read(buffer, format, kNoMemoryBound);
 }
 

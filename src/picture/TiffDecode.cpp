@@ -325,8 +325,8 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
 
     // The formats Qt's reader gives each layout, so that the copy as the working kind makes the same
     // pixels of them.
-    // libtiff's RGBA reading multiplies unassociated alpha in; 16-bit and floating-point samples keep it.
-    const bool premultiplied = !unspecified && (bits == 8 || layout.alphaKind != EXTRASAMPLE_UNASSALPHA);
+    // Unassociated alpha stays as it is, never multiplied in.
+    const bool premultiplied = !unspecified && layout.alphaKind != EXTRASAMPLE_UNASSALPHA;
     if (layout.colours == Colours::Grey && bits == 1 && samples == 1) {
         layout.output = Output::Copy;
         layout.format = QImage::Format_Mono;
@@ -648,31 +648,20 @@ public:
         }
     }
 
-    /// What only the whole pixel decides, once every plane is in: CMYK turned into RGB, unassociated
-    /// alpha multiplied in, as libtiff's RGBA reading does both.
+    /// What only the whole pixel decides, once every plane is in: CMYK turned into RGB, as libtiff's
+    /// RGBA reading turns 8-bit CMYK.
     void Finish()
     {
-        if (myLayout.output != Output::Argb8)
-            return;
-        const bool cmyk = myLayout.colours == Colours::Cmyk;
-        const bool multiply =
-            myLayout.colours == Colours::Rgb && myLayout.alpha && myLayout.alphaKind == EXTRASAMPLE_UNASSALPHA;
-        if (!cmyk && !multiply)
+        if (myLayout.output != Output::Argb8 || myLayout.colours != Colours::Cmyk)
             return;
         for (int y = 0; y < myPicture.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(myPicture.scanLine(y));
             for (int x = 0; x < myPicture.width(); ++x) {
-                const QRgb pixel = row[x];
-                if (cmyk) {
-                    // Stored as cyan, magenta, yellow and black where red, green, blue and alpha go.
-                    const int black = 255 - qAlpha(pixel);
-                    row[x] = qRgb(black * (255 - qRed(pixel)) / 255, black * (255 - qGreen(pixel)) / 255,
-                                  black * (255 - qBlue(pixel)) / 255);
-                } else {
-                    const int alpha = qAlpha(pixel);
-                    row[x] = qRgba((qRed(pixel) * alpha + 127) / 255, (qGreen(pixel) * alpha + 127) / 255,
-                                   (qBlue(pixel) * alpha + 127) / 255, alpha);
-                }
+                // Stored as cyan, magenta, yellow and black where red, green, blue and alpha go.
+                const QRgb ink = row[x];
+                const int white = 255 - qAlpha(ink);
+                row[x] = qRgb(white * (255 - qRed(ink)) / 255, white * (255 - qGreen(ink)) / 255,
+                              white * (255 - qBlue(ink)) / 255);
             }
         }
     }
@@ -749,8 +738,7 @@ private:
                 out[i] = myLayout.palette[SampleOf(samples, i, bits)];
             return;
         }
-        if (myLayout.colours == Colours::Rgb && !myLayout.separate && bits == 8 &&
-            (!myLayout.alpha || myLayout.alphaKind != EXTRASAMPLE_UNASSALPHA)) {
+        if (myLayout.colours == Colours::Rgb && !myLayout.separate && bits == 8) {
             const int step = myLayout.samples;
             if (myLayout.alpha)
                 for (int i = 0; i < count; ++i, samples += step)

@@ -22,8 +22,9 @@ struct OtherEncoderFile
 {
     const char *name;
     /// 0 for lossless data; 1 where 16-bit samples are reduced to 8 bits or associated alpha is taken
-    /// out of the colours, which decoders round differently; 3 for JPEG data, in JPEG and TIFF files,
-    /// whose decoders may round their transforms differently.
+    /// out of the colours, which decoders round differently, and for float samples lying halfway
+    /// between two 8-bit values, which Qt's conversion rounds in single precision; 3 for JPEG data, in
+    /// JPEG and TIFF files, whose decoders may round their transforms differently.
     int tolerance;
 };
 
@@ -122,7 +123,7 @@ const OtherEncoderFile Files[] = {
     {"tiff_cmyk8.tif", 0},
     {"tiff_cmyk8_magick.tif", 0},
     {"tiff_cmyk16.tif", 1},
-    {"tiff_float32_grey.tif", 0},
+    {"tiff_float32_grey.tif", 1},
     {"tiff_float32_rgb.tif", 0},
     {"tiff_float16_rgb.tif", 0},
     {"tiff_float16_grey.tif", 0},

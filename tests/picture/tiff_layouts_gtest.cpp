@@ -227,35 +227,29 @@ std::vector<LayoutCase> LayoutCases()
                                              float(map[2 * entries + index] >> 8) / 255, 1.0f};
                          }});
     }
-    // Alpha: libtiff multiplies unassociated 8-bit alpha in, and the picture says so; 16 bits keep it.
-    const auto alpha = [](int bits, bool multiplied) {
-        return [bits, multiplied](int x, int y) {
-            const float a = Unit(TiffSampleAt(x, y, 3, bits), bits);
-            Channels channels{Unit(TiffSampleAt(x, y, 0, bits), bits), Unit(TiffSampleAt(x, y, 1, bits), bits),
-                              Unit(TiffSampleAt(x, y, 2, bits), bits), a};
-            if (multiplied)
-                for (int c = 0; c < 3; ++c)
-                    channels[std::size_t(c)] = std::round(channels[std::size_t(c)] * a * 255) / 255;
-            return channels;
+    // Alpha as it is written, associated or not: the picture's format says which.
+    const auto alpha = [](int bits) {
+        return [bits](int x, int y) {
+            return Channels{Unit(TiffSampleAt(x, y, 0, bits), bits), Unit(TiffSampleAt(x, y, 1, bits), bits),
+                            Unit(TiffSampleAt(x, y, 2, bits), bits), Unit(TiffSampleAt(x, y, 3, bits), bits)};
         };
     };
     for (bool separate : {false, true}) {
         const std::string planes = separate ? ", separate planes" : "";
         cases.push_back({"RGBA associated" + planes,
                          {.samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_ASSOCALPHA},
-                         alpha(8, false)});
+                         alpha(8)});
         cases.push_back({"RGBA unassociated" + planes,
                          {.samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_UNASSALPHA},
-                         alpha(8, true),
-                         0.6f / 255});
-        cases.push_back({"RGBA of no alpha kind" + planes, {.samples = 4, .separate = separate}, alpha(8, false)});
+                         alpha(8)});
+        cases.push_back({"RGBA of no alpha kind" + planes, {.samples = 4, .separate = separate}, alpha(8)});
         cases.push_back({"16-bit RGBA associated" + planes,
                          {.bits = 16, .samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_ASSOCALPHA},
-                         alpha(16, false),
+                         alpha(16),
                          1e-6f});
         cases.push_back({"16-bit RGBA unassociated" + planes,
                          {.bits = 16, .samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_UNASSALPHA},
-                         alpha(16, false),
+                         alpha(16),
                          1e-6f});
     }
     // Grey and alpha as libtiff reads it: the alpha kept as it is.

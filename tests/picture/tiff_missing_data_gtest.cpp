@@ -260,30 +260,27 @@ TEST(TiffMissingData, AFileWhoseDataEndsEarlyInsideItDoesNotDecodeNorShowsOtherP
     }
 }
 
-TEST(TiffMissingData, WhatLibtiffSaysOfWholeFilesDoesNotRefuseThem)
+TEST(TiffMissingData, ATagOfNoKnownKindDoesNotRefuseAWholeFile)
 {
-    // clang-format off
-    const TiffLayout layouts[] = {
-        {"a tag of no known kind",           COMPRESSION_LZW,  PHOTOMETRIC_RGB, 3, false, false, kRowsPerStrip, true},
-        {"a strip's byte count of zero",     COMPRESSION_NONE, PHOTOMETRIC_RGB, 3, false, false, kHeight},
-    };
-    // clang-format on
-    for (const TiffLayout &layout : layouts) {
-        SCOPED_TRACE(layout.what);
-        const QByteArray plain = TiffFile(layout);
-        QByteArray file = plain;
-        if (layout.unknownTag) {
-            // The copyright tag is the directory's last, so a number above every other keeps it in order.
-            const qsizetype entry = TiffEntry(file, TIFFTAG_COPYRIGHT);
-            ASSERT_GE(entry, 0);
-            qToLittleEndian<quint16>(65000, file.data() + entry);
-        } else {
-            TiffArrayValue(file, TIFFTAG_STRIPBYTECOUNTS, 0).Set(file, 0);
-        }
-        const Picture expected = DecodePicture(plain);
-        ASSERT_FALSE(expected.isNull());
-        EXPECT_TRUE(SameColours(DecodePicture(file), expected));
-    }
+    const TiffLayout layout = {
+        "a tag of no known kind", COMPRESSION_LZW, PHOTOMETRIC_RGB, 3, false, false, kRowsPerStrip, true};
+    const QByteArray plain = TiffFile(layout);
+    QByteArray file = plain;
+    // The copyright tag is the directory's last, so a number above every other keeps it in order.
+    const qsizetype entry = TiffEntry(file, TIFFTAG_COPYRIGHT);
+    ASSERT_GE(entry, 0);
+    qToLittleEndian<quint16>(65000, file.data() + entry);
+    const Picture expected = DecodePicture(plain);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_TRUE(SameColours(DecodePicture(file), expected));
+}
+
+TEST(TiffMissingData, AStripOfNoBytesDoesNotDecodeEvenWhereLibtiffWouldReadOnFromItsOffset)
+{
+    const TiffLayout layout = {"one uncompressed strip", COMPRESSION_NONE, PHOTOMETRIC_RGB, 3, false, false, kHeight};
+    QByteArray file = TiffFile(layout);
+    TiffArrayValue(file, TIFFTAG_STRIPBYTECOUNTS, 0).Set(file, 0);
+    EXPECT_TRUE(DecodePicture(file).isNull());
 }
 
 TEST(TiffMissingData, AFileOpenedByPathIsWatchedToo)
