@@ -12,6 +12,7 @@
 #include "picture/OpenMPOFile.h"
 #include "picture/PictureBudget.h"
 #include "picture/PictureFileIO.h"
+#include "picture/TiffDecode.h"
 #include "picture_ui/PictureOpenQuestion.h"
 
 #include <QBuffer>
@@ -213,7 +214,8 @@ TEST(ProbePictureFile, EveryFormatReadGivesItsSizeFromItsHeaderWhateverFollows)
         /// TIFF keeps its directory, which holds the size, after the pixels: only its middle is garbled.
         bool sizeAtTheEnd;
         /// The memory its decode takes: the picture as its reader decodes it, and the 32-bit copy of
-        /// one of another kind. A JPEG file is decoded straight to 32 bits, through a read buffer.
+        /// one of another kind. A JPEG file is decoded straight to 32 bits, through a read buffer; a
+        /// TIFF file through its reader's buffers besides (added below).
         qint64 bytes;
     };
     const qint64 rgb32 = 240 * 160 * 4;
@@ -223,9 +225,18 @@ TEST(ProbePictureFile, EveryFormatReadGivesItsSizeFromItsHeaderWhateverFollows)
         {"tiff", true, rgb32},
     };
     // clang-format on
-    for (const Case &c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.format);
         const QByteArray bytes = Encoded(picture, c.format);
+        if (QByteArray(c.format) == "tiff") {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            const std::optional<TiffDeclaration> declared = DeclaredTiff(buffer);
+            ASSERT_TRUE(declared.has_value());
+            EXPECT_GT(declared->decoderBytes, 0);
+            c.bytes += declared->decoderBytes;
+        }
         const qsizetype third = bytes.size() / 3;
         const QByteArray garbled = Garbled(bytes, third, c.sizeAtTheEnd ? 2 * third : bytes.size());
         for (const auto &[what, content] : {std::pair{"whole", bytes}, std::pair{"pixels garbled", garbled}}) {
