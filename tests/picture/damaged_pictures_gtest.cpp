@@ -5,6 +5,7 @@
 
 #include "picture/JpegDecode.h"
 #include "picture/PictureFileIO.h"
+#include "picture/TiffDecode.h"
 #include "picture/WholePictureCheck.h"
 
 #include <QBuffer>
@@ -255,6 +256,7 @@ enum class Teller
     JpegDecoder,       ///< DecodeJpeg refuses it
     WholePictureCheck, ///< HoldsWholePicture says so, before Qt's reader (which would fill the rest) sees it
     QtsReader,         ///< Qt's reader of the format refuses it itself
+    TiffReader,        ///< DecodeTiff refuses it
 };
 
 struct Fixture
@@ -346,7 +348,7 @@ const std::vector<Fixture> &Fixtures()
             {"YCCK JPEG",                         ycck,                  ycck.size() - 2,                  ycck.size() - 2,              Teller::JpegDecoder,       {}},
             {"JPEG, stray bytes after its start", stray,                 stray.size() - 2,                 stray.size() - 2,             Teller::JpegDecoder,       {}},
             {"PNG",                               png,                   png.size() - 12,                  png.size(),                   Teller::QtsReader,         noise},
-            {"TIFF",                              tiff,                  tiff.size(),                      tiff.size(),                  Teller::QtsReader,         noise},
+            {"TIFF",                              tiff,                  tiff.size(),                      tiff.size(),                  Teller::TiffReader,        noise},
         };
         // clang-format on
         for (const Fixture &fixture : BmpAsQtsReaderReadsIt(bmp, noise))
@@ -454,6 +456,13 @@ TEST(DamagedPictures, TheFewestBytesThatHoldThePictureDecodeAndOneLessDoesNot)
             break;
         case Teller::QtsReader:
             break;
+        case Teller::TiffReader: {
+            QBuffer buffer;
+            buffer.setData(oneLess);
+            ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(DecodeTiff(buffer, kNoMemoryBound).isNull());
+            break;
+        }
         }
     }
 }
