@@ -4,6 +4,7 @@
 #include "JpegScanCoverage.h"
 #include "PictureBudget.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -23,14 +24,55 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 // Reading the device, and what libtiff says while it does
 
-/// @brief One read of a TIFF file: the device it reads, and whether libtiff has said that data the
-///        picture needs is missing.
+/// The bytes read from the device at a time, and kept for the reads that fall within them: a strip or
+/// tile, or its header, is read in one go with its neighbours, rather than in a call to the system each.
+constexpr qint64 kReadWindowBytes = 256 << 10;
+
+/// @brief One read of a TIFF file: the device it reads, where in the file libtiff reads next, the bytes
+///        read ahead from the device, and whether libtiff has said that data the picture needs is missing.
 struct TiffRead
 {
+    explicit TiffRead(QIODevice &file) : device(file) {}
+
     QIODevice &device;
     qint64 start = 0; ///< where the file begins on the device
     qint64 size = 0;  ///< the file's bytes from there
+    qint64 position = 0;
+    QByteArray window;
+    qint64 windowAt = 0; ///< where in the file the window's bytes begin
     bool refused = false;
+
+    /// Reads up to `count` bytes at `at` in the file into `out`; the number read, -1 on a failure.
+    qint64 ReadAt(qint64 at, char *out, qint64 count)
+    {
+        count = std::clamp<qint64>(count, 0, std::max<qint64>(size - at, 0));
+        if (at >= windowAt && at + count <= windowAt + window.size()) {
+            std::memcpy(out, window.constData() + (at - windowAt), std::size_t(count));
+            return count;
+        }
+        if (!device.seek(start + at))
+            return -1;
+        if (count >= kReadWindowBytes)
+            return device.read(out, count);
+        window.resize(std::min(kReadWindowBytes, size - at));
+        const qint64 got = device.read(window.data(), window.size());
+        window.resize(std::max<qint64>(got, 0));
+        windowAt = at;
+        if (got < 0)
+            return -1;
+        const qint64 copied = std::min(count, got);
+        std::memcpy(out, window.constData(), std::size_t(copied));
+        return copied;
+    }
+
+    /// Up to `count` bytes at `at` in the file.
+    QByteArray BytesAt(qint64 at, qint64 count)
+    {
+        QByteArray bytes(std::clamp<qint64>(count, 0, std::max<qint64>(size - at, 0)), Qt::Uninitialized);
+        const qint64 got = ReadAt(at, bytes.data(), bytes.size());
+        bytes.resize(std::max<qint64>(got, 0));
+        return bytes;
+    }
 };
 
 /// What libtiff and the JPEG library inside it say, as warnings, where data a picture needs is not in
@@ -86,7 +128,11 @@ int OnWarning(TIFF *, void *read, const char *, const char *format, va_list argu
 
 tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
 {
-    return static_cast<TiffRead *>(handle)->device.read(static_cast<char *>(buffer), size);
+    TiffRead &read = *static_cast<TiffRead *>(handle);
+    const qint64 got = read.ReadAt(read.position, static_cast<char *>(buffer), size);
+    if (got > 0)
+        read.position += got;
+    return tmsize_t(got);
 }
 
 tmsize_t WriteProc(thandle_t, void *, tmsize_t)
@@ -97,16 +143,14 @@ tmsize_t WriteProc(thandle_t, void *, tmsize_t)
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
     TiffRead &read = *static_cast<TiffRead *>(handle);
-    qint64 target = qint64(offset);
-    if (whence == SEEK_CUR)
-        target += read.device.pos() - read.start;
-    else if (whence == SEEK_END)
-        target += read.size;
-    // An offset beyond the file is never read, so seeking there fails rather than makes the device
-    // grow or complain.
-    if (offset > toff_t(read.size) || target < 0 || target > read.size || !read.device.seek(read.start + target))
+    // Offsets from the current position or the end come as the bits of a signed number.
+    const qint64 from = whence == SEEK_CUR ? read.position : whence == SEEK_END ? read.size : 0;
+    const qint64 delta = qint64(offset);
+    // An offset beyond the file is never read, so seeking there fails.
+    if ((whence == SEEK_SET && offset > toff_t(read.size)) || delta < -from || delta > read.size - from)
         return toff_t(-1);
-    return toff_t(target);
+    read.position = from + delta;
+    return toff_t(read.position);
 }
 
 int CloseProc(thandle_t)
@@ -480,17 +524,32 @@ uint16_t WrittenPhotometric(TIFF *tiff, TiffRead &read)
     const qint64 directory = qint64(TIFFCurrentDirOffset(tiff));
     const int countSize = big ? 8 : 2;
     const int entrySize = big ? 20 : 12;
-    if (!read.device.seek(read.start + directory))
-        return 0;
-    const QByteArray head = read.device.read(countSize);
+    const QByteArray head = read.BytesAt(directory, countSize);
     if (head.size() != countSize)
         return 0;
     const quint64 entries = std::min<quint64>(number(head, 0, countSize), 4096);
-    const QByteArray table = read.device.read(qint64(entries) * entrySize);
+    const QByteArray table = read.BytesAt(directory + countSize, qint64(entries) * entrySize);
     for (qsizetype at = 0; at + entrySize <= table.size(); at += entrySize)
         if (number(table, at, 2) == TIFFTAG_PHOTOMETRIC)
             return uint16_t(number(table, at + (big ? 12 : 8), 2));
     return 0;
+}
+
+/// The frame header of the JPEG strip or tile of `count` bytes at `offset`, read from its first bytes, or
+/// from all of them where its header segments are longer.
+std::optional<JpegFrame> JpegStripFrame(TiffRead &read, qint64 offset, qint64 count)
+{
+    // Enough for the header of a strip whose tables lie in the JPEGTables tag, and for most that hold
+    // their own.
+    constexpr qint64 kHeaderBytes = 4096;
+    for (const qint64 bytes : {std::min(count, kHeaderBytes), count}) {
+        QBuffer header;
+        header.setData(read.BytesAt(offset, bytes));
+        if (header.open(QIODevice::ReadOnly))
+            if (const std::optional<JpegFrame> frame = JpegDeclaredFrame(header); frame || bytes == count)
+                return frame;
+    }
+    return std::nullopt;
 }
 
 /// The memory the decoder's own buffers take beyond the picture: a strip or tile decoded, libtiff's
@@ -509,9 +568,7 @@ std::optional<qint64> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRea
             largestRaw = std::max(largestRaw, raw);
             if (layout.compression != COMPRESSION_JPEG)
                 continue;
-            if (!read.device.seek(read.start + qint64(TIFFGetStrileOffset(tiff, index))))
-                return std::nullopt;
-            const std::optional<JpegFrame> frame = JpegDeclaredFrame(read.device);
+            const std::optional<JpegFrame> frame = JpegStripFrame(read, qint64(TIFFGetStrileOffset(tiff, index)), raw);
             if (!frame)
                 return std::nullopt;
             coefficients = std::max(coefficients, JpegCoefficientBytes(*frame));
@@ -523,7 +580,7 @@ std::optional<qint64> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRea
                                                                 : largestRaw;
     // libtiff's own state besides: a codec's tables and window, a JPEG decoder's.
     constexpr qint64 kCodecState = 1 << 20;
-    return decoded + raw + coefficients + kCodecState;
+    return decoded + raw + coefficients + kCodecState + kReadWindowBytes;
 }
 
 /// @brief A TIFF file opened, with its first page's layout and what its decode takes.
@@ -795,7 +852,7 @@ private:
 
 std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device)
 {
-    TiffRead read{device};
+    TiffRead read(device);
     const std::optional<OpenedTiff> opened = OpenDeclared(read, 0);
     if (!opened)
         return std::nullopt;
@@ -804,7 +861,7 @@ std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device)
 
 Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
 {
-    TiffRead read{device};
+    TiffRead read(device);
     std::optional<OpenedTiff> opened = OpenDeclared(read, mostBytes < kNoMemoryBound ? mostBytes : 0);
     if (!opened)
         return {};
