@@ -351,7 +351,8 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
 
     if (layout.colours == Colours::YCbCr && layout.compression == COMPRESSION_JPEG) {
         // libjpeg turns the samples into RGB itself, at full resolution.
-        if (layout.separate || bits != 8 || !TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+        if (layout.separate || bits != 8 || samples != 3 ||
+            !TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
             return std::nullopt;
         layout.colours = Colours::Rgb;
         layout.alpha = false;
@@ -361,7 +362,8 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
         uint16_t down = 2;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
         const auto valid = [](uint16_t factor) { return factor == 1 || factor == 2 || factor == 4; };
-        if (bits != 8 || !valid(across) || !valid(down) || (layout.separate && (across != 1 || down != 1)))
+        if (bits != 8 || samples != 3 || !valid(across) || !valid(down) ||
+            (layout.separate && (across != 1 || down != 1)))
             return std::nullopt;
         layout.subsampleX = across;
         layout.subsampleY = down;
@@ -783,6 +785,8 @@ private:
             return myGrey[myLayout.bits == 16 ? value >> 8 : value];
         if (myLayout.bits == 16)
             return uint8_t(myLayout.colours == Colours::Cmyk ? Div257(value) : value >> 8);
+        if (myLayout.bits < 8)
+            return uint8_t(value * 255 / ((1u << myLayout.bits) - 1));
         return uint8_t(value);
     }
 

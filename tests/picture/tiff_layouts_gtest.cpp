@@ -259,6 +259,16 @@ std::vector<LayoutCase> LayoutCases()
                          const float level = Unit(TiffSampleAt(x, y, 0, 8), 8);
                          return Channels{level, level, level, Unit(TiffSampleAt(x, y, 1, 8), 8)};
                      }});
+    cases.push_back({"4-bit grey and alpha, separate planes",
+                     {.bits = 4,
+                      .samples = 2,
+                      .photometric = PHOTOMETRIC_MINISBLACK,
+                      .separate = true,
+                      .extraSample = EXTRASAMPLE_UNASSALPHA},
+                     [](int x, int y) {
+                         const float level = Unit(TiffSampleAt(x, y, 0, 4), 4);
+                         return Channels{level, level, level, Unit(TiffSampleAt(x, y, 1, 4), 4)};
+                     }});
     // CMYK as libtiff turns 8-bit CMYK into RGB; 16-bit samples first reduced to 8 bits as Qt rounds.
     for (int bits : {8, 16})
         for (bool separate : {false, true})
@@ -531,6 +541,8 @@ bool Needed(quint16 tag, const TiffWriterLayout &layout)
     case TIFFTAG_BITSPERSAMPLE:
     case TIFFTAG_COLORMAP:
         return true;
+    case TIFFTAG_ROWSPERSTRIP:
+        return layout.tileWidth == 0 && layout.rowsPerStrip < layout.height;
     case TIFFTAG_SAMPLESPERPIXEL:
     case TIFFTAG_PLANARCONFIG:
         return layout.samples > 1 && (tag == TIFFTAG_SAMPLESPERPIXEL || layout.separate);
