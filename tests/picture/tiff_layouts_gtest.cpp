@@ -5,9 +5,7 @@
 
 #include "picture/AlphaConversions.h"
 #include "picture/PictureFileIO.h"
-#include "picture/TiffDecode.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -19,14 +17,10 @@
 
 namespace {
 
-/// The first page of the TIFF file `bytes`, decoded with no bound.
+/// The first page of the TIFF file `bytes`, decoded as the program decodes a picture in memory.
 Picture Decoded(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    return DecodeTiff(buffer, kNoMemoryBound);
+    return DecodePicture(bytes);
 }
 
 // glibc fills the memory it hands out with the complement of the value set by M_PERTURB; with the
@@ -701,29 +695,28 @@ long StatusKb(const char *field)
     return -1;
 }
 
-/// Decodes the TIFF file at `path` within what its declaration counts, on a fresh peak memory mark, and
+/// Decodes the picture file at `path` within what its probe counts, on a fresh peak memory mark, and
 /// ends the process: status 0 when it decoded and the peak grew by no more than that count. Meant for a
 /// process of its own (a death test), whose peak no other test has raised.
-[[noreturn]] void ExitAfterDecodingWithinItsCount(const QString &path)
+[[noreturn]] void ExitAfterDecodingWithinItsProbe(const QString &path)
 {
-    QFile file(path);
-    bool allRight = file.open(QIODevice::ReadOnly);
-    const std::optional<TiffDeclaration> declared = DeclaredTiff(file);
-    allRight = allRight && declared && file.seek(0);
-    const qint64 counted = declared ? DecodeBytes(declared->size, declared->format, declared->decoderBytes) : 0;
+    const PictureProbe probe = ProbePictureFile(path);
     if (std::FILE *clearRefs = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", clearRefs);
         std::fclose(clearRefs);
     }
     const long before = StatusKb("VmHWM:");
-    const Picture picture = allRight ? DecodeTiff(file, counted) : Picture();
+    const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
     const long grown = StatusKb("VmHWM:") - before;
-    std::fprintf(stderr, "counted %lld kB, peak grew by %ld kB\n", counted / 1024, grown);
+    std::fprintf(stderr, "probe counted %lld kB, peak grew by %ld kB\n", probe.bytes / 1024, grown);
     std::fflush(stderr);
-    std::_Exit(allRight && !picture.isNull() && before >= 0 && grown <= counted / 1024 ? 0 : 1);
+    std::_Exit(probe.failure == OpenFailure::None && decoded.failure == OpenFailure::None && before >= 0 &&
+                       grown <= probe.bytes / 1024
+                   ? 0
+                   : 1);
 }
 
-TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsDeclarationCounts)
+TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsProbeCounts)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer keeps memory of its own beside each allocation";
@@ -737,7 +730,7 @@ TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsDeclarationCounts)
     file.write(TiffWriterFile(layout));
     file.close();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ExitAfterDecodingWithinItsCount(path), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitAfterDecodingWithinItsProbe(path), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
