@@ -352,6 +352,13 @@ std::vector<LayoutCase> LayoutCases()
                      {.compression = COMPRESSION_JPEG, .separate = true, .rowsPerStrip = 16, .smooth = true},
                      rgb(8, true),
                      lossy});
+    // The other compressions this libtiff decodes: of bilevel pictures, and lossless of any.
+    for (int compression : {COMPRESSION_CCITTRLE, COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4})
+        cases.push_back({"bilevel, compression " + std::to_string(compression),
+                         {.bits = 1, .samples = 1, .photometric = PHOTOMETRIC_MINISWHITE, .compression = compression},
+                         grey(1, true)});
+    for (int compression : {COMPRESSION_LZMA, COMPRESSION_ZSTD, COMPRESSION_WEBP, COMPRESSION_LERC})
+        cases.push_back({"RGB, compression " + std::to_string(compression), {.compression = compression}, rgb(8)});
     // Either byte order, classic and BigTIFF.
     for (bool big : {false, true})
         for (bool bigEndian : {false, true}) {
@@ -369,6 +376,8 @@ TEST(TiffLayouts, EveryLayoutShowsTheSamplesWritten)
 {
     for (const LayoutCase &c : LayoutCases()) {
         SCOPED_TRACE(c.what);
+        if (!TIFFIsCODECConfigured(uint16_t(c.layout.compression)))
+            continue;
         const Picture picture = DecodedAlike(TiffWriterFile(c.layout));
         ASSERT_EQ(picture.size(), QSize(c.layout.width, c.layout.height));
         int wrong = 0;

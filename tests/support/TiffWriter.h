@@ -132,6 +132,8 @@ inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::func
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     if (layout.compression == COMPRESSION_JPEG)
         TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 95);
+    if (layout.compression == COMPRESSION_WEBP)
+        TIFFSetField(tiff, TIFFTAG_WEBP_LOSSLESS, 1);
     if (layout.extraSample >= 0) {
         const uint16_t kind = uint16_t(layout.extraSample);
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
