@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <tiffio.h>
 
@@ -204,7 +203,7 @@ enum class Output
     Argb8, ///< 8-bit channels of 32 bits a pixel, as libtiff's RGBA reading makes them
 };
 
-/// What the samples stand for, within Output::Argb8.
+/// What the samples stand for.
 enum class Colours
 {
     Grey,
