@@ -565,13 +565,17 @@ TEST(TiffDamage, EachTagRemovedGivesThePictureOrNone)
             const quint16 tag = TagOf(whole, i);
             SCOPED_TRACE(tag);
             const Picture decoded = DecodedAlike(WithoutEntry(whole, i));
-            if (Needed(tag, base.layout))
+            // Without the photometric interpretation, the compression or the extra samples' kind, the
+            // samples read as another kind, which may be a valid picture of its own: RGB as grey,
+            // compressed bytes as uncompressed ones, alpha of another kind.
+            const bool anotherKind =
+                tag == TIFFTAG_PHOTOMETRIC || tag == TIFFTAG_COMPRESSION || tag == TIFFTAG_EXTRASAMPLES;
+            if (Needed(tag, base.layout)) {
                 EXPECT_TRUE(decoded.isNull());
-            // Without these the samples read as another kind, which may be a valid picture of its own:
-            // compressed bytes as uncompressed ones, RGB as grey, alpha of another kind.
-            else if (tag != TIFFTAG_PHOTOMETRIC && tag != TIFFTAG_COMPRESSION && tag != TIFFTAG_EXTRASAMPLES)
+            } else if (!anotherKind) {
                 EXPECT_TRUE(decoded.isNull() || SamePixels(Module1::ConvertPictureTo32Bit(decoded),
                                                            Module1::ConvertPictureTo32Bit(expected)));
+            }
         }
     }
 }

@@ -31,9 +31,9 @@ struct TiffWriterLayout
     int orientation = 0;  ///< 0: no orientation tag
     bool bigTiff = false;
     bool bigEndian = false;
-    std::vector<uint16_t> colourMap; ///< red, green then blue, 1 << bits entries each
-    int chromaSubsampling = 0;       ///< YCbCr other than JPEG: Cb and Cr once a square of this side (1, 2 or 4)
-    bool smooth = false;             ///< samples of a smooth ramp, which lossy compression keeps close
+    std::vector<uint16_t> colourMap = {}; ///< red, green then blue, 1 << bits entries each
+    int chromaSubsampling = 0;            ///< YCbCr other than JPEG: Cb and Cr once a square of this side (1, 2 or 4)
+    bool smooth = false;                  ///< samples of a smooth ramp, which lossy compression keeps close
 };
 
 /// An integer sample of the picture, of `bits` bits: varied enough that a shifted, swapped or
