@@ -485,11 +485,9 @@ uint32_t BlockIndex(const TiffLayout &layout, int plane, uint32_t block)
 }
 
 /// Whether every strip or tile the picture is made of lies within the file and holds bytes: libtiff
-/// would read one of no bytes, or at offset 0, as whatever memory or header bytes are there, and an
-/// uncompressed one of fewer bytes than its rows need from whatever follows it.
+/// would read one of no bytes, or at offset 0, as whatever memory or header bytes are there.
 bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize)
 {
-    const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)
         for (uint32_t block = 0; block < layout.blocksPerPlane; ++block) {
             int failed = 0;
@@ -498,12 +496,6 @@ bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize)
             const uint64_t count = TIFFGetStrileByteCountWithErr(tiff, index, &failed);
             if (failed || offset == 0 || count == 0 || offset > uint64_t(fileSize) ||
                 count > uint64_t(fileSize) - offset)
-                return false;
-            const qint64 top = qint64(block / across) * layout.blockHeight;
-            const qint64 rows =
-                layout.tiled ? layout.blockHeight : std::min<qint64>(layout.blockHeight, layout.size.height() - top);
-            if (layout.compression == COMPRESSION_NONE &&
-                count < uint64_t(BlockRowBytes(layout) * BlockRows(layout, rows)))
                 return false;
         }
     return true;

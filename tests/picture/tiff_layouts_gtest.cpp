@@ -482,22 +482,39 @@ QByteArray ValuesPastTheEnd(const QByteArray &file, quint16 tag)
     return damaged;
 }
 
-/// The file with value `index` of an array of LONG or SHORT `tag` set to `value`.
-QByteArray WithArrayValue(const QByteArray &file, quint16 tag, int index, quint32 value)
+/// Where value `index` of an array of LONG or SHORT `tag` lies, and whether it is a LONG; -1 where the
+/// directory has no such tag.
+std::pair<qsizetype, bool> ArrayValueAt(const QByteArray &file, quint16 tag, int index)
 {
-    QByteArray damaged = file;
     const qsizetype entry = EntryOf(file, tag);
     EXPECT_GE(entry, 0) << "tag " << tag;
     if (entry < 0)
-        return damaged;
+        return {-1, false};
     const bool wide = qFromLittleEndian<quint16>(file.constData() + entry + 2) == TIFF_LONG;
     const quint32 count = Little32(file, entry + 4);
     const quint32 size = wide ? 4 : 2;
     const qsizetype values = count * size <= 4 ? entry + 8 : qsizetype(Little32(file, entry + 8));
-    if (wide)
-        qToLittleEndian<quint32>(value, damaged.data() + values + index * size);
-    else
-        qToLittleEndian<quint16>(quint16(value), damaged.data() + values + index * size);
+    return {values + index * size, wide};
+}
+
+/// Value `index` of an array of LONG or SHORT `tag`.
+quint32 ArrayValue(const QByteArray &file, quint16 tag, int index)
+{
+    const auto [at, wide] = ArrayValueAt(file, tag, index);
+    if (at < 0)
+        return 0;
+    return wide ? Little32(file, at) : qFromLittleEndian<quint16>(file.constData() + at);
+}
+
+/// The file with value `index` of an array of LONG or SHORT `tag` set to `value`.
+QByteArray WithArrayValue(const QByteArray &file, quint16 tag, int index, quint32 value)
+{
+    QByteArray damaged = file;
+    const auto [at, wide] = ArrayValueAt(file, tag, index);
+    if (at >= 0 && wide)
+        qToLittleEndian<quint32>(value, damaged.data() + at);
+    else if (at >= 0)
+        qToLittleEndian<quint16>(quint16(value), damaged.data() + at);
     return damaged;
 }
 
@@ -603,6 +620,12 @@ TEST(TiffDamage, AStripOrTileWithoutBytesOrOutsideTheFileDoesNotDecode)
         for (const auto &[what, file] : damages) {
             SCOPED_TRACE(what);
             EXPECT_TRUE(DecodedAlike(file).isNull());
+        }
+        // An uncompressed strip or tile whose byte count falls short of its rows: the bytes past the
+        // count, though they lie in the file, are not its own.
+        if (base.layout.compression == COMPRESSION_NONE) {
+            SCOPED_TRACE("the first byte count one short");
+            EXPECT_TRUE(DecodedAlike(WithArrayValue(whole, counts, 0, ArrayValue(whole, counts, 0) - 1)).isNull());
         }
     }
 }
