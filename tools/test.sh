@@ -62,7 +62,14 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
         mkdir -p "$corpus"
         seeds=()
         [ -d "fuzz/seeds/$name" ] && seeds+=("fuzz/seeds/$name")
-        [ "$name" = fuzz_mpo ] && seeds+=("../shared/testdata/mpo")
+        # The camera files live outside the repository; without them the target starts from its own seeds.
+        if [ "$name" = fuzz_mpo ]; then
+            if [ -d ../shared/testdata/mpo ]; then
+                seeds+=("../shared/testdata/mpo")
+            else
+                echo "note: no folder ../shared/testdata/mpo (the camera test data): $name starts from its own seeds"
+            fi
+        fi
         # Whole files of every format: the JPEG and MPO seeds too, but no camera file, whose size would
         # make every input as long.
         [ "$name" = fuzz_picture ] && seeds+=("fuzz/seeds/fuzz_jpeg" "fuzz/seeds/fuzz_mpo")

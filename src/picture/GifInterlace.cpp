@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kScreenEnd = 13; ///< the signature and the logical screen descriptor
 constexpr int kScreenFlagsAt = 10;
+constexpr int kScreenBackgroundAt = 11;
 constexpr int kDescriptorSize = 9; ///< after its introducer
 constexpr int kDescriptorFlagsAt = 8;
 constexpr uchar kColourTable = 0x80;
@@ -40,10 +41,29 @@ bool Skip(QIODevice &device, qint64 count)
     return device.skip(count) == count;
 }
 
+/// The colours of the table that `flags` (of a screen or image descriptor) say follows.
+qint64 ColourCount(uchar flags)
+{
+    return (flags & kColourTable) ? qint64(2) << (flags & 0x07) : 0;
+}
+
 /// Skips a colour table when `flags` (of a screen or image descriptor) say one follows.
 bool SkipColourTable(QIODevice &device, uchar flags)
 {
-    return !(flags & kColourTable) || Skip(device, qint64(3) << ((flags & 0x07) + 1));
+    return Skip(device, 3 * ColourCount(flags));
+}
+
+/// Reads the colour table that `flags` (of an image descriptor) say follows, if any.
+std::optional<QList<QRgb>> ReadColourTable(QIODevice &device, uchar flags)
+{
+    const QByteArray bytes = device.read(3 * ColourCount(flags));
+    if (bytes.size() != 3 * ColourCount(flags))
+        return std::nullopt;
+    QList<QRgb> colours;
+    colours.reserve(bytes.size() / 3);
+    for (qsizetype at = 0; at < bytes.size(); at += 3)
+        colours.append(qRgb(uchar(bytes[at]), uchar(bytes[at + 1]), uchar(bytes[at + 2])));
+    return colours;
 }
 
 /// Skips data sub-blocks up to and with their zero-size terminator.
@@ -88,8 +108,10 @@ std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
     const qint64 start = device.pos();
     const auto restore = qScopeGuard([&device, start] { device.seek(start); });
     const QByteArray head = device.read(kScreenEnd);
-    if (head.size() < kScreenEnd || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")) ||
-        !SkipColourTable(device, uchar(head[kScreenFlagsAt])))
+    if (head.size() < kScreenEnd || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return std::nullopt;
+    const uchar screenFlags = uchar(head[kScreenFlagsAt]);
+    if (!SkipColourTable(device, screenFlags))
         return std::nullopt;
     for (;;) {
         uchar block = 0;
@@ -102,8 +124,14 @@ std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
                 return std::nullopt;
             const auto word = [&descriptor](int at) { return int(qFromLittleEndian<quint16>(descriptor + at)); };
             const uchar flags = descriptor[kDescriptorFlagsAt];
+            const std::optional<QList<QRgb>> colours = ReadColourTable(device, flags);
+            if (!colours)
+                return std::nullopt;
+            std::optional<int> background;
+            if (screenFlags & kColourTable)
+                background = uchar(head[kScreenBackgroundAt]);
             return GifFirstPicture{QRect(word(0), word(2), word(4), word(6)), descriptorAt + kDescriptorFlagsAt,
-                                   bool(flags & kInterlaced)};
+                                   bool(flags & kInterlaced), *colours, background};
         }
         uchar label = 0;
         // The trailer, or no block a GIF has: Qt's reader finds no picture.
@@ -139,9 +167,8 @@ qint64 GifNotInterlacedView::writeData(const char *, qint64)
     return -1;
 }
 
-GifRowsInPlace::GifRowsInPlace(QIODevice &file) : myFile(file)
+GifRowsInPlace::GifRowsInPlace(QIODevice &file, const std::optional<GifFirstPicture> &first) : myFile(file)
 {
-    const std::optional<GifFirstPicture> first = FindGifFirstPicture(file);
     if (!first || !RowsOutOfPlace(*first))
         return;
     myView = std::make_unique<GifNotInterlacedView>(file, first->flagsAt);

@@ -3,7 +3,9 @@
 #include "app/PictureType.h"
 
 #include <QIODevice>
+#include <QList>
 #include <QRect>
+#include <QRgb>
 
 #include <memory>
 #include <optional>
@@ -14,12 +16,15 @@ struct GifFirstPicture
     QRect frame;        ///< where the image descriptor puts the picture on the logical screen
     qint64 flagsAt = 0; ///< where the descriptor's flags byte lies, from the file's start
     bool interlaced = false;
+    QList<QRgb> colours;           ///< the picture's own colour table, opaque; empty when it has none
+    std::optional<int> background; ///< the screen's background colour, where the screen has a colour table
 };
 
 /// The first picture of the GIF file that starts at `device`'s position, found by walking the file's
 /// blocks as Qt's reader walks them; none when the file is no GIF, or ends or holds something else
-/// before its first image descriptor. Reads a byte or a descriptor at a time and skips the rest, so a
-/// file of any size costs little memory. Leaves the device where it was.
+/// before its first image descriptor, or ends in the picture's own colour table. Reads a byte, a
+/// descriptor or a colour table at a time and skips the rest, so a file of any size costs little
+/// memory. Leaves the device where it was.
 std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device);
 
 /// @brief A read-only view of a GIF file whose first picture reads as not interlaced: the same bytes,
@@ -57,9 +62,9 @@ private:
 class GifRowsInPlace
 {
 public:
-    /// For the GIF file that starts at `file`'s position, which must outlive this. Leaves the file where
-    /// it was.
-    explicit GifRowsInPlace(QIODevice &file);
+    /// For the GIF file that starts at `file`'s position, which must outlive this, and whose first
+    /// picture is `first` (see FindGifFirstPicture).
+    GifRowsInPlace(QIODevice &file, const std::optional<GifFirstPicture> &first);
     ~GifRowsInPlace();
 
     GifRowsInPlace(const GifRowsInPlace &) = delete;

@@ -2,6 +2,7 @@
 
 #include "BothAtOnce.h"
 #include "GifInterlace.h"
+#include "GifScreenFill.h"
 #include "JpegDecode.h"
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
@@ -120,10 +121,14 @@ PictureProbe ProbeOf(const PictureReading &reading)
 /// read by this reader, declares more than `mostBytes` for its decode (see DecodeBytes).
 Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
 {
-    // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place.
+    // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place, and can fill the
+    // screen around the first picture from a colour table it has not yet read.
+    std::optional<GifFirstPicture> gifFirst;
     std::optional<GifRowsInPlace> gif;
-    if (format == PictureFormat::Gif)
-        gif.emplace(file);
+    if (format == PictureFormat::Gif) {
+        gifFirst = FindGifFirstPicture(file);
+        gif.emplace(file, gifFirst);
+    }
     QIODevice &device = gif ? gif->Device() : file;
     QImageReader reader;
     AimReader(reader, device, format);
@@ -147,6 +152,8 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
         return {};
     if (gif)
         gif->PutRowsInPlace(picture);
+    if (gifFirst)
+        FillScreenAroundFirstPicture(picture, *gifFirst);
     return picture;
 }
 

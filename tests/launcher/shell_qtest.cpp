@@ -363,6 +363,7 @@ private slots:
 
     void documentsReachTheStereoPairWindowOnlyAsMpoAndOnlyWhileTheLauncherIsOpen_data()
     {
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("launcherOpen");
         QTest::addColumn<bool>("opens");
@@ -430,6 +431,7 @@ private slots:
 
     void aDocumentGoesAtOnceToAStereoPairWindowThatIsAlreadyOpen()
     {
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
         frmMainIfOpen()->dualImagesButton->click();
         Settle();
         QVERIFY(frmDualImagesIfOpen());

@@ -157,6 +157,11 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         // The descriptor's flags come just before the picture's own colours, then its minimum code size.
         const qsizetype localColours = c.layout.localColourTable ? 3 << c.layout.minimumCodeSize : 0;
         EXPECT_EQ(first->flagsAt, head.size() - 2 - localColours);
+        EXPECT_EQ(first->colours.size(), localColours / 3);
+        if (c.layout.localColourTable)
+            EXPECT_EQ(first->colours.back(), indexed.colorTable().value(first->colours.size() - 1) | 0xFF000000);
+        // GifFile gives the screen a colour table only where the picture has none of its own.
+        EXPECT_EQ(first->background, c.layout.localColourTable ? std::nullopt : std::optional<int>(0));
     }
 }
 
@@ -166,6 +171,9 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
     const QByteArray file = GifFile(indexed);
     const qsizetype imageAt = 13 + 768;
     ASSERT_EQ(file[imageAt], '\x2C');
+    GifLayout local;
+    local.localColourTable = true;
+    const QByteArray ownColours = GifFileHead(indexed, local).chopped(1);
     // clang-format off
     const std::pair<const char *, QByteArray> cases[] = {
         {"no GIF",                           "GIF88a" + file.mid(6)},
@@ -174,6 +182,7 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
         {"a file that ends in an extension", file.left(imageAt) + GifExtension(0xFE, "text").chopped(1)},
         {"a file that ends in a descriptor", file.left(imageAt + 9)},
         {"a file that ends in its colours",  file.left(imageAt - 1)},
+        {"a file that ends in the picture's own colours", ownColours.left(ownColours.size() - 2)},
     };
     // clang-format on
     for (const auto &[what, bytes] : cases) {

@@ -136,6 +136,7 @@ long PeakMemoryKb()
 
 TEST(DecodeJpeg, RealPicturesDecodeToQtsPixels)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     for (const auto &[what, bytes] : pictures) {
@@ -222,6 +223,7 @@ TEST(DecodeJpeg, JpegPicturesComeInTheWorkingFormatSoNormalisingCopiesNothing)
 
 TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     const QByteArray arithmetic = LibjpegJpeg(NoisePicture(64, 64, 5), {JCS_YCbCr, 2, 2, false, true});
@@ -260,6 +262,7 @@ TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
 
 TEST(DecodeJpeg, WarningsOfWholeFilesDoNotRefuseThem)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     const qsizetype tables = JpegSegmentAt(jpeg, 0xDB);
@@ -360,6 +363,7 @@ ArrivingBytes InPieces(const QByteArray &bytes, qsizetype end)
 
 TEST(DecodeJpeg, BytesArrivingInPiecesDecodeAsTheWholeBytes)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     for (const auto &[what, bytes] : pictures) {
@@ -372,6 +376,7 @@ TEST(DecodeJpeg, BytesArrivingInPiecesDecodeAsTheWholeBytes)
 
 TEST(DecodeJpeg, BytesThatStopArrivingAreDataThatEndsEarly)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     for (const qsizetype end : {camera.size() / 2, camera.size() - 200}) {
         const std::optional<Picture> decoded = DecodeJpeg(InPieces(camera, end));
@@ -405,6 +410,7 @@ BytesReadInPieces ReadInPieces(const QByteArray &bytes, qsizetype end)
 
 TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     qsizetype largest = 0;
@@ -428,6 +434,7 @@ TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
 
 TEST(DecodeJpeg, BytesReadInPiecesThatEndEarlyAreDataThatEndsEarly)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     for (const qsizetype end : {qsizetype(2), kJpegReadBufferBytes, camera.size() / 2, camera.size() - 200}) {
         const std::optional<Picture> decoded = DecodeJpeg(ReadInPieces(camera, end));

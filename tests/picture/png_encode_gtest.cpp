@@ -3,6 +3,7 @@
 // pixels of Qt's own writer's file.
 #include "support/PixelFixtures.h"
 #include "support/PoolThreads.h"
+#include "support/TestEnvironment.h"
 
 #include "picture/AlphaConversions.h"
 #include "picture/PictureFileIO.h"
@@ -293,9 +294,10 @@ TEST(PngEncode, APictureGivesTheSameBytesWhateverThreadsThePoolHas)
 
 TEST(PngEncode, RealPhotographsKeepTheirPixelsAndTheSizeOfQtsFile)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     for (const char *name : {"stereo/Panasonic-DMC-GX8-left.jpg", "stereo/stereograph.left-right.jpg"}) {
         SCOPED_TRACE(name);
-        const Picture photo = LoadPicture(QStringLiteral(QUENDREL_TESTDATA "/") + QString::fromLatin1(name));
+        const Picture photo = LoadPicture(TestDataPath(QString::fromLatin1(name)));
         ASSERT_FALSE(photo.isNull());
         const QByteArray png = EncodePng(photo);
         ExpectValidStream(png, photo, false);

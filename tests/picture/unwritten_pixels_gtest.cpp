@@ -1,4 +1,5 @@
 #include "support/FormatFixtures.h"
+#include "support/GifWriter.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 
@@ -11,7 +12,11 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -19,10 +24,31 @@ namespace {
 // a pixel nobody wrote reads as palette entry 1 after one decode and 2 after the other.
 constexpr int kPerturbs[] = {0xFE, 0xFD};
 
+/// Fills the blocks of up to 1 KB that glibc keeps for each thread to hand out again, which it hands
+/// out without M_PERTURB's fill, with `byte`: every size gets as many blocks as the cache keeps (7), each
+/// filled and then freed. A block handed out from there holds `byte` but for its first 16 bytes, where
+/// the cache keeps its links.
+void FillCachedFreeBlocks(uchar byte)
+{
+    constexpr std::size_t kLargestCached = 1032;
+    constexpr int kCachedOfEachSize = 7;
+    std::vector<void *> blocks;
+    blocks.reserve(kLargestCached / 16 * kCachedOfEachSize);
+    for (std::size_t size = 24; size <= kLargestCached; size += 16) {
+        for (int i = 0; i < kCachedOfEachSize; ++i) {
+            blocks.push_back(std::malloc(size));
+            std::memset(blocks.back(), byte, size);
+        }
+    }
+    for (void *block : blocks)
+        std::free(block);
+}
+
 /// `decode` run while fresh memory holds the complement of `perturb`.
 Picture DecodedWithPerturb(int perturb, const std::function<Picture()> &decode)
 {
     mallopt(M_PERTURB, perturb);
+    FillCachedFreeBlocks(uchar(~perturb));
     Picture picture = decode();
     mallopt(M_PERTURB, 0);
     return picture;
@@ -160,5 +186,100 @@ TEST(UnwrittenPixels, NoFormatLeavesAPixelAsTheMemoryHeldIt)
         const auto [first, second] = DecodedTwice([&path] { return DecodePictureFile(path, kNoMemoryBound).picture; });
         ASSERT_EQ(first.size(), QSize(24, 16));
         EXPECT_TRUE(first == second);
+    }
+}
+
+TEST(UnwrittenPixels, TheScreenAroundAGifPictureShowsColoursTheFileGivesOnEveryDecode)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator does not perturb the memory it hands out";
+    // Indices 4 and up: a block handed out again keeps its first 16 bytes, four colours, for itself.
+    constexpr int kTransparent = 5;
+    constexpr int kBackground = 6;
+    QList<QRgb> own;
+    QList<QRgb> screens;
+    for (int i = 0; i < 8; ++i) {
+        own.append(qRgb(40 + i, 90 + 2 * i, 140 + 3 * i));
+        screens.append(qRgb(200 + i, 10 + i, 60 + i));
+    }
+    enum Tables
+    {
+        OwnOnly,
+        OwnAndScreens,
+        ScreensOnly,
+        None,
+    };
+    struct Case
+    {
+        const char *what;
+        Tables tables;
+        std::optional<int> transparent;
+        int background;
+        QPoint at;   ///< of the 3 x 2 picture on the 7 x 5 screen
+        QRgb around; ///< the colour of the screen around the picture
+    };
+    const QRgb transparentBlack = qRgba(0, 0, 0, 0);
+    // clang-format off
+    const Case cases[] = {
+        {"its own colours, a transparent one",                    OwnOnly,       kTransparent, 0,           {2, 1}, transparentBlack},
+        {"its own colours and the screen's, a background",        OwnAndScreens, std::nullopt, kBackground, {2, 1}, own[kBackground]},
+        {"its own colours and the screen's, both",                OwnAndScreens, kTransparent, kBackground, {2, 1}, transparentBlack},
+        {"its own colours, a transparent one past them",          OwnOnly,       12,           0,           {2, 1}, transparentBlack},
+        {"its own colours, a background past them",               OwnAndScreens, std::nullopt, 12,          {2, 1}, qRgb(255, 255, 255)},
+        {"its own colours, neither",                              OwnOnly,       std::nullopt, kBackground, {2, 1}, qRgb(0, 0, 0)},
+        {"its own colours, off the screen's corner",              OwnOnly,       kTransparent, 0,           {5, 4}, transparentBlack},
+        {"its own colours, filling the screen's width",           OwnAndScreens, std::nullopt, kBackground, {0, 3}, own[kBackground]},
+        {"the screen's colours, a background",                    ScreensOnly,   std::nullopt, kBackground, {2, 1}, screens[kBackground]},
+        {"the screen's colours, a transparent one",               ScreensOnly,   kTransparent, 0,           {2, 1}, screens[kTransparent] & 0xFFFFFF},
+        {"no colours, a transparent one",                         None,          kTransparent, 0,           {2, 1}, 0xFFFFFF},
+    };
+    // clang-format on
+    constexpr QSize kScreen(7, 5);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage indexed(3, 2, QImage::Format_Indexed8);
+        indexed.setColorTable(c.tables == ScreensOnly ? screens : own);
+        for (int i = 0; i < 6; ++i)
+            indexed.scanLine(i / 3)[i % 3] = uchar(i);
+        GifLayout layout;
+        layout.minimumCodeSize = 3;
+        layout.localColourTable = c.tables != ScreensOnly;
+        if (c.tables == OwnAndScreens)
+            layout.screenColours = screens;
+        layout.background = c.background;
+        layout.screen = kScreen;
+        layout.frameAt = c.at;
+        if (c.transparent) {
+            const char fields[] = {'\x01', '\0', '\0', char(*c.transparent)};
+            layout.extensions = GifExtension(0xF9, QByteArray(fields, 4));
+        }
+        QByteArray file = GifFile(indexed, layout);
+        if (c.tables == None) {
+            // The picture's own table taken out, with the flag that announces it.
+            const qsizetype flagsAt = 13 + layout.extensions.size() + 9;
+            file[flagsAt] = '\0';
+            file.remove(flagsAt + 1, 3 * own.size());
+        }
+        const auto [first, second] = DecodedTwice([&file] { return DecodePicture(file); });
+        ASSERT_EQ(first.size(), kScreen);
+        EXPECT_EQ(first.hasAlphaChannel(), c.transparent.has_value());
+        EXPECT_TRUE(first == second);
+        const QRect frame(c.at, indexed.size());
+        // Without any table, the reader shows the indices up to the size the screen's flags give (2)
+        // as transparent black and those past it as transparent white.
+        const QList<QRgb> table =
+            c.tables == None ? QList<QRgb>{0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF} : indexed.colorTable();
+        for (int y = 0; y < kScreen.height(); ++y) {
+            for (int x = 0; x < kScreen.width(); ++x) {
+                QRgb expected = c.around;
+                if (frame.contains(x, y)) {
+                    const int index = indexed.pixelIndex(x - c.at.x(), y - c.at.y());
+                    expected = index == c.transparent ? table[index] & 0xFFFFFF : table[index];
+                }
+                if (!c.transparent)
+                    expected |= 0xFF000000;
+                EXPECT_EQ(first.pixel(x, y), expected) << "pixel " << x << ", " << y;
+            }
+        }
     }
 }

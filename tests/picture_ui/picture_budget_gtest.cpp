@@ -299,6 +299,7 @@ TEST(ProbePictureFile, AJpegGivesTheSizeOfItsFrameHeaderWhereverItStands)
 
 TEST(ProbePictureFile, CameraPicturesGiveTheSizeTheyDecodeTo)
 {
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
     const QDir stereo(TestDataPath(QStringLiteral("stereo")));
     const QStringList names = stereo.entryList({QStringLiteral("*.jpg")}, QDir::Files);
     ASSERT_FALSE(names.isEmpty());

@@ -721,6 +721,7 @@ private slots:
 
     void mpoFilesFillBothSides()
     {
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
         class frmDualImages *w = frmDualImages();
         w->horizontalOffsetSlider->setValue(30);
         ui->expectOpenFile(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
@@ -761,6 +762,7 @@ private slots:
 
     void aHandedOverDocumentOpensInANewWindowAndInAnOpenOne()
     {
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
         Module1::gFolderItem = TestDataPath(QStringLiteral("mpo/frozenpond.mpo"));
         class frmDualImages *w = frmDualImages();
         QVERIFY(Module1::gFolderItem.isEmpty());

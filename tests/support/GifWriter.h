@@ -37,6 +37,10 @@ struct GifLayout
     QPoint frameAt;                ///< where the picture lies on the screen
     bool clearWhenFull = true;     ///< a clear code each time the table fills, or none: the codes stay 12 bits
     bool endCode = true;           ///< the end code after the last pixel
+    /// With a local colour table, the screen's own table besides it (2 to 256 colours, a power of two);
+    /// empty for none.
+    QList<QRgb> screenColours;
+    int background = 0; ///< the screen's background colour index
 };
 
 /// The order in which a picture of `height` rows stores them: top down, or in the four passes of an
@@ -155,12 +159,26 @@ inline QByteArray GifFileHead(const QImage &indexed, const GifLayout &layout = {
     const char tableFlags = char(0x80 | 0x70 | (layout.minimumCodeSize - 1));
     const QSize screen = layout.screen.isEmpty() ? indexed.size() : layout.screen;
 
+    QByteArray screenTable;
+    for (const QRgb colour : layout.screenColours) {
+        screenTable += char(qRed(colour));
+        screenTable += char(qGreen(colour));
+        screenTable += char(qBlue(colour));
+    }
+    int screenTableBits = 1;
+    while ((2 << (screenTableBits - 1)) < layout.screenColours.size())
+        ++screenTableBits;
+    const char screenTableFlags = char(0x80 | 0x70 | (screenTableBits - 1));
+
     QByteArray file("GIF89a");
     file += little16(screen.width()) + little16(screen.height());
-    file += layout.localColourTable ? '\0' : tableFlags;
-    file += QByteArray(2, '\0');
     if (!layout.localColourTable)
-        file += colours;
+        file += tableFlags;
+    else
+        file += screenTable.isEmpty() ? '\0' : screenTableFlags;
+    file += char(layout.background);
+    file += '\0';
+    file += layout.localColourTable ? screenTable : colours;
     file += layout.extensions;
     file += '\x2C';
     file += little16(layout.frameAt.x()) + little16(layout.frameAt.y());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -48,4 +49,14 @@ QString TestHome()
 QString TestDataPath(const QString &relative)
 {
     return QStringLiteral(QUENDREL_TESTDATA) + u'/' + relative;
+}
+
+QString TestDataAbsence()
+{
+    const QString folder = QStringLiteral(QUENDREL_TESTDATA);
+    if (QFileInfo(folder).isDir())
+        return QString();
+    return QStringLiteral("The camera test data is absent: no folder %1 (../shared/testdata beside the project, "
+                          "outside the repository; its README names the public sources)")
+        .arg(folder);
 }

@@ -14,8 +14,28 @@ void PrepareTestProgram();
 /// The private home folder made by PrepareTestEnvironment.
 QString TestHome();
 
-/// ../shared/testdata beside the project.
+/// A file of the camera test data, which lives outside the repository in ../shared/testdata beside the
+/// project (its README names the public sources).
 QString TestDataPath(const QString &relative);
+
+/// Why the camera test data cannot be read: a message naming its folder when that folder is absent,
+/// empty when it is there. Tests that need the data skip with it, through the two macros below.
+QString TestDataAbsence();
+
+/// Ends the running GoogleTest test as skipped, saying why, when the camera test data is absent.
+#define QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA()                                                                        \
+    do {                                                                                                               \
+        if (const QString absence = TestDataAbsence(); !absence.isEmpty())                                             \
+            GTEST_SKIP() << qPrintable(absence);                                                                       \
+    } while (false)
+
+/// Ends the running QtTest function (or, from a _data function, every row of its test) as skipped,
+/// saying why, when the camera test data is absent.
+#define QUENDREL_QSKIP_WITHOUT_TEST_DATA()                                                                             \
+    do {                                                                                                               \
+        if (const QString absence = TestDataAbsence(); !absence.isEmpty())                                             \
+            QSKIP(qPrintable(absence));                                                                                \
+    } while (false)
 
 #include <QApplication>
 #include <QTest>

@@ -155,6 +155,7 @@ inline void AddDamagedMpoRows(const TestFolder &folder)
     QTest::addColumn<QString>("damaged");
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("sideHoldsPicture");
+    QUENDREL_QSKIP_WITHOUT_TEST_DATA();
     QFile camera(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
     QVERIFY(camera.open(QIODevice::ReadOnly));
     QImage picture(64, 48, QImage::Format_RGB32);
