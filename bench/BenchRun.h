@@ -2,8 +2,8 @@
 
 #include "BenchPictures.h"
 
-#include "picture/PictureFileIO.h"
 #include "picture/StereoCombiner.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,9 +13,9 @@
 #include "batch/BatchFolder.h"
 #include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"
-#include "picture/PictureBudget.h"
-#include "picture/PictureFileIO.h"
 #include "picture/RecycledPictureMemory.h"
+#include "picture_files/PictureBudget.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QApplication>
 #include <QCheckBox>

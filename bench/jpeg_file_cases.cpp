@@ -6,7 +6,7 @@
 #include "BenchPictures.h"
 #include "BenchTiming.h"
 
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,9 +6,9 @@
 #include "BenchTiming.h"
 
 #include "app/Module1.h"
-#include "picture/MpoFrames.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/MpoFrames.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QFile>
 #include <QTemporaryDir>

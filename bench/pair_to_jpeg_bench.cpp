@@ -7,9 +7,9 @@
 #include "BenchTiming.h"
 
 #include "picture/AlphaConversions.h"
-#include "picture/JpegEncode.h"
-#include "picture/PictureFileIO.h"
 #include "picture/StereoCombiner.h"
+#include "picture_files/JpegEncode.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -9,8 +9,8 @@
 
 #include "app/Exceptions.h"
 #include "picture/AlphaConversions.h"
-#include "picture/PictureFileIO.h"
 #include "picture/StereoCombiner.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QFileInfo>
 #include <QImageWriter>

@@ -4,8 +4,8 @@
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 
-#include "picture/PictureBudget.h"
-#include "picture/TiffDecode.h"
+#include "picture_files/PictureBudget.h"
+#include "picture_files/TiffDecode.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -7,10 +7,10 @@
 // carried by a scan, as the decoder found it.
 #include "FuzzBudget.h"
 
-#include "picture/JpegDecode.h"
-#include "picture/JpegHeader.h"
-#include "picture/JpegScanCoverage.h"
-#include "picture/PictureBudget.h"
+#include "picture_files/JpegDecode.h"
+#include "picture_files/JpegHeader.h"
+#include "picture_files/JpegScanCoverage.h"
+#include "picture_files/PictureBudget.h"
 
 #include <QBuffer>
 

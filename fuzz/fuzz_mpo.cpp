@@ -1,7 +1,7 @@
 // Finds the views of arbitrary bytes as an MPO file; every range found must lie inside the bytes. The
 // index looked for in the first half alone must be read from that half only, and name views inside the
 // whole.
-#include "picture/MpoFrames.h"
+#include "picture_files/MpoFrames.h"
 
 #include <QByteArray>
 

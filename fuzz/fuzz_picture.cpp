@@ -7,10 +7,10 @@
 // may crash or allocate more than the declared size needs.
 #include "FuzzBudget.h"
 
-#include "picture/JpegDecode.h"
-#include "picture/MpoFrames.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/JpegDecode.h"
+#include "picture_files/MpoFrames.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QDir>
 #include <QFile>

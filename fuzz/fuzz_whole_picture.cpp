@@ -1,6 +1,6 @@
 // Checks arbitrary bytes for a whole BMP or GIF picture. The check must never crash nor read outside the
 // bytes, must leave the device where it found it, and must call whole whatever is not a BMP or a GIF.
-#include "picture/WholePictureCheck.h"
+#include "picture_files/WholePictureCheck.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 #include "app/Module1.h"
 #include "app_ui/ReportingErrors.h"
 #include "launcher/App.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QTimer>
 

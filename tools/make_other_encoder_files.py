@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/picture/other_encoders/: small valid BMP, GIF, PNG, JPEG and TIFF files made by encoders
+"""Writes tests/picture_files/other_encoders/: small valid BMP, GIF, PNG, JPEG and TIFF files made by encoders
 other than ours, each beside a reference PNG (<name>.ref.png) decoded by another decoder.
 
 Run once by hand; the files are committed and CI never runs this. It needs Debian's imagemagick,
@@ -46,7 +46,7 @@ import tempfile
 import numpy as np
 from PIL import Image
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "picture", "other_encoders")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "picture_files", "other_encoders")
 TMP = tempfile.mkdtemp()
 made = []
 

@@ -1,7 +1,7 @@
 #include "BatchFolder.h"
 
-#include "picture/FileReadFailure.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/FileReadFailure.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QDir>
 #include <QFileInfo>

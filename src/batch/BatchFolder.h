@@ -1,7 +1,7 @@
 #pragma once
 
 #include "picture/Picture.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "BatchHost.h"
 #include "PoolWork.h"
 
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <exception>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "PoolWork.h"
 
 #include "app/Exceptions.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,10 +9,10 @@
 #include "picture/ConvertErrorDrawing.h"
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/ConvertPictureToBW.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
 #include "picture/ShippedPictures.h"
 #include "picture/StereoCombiner.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QPainter>
 

@@ -8,7 +8,7 @@
 #include "app_ui/frmError.h"
 #include "picture/AlphaConversions.h"
 #include "picture/DialogFileTypes.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
 #include "picture_ui/frmDualPictureCrop.h"
 

@@ -6,7 +6,7 @@
 #include "app/UiServices.h"
 #include "app_ui/MenuBarBuilder.h"
 #include "picture/DialogFileTypes.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
 #include "picture_ui/SavePicture.h"
 

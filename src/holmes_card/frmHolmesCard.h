@@ -4,7 +4,7 @@
 
 #include "app_ui/DocumentWindow.h"
 #include "picture/Picture.h"
-#include "picture/PictureBudget.h"
+#include "picture_files/PictureBudget.h"
 
 #include <QPoint>
 #include <QString>

@@ -7,8 +7,8 @@
 #include "app/Module1.h"
 #include "app/UiServices.h"
 #include "picture/DialogFileTypes.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
 
 #include <QPainter>

@@ -1,7 +1,6 @@
 #include "PictureKit.h"
 
 #include "PixelRows.h"
-#include "PngEncode.h"
 
 #include <atomic>
 
@@ -49,13 +48,6 @@ Picture BitmapMBS(const Picture &picture)
     RequirePicture(picture, "Picture");
     // The filter only reads its input, so a shared copy serves and saves a pass over the pixels.
     return AsRgb32(picture);
-}
-
-QByteArray PictureToPNGStringMBS(const Picture &picture)
-{
-    if (KitCallFails(kKitPngEncoding) || picture.isNull())
-        return {};
-    return EncodePng(picture);
 }
 
 void SetFailingKitCalls(unsigned calls)

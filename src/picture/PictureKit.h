@@ -5,8 +5,9 @@
 
 #include <QByteArray>
 
-/// @brief Our picture kit: channel pictures and their recombination, the bitmap copy, the blur and the
-///        PNG encoder. The RGB buffer is PictureMBS, the grey and sepia filter PictureSepiaMBS.
+/// @brief Our picture kit: channel pictures and their recombination, the bitmap copy and the blur. The
+///        RGB buffer is PictureMBS, the grey and sepia filter PictureSepiaMBS, the PNG encoder
+///        PictureToPNGStringMBS (with the picture files).
 /// @note Calls that may "give nothing" do so as a nil picture, an empty byte array or false; the
 ///       callers' fallback paths rest on that, and SetFailingKitCalls lets tests force it.
 
@@ -30,9 +31,6 @@ Picture BitmapMBS(const Picture &picture);
 /// A radius below 0.5 gives an unblurred copy. Nil for a nil picture, a radius that is negative or not
 /// a number, or a picture too large for the work planes.
 Picture BlurMBS(const Picture &picture, double radius);
-
-/// The bytes of a PNG file holding `picture`; empty when it cannot be encoded.
-QByteArray PictureToPNGStringMBS(const Picture &picture);
 
 /// Kit calls that tests can make fail, as flags.
 enum KitCall : unsigned

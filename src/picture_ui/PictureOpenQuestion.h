@@ -1,8 +1,8 @@
 #pragma once
 
 #include "picture/AlphaConversions.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <functional>
 

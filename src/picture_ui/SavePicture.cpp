@@ -5,7 +5,7 @@
 #include "app/UiServices.h"
 #include "app_ui/WindowWork.h"
 #include "picture/DialogFileTypes.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QFileInfo>
 

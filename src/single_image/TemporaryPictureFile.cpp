@@ -1,7 +1,7 @@
 #include "TemporaryPictureFile.h"
 
 #include "app/Exceptions.h"
-#include "picture/PngEncode.h"
+#include "picture_files/PngEncode.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "app/WindowLinks.h"
 #include "app_ui/WindowWork.h"
 #include "picture/GlassesCodes.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 
 #include "app_ui/DocumentWindow.h"
 #include "picture/Picture.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/PictureOpenQuestion.h"
 
 #include <QList>

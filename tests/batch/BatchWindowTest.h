@@ -12,7 +12,7 @@
 #include "app_ui/WorkWindow.h"
 #include "app_ui/frmError.h"
 #include "batch/BatchPreviewCanvas.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "batch/BatchFolder.h"
 #include "batch/BatchOutputName.h"
 #include "batch/DualBatchRun.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/PixelFixtures.h"

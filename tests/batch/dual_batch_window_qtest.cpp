@@ -11,7 +11,7 @@
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/DualBatchRun.h"
 #include "batch/frmDualFrameSequentialImages.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 
 #include "batch/BatchPreviewCanvas.h"
 #include "batch/frmSequentialImages.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "depth_map/DepthmapCanvas.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "depth_map/frmDepthmapCreator.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>

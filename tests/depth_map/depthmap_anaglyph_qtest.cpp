@@ -13,8 +13,8 @@
 #include "depth_map/DepthmapSources.h"
 #include "depth_map/frmDepthmapAnaglyph.h"
 #include "picture/DepthmapConvert.h"
-#include "picture/PictureFileIO.h"
 #include "picture/PictureKit.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/frmDualPictureCrop.h"
 #include "picture_ui/frmViewFullScreen.h"
 

@@ -11,7 +11,7 @@
 #include "depth_map/CreatorCanvas.h"
 #include "depth_map/frmDepthmapCreator.h"
 #include "depth_map/frmTextTool.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>

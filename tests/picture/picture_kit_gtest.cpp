@@ -78,16 +78,6 @@ TEST_F(PictureKitTest, BlurKeepsAFlatPictureFlatAndRefusesBadInput)
     EXPECT_TRUE(BlurMBS(flat, 5).isNull());
 }
 
-TEST_F(PictureKitTest, PngBytesDecodeToTheSamePixels)
-{
-    const Picture picture = NoisePicture(31, 9, 6);
-    const QByteArray bytes = PictureToPNGStringMBS(picture);
-    ASSERT_TRUE(bytes.startsWith("\x89PNG"));
-    EXPECT_TRUE(SamePixels(QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32), picture));
-    SetFailingKitCalls(kKitPngEncoding);
-    EXPECT_TRUE(PictureToPNGStringMBS(picture).isEmpty());
-}
-
 TEST_F(PictureKitTest, ChannelsRecombineOnlyAtOneSize)
 {
     const Picture a = NoisePicture(8, 6, 7);

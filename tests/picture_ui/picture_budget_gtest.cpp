@@ -8,11 +8,11 @@
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
-#include "picture/JpegDecode.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureBudget.h"
-#include "picture/PictureFileIO.h"
-#include "picture/TiffDecode.h"
+#include "picture_files/JpegDecode.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureBudget.h"
+#include "picture_files/PictureFileIO.h"
+#include "picture_files/TiffDecode.h"
 #include "picture_ui/PictureOpenQuestion.h"
 
 #include <QBuffer>

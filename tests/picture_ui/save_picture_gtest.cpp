@@ -1,7 +1,7 @@
 #include "app/ErrorReport.h"
 #include "app/Exceptions.h"
 #include "picture/DialogFileTypes.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/SavePicture.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedUiServices.h"

@@ -7,7 +7,7 @@
 #include "app/Module1.h"
 #include "app_ui/MenuBarBuilder.h"
 #include "app_ui/WorkWindow.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/frmViewFullScreen.h"
 #include "single_image/PictureCanvas.h"
 #include "single_image/frmImageSize.h"

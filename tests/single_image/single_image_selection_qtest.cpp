@@ -8,7 +8,7 @@
 #include "app/WindowLinks.h"
 #include "app_ui/MenuBarBuilder.h"
 #include "app_ui/WorkWindow.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "single_image/ColorRegion.h"
 #include "single_image/PictureCanvas.h"
 #include "single_image/SingleImageGeometry.h"

@@ -6,7 +6,7 @@
 
 #include "app/Exceptions.h"
 #include "picture/ConvertErrorDrawing.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 #include "picture_ui/frmDualPictureCrop.h"
 #include "stereo_pair/PreviewCanvas.h"
 #include "stereo_pair/StereoPairTestSupport.h"

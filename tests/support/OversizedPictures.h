@@ -7,7 +7,7 @@
 #include "support/ScriptedUiServices.h"
 
 #include "app/PictureType.h"
-#include "picture/PictureBudget.h"
+#include "picture_files/PictureBudget.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 void PrepareTestProgram()
 {

@@ -13,7 +13,7 @@
 #include "app/UiServices.h"
 #include "app_ui/MenuBarBuilder.h"
 #include "app_ui/WorkWindow.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QDir>

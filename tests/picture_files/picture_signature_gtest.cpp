@@ -3,9 +3,9 @@
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
-#include "picture/PictureSignature.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
+#include "picture_files/PictureSignature.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "picture/FileReadAhead.h"
+#include "picture_files/FileReadAhead.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -5,10 +5,10 @@
 
 #include "app/Module1.h"
 #include "picture/AlphaConversions.h"
-#include "picture/JpegDecode.h"
-#include "picture/MpoFrames.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/JpegDecode.h"
+#include "picture_files/MpoFrames.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 
 #include "JpegHeader.h"
 #include "JpegScanCoverage.h"
-#include "RecycledPictureMemory.h"
+#include "picture/RecycledPictureMemory.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,7 +1,7 @@
 #include "support/GifWriter.h"
 
-#include "picture/GifInterlace.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/GifInterlace.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

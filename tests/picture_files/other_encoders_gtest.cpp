@@ -1,4 +1,4 @@
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QDir>
 #include <QFile>

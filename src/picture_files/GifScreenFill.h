@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GifInterlace.h"
-#include "Picture.h"
+#include "picture/Picture.h"
 
 /// Gives the screen around the first picture of a GIF file, in `picture` as Qt's reader read it, a
 /// colour the file decides where the reader left one that memory decided.

@@ -3,10 +3,10 @@
 #include "support/JpegFixtures.h"
 #include "support/PixelFixtures.h"
 
-#include "picture/JpegDecode.h"
-#include "picture/PictureFileIO.h"
-#include "picture/TiffDecode.h"
-#include "picture/WholePictureCheck.h"
+#include "picture_files/JpegDecode.h"
+#include "picture_files/PictureFileIO.h"
+#include "picture_files/TiffDecode.h"
+#include "picture_files/WholePictureCheck.h"
 
 #include <QBuffer>
 #include <QFile>

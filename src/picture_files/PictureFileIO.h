@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Picture.h"
 #include "PictureBudget.h"
+#include "picture/Picture.h"
 
 #include <QByteArray>
 #include <QString>

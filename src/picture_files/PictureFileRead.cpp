@@ -1,6 +1,5 @@
 #include "PictureFileIO.h"
 
-#include "BothAtOnce.h"
 #include "GifInterlace.h"
 #include "GifScreenFill.h"
 #include "JpegDecode.h"
@@ -10,6 +9,7 @@
 #include "RunLengthBmpCanvas.h"
 #include "TiffDecode.h"
 #include "WholePictureCheck.h"
+#include "picture/BothAtOnce.h"
 
 #include <QBuffer>
 #include <QFile>

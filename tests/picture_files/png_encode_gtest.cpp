@@ -6,9 +6,9 @@
 #include "support/TestEnvironment.h"
 
 #include "picture/AlphaConversions.h"
-#include "picture/PictureFileIO.h"
 #include "picture/PictureKit.h"
-#include "picture/PngEncode.h"
+#include "picture_files/PictureFileIO.h"
+#include "picture_files/PngEncode.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -364,3 +364,14 @@ TEST(PngEncode, EveryPngThePictureLayerWritesComesFromTheEncoder)
 }
 
 } // namespace
+
+TEST(PictureKitPng, PngBytesDecodeToTheSamePixelsAndNoneWhileTheKitCallFails)
+{
+    const Picture picture = NoisePicture(31, 9, 6);
+    const QByteArray bytes = PictureToPNGStringMBS(picture);
+    ASSERT_TRUE(bytes.startsWith("\x89PNG"));
+    EXPECT_TRUE(SamePixels(QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32), picture));
+    SetFailingKitCalls(kKitPngEncoding);
+    EXPECT_TRUE(PictureToPNGStringMBS(picture).isEmpty());
+    SetFailingKitCalls(0);
+}

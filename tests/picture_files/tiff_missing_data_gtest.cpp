@@ -1,6 +1,6 @@
 #include "support/PixelFixtures.h"
 
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QFile>

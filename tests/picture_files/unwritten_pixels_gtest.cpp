@@ -3,7 +3,7 @@
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Picture.h"
+#include "picture/Picture.h"
 
 #include <QByteArray>
 
@@ -37,3 +37,7 @@ QByteArray EncodePng(const Picture &picture, PngCompression compression = PngCom
 /// EncodePng with the rows cut into `bandCount` bands (at most one a row) whatever the picture's size.
 /// EncodePng chooses the count from the size; this lets a test join bands of small pictures.
 QByteArray EncodePngInBands(const Picture &picture, PngCompression compression, int bandCount);
+
+/// The picture kit's PNG encoder: the bytes of a PNG file holding `picture`, as EncodePng writes it; empty
+/// when it cannot be encoded, or while a test makes the kit's PNG encoding fail (kKitPngEncoding).
+QByteArray PictureToPNGStringMBS(const Picture &picture);

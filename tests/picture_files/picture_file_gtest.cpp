@@ -1,8 +1,8 @@
 #include "app/Exceptions.h"
-#include "picture/JpegDecode.h"
-#include "picture/JpegFileDecode.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/JpegDecode.h"
+#include "picture_files/JpegFileDecode.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 #include "support/FileSizeLimit.h"
 
 #include <QBuffer>

@@ -1,11 +1,11 @@
 #include "OpenMPOFile.h"
 
-#include "BothAtOnce.h"
 #include "FileReadAhead.h"
 #include "FileReadFailure.h"
 #include "JpegDecode.h"
 #include "JpegHeader.h"
 #include "PictureFileIO.h"
+#include "picture/BothAtOnce.h"
 
 #include <QBuffer>
 #include <QFile>

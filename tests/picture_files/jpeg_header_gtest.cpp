@@ -1,6 +1,6 @@
 #include "support/OversizedPictures.h"
 
-#include "picture/JpegHeader.h"
+#include "picture_files/JpegHeader.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "PngEncode.h"
 #include "app/WorkPool.h"
 
-#include "PixelRows.h"
+#include "picture/PictureKit.h"
+#include "picture/PixelRows.h"
 
 #include <QColorSpace>
 #include <QThreadPool>
@@ -444,4 +445,11 @@ QByteArray EncodePngInBands(const Picture &picture, PngCompression compression, 
     } catch (const std::bad_alloc &) {
         return {};
     }
+}
+
+QByteArray PictureToPNGStringMBS(const Picture &picture)
+{
+    if (KitCallFails(kKitPngEncoding) || picture.isNull())
+        return {};
+    return EncodePng(picture);
 }

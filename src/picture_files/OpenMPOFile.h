@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MpoFrames.h"
-#include "Picture.h"
 #include "PictureBudget.h"
+#include "picture/Picture.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "support/TiffWriter.h"
 
 #include "picture/AlphaConversions.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 
 #include "picture/BothAtOnce.h"
 #include "picture/DepthmapConvert.h"
-#include "picture/JpegEncode.h"
 #include "picture/PixelRows.h"
-#include "picture/PngEncode.h"
+#include "picture_files/JpegEncode.h"
+#include "picture_files/PngEncode.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

@@ -3,8 +3,8 @@
 #include "support/PixelFixtures.h"
 #include "support/PoolThreads.h"
 
-#include "picture/JpegEncode.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/JpegEncode.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QColorSpace>

@@ -2,10 +2,10 @@
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
 
-#include "picture/JpegDecode.h"
-#include "picture/JpegScanCoverage.h"
-#include "picture/OpenMPOFile.h"
-#include "picture/PictureFileIO.h"
+#include "picture_files/JpegDecode.h"
+#include "picture_files/JpegScanCoverage.h"
+#include "picture_files/OpenMPOFile.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QFile>
