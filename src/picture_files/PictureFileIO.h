@@ -17,11 +17,11 @@ struct DecodedPicture
 };
 
 /// Reads the header of the picture file at `path`, and nothing more, for the size it declares and the
-/// memory its decode takes; the format comes from the content, not the name (a .jps file is a JPEG),
-/// unless the content holds no picture of the format it reads as and the name gives a format whose
-/// header does (an ordinary TGA file begins as a cursor directory of no entries): the decode then reads
-/// it by that name too. A picture whose size cannot be read from its header does not decode: the size
-/// is never learnt by decoding.
+/// memory its decode takes. The format is the one whose signature the file begins with (see
+/// PictureSignatureOf), never the name's (a .jps file is a JPEG): a file of any other format is refused
+/// before any reader sees it, as OtherFormat where its signature names that format, DoesNotDecode where
+/// nothing does (TGA has no signature). A picture whose size cannot be read from its header does not
+/// decode: the size is never learnt by decoding.
 PictureProbe ProbePictureFile(const QString &path);
 
 /// Decodes the picture file at `path`: the caller has probed it and decided it may take `mostBytes`. The
@@ -41,7 +41,8 @@ DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<
 /// LoadPictureWithinBudget's picture: nil when the file does not decode or is over the budget.
 Picture LoadPicture(const QString &path);
 
-/// Decodes a picture held in memory (for instance one view of an MPO file); nil when it does not decode.
+/// Decodes a picture held in memory as DecodePictureFile decodes a file, by the format its first bytes
+/// are the signature of; nil when it does not decode. (MPO views are JPEG data alone: DecodeJpeg.)
 /// @note Checks no budget: whoever holds the bytes has looked at their declared size.
 Picture DecodePicture(const QByteArray &bytes);
 
