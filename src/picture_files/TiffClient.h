@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <tiffio.h>
+
+#include <memory>
+
+/// The bytes read from the device at a time, and kept for the reads that fall within them: a strip or
+/// tile, or its header, is read in one go with its neighbours, rather than in a call to the system each.
+constexpr qint64 kReadWindowBytes = 256 << 10;
+
+/// @brief One read of a TIFF file: the device it reads, where in the file libtiff reads next, the bytes
+///        read ahead from the device, and whether libtiff has said that data the picture needs is missing.
+/// @note libtiff's handlers are told per read, never for the whole program, so that reads on several
+///       threads at once each hear only of their own file.
+struct TiffRead
+{
+    explicit TiffRead(QIODevice &file) : device(file) {}
+
+    QIODevice &device;
+    qint64 start = 0; ///< where the file begins on the device
+    qint64 size = 0;  ///< the file's bytes from there
+    qint64 position = 0;
+    QByteArray window;
+    qint64 windowAt = 0; ///< where in the file the window's bytes begin
+    bool refused = false;
+
+    /// Reads up to `count` bytes at `at` in the file into `out`; the number read, -1 on a failure.
+    qint64 ReadAt(qint64 at, char *out, qint64 count);
+
+    /// Up to `count` bytes at `at` in the file.
+    QByteArray BytesAt(qint64 at, qint64 count);
+};
+
+/// Closes the file with its handle, on every way out of a read.
+struct TiffCloser
+{
+    void operator()(TIFF *tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+/// Opens the file on `read`'s device for reading, never mapped, with `read`'s own handlers: an error,
+/// or a warning that data the picture needs is missing or that a tag its pixels are made from does not
+/// read, sets `read.refused`. No single allocation of libtiff's may pass `mostAllocation` (0: no
+/// bound). Null where the file does not open, or is refused while it opens.
+TiffHandle OpenTiff(TiffRead &read, qint64 mostAllocation);

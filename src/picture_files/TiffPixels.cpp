@@ -1,0 +1,220 @@
+#include "TiffPixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+/// Where channel red, green, blue and alpha lie in a 32-bit pixel's bytes.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr int kByteOf[4] = {2, 1, 0, 3};
+#else
+constexpr int kByteOf[4] = {1, 2, 3, 0};
+#endif
+
+/// Sample `index` of a row of samples of `bits` bits (1, 2, 4, 8 or 16, the last in the machine's
+/// order, as libtiff gives them).
+inline uint32_t SampleOf(const uchar *row, qint64 index, int bits)
+{
+    switch (bits) {
+    case 8:
+        return row[index];
+    case 16: {
+        uint16_t value;
+        std::memcpy(&value, row + index * 2, 2);
+        return value;
+    }
+    default: {
+        const qint64 bit = index * bits;
+        return uint32_t(row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    }
+    }
+}
+
+/// Qt's rounding of a 16-bit value to 8 bits.
+inline uint32_t Div257(uint32_t value)
+{
+    return (value + 128 - ((value + 128) >> 8)) >> 8;
+}
+
+/// Puts one 16-bit or floating-point sample into its channel, a grey level into all three colours.
+template <typename Channel> void PutWideSample(Channel *out, int sample, Channel value, bool grey)
+{
+    if (grey && sample == 0)
+        out[0] = out[1] = out[2] = value;
+    else
+        out[grey ? 3 : sample] = value;
+}
+
+} // namespace
+
+PixelPutter::PixelPutter(TIFF *tiff, const TiffLayout &layout, Picture &picture) : myLayout(layout), myPicture(picture)
+{
+    // libtiff's RGBA reading: grey levels spread over 0..255, of 16 bits the high byte.
+    const int top = layout.bits >= 8 ? 255 : (1 << layout.bits) - 1;
+    for (int i = 0; i <= top; ++i)
+        myGrey[std::size_t(i)] = uint8_t(layout.minIsWhite ? (top - i) * 255 / top : i * 255 / top);
+    if (layout.floating)
+        myOne = layout.bits == 16 ? 0x3C00u : 0x3F800000u;
+    if (layout.colours == TiffColours::YCbCr)
+        SetUpYCbCr(tiff);
+}
+
+void PixelPutter::PutRow(const uchar *samples, int plane, int x, int y, int count)
+{
+    switch (myLayout.output) {
+    case TiffOutput::Copy:
+        PutCopied(samples, x, y, count);
+        break;
+    case TiffOutput::Wide:
+        PutWide(samples, plane, x, y, count);
+        break;
+    case TiffOutput::Argb8:
+        PutArgb8(samples, plane, x, y, count);
+        break;
+    }
+}
+
+void PixelPutter::PutYCbCrBlocks(const uchar *blocks, int x, int y, int count)
+{
+    const int across = myLayout.subsampleX;
+    const int down = myLayout.subsampleY;
+    const int rows = std::min(down, myPicture.height() - y);
+    const uchar *block = blocks;
+    for (int left = 0; left < count; left += across, block += across * down + 2) {
+        const int32_t cb = block[across * down];
+        const int32_t cr = block[across * down + 1];
+        for (int row = 0; row < rows; ++row) {
+            auto *out = reinterpret_cast<QRgb *>(myPicture.scanLine(y + row)) + x + left;
+            for (int column = 0; column < across && left + column < count; ++column) {
+                uint32_t red, green, blue;
+                TIFFYCbCrtoRGB(myYCbCr, block[row * across + column], cb, cr, &red, &green, &blue);
+                out[column] = qRgb(int(red), int(green), int(blue));
+            }
+        }
+    }
+}
+
+void PixelPutter::Finish()
+{
+    if (myLayout.output != TiffOutput::Argb8 || myLayout.colours != TiffColours::Cmyk)
+        return;
+    for (int y = 0; y < myPicture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(myPicture.scanLine(y));
+        for (int x = 0; x < myPicture.width(); ++x) {
+            // Stored as cyan, magenta, yellow and black where red, green, blue and alpha go.
+            const QRgb ink = row[x];
+            const int white = 255 - qAlpha(ink);
+            row[x] = qRgb(white * (255 - qRed(ink)) / 255, white * (255 - qGreen(ink)) / 255,
+                          white * (255 - qBlue(ink)) / 255);
+        }
+    }
+}
+
+void PixelPutter::PutCopied(const uchar *samples, int x, int y, int count)
+{
+    uchar *out = myPicture.scanLine(y);
+    const int bits = myLayout.bits;
+    if (bits == 1 && x % 8 != 0) {
+        for (int i = 0; i < count; ++i) {
+            const int at = x + i;
+            const uchar mask = uchar(0x80 >> (at % 8));
+            out[at / 8] = uchar(SampleOf(samples, i, 1) ? out[at / 8] | mask : out[at / 8] & ~mask);
+        }
+        return;
+    }
+    std::memcpy(out + qint64(x) * bits / 8, samples, std::size_t((qint64(count) * bits + 7) / 8));
+}
+
+void PixelPutter::PutWide(const uchar *samples, int plane, int x, int y, int count)
+{
+    const int first = myLayout.separate ? plane : 0;
+    const int perPixel = myLayout.separate ? 1 : myLayout.samples;
+    const int last = std::min(first + perPixel, UsedSamples(myLayout));
+    const bool grey = myLayout.colours == TiffColours::Grey;
+    if (myLayout.bits == 16) {
+        auto *out = reinterpret_cast<uint16_t *>(myPicture.scanLine(y)) + qint64(x) * 4;
+        const uint16_t one = uint16_t(myOne ? myOne : 0xFFFFu);
+        for (int i = 0; i < count; ++i, out += 4) {
+            const uint16_t *in = reinterpret_cast<const uint16_t *>(samples) + qint64(i) * perPixel;
+            for (int s = first; s < last; ++s)
+                PutWideSample(out, s, in[s - first], grey);
+            if (first == 0 && !myLayout.alpha)
+                out[3] = one;
+        }
+    } else {
+        auto *out = reinterpret_cast<uint32_t *>(myPicture.scanLine(y)) + qint64(x) * 4;
+        for (int i = 0; i < count; ++i, out += 4) {
+            uint32_t in[8];
+            std::memcpy(in, samples + qint64(i) * perPixel * 4, std::size_t(std::min(perPixel, 8)) * 4);
+            for (int s = first; s < last; ++s)
+                PutWideSample(out, s, in[s - first], grey);
+            if (first == 0 && !myLayout.alpha)
+                out[3] = myOne;
+        }
+    }
+}
+
+uint8_t PixelPutter::EightBits(uint32_t value, int sample) const
+{
+    if (myLayout.colours == TiffColours::Grey && sample == 0)
+        return myGrey[myLayout.bits == 16 ? value >> 8 : value];
+    if (myLayout.bits == 16)
+        return uint8_t(myLayout.colours == TiffColours::Cmyk ? Div257(value) : value >> 8);
+    if (myLayout.bits < 8)
+        return uint8_t(value * 255 / ((1u << myLayout.bits) - 1));
+    return uint8_t(value);
+}
+
+void PixelPutter::PutArgb8(const uchar *samples, int plane, int x, int y, int count)
+{
+    auto *out = reinterpret_cast<QRgb *>(myPicture.scanLine(y)) + x;
+    const int bits = myLayout.bits;
+    if (myLayout.colours == TiffColours::Palette) {
+        for (int i = 0; i < count; ++i)
+            out[i] = myLayout.palette[SampleOf(samples, i, bits)];
+        return;
+    }
+    if (myLayout.colours == TiffColours::Rgb && !myLayout.separate && bits == 8) {
+        const int step = myLayout.samples;
+        if (myLayout.alpha)
+            for (int i = 0; i < count; ++i, samples += step)
+                out[i] = qRgba(samples[0], samples[1], samples[2], samples[3]);
+        else
+            for (int i = 0; i < count; ++i, samples += step)
+                out[i] = qRgb(samples[0], samples[1], samples[2]);
+        return;
+    }
+    const int first = myLayout.separate ? plane : 0;
+    const int perPixel = myLayout.separate ? 1 : myLayout.samples;
+    const int last = std::min(first + perPixel, UsedSamples(myLayout));
+    const bool grey = myLayout.colours == TiffColours::Grey;
+    const bool opaque = first == 0 && !myLayout.alpha && myLayout.colours != TiffColours::Cmyk;
+    for (int i = 0; i < count; ++i) {
+        auto *bytes = reinterpret_cast<uint8_t *>(out + i);
+        for (int s = first; s < last; ++s) {
+            const uint8_t value = EightBits(SampleOf(samples, qint64(i) * perPixel + s - first, bits), s);
+            if (grey && s == 0)
+                bytes[kByteOf[0]] = bytes[kByteOf[1]] = bytes[kByteOf[2]] = value;
+            else
+                bytes[kByteOf[grey ? 3 : s]] = value;
+        }
+        if (opaque)
+            bytes[kByteOf[3]] = 255;
+    }
+}
+
+void PixelPutter::SetUpYCbCr(TIFF *tiff)
+{
+    float *luma = nullptr;
+    float *reference = nullptr;
+    if (!TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRCOEFFICIENTS, &luma) ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_REFERENCEBLACKWHITE, &reference) || !luma || !reference)
+        return;
+    // The tables TIFFYCbCrToRGBInit fills follow the header, as libtiff lays them out.
+    myYCbCrTables.resize(sizeof(TIFFYCbCrToRGB) + sizeof(long) + 4 * 256 * sizeof(TIFFRGBValue) +
+                         2 * 256 * sizeof(int) + 3 * 256 * sizeof(int32_t));
+    myYCbCr = reinterpret_cast<TIFFYCbCrToRGB *>(myYCbCrTables.data());
+    if (TIFFYCbCrToRGBInit(myYCbCr, luma, reference) < 0)
+        myYCbCr = nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TiffLayout.h"
+
+#include "picture/Picture.h"
+
+#include <tiffio.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+/// @brief Puts the decoded rows of strips and tiles into the picture.
+/// @note Where a layout becomes 8-bit channels, its samples become them as libtiff's RGBA reading makes
+///       them (grey levels spread over 0..255, CMYK turned into RGB): the pixels Qt's reader gives.
+class PixelPutter
+{
+public:
+    /// For `picture`, of the layout's size and format, which must outlive this, as must `layout`.
+    PixelPutter(TIFF *tiff, const TiffLayout &layout, Picture &picture);
+
+    /// Whether the putter can put the layout's pixels: false for YCbCr whose coefficients do not read.
+    bool Ready() const { return myLayout.colours != TiffColours::YCbCr || myYCbCr; }
+
+    /// Puts `count` pixels of row `y` from column `x`, from `samples`, a decoded row of plane `plane`.
+    void PutRow(const uchar *samples, int plane, int x, int y, int count);
+
+    /// Puts a row of YCbCr blocks: `count` pixels of rows `y` on, from column `x`.
+    void PutYCbCrBlocks(const uchar *blocks, int x, int y, int count);
+
+    /// What only the whole pixel decides, once every plane is in: CMYK turned into RGB, as libtiff's
+    /// RGBA reading turns 8-bit CMYK.
+    void Finish();
+
+private:
+    void PutCopied(const uchar *samples, int x, int y, int count);
+    void PutWide(const uchar *samples, int plane, int x, int y, int count);
+    /// Sample `sample`'s value, of the layout's bits, as 8 bits of its channel.
+    uint8_t EightBits(uint32_t value, int sample) const;
+    void PutArgb8(const uchar *samples, int plane, int x, int y, int count);
+    void SetUpYCbCr(TIFF *tiff);
+
+    const TiffLayout &myLayout;
+    Picture &myPicture;
+    std::array<uint8_t, 256> myGrey{};
+    uint32_t myOne = 0;
+    std::vector<unsigned char> myYCbCrTables;
+    TIFFYCbCrToRGB *myYCbCr = nullptr;
+};
