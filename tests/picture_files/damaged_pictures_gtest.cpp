@@ -40,16 +40,6 @@ QByteArray Little32(qint64 value)
     return QByteArray(bytes, 4);
 }
 
-QByteArray Encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    EXPECT_TRUE(writer.write(image)) << format << ": " << qPrintable(writer.errorString());
-    return bytes;
-}
-
 bool HoldsWhole(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -225,23 +215,6 @@ RunLengthBmp RunLengthBmp8(int width, int height, quint32 seed)
     return {file, file.size() - 2, picture};
 }
 
-/// A picture of 256 random colours, each pixel one of them at random.
-QImage IndexedNoise(int width, int height, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage picture(width, height, QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i)
-        colours.append(0xFF000000u | (random.generate() & 0xFFFFFFu));
-    picture.setColorTable(colours);
-    for (int y = 0; y < height; ++y) {
-        uchar *row = picture.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            row[x] = uchar(random.bounded(256));
-    }
-    return picture;
-}
-
 GifLayout GifLayoutOf(bool localColourTable, const QByteArray &extensions)
 {
     GifLayout layout;
@@ -300,7 +273,7 @@ std::vector<Fixture> BmpAsQtsReaderReadsIt(const QByteArray &bmp, const QImage &
     qToLittleEndian(quint32(64), os2.data() + 14);
     made.push_back({"BMP, 64-byte OS/2 header", os2, os2.size(), os2.size(), Teller::WholePictureCheck, noise});
     const QImage indexed = IndexedNoise(kWidth, kHeight, 34);
-    QByteArray insideTable = Encoded(indexed, "bmp");
+    QByteArray insideTable = WrittenAs(indexed, "bmp");
     qToLittleEndian(quint32(54 + 100), insideTable.data() + 10);
     made.push_back({"BMP, 8 bits, data offset inside the colour table", insideTable, insideTable.size(),
                     insideTable.size(), Teller::WholePictureCheck, indexed});
@@ -314,7 +287,7 @@ const std::vector<Fixture> &Fixtures()
 {
     static const std::vector<Fixture> fixtures = [] {
         const Picture noise = NoisePicture(kWidth, kHeight, 31);
-        const QByteArray bmp = Encoded(noise, "bmp");
+        const QByteArray bmp = WrittenAs(noise, "bmp");
         const RunLengthBmp rle = RunLengthBmp8(kWidth, kHeight, 32);
         const QImage indexed = IndexedNoise(kWidth, kHeight, 33);
         const QByteArray gif = GifFile(indexed, GifLayoutOf(false, GifExtension(0xF9, QByteArray(4, '\0'))));
@@ -327,8 +300,8 @@ const std::vector<Fixture> &Fixtures()
         const QByteArray ycck = LibjpegJpeg(noise, {JCS_YCCK, 2, 2});
         // libjpeg passes over stray bytes before a marker, the first one after the start marker too.
         const QByteArray stray = baseline.left(2) + QByteArray("\x00\x17", 2) + baseline.mid(2);
-        const QByteArray png = Encoded(noise, "png");
-        const QByteArray tiff = Encoded(noise, "tiff");
+        const QByteArray png = WrittenAs(noise, "png");
+        const QByteArray tiff = WrittenAs(noise, "tiff");
         // JPEG's end marker, the zero-size block and the trailer of a GIF, the end-of-bitmap code and
         // PNG's end chunk follow the picture's data. A baseline JPEG and a run-length BMP show their
         // picture without what follows, and a GIF needs only its zero-size block; a progressive JPEG
@@ -827,7 +800,7 @@ TEST(HoldsWholePicture, WhatItCannotMakeSenseOfIsLeftToTheReader)
     const QByteArray rows(3 * 4 * 2, '\x55');
     const QByteArray gif = GifFile(IndexedNoise(4, 4, 1));
     const QByteArray gifScreen = gif.left(13 + 768);
-    const QByteArray png = Encoded(NoisePicture(40, 30, 3), "png");
+    const QByteArray png = WrittenAs(NoisePicture(40, 30, 3), "png");
     // The fields of the 40-byte header in a 56-byte one, which Qt's reader reads as the oldest header's
     // 16-bit sides: the width's upper half gives it no height.
     QByteArray v3 = BmpFile({40, 4, 2, 24}, rows);

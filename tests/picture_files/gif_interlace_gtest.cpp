@@ -1,40 +1,16 @@
 #include "support/GifWriter.h"
+#include "support/PixelFixtures.h"
 
 #include "picture_files/GifInterlace.h"
 #include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
-
-/// Indices of 256 random colours, each row its own: a row out of place shows.
-QImage IndexedNoise(int width, int height, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QImage picture(width, height, QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i)
-        colours.append(0xFF000000u | (random.generate() & 0xFFFFFFu));
-    picture.setColorTable(colours);
-    for (int y = 0; y < height; ++y) {
-        uchar *row = picture.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            row[x] = uchar(random.bounded(256));
-    }
-    return picture;
-}
-
-/// A graphic control extension that makes colour `index` transparent.
-QByteArray TransparentColour(int index)
-{
-    const char fields[] = {'\x01', '\0', '\0', char(index)};
-    return GifExtension(0xF9, QByteArray(fields, 4));
-}
 
 /// The screen Qt's reader shows for `indexed` written with `layout`, whose colour `transparent` (if
 /// any) is transparent: the screen's background, or the transparent colour, around the picture; in it
@@ -100,7 +76,7 @@ TEST(GifInterlace, EveryRowOfAnInterlacedPictureOfAnyHeightComesOutInPlace)
             layout.frameAt = c.at;
             layout.localColourTable = c.localColourTable;
             if (c.transparent)
-                layout.extensions = TransparentColour(*c.transparent);
+                layout.extensions = GifTransparentColour(*c.transparent);
             const Picture decoded = DecodePicture(GifFile(indexed, layout));
             ASSERT_FALSE(decoded.isNull());
             ASSERT_EQ(decoded.hasAlphaChannel(), c.transparent.has_value());
@@ -118,7 +94,7 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
     plain.interlaced = true;
     GifLayout withExtensions = plain;
     withExtensions.extensions =
-        GifExtension(0xFF, "NETSCAPE2.0") + GifExtension(0xFE, QByteArray(600, 'c')) + TransparentColour(3);
+        GifExtension(0xFF, "NETSCAPE2.0") + GifExtension(0xFE, QByteArray(600, 'c')) + GifTransparentColour(3);
     // Qt's reader takes a graphic control extension's first block for its fields, even at size 0, and
     // only then looks for the terminator.
     GifLayout emptyFirstBlock = plain;

@@ -1,5 +1,6 @@
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
+#include "support/PeakMemory.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 
@@ -28,7 +29,6 @@
 #include <memory>
 
 #include <jpeglib.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -37,38 +37,6 @@ QByteArray ReadAll(const QString &path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
     return file.readAll();
-}
-
-QString Write(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-/// What Qt's own reader makes of `bytes`, as a plain 32-bit picture: the pixels to match.
-Picture QtDecode(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-}
-
-/// Same size, same format and the same bytes in every row, the alpha bytes included.
-bool SameBytes(const Picture &a, const Picture &b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
 }
 
 /// Where the entropy-coded data of the first scan begins.
@@ -110,24 +78,15 @@ QList<std::pair<QString, QByteArray>> RealPictures()
     return pictures;
 }
 
-long PeakMemoryKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 /// Runs `refuse` and ends the process, with status 0 when it refused its file and the peak memory grew
-/// by at most `limitMb` meanwhile. Meant for a fresh process of its own (a death test), where no earlier
-/// work has raised the peak already.
+/// by at most `limitMb` meanwhile. Meant for a fresh process of its own (a death test).
 [[noreturn]] void ExitByPeakMemoryGrowth(const std::function<bool()> &refuse, long limitMb)
 {
-    const long before = PeakMemoryKb();
-    const bool refused = refuse();
-    const long grown = PeakMemoryKb() - before;
+    bool refused = false;
+    const long grown = PeakMemoryGrowthKb([&] { refused = refuse(); });
     std::fprintf(stderr, "refused: %s, peak memory grew by %ld kB\n", refused ? "yes" : "no", grown);
     std::fflush(stderr);
-    std::_Exit(refused && grown <= limitMb * 1024 ? 0 : 1);
+    std::_Exit(refused && grown >= 0 && grown <= limitMb * 1024 ? 0 : 1);
 }
 
 } // namespace
@@ -145,7 +104,7 @@ TEST(DecodeJpeg, RealPicturesDecodeToQtsPixels)
         ASSERT_TRUE(decoded.has_value());
         ASSERT_FALSE(decoded->isNull());
         EXPECT_EQ(decoded->format(), QImage::Format_RGB32);
-        EXPECT_TRUE(SameBytes(*decoded, QtDecode(bytes)));
+        EXPECT_TRUE(SameBytes(*decoded, QtDecodedJpeg(bytes)));
     }
 }
 
@@ -189,7 +148,7 @@ TEST(DecodeJpeg, EveryKindOfJpegDecodesToQtsPixels)
         const std::optional<Picture> decoded = DecodeJpeg(c.bytes);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(decoded->size(), picture.size());
-        EXPECT_TRUE(SameBytes(*decoded, QtDecode(c.bytes)));
+        EXPECT_TRUE(SameBytes(*decoded, QtDecodedJpeg(c.bytes)));
     }
 }
 
@@ -209,7 +168,7 @@ TEST(DecodeJpeg, MemoryLeftByAnEarlierPictureIsOverwrittenWhole)
         }
         const Picture decoded = *DecodeJpeg(bytes);
         EXPECT_EQ(decoded.constBits(), left);
-        EXPECT_TRUE(SameBytes(decoded, QtDecode(bytes)));
+        EXPECT_TRUE(SameBytes(decoded, QtDecodedJpeg(bytes)));
     }
 }
 
@@ -284,7 +243,7 @@ TEST(DecodeJpeg, WarningsOfWholeFilesDoNotRefuseThem)
         const std::optional<Picture> decoded = DecodeJpeg(c.bytes);
         ASSERT_TRUE(decoded.has_value());
         ASSERT_FALSE(decoded->isNull());
-        EXPECT_TRUE(SameBytes(*decoded, QtDecode(c.bytes)));
+        EXPECT_TRUE(SameBytes(*decoded, QtDecodedJpeg(c.bytes)));
     }
 }
 
@@ -295,9 +254,9 @@ TEST(DecodeJpeg, SmallFilesDeclaringHugePicturesAreRefusedInLittleMemory)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir folder;
     const QByteArray tiny = QtJpeg(NoisePicture(8, 8, 1), 75);
-    const QString hugeJpeg = Write(folder, QStringLiteral("huge.jpg"), DeclaringSize(tiny, 30000, 20000));
+    const QString hugeJpeg = WrittenIn(folder, QStringLiteral("huge.jpg"), DeclaringSize(tiny, 30000, 20000));
     const QByteArray hugeView = WithExifSegment(DeclaringSize(tiny, kMaxPictureSide, kMaxPictureSide));
-    const QString hugeMpo = Write(folder, QStringLiteral("huge.mpo"), hugeView + hugeView);
+    const QString hugeMpo = WrittenIn(folder, QStringLiteral("huge.mpo"), hugeView + hugeView);
     const QByteArray hugeProgressive =
         DeclaringSize(QtJpeg(NoisePicture(8, 8, 1), 75, true), kMaxPictureSide, kMaxPictureSide);
     EXPECT_LT(QFileInfo(hugeJpeg).size(), 1000);
@@ -429,7 +388,7 @@ TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
         segments += JpegSegment(0xE3, QByteArray(60'000, char(i)));
     const QByteArray small = QtJpeg(NoisePicture(40, 30, 4), 90);
     const QByteArray large = WithJpegSegments(small, segments);
-    EXPECT_TRUE(SameBytes(*DecodeJpeg(ReadInPieces(large, large.size())), QtDecode(small)));
+    EXPECT_TRUE(SameBytes(*DecodeJpeg(ReadInPieces(large, large.size())), QtDecodedJpeg(small)));
 }
 
 TEST(DecodeJpeg, BytesReadInPiecesThatEndEarlyAreDataThatEndsEarly)
@@ -577,7 +536,7 @@ TEST(DecodeJpeg, ASmallFileOfTwentyThousandScansIsRefusedOnEveryPath)
     const QByteArray stray = bomb.left(2) + QByteArray(1, '\0') + bomb.mid(2);
     QTemporaryDir folder;
     const QByteArray left = WithExifSegment(QtJpeg(NoisePicture(40, 30, 1), 90));
-    const QString mpo = Write(folder, QStringLiteral("bomb.mpo"), left + WithExifSegment(bomb));
+    const QString mpo = WrittenIn(folder, QStringLiteral("bomb.mpo"), left + WithExifSegment(bomb));
     struct Case
     {
         const char *what;
@@ -588,10 +547,10 @@ TEST(DecodeJpeg, ASmallFileOfTwentyThousandScansIsRefusedOnEveryPath)
         {"the bytes arriving", [&] { return DecodeJpeg(InPieces(bomb, bomb.size()))->isNull(); }},
         {"the bytes read in pieces", [&] { return DecodeJpeg(ReadInPieces(bomb, bomb.size()))->isNull(); }},
         {"a picture in memory", [&] { return DecodePicture(bomb).isNull(); }},
-        {"a file", [&] { return LoadPicture(Write(folder, QStringLiteral("bomb.jpg"), bomb)).isNull(); }},
+        {"a file", [&] { return LoadPicture(WrittenIn(folder, QStringLiteral("bomb.jpg"), bomb)).isNull(); }},
         {"a file with a stray byte after its start",
          [&] {
-             return DecodePictureFile(Write(folder, QStringLiteral("stray.jpg"), stray), kNoMemoryBound)
+             return DecodePictureFile(WrittenIn(folder, QStringLiteral("stray.jpg"), stray), kNoMemoryBound)
                  .picture.isNull();
          }},
         {"an MPO file's right view", [&] { return Module1::OpenMPOFile(mpo).failure != OpenFailure::None; }},
@@ -646,7 +605,7 @@ TEST(DecodeJpeg, AJpegStripInATiffFileHasNoMoreScansThanAnyPictureMay)
     for (const int scans : {kScansEveryPictureMayHave, kScansEveryPictureMayHave + 1}) {
         SCOPED_TRACE(testing::Message() << scans << " scans");
         const QString file =
-            Write(folder, QStringLiteral("strip%1.tif").arg(scans), TiffOfJpegStrip(64, ScanBomb(64, 64, scans)));
+            WrittenIn(folder, QStringLiteral("strip%1.tif").arg(scans), TiffOfJpegStrip(64, ScanBomb(64, 64, scans)));
         const Picture picture = LoadPicture(file);
         if (scans > kScansEveryPictureMayHave) {
             EXPECT_TRUE(picture.isNull());
@@ -741,9 +700,9 @@ TEST(DecodeJpeg, FourColourPicturesGiveThePixelsQtsReaderGave)
         ASSERT_TRUE(decoded.has_value());
         EXPECT_TRUE(SameBytes(*decoded, expected));
         EXPECT_TRUE(SameBytes(DecodePicture(bytes), expected));
-        EXPECT_TRUE(SameBytes(LoadPicture(Write(folder, QStringLiteral("four.jpg"), bytes)), expected));
+        EXPECT_TRUE(SameBytes(LoadPicture(WrittenIn(folder, QStringLiteral("four.jpg"), bytes)), expected));
         // And so does the reader at hand, the same as when the pixels were stored.
-        EXPECT_TRUE(SameBytes(QtDecode(bytes), expected));
+        EXPECT_TRUE(SameBytes(QtDecodedJpeg(bytes), expected));
     }
 }
 
@@ -758,15 +717,15 @@ TEST(DecodeJpeg, EverythingThatStartsAsAJpegIsItsToDecodeOrRefuse)
     for (const QByteArray &bytes : {stray, jpeg.left(2) + QByteArray(1000, 'x') + jpeg.mid(2)}) {
         const std::optional<Picture> decoded = DecodeJpeg(bytes);
         ASSERT_TRUE(decoded.has_value());
-        EXPECT_TRUE(SameBytes(*decoded, QtDecode(jpeg)));
-        EXPECT_TRUE(SameBytes(LoadPicture(Write(folder, QStringLiteral("stray.jpg"), bytes)), QtDecode(jpeg)));
+        EXPECT_TRUE(SameBytes(*decoded, QtDecodedJpeg(jpeg)));
+        EXPECT_TRUE(SameBytes(LoadPicture(WrittenIn(folder, QStringLiteral("stray.jpg"), bytes)), QtDecodedJpeg(jpeg)));
         EXPECT_EQ(DeclaredPictureSize(bytes), QSize(40, 30));
     }
     // Cut short, they are refused, where Qt's reader would fill the rest with grey.
-    EXPECT_FALSE(QtDecode(stray.left(stray.size() / 2)).isNull());
+    EXPECT_FALSE(QtDecodedJpeg(stray.left(stray.size() / 2)).isNull());
     EXPECT_TRUE(DecodeJpeg(stray.left(stray.size() / 2))->isNull());
     EXPECT_TRUE(DecodePicture(stray.left(stray.size() / 2)).isNull());
-    EXPECT_TRUE(LoadPicture(Write(folder, QStringLiteral("cut.jpg"), stray.left(stray.size() / 2))).isNull());
+    EXPECT_TRUE(LoadPicture(WrittenIn(folder, QStringLiteral("cut.jpg"), stray.left(stray.size() / 2))).isNull());
     // What libjpeg-turbo does not read is refused, not handed to another reader.
     QByteArray lossless = jpeg;
     lossless[JpegSegmentAt(jpeg, 0xC0) + 1] = char(0xC3);
@@ -811,11 +770,11 @@ TEST(DecodeJpeg, ApplicationSegmentsAndCommentsOfLengthZeroOrOneAreEmpty)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray bytes = jpeg.left(tables) + c.segment + jpeg.mid(tables);
-        EXPECT_TRUE(SameBytes(QtDecode(bytes), QtDecode(jpeg)));
+        EXPECT_TRUE(SameBytes(QtDecodedJpeg(bytes), QtDecodedJpeg(jpeg)));
         EXPECT_EQ(DeclaredPictureSize(bytes), QSize(40, 30));
-        const QString path = Write(folder, QStringLiteral("segment.jpg"), bytes);
+        const QString path = WrittenIn(folder, QStringLiteral("segment.jpg"), bytes);
         EXPECT_EQ(ProbePictureFile(path).size, QSize(40, 30));
-        EXPECT_TRUE(SameBytes(LoadPicture(path), QtDecode(jpeg)));
+        EXPECT_TRUE(SameBytes(LoadPicture(path), QtDecodedJpeg(jpeg)));
     }
     // Tables that short are no tables: libjpeg refuses them.
     for (const uchar marker : {0xDB, 0xC4, 0xDD}) {
@@ -834,17 +793,17 @@ TEST(LoadPicture, JpegContentLoadsThroughTheJpegDecoderWhateverItsName)
     const QByteArray jpeg = QtJpeg(NoisePicture(40, 30, 4), 90);
     for (const char *name : {"a.jpg", "pair.jps", "named.png", "noextension"}) {
         SCOPED_TRACE(name);
-        const Picture loaded = LoadPicture(Write(folder, QLatin1String(name), jpeg));
+        const Picture loaded = LoadPicture(WrittenIn(folder, QLatin1String(name), jpeg));
         EXPECT_EQ(loaded.format(), QImage::Format_RGB32);
-        EXPECT_TRUE(SameBytes(loaded, QtDecode(jpeg)));
+        EXPECT_TRUE(SameBytes(loaded, QtDecodedJpeg(jpeg)));
     }
-    EXPECT_TRUE(LoadPicture(Write(folder, QStringLiteral("cut.jpg"), jpeg.left(jpeg.size() / 2))).isNull());
+    EXPECT_TRUE(LoadPicture(WrittenIn(folder, QStringLiteral("cut.jpg"), jpeg.left(jpeg.size() / 2))).isNull());
 }
 
 TEST(LoadPicture, APairLoadsEachFileAsAloneDoes)
 {
     QTemporaryDir folder;
-    const QString left = Write(folder, QStringLiteral("left.jpg"), QtJpeg(NoisePicture(40, 30, 4), 90));
+    const QString left = WrittenIn(folder, QStringLiteral("left.jpg"), QtJpeg(NoisePicture(40, 30, 4), 90));
     const Picture pngPicture = NoisePicture(20, 10, 6);
     const QString right = folder.filePath(QStringLiteral("right.png"));
     ASSERT_TRUE(pngPicture.save(right, "PNG"));

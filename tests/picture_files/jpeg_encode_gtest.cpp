@@ -1,5 +1,6 @@
 // The JPEG encoder against Qt's writer: the same header (but for the restart interval), the same pixels
 // once decoded, and a file of bands joined as the JPEG standard reads it.
+#include "support/JpegFixtures.h"
 #include "support/PixelFixtures.h"
 #include "support/PoolThreads.h"
 
@@ -19,17 +20,6 @@ namespace {
 
 constexpr unsigned char kRestartInterval = 0xDD;
 constexpr unsigned char kStartOfScan = 0xDA;
-
-QByteArray WrittenByQt(const Picture &picture, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(picture));
-    return bytes;
-}
 
 Picture Decoded(const QByteArray &jpeg)
 {
@@ -100,7 +90,7 @@ TEST(JpegEncode, DecodesToThePixelsOfQtsFileWithTheSameHeader)
     for (const Picture &picture : pictures)
         for (const int quality : {-1, 0, 50, 92, 100}) {
             const QByteArray ours = EncodeJpeg(picture, quality);
-            const QByteArray qts = WrittenByQt(picture, quality);
+            const QByteArray qts = QtJpeg(picture, quality);
             ASSERT_FALSE(ours.isEmpty());
             EXPECT_EQ(HeaderBesidesRestarts(ours), HeaderBesidesRestarts(qts))
                 << picture.width() << " x " << picture.height() << " at " << quality;
@@ -177,7 +167,7 @@ TEST(JpegEncode, TheHeaderCarriesTheResolutionTextAndProfileAsQtsDoes)
                 picture.setText(QStringLiteral("Description"), QStringLiteral("a pair, \u00e9t\u00e9"));
                 picture.setColorSpace(QColorSpace::SRgb);
             }
-            EXPECT_EQ(HeaderBesidesRestarts(EncodeJpeg(picture, 85)), HeaderBesidesRestarts(WrittenByQt(picture, 85)))
+            EXPECT_EQ(HeaderBesidesRestarts(EncodeJpeg(picture, 85)), HeaderBesidesRestarts(QtJpeg(picture, 85)))
                 << resolution.width() << ", " << resolution.height() << (described ? " described" : "");
         }
 }
@@ -197,7 +187,7 @@ TEST(JpegEncode, TheSavePathWritesAFileThatDecodesAsQtsWould)
     WritePictureFile(picture, path, "JPEG", 92);
     const Picture read(path, "JPEG");
     ASSERT_FALSE(read.isNull());
-    EXPECT_EQ(read, Decoded(WrittenByQt(picture, 92)));
+    EXPECT_EQ(read, Decoded(QtJpeg(picture, 92)));
 }
 
 } // namespace

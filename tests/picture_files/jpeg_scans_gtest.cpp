@@ -113,28 +113,6 @@ QByteArray Abbreviated(const QByteArray &jpeg)
     return stream;
 }
 
-/// What libjpeg-turbo makes of `bytes` through Qt's reader, which checks no scan: the pixels a file that
-/// opens keeps.
-Picture QtDecode(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    const QImage image = reader.read();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-}
-
-bool SameBytes(const Picture &a, const Picture &b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
-}
-
 /// Hands `bytes` over in uneven pieces, as a reading thread would.
 ArrivingBytes Arriving(const QByteArray &bytes)
 {
@@ -151,15 +129,6 @@ BytesReadInPieces ReadInPieces(const QByteArray &bytes)
         *offset += read;
         return read;
     }};
-}
-
-QString Write(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
 }
 
 /// @brief A file of scans, some removed, and whether it opens.
@@ -226,11 +195,11 @@ TEST(JpegScans, AComponentThatNoScanCarriesDoesNotDecodeWhicheverWayItsBytesCome
     for (const ScanCase &c : ScanCases()) {
         SCOPED_TRACE(c.what);
         const QByteArray bytes = Bytes(c);
-        const Picture qts = QtDecode(bytes);
+        const Picture qts = QtDecodedJpeg(bytes);
         // libjpeg-turbo by itself shows them all.
         ASSERT_FALSE(qts.isNull());
-        const QString file = Write(folder, QStringLiteral("scans.jpg"), bytes);
-        const QString mpo = Write(folder, QStringLiteral("scans.mpo"), left + WithExifSegment(bytes));
+        const QString file = WrittenIn(folder, QStringLiteral("scans.jpg"), bytes);
+        const QString mpo = WrittenIn(folder, QStringLiteral("scans.mpo"), left + WithExifSegment(bytes));
         const struct
         {
             const char *how;

@@ -17,13 +17,6 @@
 namespace {
 
 /// Saves `bytes` as `name` in `folder`, and gives its path.
-QString Saved(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
-{
-    const QString path = folder.filePath(name);
-    EXPECT_TRUE(WriteBytes(path, bytes));
-    return path;
-}
-
 /// What the signature of each format the program does not read names it, where it names it.
 const char *ExpectedName(const QByteArray &format)
 {
@@ -107,7 +100,7 @@ TEST(PictureFormats, EachFormatTheProgramReadsOpensAsItsOwnReaderReadsIt)
     files.push_back({"jps", WrittenAs(NoisePicture(24, 16, 17), "jpeg")});
     for (const FormatFile &file : files) {
         SCOPED_TRACE(file.format.constData());
-        const QString path = Saved(folder, QStringLiteral("picture.") + QLatin1String(file.format), file.bytes);
+        const QString path = WrittenIn(folder, QStringLiteral("picture.") + QLatin1String(file.format), file.bytes);
         const PictureProbe probe = ProbePictureFile(path);
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, QSize(24, 16));
@@ -123,8 +116,9 @@ TEST(PictureFormats, EachFormatTheProgramReadsOpensAsItsOwnReaderReadsIt)
                         byQt.convertToFormat(QImage::Format_ARGB32));
         }
     }
-    const QString mpo = Saved(folder, QStringLiteral("pair.mpo"),
-                              MpoWithIndex(QtJpeg(NoisePicture(24, 16, 1), 90), QtJpeg(NoisePicture(20, 12, 2), 90)));
+    const QString mpo =
+        WrittenIn(folder, QStringLiteral("pair.mpo"),
+                  MpoWithIndex(QtJpeg(NoisePicture(24, 16, 1), 90), QtJpeg(NoisePicture(20, 12, 2), 90)));
     const Module1::MpoViews views = Module1::OpenMPOFile(mpo, kNoMemoryBound);
     EXPECT_EQ(views.failure, OpenFailure::None);
     EXPECT_EQ(views.left.size(), QSize(24, 16));
@@ -142,7 +136,7 @@ TEST(PictureFormats, EveryOtherFormatIsRefusedWhateverItsNameAndNamedWhereItsSig
         const OpenFailure refusal = name ? OpenFailure::OtherFormat : OpenFailure::DoesNotDecode;
         for (const QString &suffix : {QString::fromLatin1(file.format), QStringLiteral("jpg"), QStringLiteral("png")}) {
             SCOPED_TRACE(qPrintable(suffix));
-            const QString path = Saved(folder, QStringLiteral("picture.") + suffix, file.bytes);
+            const QString path = WrittenIn(folder, QStringLiteral("picture.") + suffix, file.bytes);
             const PictureProbe probe = ProbePictureFile(path);
             EXPECT_EQ(probe.failure, refusal);
             EXPECT_STREQ(probe.otherFormat, name);
@@ -178,7 +172,7 @@ TEST(PictureFormats, ASignatureFollowedByAnotherFormatsBodyDoesNotDecode)
     for (const auto &[what, bytes] : cases) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(DecodePicture(bytes).isNull());
-        const QString path = Saved(folder, QStringLiteral("picture.png"), bytes);
+        const QString path = WrittenIn(folder, QStringLiteral("picture.png"), bytes);
         EXPECT_TRUE(DecodePictureFile(path, kNoMemoryBound).picture.isNull());
         EXPECT_TRUE(LoadPicture(path).isNull());
     }
@@ -190,7 +184,7 @@ TEST(PictureFormats, AnMpoViewIsReadAsJpegDataAlone)
     const QByteArray left = QtJpeg(NoisePicture(24, 16, 1), 90);
     // The index names a PNG picture as the right view; the split finds it where the index says.
     const QByteArray png = WrittenAs(NoisePicture(20, 12, 2), "png");
-    const QString path = Saved(folder, QStringLiteral("pair.mpo"), MpoWithIndex(left, png, 0, png.size()));
+    const QString path = WrittenIn(folder, QStringLiteral("pair.mpo"), MpoWithIndex(left, png, 0, png.size()));
     EXPECT_NE(Module1::ProbeMPOFile(path).probe.failure, OpenFailure::None);
     const Module1::MpoViews views = Module1::OpenMPOFile(path, kNoMemoryBound);
     EXPECT_NE(views.failure, OpenFailure::None);

@@ -1,4 +1,6 @@
 #include "support/JpegFixtures.h"
+#include "support/PeakMemory.h"
+#include "support/PerturbedMemory.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
@@ -7,8 +9,6 @@
 #include "picture_files/PictureFileIO.h"
 
 #include <gtest/gtest.h>
-
-#include <malloc.h>
 
 #include <array>
 #include <cmath>
@@ -23,29 +23,19 @@ Picture Decoded(const QByteArray &bytes)
     return DecodePicture(bytes);
 }
 
-// glibc fills the memory it hands out with the complement of the value set by M_PERTURB; with the
-// threshold of mapped allocations raised, every picture here comes from the heap, where that reaches.
-constexpr int kPerturbs[] = {0xA5, 0x5A};
-
-/// `decode` run while fresh memory holds the complement of `perturb`.
-Picture DecodedWithPerturb(int perturb, const std::function<Picture()> &decode)
-{
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_PERTURB, perturb);
-    Picture picture = decode();
-    mallopt(M_PERTURB, 0);
-    return picture;
-}
+// Bytes that differ in every bit: a sample nobody wrote differs between the two decodes whatever its
+// width.
+constexpr std::array<int, 2> kPerturbs = {0xA5, 0x5A};
 
 /// Decodes `bytes` twice, under each of kPerturbs where the allocator perturbs, and expects the two
 /// pictures to be the same; returns the first.
 Picture DecodedAlike(const QByteArray &bytes)
 {
-    const Picture first = DecodedWithPerturb(kPerturbs[0], [&bytes] { return Decoded(bytes); });
-    if (!kAddressSanitizer) {
-        const Picture second = DecodedWithPerturb(kPerturbs[1], [&bytes] { return Decoded(bytes); });
-        EXPECT_TRUE(first == second) << "a pixel shows memory nobody wrote";
-    }
+    const auto decode = [&bytes] { return Decoded(bytes); };
+    if (kAddressSanitizer)
+        return decode();
+    const auto [first, second] = DecodedTwice(kPerturbs, decode);
+    EXPECT_TRUE(first == second) << "a pixel shows memory nobody wrote";
     return first;
 }
 
@@ -718,35 +708,17 @@ TEST(TiffJpegStrips, AStripWhoseScansLeaveAComponentOutDoesNotDecode)
 
 namespace {
 
-/// A field of /proc/self/status in kB: "VmHWM:" is the most memory the process held since it started
-/// or the mark was last reset.
-long StatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 /// Decodes the picture file at `path` within what its probe counts, on a fresh peak memory mark, and
 /// ends the process: status 0 when it decoded and the peak grew by no more than that count. Meant for a
 /// process of its own (a death test), whose peak no other test has raised.
 [[noreturn]] void ExitAfterDecodingWithinItsProbe(const QString &path)
 {
     const PictureProbe probe = ProbePictureFile(path);
-    if (std::FILE *clearRefs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", clearRefs);
-        std::fclose(clearRefs);
-    }
-    const long before = StatusKb("VmHWM:");
-    const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
-    const long grown = StatusKb("VmHWM:") - before;
+    DecodedPicture decoded;
+    const long grown = PeakMemoryGrowthKb([&] { decoded = DecodePictureFile(path, probe.bytes); });
     std::fprintf(stderr, "probe counted %lld kB, peak grew by %ld kB\n", probe.bytes / 1024, grown);
     std::fflush(stderr);
-    std::_Exit(probe.failure == OpenFailure::None && decoded.failure == OpenFailure::None && before >= 0 &&
+    std::_Exit(probe.failure == OpenFailure::None && decoded.failure == OpenFailure::None && grown >= 0 &&
                        grown <= probe.bytes / 1024
                    ? 0
                    : 1);

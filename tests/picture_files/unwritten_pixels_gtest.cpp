@@ -1,5 +1,6 @@
 #include "support/FormatFixtures.h"
 #include "support/GifWriter.h"
+#include "support/PerturbedMemory.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 
@@ -10,55 +11,14 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <functional>
+#include <array>
 #include <optional>
-#include <vector>
 
 namespace {
 
 // glibc fills the memory it hands out with the complement of the value set by M_PERTURB: with these,
 // a pixel nobody wrote reads as palette entry 1 after one decode and 2 after the other.
-constexpr int kPerturbs[] = {0xFE, 0xFD};
-
-/// Fills the blocks of up to 1 KB that glibc keeps for each thread to hand out again, which it hands
-/// out without M_PERTURB's fill, with `byte`: every size gets as many blocks as the cache keeps (7), each
-/// filled and then freed. A block handed out from there holds `byte` but for its first 16 bytes, where
-/// the cache keeps its links.
-void FillCachedFreeBlocks(uchar byte)
-{
-    constexpr std::size_t kLargestCached = 1032;
-    constexpr int kCachedOfEachSize = 7;
-    std::vector<void *> blocks;
-    blocks.reserve(kLargestCached / 16 * kCachedOfEachSize);
-    for (std::size_t size = 24; size <= kLargestCached; size += 16) {
-        for (int i = 0; i < kCachedOfEachSize; ++i) {
-            blocks.push_back(std::malloc(size));
-            std::memset(blocks.back(), byte, size);
-        }
-    }
-    for (void *block : blocks)
-        std::free(block);
-}
-
-/// `decode` run while fresh memory holds the complement of `perturb`.
-Picture DecodedWithPerturb(int perturb, const std::function<Picture()> &decode)
-{
-    mallopt(M_PERTURB, perturb);
-    FillCachedFreeBlocks(uchar(~perturb));
-    Picture picture = decode();
-    mallopt(M_PERTURB, 0);
-    return picture;
-}
-
-/// The two decodes of `decode`, one under each of kPerturbs.
-std::pair<Picture, Picture> DecodedTwice(const std::function<Picture()> &decode)
-{
-    return {DecodedWithPerturb(kPerturbs[0], decode), DecodedWithPerturb(kPerturbs[1], decode)};
-}
+constexpr std::array<int, 2> kPerturbs = {0xFE, 0xFD};
 
 /// The colour of palette entry `index` in RunLengthFile's files: each entry its own colour.
 QRgb PaletteColour(int index)
@@ -159,7 +119,7 @@ TEST(UnwrittenPixels, PixelsThatRunLengthCodesPassOverArePaletteEntryZeroOnEvery
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray file = RunLengthFile(c.bitCount, kWidth, c.topDown ? -kHeight : kHeight, c.codes);
-        const auto [first, second] = DecodedTwice([&file] { return DecodePicture(file); });
+        const auto [first, second] = DecodedTwice(kPerturbs, [&file] { return DecodePicture(file); });
         ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
         EXPECT_TRUE(first == second);
         for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -183,7 +143,8 @@ TEST(UnwrittenPixels, NoFormatLeavesAPixelAsTheMemoryHeldIt)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(file.bytes);
         out.close();
-        const auto [first, second] = DecodedTwice([&path] { return DecodePictureFile(path, kNoMemoryBound).picture; });
+        const auto [first, second] =
+            DecodedTwice(kPerturbs, [&path] { return DecodePictureFile(path, kNoMemoryBound).picture; });
         ASSERT_EQ(first.size(), QSize(24, 16));
         EXPECT_TRUE(first == second);
     }
@@ -249,10 +210,8 @@ TEST(UnwrittenPixels, TheScreenAroundAGifPictureShowsColoursTheFileGivesOnEveryD
         layout.background = c.background;
         layout.screen = kScreen;
         layout.frameAt = c.at;
-        if (c.transparent) {
-            const char fields[] = {'\x01', '\0', '\0', char(*c.transparent)};
-            layout.extensions = GifExtension(0xF9, QByteArray(fields, 4));
-        }
+        if (c.transparent)
+            layout.extensions = GifTransparentColour(*c.transparent);
         QByteArray file = GifFile(indexed, layout);
         if (c.tables == None) {
             // The picture's own table taken out, with the flag that announces it.
@@ -260,7 +219,7 @@ TEST(UnwrittenPixels, TheScreenAroundAGifPictureShowsColoursTheFileGivesOnEveryD
             file[flagsAt] = '\0';
             file.remove(flagsAt + 1, 3 * own.size());
         }
-        const auto [first, second] = DecodedTwice([&file] { return DecodePicture(file); });
+        const auto [first, second] = DecodedTwice(kPerturbs, [&file] { return DecodePicture(file); });
         ASSERT_EQ(first.size(), kScreen);
         EXPECT_EQ(first.hasAlphaChannel(), c.transparent.has_value());
         EXPECT_TRUE(first == second);

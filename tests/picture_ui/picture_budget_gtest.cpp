@@ -2,8 +2,10 @@
 // budget at once, over it after the user's answer, beyond the memory available never; and small files
 // declaring the largest pictures refused in little memory, before any pixel is decoded.
 
+#include "support/FormatFixtures.h"
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
+#include "support/PeakMemory.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
@@ -78,23 +80,6 @@ QByteArray OneBitPng(int width, int height)
     }
     deflateEnd(&stream);
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
-}
-
-QString Write(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
-{
-    const QString path = folder.filePath(name);
-    EXPECT_TRUE(WriteBytes(path, bytes)) << qPrintable(path);
-    return path;
-}
-
-QByteArray Encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    EXPECT_TRUE(writer.write(image)) << format << ": " << qPrintable(writer.errorString());
-    return bytes;
 }
 
 /// `bytes` with [from, to) overwritten by bytes that are no part of any picture.
@@ -227,7 +212,7 @@ TEST(ProbePictureFile, EveryFormatReadGivesItsSizeFromItsHeaderWhateverFollows)
     // clang-format on
     for (Case c : cases) {
         SCOPED_TRACE(c.format);
-        const QByteArray bytes = Encoded(picture, c.format);
+        const QByteArray bytes = WrittenAs(picture, c.format);
         if (QByteArray(c.format) == "tiff") {
             QBuffer buffer;
             buffer.setData(bytes);
@@ -241,7 +226,7 @@ TEST(ProbePictureFile, EveryFormatReadGivesItsSizeFromItsHeaderWhateverFollows)
         const QByteArray garbled = Garbled(bytes, third, c.sizeAtTheEnd ? 2 * third : bytes.size());
         for (const auto &[what, content] : {std::pair{"whole", bytes}, std::pair{"pixels garbled", garbled}}) {
             SCOPED_TRACE(what);
-            const QString path = Write(folder, QStringLiteral("picture.") + QLatin1String(c.format), content);
+            const QString path = WrittenIn(folder, QStringLiteral("picture.") + QLatin1String(c.format), content);
             const PictureProbe probe = ProbePictureFile(path);
             EXPECT_EQ(probe.failure, OpenFailure::None);
             EXPECT_EQ(probe.size, QSize(240, 160));
@@ -289,7 +274,7 @@ TEST(ProbePictureFile, AJpegGivesTheSizeOfItsFrameHeaderWhereverItStands)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // The name says PNG: the content decides.
-        const PictureProbe probe = ProbePictureFile(Write(folder, QStringLiteral("picture.png"), c.bytes));
+        const PictureProbe probe = ProbePictureFile(WrittenIn(folder, QStringLiteral("picture.png"), c.bytes));
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, QSize(61, 37));
         EXPECT_EQ(probe.bytes, 61 * 37 * 4 + kJpegReadBufferBytes + (c.coefficients ? coefficients : 0));
@@ -353,7 +338,7 @@ TEST(ProbePictureFile, ASizeThatCannotBeReadOrHeldIsNoPicture)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = Write(folder, QStringLiteral("picture.jpg"), c.bytes);
+        const QString path = WrittenIn(folder, QStringLiteral("picture.jpg"), c.bytes);
         const PictureProbe probe = ProbePictureFile(path);
         EXPECT_EQ(probe.failure, OpenFailure::DoesNotDecode);
         EXPECT_EQ(probe.bytes, 0);
@@ -384,7 +369,7 @@ TEST(ProbePictureFile, WhatDecodesIsNeverLargerThanTheProbeSaid)
     } cases[] = {{"a GIF", gif, QSize(16000, 16000)}, {"a small GIF", smallGif, QSize(400, 300)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = Write(folder, QStringLiteral("picture.bin"), c.bytes);
+        const QString path = WrittenIn(folder, QStringLiteral("picture.bin"), c.bytes);
         const PictureProbe probe = ProbePictureFile(path);
         ASSERT_EQ(probe.failure, OpenFailure::None);
         EXPECT_GE(probe.size.width(), c.atLeast.width());
@@ -488,7 +473,7 @@ TEST(ProbePictureFile, AJpegThatKeepsItsCoefficientsCountsThemByItsFirstScan)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const PictureProbe probe = ProbePictureFile(Write(folder, QStringLiteral("picture.jpg"), c.bytes));
+        const PictureProbe probe = ProbePictureFile(WrittenIn(folder, QStringLiteral("picture.jpg"), c.bytes));
         ASSERT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.bytes, PictureBytes(probe.size) + c.coefficients + kJpegReadBufferBytes);
         EXPECT_EQ(BudgetFor(probe.bytes, 64 * kGB), c.budget);
@@ -513,17 +498,17 @@ TEST(DecodePictureFile, TheDecodeCountsItsOwnHeaderAsTheProbeDoes)
         {"a progressive JPEG at 4:4:4",                LibjpegJpeg(picture, {JCS_YCbCr, 1, 1, true})},
         {"a progressive CMYK JPEG",                    LibjpegJpeg(picture, {JCS_CMYK, 1, 1, true})},
         {"a sequential JPEG, a scan each component",   LibjpegJpeg(picture, {JCS_YCbCr, 2, 1, false, false, 0, true})},
-        {"a 32-bit PNG",                               Encoded(picture, "png")},
-        {"a PNG with alpha",                           Encoded(alpha, "png")},
-        {"a 16-bit PNG",                               Encoded(picture.convertToFormat(QImage::Format_RGBX64), "png")},
-        {"a 16-bit grey PNG",                          Encoded(picture.convertToFormat(QImage::Format_Grayscale16), "png")},
-        {"a 16-bit TIFF",                              Encoded(picture.convertToFormat(QImage::Format_RGBA64), "tiff")},
-        {"a float TIFF",                               Encoded(picture.convertToFormat(QImage::Format_RGBA32FPx4), "tiff")},
+        {"a 32-bit PNG",                               WrittenAs(picture, "png")},
+        {"a PNG with alpha",                           WrittenAs(alpha, "png")},
+        {"a 16-bit PNG",                               WrittenAs(picture.convertToFormat(QImage::Format_RGBX64), "png")},
+        {"a 16-bit grey PNG",                          WrittenAs(picture.convertToFormat(QImage::Format_Grayscale16), "png")},
+        {"a 16-bit TIFF",                              WrittenAs(picture.convertToFormat(QImage::Format_RGBA64), "tiff")},
+        {"a float TIFF",                               WrittenAs(picture.convertToFormat(QImage::Format_RGBA32FPx4), "tiff")},
     };
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = Write(folder, QStringLiteral("picture.bin"), c.bytes);
+        const QString path = WrittenIn(folder, QStringLiteral("picture.bin"), c.bytes);
         const PictureProbe probe = ProbePictureFile(path);
         ASSERT_EQ(probe.failure, OpenFailure::None);
         const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
@@ -560,9 +545,9 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
     EXPECT_EQ(png.depth(), 1);
     EXPECT_EQ(png.pixel(36, 4), qRgb(0, 0, 0));
     QTemporaryDir folder;
-    const QString indexed = Write(folder, QStringLiteral("indexed.mpo"),
-                                  MpoWithIndex(QtJpeg(SolidPicture(24, 16, qRgb(200, 0, 0)), 90),
-                                               QtJpeg(SolidPicture(20, 12, qRgb(0, 0, 200)), 90), 300'000));
+    const QString indexed = WrittenIn(folder, QStringLiteral("indexed.mpo"),
+                                      MpoWithIndex(QtJpeg(SolidPicture(24, 16, qRgb(200, 0, 0)), 90),
+                                                   QtJpeg(SolidPicture(20, 12, qRgb(0, 0, 200)), 90), 300'000));
     const Module1::MpoViews views = Module1::OpenMPOFile(indexed);
     EXPECT_EQ(views.failure, OpenFailure::None);
     EXPECT_EQ(views.found, MpoFrames::Found::Index);
@@ -573,30 +558,6 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
 // ---- Small files declaring the largest pictures: refused before any pixel is decoded.
 
 namespace {
-
-/// A field of /proc/self/status in kB: "VmHWM:" is the most memory the process held since it started
-/// or the mark was last reset.
-long StatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-/// Sets the peak memory mark to the memory held now, so that a peak read later counts only what came
-/// after, not what the fixtures took before. Where the system does not allow it, the mark stays, and
-/// only growth beyond the earlier peak counts.
-void ResetPeakMemory()
-{
-    if (std::FILE *clearRefs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", clearRefs);
-        std::fclose(clearRefs);
-    }
-}
 
 /// @brief One way of opening a file: `problem` says what it gave that it must not, empty when nothing.
 struct Way
@@ -614,13 +575,11 @@ struct Way
 {
     bool allRight = true;
     for (const Way &way : ways) {
-        ResetPeakMemory();
-        const long before = StatusKb("VmHWM:");
-        const QString problem = way.problem(path);
-        const long grown = StatusKb("VmHWM:") - before;
+        QString problem;
+        const long grown = PeakMemoryGrowthKb([&] { problem = way.problem(path); });
         std::fprintf(stderr, "%s: %s; peak memory grew by %ld kB\n", way.what,
                      problem.isEmpty() ? "as it must" : qPrintable(problem), grown);
-        allRight = allRight && problem.isEmpty() && before >= 0 && grown <= limitMb * 1024;
+        allRight = allRight && problem.isEmpty() && grown >= 0 && grown <= limitMb * 1024;
     }
     std::fflush(stderr);
     QDir(folder).removeRecursively();
@@ -740,7 +699,7 @@ std::vector<Way> MpoWays(const Bomb &bomb, const QString &file)
 [[noreturn]] void MakeAndOpen(const Bomb &bomb)
 {
     QTemporaryDir folder;
-    const QString path = Write(folder, QString::fromLatin1(bomb.name), bomb.bytes());
+    const QString path = WrittenIn(folder, QString::fromLatin1(bomb.name), bomb.bytes());
     ExitAfterOpening(path, bomb.mpo ? MpoWays(bomb, path) : PictureWays(bomb), folder.path());
 }
 
@@ -753,8 +712,8 @@ std::vector<Way> MpoWays(const Bomb &bomb, const QString &file)
     const QByteArray right = WithExifSegment(QtJpeg(NoisePicture(64, 48, 2), 90));
     const QByteArray bomb = WithExifSegment(FlatGreyArithmeticJpeg(false));
     const QString path =
-        Write(folder, QStringLiteral("lying.mpo"),
-              MpoWithIndex(QtJpeg(NoisePicture(64, 48, 1), 90), right + bomb, right.size(), bomb.size()));
+        WrittenIn(folder, QStringLiteral("lying.mpo"),
+                  MpoWithIndex(QtJpeg(NoisePicture(64, 48, 1), 90), right + bomb, right.size(), bomb.size()));
     const std::vector<Way> ways = {
         {"open within the budget",
          [](const QString &file) {
@@ -848,7 +807,7 @@ struct Swap
     for (const Swap &swap : asked) {
         ways.push_back(
             {swap.name, [&folder, swap](const QString &) {
-                 const QString path = Write(folder, QString::fromLatin1(swap.name), swap.before);
+                 const QString path = WrittenIn(folder, QString::fromLatin1(swap.name), swap.before);
                  ScriptedUiServices *ui = ScriptedUiServices::Install();
                  if (BudgetFor(ProbePictureFile(path).bytes, AvailableMemory()) == Budget::BeyondMemory)
                      return QString(); // this machine refuses it before the question
@@ -861,7 +820,7 @@ struct Swap
     }
     for (const Swap &swap : quiet) {
         ways.push_back({swap.name, [&folder, swap](const QString &) {
-                            const QString path = Write(folder, QString::fromLatin1(swap.name), swap.before);
+                            const QString path = WrittenIn(folder, QString::fromLatin1(swap.name), swap.before);
                             if (QuietVerdict(ProbePictureFile(path)) != OpenFailure::None)
                                 return QStringLiteral("probed over the budget before the swap");
                             const DecodedPicture loaded =
@@ -905,7 +864,7 @@ QByteArray AnimatedWebpOfAHugeCanvas()
 [[noreturn]] void MakeAndOpenAnimatedWebp(const QString &name)
 {
     QTemporaryDir folder;
-    const QString path = Write(folder, name, AnimatedWebpOfAHugeCanvas());
+    const QString path = WrittenIn(folder, name, AnimatedWebpOfAHugeCanvas());
     const QString refusal = OtherFormatMessage(name, "a WebP picture");
     const std::vector<Way> ways = {
         {"probe",
@@ -961,8 +920,8 @@ TEST(OversizedPictures, AFileReplacedByALargerOneAfterItsProbeDoesNotDecode)
 TEST(LoadPictureWithinBudget, AFileReplacedAfterItsProbeByOneWithinWhatWasAcceptedDecodes)
 {
     QTemporaryDir folder;
-    const QString path = Write(folder, QStringLiteral("picture.png"), Encoded(NoisePicture(64, 48, 1), "png"));
-    const QByteArray other = Encoded(NoisePicture(80, 60, 2), "png");
+    const QString path = WrittenIn(folder, QStringLiteral("picture.png"), WrittenAs(NoisePicture(64, 48, 1), "png"));
+    const QByteArray other = WrittenAs(NoisePicture(80, 60, 2), "png");
     const DecodedPicture loaded = LoadPictureWithinBudget(path, [&] { ASSERT_TRUE(WriteBytes(path, other)); });
     EXPECT_EQ(loaded.failure, OpenFailure::None);
     EXPECT_EQ(loaded.picture.size(), QSize(80, 60));

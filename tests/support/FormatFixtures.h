@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -45,7 +46,8 @@ inline QByteArray WrittenAs(const QImage &picture, const char *format)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(picture);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(picture)) << format << ": " << qPrintable(writer.errorString());
     return bytes;
 }
 

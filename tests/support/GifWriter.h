@@ -26,6 +26,13 @@ inline QByteArray GifExtension(uchar label, const QByteArray &payload)
     return block;
 }
 
+/// A graphic control extension that makes colour `index` transparent.
+inline QByteArray GifTransparentColour(int index)
+{
+    const char fields[] = {'\x01', '\0', '\0', char(index)};
+    return GifExtension(0xF9, QByteArray(fields, 4));
+}
+
 /// @brief Where GifFile puts what it writes besides the picture data, and how it codes the pixels.
 struct GifLayout
 {

@@ -1,12 +1,14 @@
 #pragma once
 
 // JPEG bytes made by the tests themselves: through Qt's writer, and through libjpeg's own encoder for
-// the kinds Qt's writer never makes. Header-only, like PixelFixtures.h.
+// the kinds Qt's writer never makes; and what Qt's reader makes of JPEG bytes. Header-only, like
+// PixelFixtures.h.
 
 #include "picture/Picture.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,20 @@ inline QByteArray QtJpeg(const QImage &image, int quality, bool progressive = fa
     writer.setProgressiveScanWrite(progressive);
     EXPECT_TRUE(writer.write(image));
     return bytes;
+}
+
+/// What libjpeg-turbo makes of `bytes` through Qt's reader, as a plain 32-bit picture: the pixels to
+/// match. Qt's reader checks no scan and fills what data lacks, so a file it reads may still be one that
+/// must not open.
+inline Picture QtDecodedJpeg(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 /// @brief How libjpeg's own encoder stores a picture: the kinds Qt's writer never makes.

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio> // jpeglib.h names FILE without including its header
@@ -165,6 +167,15 @@ inline bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/// Writes `bytes` as the file `name` in `folder` and gives its path; the test fails where the file
+/// could not be written whole.
+inline QString WrittenIn(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(WriteBytes(path, bytes)) << qPrintable(path);
+    return path;
 }
 
 /// Scripts the user's answer to an interactive open of `name`, a file of the largest size whose open

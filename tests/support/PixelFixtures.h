@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QRandomGenerator>
 
+#include <cstring>
 #include <functional>
 
 inline QRgb PixelAt(const Picture &picture, int x, int y)
@@ -24,6 +25,17 @@ inline bool SamePixels(const Picture &a, const Picture &b)
         for (int x = 0; x < a.width(); ++x)
             if ((PixelAt(a, x, y) | 0xFF000000u) != (PixelAt(b, x, y) | 0xFF000000u))
                 return false;
+    return true;
+}
+
+/// Same size, same format and the same bytes in every row, the alpha bytes included.
+inline bool SameBytes(const Picture &a, const Picture &b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4) != 0)
+            return false;
     return true;
 }
 
@@ -44,6 +56,24 @@ inline Picture NoisePicture(int width, int height, quint32 seed)
 {
     QRandomGenerator random(seed);
     return PictureOf(width, height, [&random](int, int) { return 0xFF000000u | (random.generate() & 0x00FFFFFFu); });
+}
+
+/// An indexed picture of 256 random colours, each pixel one of them at random, each row its own: a row
+/// out of place shows. The same for the same seed.
+inline QImage IndexedNoise(int width, int height, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage picture(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.append(0xFF000000u | (random.generate() & 0xFFFFFFu));
+    picture.setColorTable(colours);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = picture.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(random.bounded(256));
+    }
+    return picture;
 }
 
 inline Picture SolidPicture(int width, int height, QRgb colour)
