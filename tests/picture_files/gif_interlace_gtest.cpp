@@ -134,8 +134,9 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         const qsizetype localColours = c.layout.localColourTable ? 3 << c.layout.minimumCodeSize : 0;
         EXPECT_EQ(first->flagsAt, head.size() - 2 - localColours);
         EXPECT_EQ(first->colours.size(), localColours / 3);
-        if (c.layout.localColourTable)
+        if (c.layout.localColourTable) {
             EXPECT_EQ(first->colours.back(), indexed.colorTable().value(first->colours.size() - 1) | 0xFF000000);
+        }
         // GifFile gives the screen a colour table only where the picture has none of its own.
         EXPECT_EQ(first->background, c.layout.localColourTable ? std::nullopt : std::optional<int>(0));
     }
