@@ -83,9 +83,7 @@ bool SkipSubBlocks(QIODevice &device)
 /// Skips the rest of an extension, after its label.
 bool SkipExtension(QIODevice &device, uchar label)
 {
-    // Qt's reader takes the first block of these two for their fields, whatever its size: one of size 0
-    // is not yet their terminator.
-    if (label == kGraphicControl || label == kApplication) {
+    if (GifFieldsBlockTakenWhole(label)) {
         uchar size = 0;
         if (!ReadByte(device, size) || !Skip(device, size))
             return false;
@@ -102,6 +100,11 @@ bool RowsOutOfPlace(const GifFirstPicture &picture)
 }
 
 } // namespace
+
+bool GifFieldsBlockTakenWhole(uchar label)
+{
+    return label == kGraphicControl || label == kApplication;
+}
 
 std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
 {

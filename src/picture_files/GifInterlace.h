@@ -20,6 +20,11 @@ struct GifFirstPicture
     std::optional<int> background; ///< the screen's background colour, where the screen has a colour table
 };
 
+/// Whether Qt's reader takes the first data sub-block of a GIF extension labelled `label` for the
+/// extension's fields, whatever its size (a graphic control or application extension): one of size 0 is
+/// then not yet the extension's terminator. Every walk of a GIF file's blocks skips extensions so.
+bool GifFieldsBlockTakenWhole(uchar label);
+
 /// The first picture of the GIF file that starts at `device`'s position, found by walking the file's
 /// blocks as Qt's reader walks them; none when the file is no GIF, or ends or holds something else
 /// before its first image descriptor, or ends in the picture's own colour table. Reads a byte, a

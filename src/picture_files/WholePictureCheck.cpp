@@ -1,6 +1,7 @@
 #include "WholePictureCheck.h"
 
 #include "GifCodeCount.h"
+#include "GifInterlace.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -320,7 +321,10 @@ bool GifHoldsWholePicture(QIODevice &device)
         switch (block) {
         case kGifExtension: {
             uchar label = 0;
-            if (!reader.Byte(label) || !SkipSubBlocks(reader))
+            uchar fields = 0;
+            if (!reader.Byte(label) ||
+                (GifFieldsBlockTakenWhole(label) && (!reader.Byte(fields) || !reader.Skip(fields))) ||
+                !SkipSubBlocks(reader))
                 return false;
             break;
         }

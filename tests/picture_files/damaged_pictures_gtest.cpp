@@ -691,6 +691,9 @@ TEST(HoldsWholePicture, GifBlocksMustReachTheEndOfTheFirstPictureData)
         {"a colour table for the picture",                  GifLayoutOf(true, {})},
         {"extensions of several sub-blocks before it",      GifLayoutOf(false, comment + GifExtension(0xF9, QByteArray(4, '\0')))},
         {"an application extension with data of its own",   GifLayoutOf(true, loop)},
+        // Qt's reader takes a control extension's first sub-block for its fields even where it is
+        // empty: the next zero ends the extension.
+        {"a control extension of an empty first sub-block", GifLayoutOf(false, QByteArray("\x21\xF9\0\0", 4))},
     };
     // clang-format on
     for (const Case &c : cases) {
