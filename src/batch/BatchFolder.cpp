@@ -61,19 +61,14 @@ FolderPreview PreviewOf(const QString &path, qint64 available)
         case Budget::Within:
             break;
         case Budget::AskFirst:
-            return {{},
-                    QStringLiteral("%1 needs about %2 GB of memory, more than a batch run takes on (%3 GB): a run "
-                                   "passes over it.")
-                        .arg(name, QString::number(double(probe.bytes) / 1e9, 'f', 1),
-                             QString::number(double(kPictureBudgetBytes) / 1e9, 'f', 1))};
+            return {{}, OverBatchBudgetMessage(name, probe)};
         case Budget::BeyondMemory:
             return {{}, OverMemoryMessage(name, probe, available)};
         }
     }
-    const qint64 allowed =
-        std::max(probe.bytes, available >= 0 ? std::min(available, kPictureBudgetBytes) : kPictureBudgetBytes);
-    const DecodedPicture decoded =
-        probe.failure == OpenFailure::None ? DecodePictureFile(path, allowed) : DecodedPicture{{}, probe.failure};
+    const DecodedPicture decoded = probe.failure == OpenFailure::None
+                                       ? DecodePictureFile(path, AcceptedBytes(probe, available))
+                                       : DecodedPicture{{}, probe.failure};
     if (decoded.failure == OpenFailure::None)
         return {decoded.picture, {}};
     if (decoded.failure == OpenFailure::Unreadable)

@@ -79,15 +79,21 @@ QString OtherFormatMessage(const QString &fileName, const char *otherFormat)
         .arg(fileName, QLatin1String(otherFormat));
 }
 
-qint64 QuietAllowedBytes()
+QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe)
 {
-    const qint64 available = AvailableMemory();
+    return QStringLiteral("%1 needs about %2 GB of memory, more than a batch run takes on (%3 GB): a run passes "
+                          "over it.")
+        .arg(fileName, Gigabytes(probe.bytes), Gigabytes(kPictureBudgetBytes));
+}
+
+qint64 QuietAllowedBytes(qint64 available)
+{
     return available >= 0 ? std::min(available, kPictureBudgetBytes) : kPictureBudgetBytes;
 }
 
-qint64 AcceptedBytes(const PictureProbe &probe)
+qint64 AcceptedBytes(const PictureProbe &probe, qint64 available)
 {
-    return std::max(probe.bytes, QuietAllowedBytes());
+    return std::max(probe.bytes, QuietAllowedBytes(available));
 }
 
 OpenFailure QuietVerdict(const PictureProbe &probe)

@@ -68,13 +68,18 @@ QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qi
 /// The message refusing a picture of `otherFormat` (as PictureProbe names it), which the program does not read.
 QString OtherFormatMessage(const QString &fileName, const char *otherFormat);
 
-/// What an open that asks nobody may take: the budget, or the memory available where that is less.
-qint64 QuietAllowedBytes();
+/// What an open that asks nobody may take: the budget, or the `available` memory (-1: unknown) where
+/// that is less.
+qint64 QuietAllowedBytes(qint64 available = AvailableMemory());
 
 /// What a decode after `probe` may take by the header it reads itself: what the probe found, which the
 /// user or the budget accepted, or anything an open that asks nobody may take. A file that declares
-/// more by then has changed since its probe, and does not decode.
-qint64 AcceptedBytes(const PictureProbe &probe);
+/// more by then has changed since its probe, and does not decode. `available` as for QuietAllowedBytes.
+qint64 AcceptedBytes(const PictureProbe &probe, qint64 available = AvailableMemory());
+
+/// The message of a quiet open (a batch run's item or a folder's sample) that passes over a picture
+/// needing more than the budget, though the memory would hold it.
+QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe);
 
 /// The quiet verdict of a folder sample or a batch item: within the budget it may decode.
 OpenFailure QuietVerdict(const PictureProbe &probe);
