@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // backtrace_symbols gives "binary(mangled+0x12) [0xaddr]"; the demangled function name is what a
@@ -66,6 +68,22 @@ QString SystemReason(int error)
     // The GNU strerror_r gives its own buffer or a static text, not always `buffer`.
     char buffer[256];
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+QString UnfitFileReason(const struct stat &status, qint64 largestBytes)
+{
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (largestBytes >= 0 && status.st_size > largestBytes)
+        return LargerThanReason(largestBytes);
+    return {};
+}
+
+QString LargerThanReason(qint64 largestBytes)
+{
+    return QStringLiteral("it is larger than %1 MB").arg(largestBytes / (1024 * 1024));
 }
 
 QString FileFailureReason(int error, const QString &qtText)

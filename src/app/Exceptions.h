@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+struct stat;
+
 /// @brief What went wrong in words the user can act on: which file, and the system's reason ("Could not
 ///        write /x/y.png: Permission denied"). The error report shows them in place of the kind of error;
 ///        errors that are the program's own fault keep their message out of the report.
@@ -19,6 +21,14 @@ UserMessage FileFailure(QStringView action, const QString &path, const QString &
 
 /// The system's words for the error number `error`, as strerror gives them ("No space left on device").
 QString SystemReason(int error);
+
+/// Why a file of `status` is not one to read, where it is not: "it is a folder", "it is not a regular
+/// file", or LargerThanReason where it holds more than `largestBytes` (-1: no bound); empty for a file to
+/// read. A FIFO would wait for a writer that never comes, and a device such as /dev/zero never ends.
+QString UnfitFileReason(const struct stat &status, qint64 largestBytes = -1);
+
+/// "it is larger than N MB", for a file past `largestBytes`.
+QString LargerThanReason(qint64 largestBytes);
 
 /// Why a file operation failed: the system's words for `error` (errno taken right after the failing call,
 /// with errno cleared to 0 just before it) when the call set one, else Qt's description `qtText`.

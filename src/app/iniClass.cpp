@@ -47,24 +47,6 @@ QByteArray WithCrLineEnds(QByteArrayView original)
     return text;
 }
 
-QString LargerThanTheLimit()
-{
-    return QStringLiteral("it is larger than %1 MB").arg(iniClass::MaximumFileSize / (1024 * 1024));
-}
-
-// Only a regular file of a sensible size is read: a FIFO would wait for a writer that never comes, a
-// device such as /dev/zero never ends, and a huge file is not ours.
-QString UnfitFileReason(const struct stat &status)
-{
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("it is a folder");
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("it is not a regular file");
-    if (status.st_size > iniClass::MaximumFileSize)
-        return LargerThanTheLimit();
-    return {};
-}
-
 // Reads to the end, but stops one byte past `limit`, which is enough to tell a file that grew past it.
 // Gives the system's error, 0 when the end was reached.
 int ReadUpTo(int fd, qint64 limit, QByteArray &bytes)
@@ -186,7 +168,7 @@ iniClass::FileText iniClass::readFile() const
             return {};
         return {.exists = true, .bytes = {}, .failure = SystemReason(errno)};
     }
-    FileText file{.exists = true, .bytes = {}, .failure = UnfitFileReason(named)};
+    FileText file{.exists = true, .bytes = {}, .failure = UnfitFileReason(named, iniClass::MaximumFileSize)};
     if (!file.failure.isEmpty())
         return file;
 
@@ -195,12 +177,12 @@ iniClass::FileText iniClass::readFile() const
     if (fd < 0)
         return {.exists = true, .bytes = {}, .failure = SystemReason(errno)};
     struct stat opened = {};
-    file.failure = fstat(fd, &opened) != 0 ? SystemReason(errno) : UnfitFileReason(opened);
+    file.failure = fstat(fd, &opened) != 0 ? SystemReason(errno) : UnfitFileReason(opened, iniClass::MaximumFileSize);
     if (file.failure.isEmpty()) {
         if (const int error = ReadUpTo(fd, MaximumFileSize, file.bytes); error != 0)
             file.failure = SystemReason(error);
         else if (file.bytes.size() > MaximumFileSize)
-            file.failure = LargerThanTheLimit();
+            file.failure = LargerThanReason(iniClass::MaximumFileSize);
     }
     close(fd);
     if (!file.failure.isEmpty())

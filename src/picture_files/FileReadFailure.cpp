@@ -16,12 +16,8 @@ QString ReadFailureReason(const QString &path, qint64 largestBytes)
     struct stat status = {};
     if (stat(name.constData(), &status) != 0)
         return SystemReason(errno);
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("it is a folder");
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("it is not a regular file");
-    if (largestBytes >= 0 && status.st_size > largestBytes)
-        return QStringLiteral("it is larger than %1 MB").arg(largestBytes / (1024 * 1024));
+    if (const QString unfit = UnfitFileReason(status, largestBytes); !unfit.isEmpty())
+        return unfit;
     // Opened without waiting, as the readers open it: a name that stands for a FIFO by now does not block.
     const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
