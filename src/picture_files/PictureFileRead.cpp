@@ -6,6 +6,7 @@
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
 #include "PictureSignature.h"
+#include "PngKeyColour.h"
 #include "RunLengthBmpCanvas.h"
 #include "TiffDecode.h"
 #include "WholePictureCheck.h"
@@ -129,7 +130,12 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
         gifFirst = FindGifFirstPicture(file);
         gif.emplace(file, gifFirst);
     }
-    QIODevice &device = gif ? gif->Device() : file;
+    // Qt's reader reads a 16-bit RGB picture with a key colour as one with alpha, and leaves a quarter
+    // of each row as the memory held it.
+    std::optional<PngKeyColour> png;
+    if (format == PictureFormat::Png)
+        png.emplace(file);
+    QIODevice &device = gif ? gif->Device() : png ? png->Device() : file;
     QImageReader reader;
     AimReader(reader, device, format);
     reader.setAutoTransform(false);
@@ -154,6 +160,8 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
         gif->PutRowsInPlace(picture);
     if (gifFirst)
         FillScreenAroundFirstPicture(picture, *gifFirst);
+    if (png)
+        png->MakeKeyTransparent(picture);
     return picture;
 }
 
