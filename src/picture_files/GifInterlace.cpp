@@ -80,10 +80,16 @@ bool SkipSubBlocks(QIODevice &device)
     }
 }
 
+/// Whether Qt's reader takes the first data sub-block of an extension labelled `label` for its fields.
+bool FieldsBlockTakenWhole(uchar label)
+{
+    return label == kGraphicControl || label == kApplication;
+}
+
 /// Skips the rest of an extension, after its label.
 bool SkipExtension(QIODevice &device, uchar label)
 {
-    if (GifFieldsBlockTakenWhole(label)) {
+    if (FieldsBlockTakenWhole(label)) {
         uchar size = 0;
         if (!ReadByte(device, size) || !Skip(device, size))
             return false;
@@ -101,46 +107,51 @@ bool RowsOutOfPlace(const GifFirstPicture &picture)
 
 } // namespace
 
-bool GifFieldsBlockTakenWhole(uchar label)
-{
-    return label == kGraphicControl || label == kApplication;
-}
-
-std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
+GifWalk WalkToGifFirstPicture(QIODevice &device)
 {
     const qint64 start = device.pos();
     const auto restore = qScopeGuard([&device, start] { device.seek(start); });
+    const GifWalk cut{std::nullopt, true};
     const QByteArray head = device.read(kScreenEnd);
-    if (head.size() < kScreenEnd || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return std::nullopt;
+    if (!(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return {};
+    if (head.size() < kScreenEnd)
+        return cut;
     const uchar screenFlags = uchar(head[kScreenFlagsAt]);
     if (!SkipColourTable(device, screenFlags))
-        return std::nullopt;
+        return cut;
     for (;;) {
         uchar block = 0;
         if (!ReadByte(device, block))
-            return std::nullopt;
+            return cut;
         if (block == kImage) {
             const qint64 descriptorAt = device.pos() - start;
             uchar descriptor[kDescriptorSize];
             if (device.read(reinterpret_cast<char *>(descriptor), kDescriptorSize) != kDescriptorSize)
-                return std::nullopt;
+                return cut;
             const auto word = [&descriptor](int at) { return int(qFromLittleEndian<quint16>(descriptor + at)); };
             const uchar flags = descriptor[kDescriptorFlagsAt];
             const std::optional<QList<QRgb>> colours = ReadColourTable(device, flags);
             if (!colours)
-                return std::nullopt;
+                return cut;
             std::optional<int> background;
             if (screenFlags & kColourTable)
                 background = uchar(head[kScreenBackgroundAt]);
-            return GifFirstPicture{QRect(word(0), word(2), word(4), word(6)), descriptorAt + kDescriptorFlagsAt,
-                                   bool(flags & kInterlaced), *colours, background};
+            return {GifFirstPicture{QRect(word(0), word(2), word(4), word(6)), descriptorAt + kDescriptorFlagsAt,
+                                    bool(flags & kInterlaced), *colours, background, device.pos() - start}};
         }
-        uchar label = 0;
         // The trailer, or no block a GIF has: Qt's reader finds no picture.
-        if (block != kExtension || !ReadByte(device, label) || !SkipExtension(device, label))
-            return std::nullopt;
+        if (block != kExtension)
+            return {};
+        uchar label = 0;
+        if (!ReadByte(device, label) || !SkipExtension(device, label))
+            return cut;
     }
+}
+
+std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
+{
+    return WalkToGifFirstPicture(device).first;
 }
 
 GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt)

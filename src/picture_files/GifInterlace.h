@@ -18,18 +18,26 @@ struct GifFirstPicture
     bool interlaced = false;
     QList<QRgb> colours;           ///< the picture's own colour table, opaque; empty when it has none
     std::optional<int> background; ///< the screen's background colour, where the screen has a colour table
+    qint64 dataAt = 0; ///< where the picture's data begins, with its minimum code size, from the file's start
 };
 
-/// Whether Qt's reader takes the first data sub-block of a GIF extension labelled `label` for the
-/// extension's fields, whatever its size (a graphic control or application extension): one of size 0 is
-/// then not yet the extension's terminator. Every walk of a GIF file's blocks skips extensions so.
-bool GifFieldsBlockTakenWhole(uchar label);
+/// @brief Where the walk of a GIF file's blocks to its first picture ended.
+struct GifWalk
+{
+    std::optional<GifFirstPicture> first; ///< none where the walk found no picture
+    bool cut = false;                     ///< the bytes ended before the first picture's data: the file is cut short
+};
 
-/// The first picture of the GIF file that starts at `device`'s position, found by walking the file's
-/// blocks as Qt's reader walks them; none when the file is no GIF, or ends or holds something else
-/// before its first image descriptor, or ends in the picture's own colour table. Reads a byte, a
-/// descriptor or a colour table at a time and skips the rest, so a file of any size costs little
-/// memory. Leaves the device where it was.
+/// The one walk of a GIF file's blocks, from the file's start at `device`'s position to the first
+/// picture's data, as Qt's reader walks them: it takes the first data sub-block of a graphic control or
+/// application extension for the extension's fields, whatever its size, so that one of size 0 is not
+/// yet the extension's terminator. Finds no picture where the file is no GIF, or ends (cut) or holds
+/// something else before its first image descriptor, or ends in the picture's own colour table (cut).
+/// Reads a byte, a descriptor or a colour table at a time and skips the rest, so a file of any size
+/// costs little memory. Leaves the device where it was.
+GifWalk WalkToGifFirstPicture(QIODevice &device);
+
+/// The first picture of the GIF file that starts at `device`'s position (see WalkToGifFirstPicture).
 std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device);
 
 /// @brief A read-only view of a GIF file whose first picture reads as not interlaced: the same bytes,

@@ -9,7 +9,6 @@
 #include <cstdio> // jpeglib.h names FILE without including its header
 #include <memory>
 #include <span>
-#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -77,13 +76,14 @@ struct ScanWatch
     JpegScanCoverage *coverage;
 };
 
-/// Tells the coverage the scan whose header libjpeg has just read.
+/// Tells the coverage the scan whose header libjpeg has just read, by the components libjpeg took for its
+/// entries: their ids may be shared, and which component an id stands for is its choice.
 void TakeScan(const jpeg_decompress_struct &decoder, ScanWatch &watch)
 {
-    int ids[MAX_COMPS_IN_SCAN];
-    for (int component = 0; component < decoder.comps_in_scan; ++component)
-        ids[component] = decoder.cur_comp_info[component]->component_id;
-    watch.coverage->TakeScan(std::span(ids, std::size_t(decoder.comps_in_scan)), decoder.Ss, decoder.Ah);
+    int places[MAX_COMPS_IN_SCAN];
+    for (int entry = 0; entry < decoder.comps_in_scan; ++entry)
+        places[entry] = decoder.cur_comp_info[entry]->component_index;
+    watch.coverage->TakeScan(std::span(places, std::size_t(decoder.comps_in_scan)), decoder.Ss, decoder.Ah);
     watch.scansTaken = decoder.input_scan_number;
 }
 
@@ -213,15 +213,6 @@ struct MemoryBound
     qint64 own;
 };
 
-/// The ids of the frame's components.
-std::vector<int> FrameIds(const jpeg_decompress_struct &decoder)
-{
-    std::vector<int> ids;
-    for (int component = 0; component < decoder.num_components; ++component)
-        ids.push_back(decoder.comp_info[component].component_id);
-    return ids;
-}
-
 /// Reads the header and starts the decoder. The settings are libjpeg's defaults, as in Qt's reader
 /// (accurate integer DCT, smooth chroma upsampling, full size), so the pixels are the same.
 /// A picture that declares more memory than `memory.most` (see MemoryTaken) stops before its pixels, and
@@ -256,7 +247,7 @@ bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mg
     // The header read so far ends at the first scan's, which tells whether the scans are many.
     if (MemoryTaken(decoder, jpeg_has_multiple_scans(&decoder), memory.own) > memory.most)
         return false;
-    coverage.emplace(FrameIds(decoder), decoder.progressive_mode);
+    coverage.emplace(decoder.num_components, decoder.progressive_mode);
     watch.base.progress_monitor = OnProgress;
     watch.mostScans = MostJpegScans(decoder.image_width, decoder.image_height);
     watch.coverage = &*coverage;

@@ -13,120 +13,47 @@ constexpr int kMostSegments = 4096;
 // libjpeg passes over stray bytes between segments with a warning; a run of them this long is no header.
 constexpr int kMostStrayBytes = 1 << 16;
 
-std::optional<uchar> ReadByte(QIODevice &device)
-{
-    char byte;
-    if (!device.getChar(&byte))
-        return std::nullopt;
-    return uchar(byte);
-}
-
-std::optional<int> ReadWord(QIODevice &device)
-{
-    const std::optional<uchar> high = ReadByte(device);
-    const std::optional<uchar> low = ReadByte(device);
-    if (!high || !low)
-        return std::nullopt;
-    return (int(*high) << 8) | *low;
-}
-
-/// The next marker code after any stray bytes and fill bytes. Stray bytes are passed over a buffer at a
-/// time, not a call a byte: a file may hold megabytes of them.
-std::optional<uchar> NextMarker(QIODevice &device)
-{
-    char chunk[4096];
-    // Each stray byte counts one, and so does each FF 00 pair, which stands for a data byte.
-    qint64 stray = 0;
-    for (;;) {
-        const qint64 peeked = device.peek(chunk, std::min<qint64>(sizeof chunk, kMostStrayBytes - stray + 1));
-        if (peeked <= 0)
-            return std::nullopt;
-        const void *found = std::memchr(chunk, 0xFF, std::size_t(peeked));
-        const qint64 before = found ? static_cast<const char *>(found) - chunk : peeked;
-        stray += before;
-        // Up to and with the FF, if there is one.
-        const qint64 passed = found ? before + 1 : before;
-        if (stray > kMostStrayBytes || device.skip(passed) != passed)
-            return std::nullopt;
-        if (!found)
-            continue;
-        std::optional<uchar> byte;
-        do
-            byte = ReadByte(device);
-        while (byte && *byte == 0xFF);
-        if (!byte)
-            return std::nullopt;
-        if (*byte != 0x00)
-            return byte;
-        ++stray;
-    }
-}
-
-bool IsFrameHeader(uchar marker)
-{
-    // SOF0 to SOF15, less DHT, JPG and DAC, which share the range.
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
 bool StandsAlone(uchar marker)
 {
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
 }
 
-/// Segments libjpeg passes over unread: application segments (APPn), comments and DNL. Their length
-/// counts its own two bytes, so it is 2 or more; libjpeg reads one of 0 or 1 as an empty segment.
+/// Segments libjpeg passes over unread: application segments (APPn), comments and DNL.
 bool PassedOver(uchar marker)
 {
     return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
-}
-
-/// Passes over the rest of a segment, `skip` bytes.
-bool SkipSegment(QIODevice &device, qint64 skip)
-{
-    if (device.isSequential())
-        return device.skip(skip) == skip;
-    return device.pos() + skip <= device.size() && device.seek(device.pos() + skip);
-}
-
-bool IsProgressive(uchar marker)
-{
-    // SOF2, SOF6, SOF10 and SOF14.
-    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
 }
 
 /// @brief A frame header found by the walk, read as far as its size.
 struct FrameHeader
 {
     uchar marker;
-    int length; ///< the segment's, which counts its own two bytes
+    int contents; ///< the length of the segment's contents
     QSize size;
 };
 
 /// Walks the header segments from the start marker to the frame header and reads it up to its size.
-std::optional<FrameHeader> WalkToFrameHeader(QIODevice &device, int &segmentsLeft)
+std::optional<FrameHeader> WalkToFrameHeader(JpegMarkerWalk &walk, int &segmentsLeft)
 {
-    const std::optional<int> start = ReadWord(device);
-    if (start != 0xFFD8)
+    if (!walk.Start())
         return std::nullopt;
     for (; segmentsLeft > 0; --segmentsLeft) {
-        const std::optional<uchar> marker = NextMarker(device);
+        const std::optional<uchar> marker = walk.NextMarker();
         if (!marker || *marker == 0xD9 || *marker == 0xDA || *marker == 0xD8)
             return std::nullopt;
-        if (StandsAlone(*marker))
-            continue;
-        const std::optional<int> length = ReadWord(device);
-        if (!length || (*length < 2 && !PassedOver(*marker)))
+        const std::optional<int> contents = walk.ContentsLength(*marker);
+        if (!contents)
             return std::nullopt;
-        if (IsFrameHeader(*marker)) {
-            const std::optional<uchar> precision = ReadByte(device);
-            const std::optional<int> height = ReadWord(device);
-            const std::optional<int> width = ReadWord(device);
+        if (JpegMarkerWalk::IsFrameHeader(*marker)) {
+            const std::optional<uchar> precision = walk.Byte();
+            const std::optional<int> height = walk.Word();
+            const std::optional<int> width = walk.Word();
             if (!precision || !height || !width || *height == 0 || *width == 0)
                 return std::nullopt;
             --segmentsLeft;
-            return FrameHeader{*marker, *length, QSize(*width, *height)};
+            return FrameHeader{*marker, *contents, QSize(*width, *height)};
         }
-        if (!SkipSegment(device, std::max(*length - 2, 0)))
+        if (!walk.Skip(*contents))
             return std::nullopt;
     }
     return std::nullopt;
@@ -135,36 +62,34 @@ std::optional<FrameHeader> WalkToFrameHeader(QIODevice &device, int &segmentsLef
 /// Reads the frame header's components, then walks on to the first scan's header to learn whether the
 /// decoder keeps the whole picture's coefficients. Wherever the walk breaks off first, it keeps them:
 /// the most the decode could take.
-JpegFrame FrameFrom(QIODevice &device, const FrameHeader &header, int segmentsLeft)
+JpegFrame FrameFrom(JpegMarkerWalk &walk, const FrameHeader &header, int segmentsLeft)
 {
     JpegFrame frame{header.size, {}, true};
-    const std::optional<uchar> count = ReadByte(device);
+    const std::optional<uchar> count = walk.Byte();
     for (int component = 0; count && component < *count; ++component) {
-        const std::optional<uchar> id = ReadByte(device);
-        const std::optional<uchar> factors = ReadByte(device);
-        const std::optional<uchar> table = ReadByte(device);
+        const std::optional<uchar> id = walk.Byte();
+        const std::optional<uchar> factors = walk.Byte();
+        const std::optional<uchar> table = walk.Byte();
         if (!id || !factors || !table)
             return frame;
         frame.components.push_back({*factors >> 4, *factors & 0x0F});
     }
     // libjpeg refuses a frame header whose length is not that of its components.
-    if (!count || header.length != 8 + 3 * int(*count) || IsProgressive(header.marker))
+    if (!count || header.contents != 6 + 3 * int(*count) || JpegMarkerWalk::IsProgressive(header.marker))
         return frame;
     for (; segmentsLeft > 0; --segmentsLeft) {
-        const std::optional<uchar> marker = NextMarker(device);
+        const std::optional<uchar> marker = walk.NextMarker();
         if (!marker || *marker == 0xD9 || *marker == 0xD8)
             return frame;
-        if (StandsAlone(*marker))
-            continue;
-        const std::optional<int> length = ReadWord(device);
-        if (!length || (*length < 2 && !PassedOver(*marker)))
+        const std::optional<int> contents = walk.ContentsLength(*marker);
+        if (!contents)
             return frame;
         if (*marker == 0xDA) {
-            const std::optional<uchar> inScan = ReadByte(device);
+            const std::optional<uchar> inScan = walk.Byte();
             frame.wholeCoefficients = !inScan || *inScan < *count;
             return frame;
         }
-        if (!SkipSegment(device, std::max(*length - 2, 0)))
+        if (!walk.Skip(*contents))
             return frame;
     }
     return frame;
@@ -172,10 +97,109 @@ JpegFrame FrameFrom(QIODevice &device, const FrameHeader &header, int segmentsLe
 
 } // namespace
 
+JpegMarkerWalk::JpegMarkerWalk(QIODevice &device, qint64 mostBetween) : myDevice(device), myMostBetween(mostBetween) {}
+
+bool JpegMarkerWalk::Start()
+{
+    return Word() == 0xFFD8;
+}
+
+std::optional<uchar> JpegMarkerWalk::NextMarker()
+{
+    // Looked at a chunk at a time, not a call a byte: entropy-coded data and stray bytes may run to
+    // megabytes.
+    char chunk[4096];
+    qint64 between = 0;
+    // The last byte passed over is an FF: the next that is not one is a marker's code.
+    bool afterFf = false;
+    for (;;) {
+        // Never looks further ahead than the bound lets the walk go.
+        const qint64 peeked = myDevice.peek(chunk, std::min<qint64>(sizeof chunk - 1, myMostBetween - between) + 1);
+        if (peeked <= 0)
+            return std::nullopt;
+        qint64 at = 0;
+        while (at < peeked) {
+            if (!afterFf) {
+                const void *found = std::memchr(chunk + at, 0xFF, std::size_t(peeked - at));
+                const qint64 ff = found ? static_cast<const char *>(found) - chunk : peeked;
+                between += ff - at;
+                if (between > myMostBetween)
+                    return std::nullopt;
+                at = found ? ff + 1 : peeked;
+                afterFf = found != nullptr;
+                continue;
+            }
+            const uchar code = uchar(chunk[at++]);
+            if (code == 0xFF)
+                continue;
+            afterFf = false;
+            if (code == 0x00 || StandsAlone(code)) {
+                if (++between > myMostBetween)
+                    return std::nullopt;
+                continue;
+            }
+            return myDevice.skip(at) == at ? std::optional<uchar>(code) : std::nullopt;
+        }
+        if (myDevice.skip(at) != at)
+            return std::nullopt;
+    }
+}
+
+std::optional<int> JpegMarkerWalk::ContentsLength(uchar marker)
+{
+    const std::optional<int> length = Word();
+    if (!length || (*length < 2 && !PassedOver(marker)))
+        return std::nullopt;
+    return std::max(*length - 2, 0);
+}
+
+std::optional<uchar> JpegMarkerWalk::Byte()
+{
+    char byte;
+    if (!myDevice.getChar(&byte))
+        return std::nullopt;
+    return uchar(byte);
+}
+
+std::optional<int> JpegMarkerWalk::Word()
+{
+    const std::optional<uchar> high = Byte();
+    const std::optional<uchar> low = Byte();
+    if (!high || !low)
+        return std::nullopt;
+    return (int(*high) << 8) | *low;
+}
+
+std::optional<QByteArray> JpegMarkerWalk::Bytes(int count)
+{
+    QByteArray bytes = myDevice.read(count);
+    if (bytes.size() != count)
+        return std::nullopt;
+    return bytes;
+}
+
+bool JpegMarkerWalk::Skip(qint64 count)
+{
+    if (myDevice.isSequential())
+        return myDevice.skip(count) == count;
+    return myDevice.pos() + count <= myDevice.size() && myDevice.seek(myDevice.pos() + count);
+}
+
+bool JpegMarkerWalk::IsFrameHeader(uchar marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool JpegMarkerWalk::IsProgressive(uchar marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
 std::optional<QSize> JpegDeclaredSize(QIODevice &device)
 {
     int segmentsLeft = kMostSegments;
-    const std::optional<FrameHeader> header = WalkToFrameHeader(device, segmentsLeft);
+    JpegMarkerWalk walk(device, kMostStrayBytes);
+    const std::optional<FrameHeader> header = WalkToFrameHeader(walk, segmentsLeft);
     if (!header)
         return std::nullopt;
     return header->size;
@@ -184,10 +208,11 @@ std::optional<QSize> JpegDeclaredSize(QIODevice &device)
 std::optional<JpegFrame> JpegDeclaredFrame(QIODevice &device)
 {
     int segmentsLeft = kMostSegments;
-    const std::optional<FrameHeader> header = WalkToFrameHeader(device, segmentsLeft);
+    JpegMarkerWalk walk(device, kMostStrayBytes);
+    const std::optional<FrameHeader> header = WalkToFrameHeader(walk, segmentsLeft);
     if (!header)
         return std::nullopt;
-    return FrameFrom(device, *header, segmentsLeft);
+    return FrameFrom(walk, *header, segmentsLeft);
 }
 
 qint64 JpegCoefficientBytes(const JpegFrame &frame)

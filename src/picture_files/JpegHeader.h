@@ -1,11 +1,57 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
 class QIODevice;
+
+/// @brief Walks a JPEG stream's markers in order, as libjpeg-turbo's marker reader does, reading of each
+///        segment only what it is asked for and skipping the rest.
+class JpegMarkerWalk
+{
+public:
+    /// Walks `device` from its position on. More than `mostBetween` bytes between two markers end the
+    /// walk (see NextMarker).
+    explicit JpegMarkerWalk(QIODevice &device, qint64 mostBetween = std::numeric_limits<qint64>::max());
+
+    /// Whether the stream begins with its start marker, which libjpeg-turbo wants as its first two bytes;
+    /// passes over it.
+    bool Start();
+
+    /// The next marker's code; std::nullopt where the bytes end first, or more than `mostBetween` come
+    /// before it. Passes over whatever stands between, as the decoder does: stray bytes, a scan's
+    /// entropy-coded data, in which FF 00 stands for a data byte, markers that stand alone (restart
+    /// markers and TEM), and fill bytes. Each stray byte, FF 00 pair and lone marker counts one towards
+    /// the bound; fill bytes count none.
+    std::optional<uchar> NextMarker();
+
+    /// The length of the contents of the segment whose marker, `marker`, was just read; std::nullopt where
+    /// the bytes end first, or where libjpeg-turbo refuses the length: under 2, which counts less than
+    /// itself, save in the segments it passes over unread (application segments, comments and DNL),
+    /// which it reads as empty.
+    std::optional<int> ContentsLength(uchar marker);
+
+    std::optional<uchar> Byte();
+    /// Two bytes, the first the high one.
+    std::optional<int> Word();
+    /// `count` bytes; std::nullopt where the bytes end first.
+    std::optional<QByteArray> Bytes(int count);
+    /// Passes over `count` bytes; false where the bytes end first.
+    bool Skip(qint64 count);
+
+    /// SOF0 to SOF15, less DHT, JPG and DAC, which share the range.
+    static bool IsFrameHeader(uchar marker);
+    /// SOF2, SOF6, SOF10 and SOF14.
+    static bool IsProgressive(uchar marker);
+
+private:
+    QIODevice &myDevice;
+    qint64 myMostBetween;
+};
 
 /// The size a JPEG picture declares in its frame header, read from `device` at its current position
 /// through the header segments alone, skipping their contents; std::nullopt when no frame header comes

@@ -1,21 +1,23 @@
 #include "JpegScanCoverage.h"
 
+#include "JpegHeader.h"
+
+#include <QBuffer>
+
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
-JpegScanCoverage::JpegScanCoverage(std::span<const int> frameIds, bool progressive)
-    : myIds(frameIds.begin(), frameIds.end()), myCarried(frameIds.size(), false), myProgressive(progressive)
+JpegScanCoverage::JpegScanCoverage(int components, bool progressive)
+    : myCarried(std::size_t(std::max(components, 0)), false), myProgressive(progressive)
 {}
 
-void JpegScanCoverage::TakeScan(std::span<const int> scanIds, int spectralStart, int approximationHigh)
+void JpegScanCoverage::TakeScan(std::span<const int> places, int spectralStart, int approximationHigh)
 {
     if (myProgressive && (spectralStart != 0 || approximationHigh != 0))
         return;
-    for (const int id : scanIds) {
-        const auto found = std::find(myIds.begin(), myIds.end(), id);
-        if (found != myIds.end())
-            myCarried[std::size_t(found - myIds.begin())] = true;
+    for (const int place : places) {
+        if (place >= 0 && std::size_t(place) < myCarried.size())
+            myCarried[std::size_t(place)] = true;
     }
 }
 
@@ -26,84 +28,17 @@ bool JpegScanCoverage::CoversEveryComponent() const
 
 namespace {
 
-bool IsFrameHeader(uchar marker)
-{
-    // SOF0 to SOF15, less DHT, JPG and DAC, which share the range.
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-bool IsProgressive(uchar marker)
-{
-    // SOF2, SOF6, SOF10 and SOF14.
-    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-}
-
-/// @brief Reads a JPEG stream's markers and segments in order, as libjpeg-turbo's marker reader does.
-class MarkerWalk
-{
-public:
-    explicit MarkerWalk(QByteArrayView data) : myData(data) {}
-
-    /// Whether the stream begins with its start marker, which libjpeg-turbo wants as its first two bytes;
-    /// passes over it.
-    bool Start()
-    {
-        if (myData.size() < 2 || uchar(myData[0]) != 0xFF || uchar(myData[1]) != 0xD8)
-            return false;
-        myAt = 2;
-        return true;
-    }
-
-    /// The next marker's code; std::nullopt where the bytes end first. Passes over whatever stands
-    /// between, as the decoder does: a scan's entropy-coded data, in which FF 00 is a stuffed byte and
-    /// restart markers stand alone, stray bytes, and fill bytes.
-    std::optional<uchar> NextMarker()
-    {
-        for (;;) {
-            const void *found = std::memchr(myData.data() + myAt, 0xFF, std::size_t(myData.size() - myAt));
-            if (!found)
-                return std::nullopt;
-            myAt = static_cast<const char *>(found) - myData.data() + 1;
-            while (myAt < myData.size() && uchar(myData[myAt]) == 0xFF)
-                ++myAt;
-            if (myAt >= myData.size())
-                return std::nullopt;
-            const uchar code = uchar(myData[myAt++]);
-            const bool standsAlone = code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7);
-            if (!standsAlone)
-                return code;
-        }
-    }
-
-    /// The contents of the segment whose marker was just read, past its length; std::nullopt where the
-    /// bytes end first. A length under 2, which counts less than itself, gives no contents.
-    std::optional<QByteArrayView> Segment()
-    {
-        if (myData.size() - myAt < 2)
-            return std::nullopt;
-        const qsizetype length = (qsizetype(uchar(myData[myAt])) << 8) | uchar(myData[myAt + 1]);
-        const qsizetype contents = std::max<qsizetype>(length - 2, 0);
-        myAt += 2;
-        if (myData.size() - myAt < contents)
-            return std::nullopt;
-        const QByteArrayView segment = myData.sliced(myAt, contents);
-        myAt += contents;
-        return segment;
-    }
-
-private:
-    QByteArrayView myData;
-    qsizetype myAt = 0;
-};
+// libjpeg-turbo's limit on the components of one scan.
+constexpr int kMostInScan = 4;
 
 /// The component ids of a frame header's `contents`; std::nullopt where their length is not that of its
-/// components.
+/// components, or it has none.
 std::optional<std::vector<int>> FrameIds(QByteArrayView contents)
 {
     if (contents.size() < 6)
         return std::nullopt;
     const int count = uchar(contents[5]);
-    if (contents.size() != 6 + 3 * count)
+    if (count == 0 || contents.size() != 6 + 3 * count)
         return std::nullopt;
     std::vector<int> ids;
     for (int component = 0; component < count; ++component)
@@ -111,22 +46,31 @@ std::optional<std::vector<int>> FrameIds(QByteArrayView contents)
     return ids;
 }
 
-/// Tells `coverage` the scan whose header holds `contents`; false where their length is not that of the
-/// scan's components.
-bool TakeScan(JpegScanCoverage &coverage, QByteArrayView contents)
+/// Tells `coverage` the scan whose header holds `contents`, in a frame whose components have `frameIds`;
+/// false where libjpeg-turbo refuses the header: its length is not that of the scan's components, or an
+/// entry names no component.
+bool TakeScan(JpegScanCoverage &coverage, const std::vector<int> &frameIds, QByteArrayView contents)
 {
-    // libjpeg-turbo's limit on the components of one scan.
-    constexpr int kMostInScan = 4;
     if (contents.isEmpty())
         return false;
     const int count = uchar(contents[0]);
     if (count < 1 || count > kMostInScan || contents.size() != 4 + 2 * count)
         return false;
-    int ids[kMostInScan];
-    for (int component = 0; component < count; ++component)
-        ids[component] = uchar(contents[1 + 2 * component]);
+    // libjpeg-turbo looks an entry's id up among the frame's first four components whose places in the
+    // scan's own list are still empty: those from the entry's place on, as the list fills in order.
+    const int looked = std::min(int(frameIds.size()), kMostInScan);
+    int places[kMostInScan];
+    for (int entry = 0; entry < count; ++entry) {
+        const int id = uchar(contents[1 + 2 * entry]);
+        int place = entry;
+        while (place < looked && frameIds[std::size_t(place)] != id)
+            ++place;
+        if (place == looked || std::find(places, places + entry, place) != places + entry)
+            return false;
+        places[entry] = place;
+    }
     const qsizetype parameters = 1 + 2 * count;
-    coverage.TakeScan(std::span(ids, std::size_t(count)), uchar(contents[parameters]),
+    coverage.TakeScan(std::span(places, std::size_t(count)), uchar(contents[parameters]),
                       uchar(contents[parameters + 2]) >> 4);
     return true;
 }
@@ -135,30 +79,42 @@ bool TakeScan(JpegScanCoverage &coverage, QByteArrayView contents)
 
 bool JpegDataCoversEveryComponent(QByteArrayView data)
 {
-    MarkerWalk walk(data);
+    QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
+    QBuffer device(&bytes);
+    if (!device.open(QIODevice::ReadOnly))
+        return false;
+    JpegMarkerWalk walk(device);
     if (!walk.Start())
         return false;
+    std::vector<int> frameIds;
     std::optional<JpegScanCoverage> coverage;
+    // Every way out but the scan that carries the last component leaves one uncarried.
     while (const std::optional<uchar> marker = walk.NextMarker()) {
-        if (*marker == 0xD9)
-            break;
-        if (*marker == 0xD8)
+        if (*marker == 0xD9 || *marker == 0xD8)
             return false;
-        const std::optional<QByteArrayView> contents = walk.Segment();
-        if (!contents)
-            break;
-        if (IsFrameHeader(*marker)) {
-            const std::optional<std::vector<int>> ids = FrameIds(*contents);
+        const std::optional<int> length = walk.ContentsLength(*marker);
+        if (!length)
+            return false;
+        if (JpegMarkerWalk::IsFrameHeader(*marker) || *marker == 0xDA) {
+            const std::optional<QByteArray> contents = walk.Bytes(*length);
+            if (!contents)
+                return false;
+            if (*marker == 0xDA) {
+                if (!coverage || !TakeScan(*coverage, frameIds, *contents))
+                    return false;
+                // Whatever follows is the decoder's to judge; a strip's data is not walked for nothing.
+                if (coverage->CoversEveryComponent())
+                    return true;
+                continue;
+            }
+            std::optional<std::vector<int>> ids = FrameIds(*contents);
             if (coverage || !ids)
                 return false;
-            coverage.emplace(*ids, IsProgressive(*marker));
-        } else if (*marker == 0xDA) {
-            if (!coverage || !TakeScan(*coverage, *contents))
-                return false;
-            // Whatever follows is the decoder's to judge; a strip's data is not walked for nothing.
-            if (coverage->CoversEveryComponent())
-                return true;
+            frameIds = std::move(*ids);
+            coverage.emplace(int(frameIds.size()), JpegMarkerWalk::IsProgressive(*marker));
+        } else if (!walk.Skip(*length)) {
+            return false;
         }
     }
-    return coverage && coverage->CoversEveryComponent();
+    return false;
 }

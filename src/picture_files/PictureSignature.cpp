@@ -17,6 +17,7 @@ constexpr OtherSignature kOtherSignatures[] = {
     {QByteArrayView("\0\0\1\0", 4), "an ICO picture"},
     {QByteArrayView("\0\0\2\0", 4), "a CUR picture"},
     {"icns",              "an ICNS picture"},
+    {"\x8AMNG\r\n\x1A\n",   "a MNG animation"},
     {"#define",           "an XBM picture"},
     {"/* XPM */",         "an XPM picture"},
 };
@@ -38,6 +39,25 @@ bool IsEmptyDirectory(QByteArrayView head)
     return head.size() >= 6 && head[0] == 0 && head[1] == 0 && head[4] == 0 && head[5] == 0;
 }
 
+/// Whether `head` begins as an XBM file whose first #define comes after a comment, as GIMP writes them:
+/// the comment, white space, then the picture's width.
+bool IsXbmAfterComment(QByteArrayView head)
+{
+    if (!head.startsWith("/*"))
+        return false;
+    const qsizetype end = head.indexOf("*/", 2);
+    if (end < 0)
+        return false;
+    qsizetype at = end + 2;
+    while (at < head.size() && std::isspace(static_cast<unsigned char>(head[at])))
+        ++at;
+    const QByteArrayView define = head.sliced(at);
+    if (!define.startsWith("#define"))
+        return false;
+    const qsizetype lineEnd = define.indexOf('\n');
+    return (lineEnd < 0 ? define : define.first(lineEnd)).contains("_width");
+}
+
 const char *NetpbmName(QByteArrayView head)
 {
     if (head.size() < 3 || head[0] != 'P' || head[1] < '1' || head[1] > '7' ||
@@ -52,6 +72,8 @@ const char *OtherFormatName(QByteArrayView head)
         return "a WebP picture";
     if (const char *netpbm = NetpbmName(head))
         return netpbm;
+    if (IsXbmAfterComment(head))
+        return "an XBM picture";
     for (const OtherSignature &other : kOtherSignatures)
         if (head.startsWith(other.start))
             return IsEmptyDirectory(head) ? nullptr : other.name;
@@ -87,7 +109,6 @@ const char *QtReaderFormat(PictureFormat format)
     case PictureFormat::Png:
         return "png";
     case PictureFormat::Tiff:
-        return "tiff";
     case PictureFormat::Jpeg:
     case PictureFormat::Other:
         break;

@@ -22,12 +22,14 @@ struct PictureSignature
     const char *otherFormat = nullptr;
 };
 
-/// How many first bytes of a file PictureSignatureOf reads.
-constexpr qsizetype kPictureSignatureBytes = 12;
+/// How many first bytes of a file PictureSignatureOf reads: enough for an XBM file's first line of comment
+/// before its first #define.
+constexpr qsizetype kPictureSignatureBytes = 256;
 
 /// The format whose signature `head`, a file's first bytes, begins with. The content alone decides,
 /// never a file's name: a .jpg file that holds a WebP picture is a WebP picture.
 PictureSignature PictureSignatureOf(QByteArrayView head);
 
-/// The name Qt's reader knows `format` by, for the formats Qt's readers decode; empty for the others.
+/// The name Qt's reader knows `format` by, for the formats Qt's readers decode (BMP, GIF and PNG); empty
+/// for the others.
 const char *QtReaderFormat(PictureFormat format);

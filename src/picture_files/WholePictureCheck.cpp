@@ -253,36 +253,6 @@ bool BmpHoldsWholePicture(QIODevice &device, qint64 start, qint64 fileSize)
 // ---- GIF
 
 constexpr int kGifSignatureSize = 6;
-constexpr int kGifScreenDescriptorSize = 7;
-constexpr int kGifImageDescriptorSize = 9;
-
-enum GifBlock : uchar
-{
-    kGifExtension = 0x21,
-    kGifImage = 0x2C,
-};
-
-/// Skips a colour table when `flags` (of a screen or image descriptor) say one follows.
-bool SkipColourTable(ChunkedReader &reader, uchar flags)
-{
-    if (!(flags & 0x80))
-        return true;
-    return reader.Skip(qint64(3) << ((flags & 0x07) + 1));
-}
-
-/// Skips data sub-blocks up to and with their zero-size terminator.
-bool SkipSubBlocks(ChunkedReader &reader)
-{
-    for (;;) {
-        uchar size = 0;
-        if (!reader.Byte(size))
-            return false;
-        if (size == 0)
-            return true;
-        if (!reader.Skip(size))
-            return false;
-    }
-}
 
 /// Reads a picture's data sub-blocks up to and with their zero-size terminator: false when the device
 /// ends first, or when the codes they hold give fewer than `pixels`, which Qt's reader would make up.
@@ -307,41 +277,19 @@ bool GifCodesGivePixels(ChunkedReader &reader, int minimumCodeSize, qint64 pixel
     }
 }
 
-bool GifHoldsWholePicture(QIODevice &device)
+bool GifHoldsWholePicture(QIODevice &device, qint64 start)
 {
-    ChunkedReader reader(device);
-    uchar screen[kGifScreenDescriptorSize];
-    if (!reader.Skip(kGifSignatureSize) || !reader.Bytes(screen, kGifScreenDescriptorSize) ||
-        !SkipColourTable(reader, screen[4]))
+    const GifWalk walk = WalkToGifFirstPicture(device);
+    // The trailer before any picture, or no block a GIF has: Qt's reader refuses the file.
+    if (!walk.first)
+        return !walk.cut;
+    if (!device.seek(start + walk.first->dataAt))
         return false;
-    for (;;) {
-        uchar block = 0;
-        if (!reader.Byte(block))
-            return false;
-        switch (block) {
-        case kGifExtension: {
-            uchar label = 0;
-            uchar fields = 0;
-            if (!reader.Byte(label) ||
-                (GifFieldsBlockTakenWhole(label) && (!reader.Byte(fields) || !reader.Skip(fields))) ||
-                !SkipSubBlocks(reader))
-                return false;
-            break;
-        }
-        case kGifImage: {
-            uchar descriptor[kGifImageDescriptorSize];
-            uchar codeSize = 0;
-            if (!reader.Bytes(descriptor, kGifImageDescriptorSize) || !SkipColourTable(reader, descriptor[8]) ||
-                !reader.Byte(codeSize) || !IsGifMinimumCodeSize(codeSize))
-                return false;
-            const qint64 pixels =
-                qint64(qFromLittleEndian<quint16>(descriptor + 4)) * qFromLittleEndian<quint16>(descriptor + 6);
-            return GifCodesGivePixels(reader, codeSize, pixels);
-        }
-        default: // the trailer before any picture, or no block a GIF has: Qt's reader refuses the file
-            return true;
-        }
-    }
+    ChunkedReader reader(device);
+    uchar codeSize = 0;
+    if (!reader.Byte(codeSize) || !IsGifMinimumCodeSize(codeSize))
+        return false;
+    return GifCodesGivePixels(reader, codeSize, qint64(walk.first->frame.width()) * walk.first->frame.height());
 }
 
 } // namespace
@@ -356,6 +304,6 @@ bool HoldsWholePicture(QIODevice &device)
     if (signature.startsWith("BM"))
         return BmpHoldsWholePicture(device, start, device.size() - start);
     if (signature == "GIF87a" || signature == "GIF89a")
-        return GifHoldsWholePicture(device);
+        return GifHoldsWholePicture(device, start);
     return true;
 }

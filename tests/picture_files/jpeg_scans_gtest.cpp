@@ -1,6 +1,7 @@
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
+#include "support/TiffWriter.h"
 
 #include "picture_files/JpegDecode.h"
 #include "picture_files/JpegScanCoverage.h"
@@ -113,6 +114,37 @@ QByteArray Abbreviated(const QByteArray &jpeg)
     return stream;
 }
 
+/// `bytes` with the components of each JPEG frame header in them given the ids `ids`, in the frame's
+/// order, and each scan header after it naming its components by those ids: the same picture, told
+/// apart by other ids. The headers are found by their markers, so that a TIFF file's JPEG strips are
+/// found too.
+QByteArray WithComponentIds(const QByteArray &bytes, const std::vector<int> &ids)
+{
+    QByteArray renamed = bytes;
+    std::vector<uchar> frameIds;
+    for (qsizetype at = renamed.indexOf('\xFF'); at >= 0 && at + 5 < renamed.size();
+         at = renamed.indexOf('\xFF', at + 1)) {
+        const uchar marker = uchar(renamed[at + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            const qsizetype count = uchar(renamed[at + 9]);
+            EXPECT_EQ(std::size_t(count), ids.size());
+            frameIds.clear();
+            for (qsizetype place = 0; place < count && place < qsizetype(ids.size()); ++place) {
+                frameIds.push_back(uchar(renamed[at + 10 + 3 * place]));
+                renamed[at + 10 + 3 * place] = char(ids[std::size_t(place)]);
+            }
+        } else if (marker == 0xDA) {
+            for (qsizetype entry = 0; entry < uchar(renamed[at + 4]); ++entry) {
+                const auto place = std::find(frameIds.begin(), frameIds.end(), uchar(renamed[at + 5 + 2 * entry]));
+                EXPECT_NE(place, frameIds.end());
+                if (place != frameIds.end())
+                    renamed[at + 5 + 2 * entry] = char(ids[std::size_t(place - frameIds.begin())]);
+            }
+        }
+    }
+    return renamed;
+}
+
 /// Hands `bytes` over in uneven pieces, as a reading thread would.
 ArrivingBytes Arriving(const QByteArray &bytes)
 {
@@ -139,6 +171,7 @@ struct ScanCase
     std::vector<jpeg_scan_info> scans; ///< libjpeg's own where empty
     std::vector<int> removed;
     bool opens;
+    std::vector<int> ids = {}; ///< the components' ids, where they are not libjpeg's own
 };
 
 const std::vector<ScanCase> &ScanCases()
@@ -175,6 +208,18 @@ const std::vector<ScanCase> &ScanCases()
         {"progressive, the DC refinement removed",       progressive, dcRefined,          {3},       true},
         {"libjpeg's progression, cut after its DC scan", progressive, {},                 {1, 2, 3, 4, 5, 6, 7, 8, 9},
                                                                                                      true},
+        // Components may share an id, as in CMYK files taken from PDF files. libjpeg-turbo takes a scan's
+        // n-th entry for the first component of its id from the frame's n-th on.
+        {"ids 1, 1, 1 in one scan",                      sequential,  {},                 {},        true,  {1, 1, 1}},
+        {"ids 1, 2, 2 in one scan",                      sequential,  {},                 {},        true,  {1, 2, 2}},
+        {"four colours, ids 1, 1, 2, 3 in one scan",     fourColours, {},                 {},        true,  {1, 1, 2, 3}},
+        {"ids 1, 1, 1, a scan per component",            sequential,  eachOfThree,        {},        false, {1, 1, 1}},
+        {"ids 1, 2, 1, Y, then Cb and Cr in one scan",   sequential,  {Scan({0}, 0, 63, 0, 0),
+                                                                       Scan({1, 2}, 0, 63, 0, 0)}, {}, true, {1, 2, 1}},
+        {"ids 2, 1, 1, Cb, then Y and Cr in one scan",   sequential,  {Scan({1}, 0, 63, 0, 0),
+                                                                       Scan({0, 2}, 0, 63, 0, 0)}, {}, false, {2, 1, 1}},
+        {"ids 1, 1, 1, progressive, a DC scan per "
+         "component",                                    progressive, dcPerComponent,     {},        false, {1, 1, 1}},
     };
     // clang-format on
     return cases;
@@ -183,7 +228,8 @@ const std::vector<ScanCase> &ScanCases()
 /// The bytes of `c`: a 48 x 40 picture of noise, in three rows of blocks.
 QByteArray Bytes(const ScanCase &c)
 {
-    return WithoutScans(LibjpegJpeg(NoisePicture(48, 40, 7), c.encoding, c.scans), c.removed);
+    const QByteArray bytes = WithoutScans(LibjpegJpeg(NoisePicture(48, 40, 7), c.encoding, c.scans), c.removed);
+    return c.ids.empty() ? bytes : WithComponentIds(bytes, c.ids);
 }
 
 } // namespace
@@ -263,6 +309,14 @@ TEST(JpegScans, TheWalkPassesOverWhatTheDecoderPassesOverAndRefusesWhatItRefuses
         {"a second frame header after the last scan", whole.left(scans[2].end) + whole.mid(frame, frameEnd - frame)
                                                           + whole.mid(scans[2].end),                               true},
         {"no frame header",                           whole.left(frame) + whole.mid(frameEnd),                     false},
+        // libjpeg-turbo looks the second entry's id 2 up from the second component on, finds the one the
+        // first entry took, and refuses the scan.
+        {"ids 1, 2, 2, Y, then Cb and Cr in one scan",WithComponentIds(LibjpegJpeg(NoisePicture(48, 40, 7), {},
+                                                          {Scan({0}, 0, 63, 0, 0), Scan({1, 2}, 0, 63, 0, 0)}),
+                                                          {1, 2, 2}),                                              false},
+        {"a scan of an id the frame lacks",           QByteArray(whole).replace(
+                                                          QByteArray("\xFF\xDA\0\x08\x01\x03", 6),
+                                                          QByteArray("\xFF\xDA\0\x08\x01\x09", 6)),            false},
         {"nothing",                                   QByteArray(),                                                false},
     };
     // clang-format on
@@ -274,45 +328,76 @@ TEST(JpegScans, TheWalkPassesOverWhatTheDecoderPassesOverAndRefusesWhatItRefuses
 
 TEST(JpegScanCoverage, AProgressiveComponentIsCarriedByTheScanThatStartsItsDc)
 {
-    const int frame[] = {1, 2, 3};
-    const int all[] = {1, 2, 3};
-    const int first[] = {1};
-    const int unknown[] = {9};
+    const int all[] = {0, 1, 2};
+    const int first[] = {0};
+    const int beyond[] = {3};
     // clang-format off
     const struct
     {
         const char *what;
         bool progressive;
-        std::span<const int> ids;
+        std::span<const int> places;
         int ss;
         int ah;
         bool covers;
     } cases[] = {
-        {"sequential, all in one scan",                false, all,     0,  0, true},
-        {"sequential, whatever its spectral fields",   false, all,     1,  1, true},
-        {"sequential, one component",                  false, first,   0,  0, false},
-        {"sequential, an id the frame lacks",          false, unknown, 0,  0, false},
-        {"progressive, DC first",                      true,  all,     0,  0, true},
-        {"progressive, DC refined",                    true,  all,     0,  1, false},
-        {"progressive, AC first",                      true,  all,     1,  0, false},
-        {"progressive, AC refined",                    true,  all,     1,  1, false},
+        {"sequential, all in one scan",                false, all,    0,  0, true},
+        {"sequential, whatever its spectral fields",   false, all,    1,  1, true},
+        {"sequential, one component",                  false, first,  0,  0, false},
+        {"sequential, a place beyond the frame",       false, beyond, 0,  0, false},
+        {"progressive, DC first",                      true,  all,    0,  0, true},
+        {"progressive, DC refined",                    true,  all,    0,  1, false},
+        {"progressive, AC first",                      true,  all,    1,  0, false},
+        {"progressive, AC refined",                    true,  all,    1,  1, false},
     };
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        JpegScanCoverage coverage(frame, c.progressive);
+        JpegScanCoverage coverage(3, c.progressive);
         EXPECT_FALSE(coverage.CoversEveryComponent());
-        coverage.TakeScan(c.ids, c.ss, c.ah);
+        coverage.TakeScan(c.places, c.ss, c.ah);
         EXPECT_EQ(coverage.CoversEveryComponent(), c.covers);
     }
 }
 
-TEST(JpegScanCoverage, AnIdStandsForTheFramesFirstComponentOfThatId)
+// A TIFF file's JPEG strips are checked by the walk alone: libtiff's decoder is not watched.
+TEST(JpegScans, AStripWhoseComponentsShareAnIdOpensAsOneWithDistinctIds)
 {
-    const int frame[] = {1, 1, 2};
-    const int ids[] = {1, 2};
-    JpegScanCoverage coverage(frame, false);
-    coverage.TakeScan(ids, 0, 0);
-    coverage.TakeScan(ids, 0, 0);
-    EXPECT_FALSE(coverage.CoversEveryComponent());
+    const QByteArray distinct = TiffWriterFile(
+        {.width = 24, .height = 16, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true});
+    const QByteArray shared = WithComponentIds(distinct, {1, 1, 1});
+    ASSERT_NE(shared, distinct);
+    QTemporaryDir folder;
+    const Picture expected = LoadPicture(WrittenIn(folder, QStringLiteral("distinct.tif"), distinct));
+    ASSERT_EQ(expected.size(), QSize(24, 16));
+    EXPECT_TRUE(SameBytes(LoadPicture(WrittenIn(folder, QStringLiteral("shared.tif"), shared)), expected));
+}
+
+TEST(JpegScans, ComponentsThatShareAnIdOpenAsWithDistinctIdsWhereOneScanHoldsThemAll)
+{
+    QTemporaryDir folder;
+    const QByteArray left = WithExifSegment(QtJpeg(NoisePicture(16, 16, 1), 90));
+    // clang-format off
+    const struct
+    {
+        const char *what;
+        Encoding encoding;
+        std::vector<int> ids;
+    } cases[] = {
+        {"1, 1, 1",             {},                 {1, 1, 1}},
+        {"1, 2, 2",             {},                 {1, 2, 2}},
+        {"1, 1, 2, 3, CMYK",    {JCS_CMYK, 1, 1},   {1, 1, 2, 3}},
+        {"1, 1, 1, 1, YCCK",    {JCS_YCCK, 2, 2},   {1, 1, 1, 1}},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray distinct = LibjpegJpeg(NoisePicture(40, 24, 3), c.encoding);
+        const QByteArray shared = WithComponentIds(distinct, c.ids);
+        const Picture expected = DecodeJpeg(distinct).value_or(Picture());
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(SameBytes(LoadPicture(WrittenIn(folder, QStringLiteral("shared.jpg"), shared)), expected));
+        const QString mpo = WrittenIn(folder, QStringLiteral("shared.mpo"), left + WithExifSegment(shared));
+        EXPECT_TRUE(SameBytes(Module1::OpenMPOFile(mpo).right, expected));
+    }
 }

@@ -77,6 +77,12 @@ TEST(PictureSignatures, OtherFormatsAreNamedOnlyWhereTheirSignatureNamesThem)
         {QByteArray("P8\n"),                        nullptr},
         {QByteArray("Paris\n"),                     nullptr},
         {QByteArray("#define a_width 3\n"),         "an XBM picture"},
+        {QByteArray("/* Made by GIMP */\n#define a_width 3\n"), "an XBM picture"},
+        {QByteArray("/*\n * two lines\n */\r\n#define a_width 3"), "an XBM picture"},
+        {QByteArray("/* a C header */\n#define LIMIT 3\n"), nullptr},
+        {QByteArray("/* no end\n#define a_width 3\n"), nullptr},
+        {QByteArray("\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR", 16), "a MNG animation"},
+        {QByteArray("\x8AMNG\r\n", 6),                 nullptr},
         {QByteArray("/* XPM */\nstatic"),           "an XPM picture"},
         {QByteArray("\0\0\2\0\0\0\0\0", 8),         nullptr},  // no entries: a TGA file begins so
         {QByteArray("\0\0\x0A\0\0\0\0\0", 8),       nullptr},  // a run-length TGA file
