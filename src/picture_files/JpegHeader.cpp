@@ -110,6 +110,9 @@ std::optional<uchar> JpegMarkerWalk::NextMarker()
     // megabytes.
     char chunk[4096];
     qint64 between = 0;
+    // Fill bytes before a marker are counted apart from stray bytes, to the same bound: a file of
+    // nothing but FF would otherwise keep the walk reading to its end.
+    qint64 fill = 0;
     // The last byte passed over is an FF: the next that is not one is a marker's code.
     bool afterFf = false;
     for (;;) {
@@ -130,9 +133,13 @@ std::optional<uchar> JpegMarkerWalk::NextMarker()
                 continue;
             }
             const uchar code = uchar(chunk[at++]);
-            if (code == 0xFF)
+            if (code == 0xFF) {
+                if (++fill > myMostBetween)
+                    return std::nullopt;
                 continue;
+            }
             afterFf = false;
+            fill = 0;
             if (code == 0x00 || StandsAlone(code)) {
                 if (++between > myMostBetween)
                     return std::nullopt;

@@ -59,7 +59,8 @@ TEST(JpegDeclaredSize, PassesOverStrayBytesUpToItsLimit)
         {"the most, right after the start marker",    start + QByteArray(kMost, '\0') + frame,                           true},
         {"stuffed FF 00 pairs count one each",        start + QByteArray(kMost - 2, 'x') + QByteArray("\xFF\x00\xFF\xFF\x00", 5) + frame, true},
         {"one more pair",                             start + QByteArray(kMost - 1, 'x') + QByteArray("\xFF\x00\xFF\x00", 4) + frame, false},
-        {"fill bytes count none",                     start + QByteArray(kMost, 'x') + QByteArray(1000, '\xFF') + frame, true},
+        {"fill bytes count apart",                    start + QByteArray(kMost, 'x') + QByteArray(kMost, '\xFF') + frame, true},
+        {"one fill byte more",                        start + comment + QByteArray(kMost + 2, '\xFF') + frame,          false},
         {"the most before each of 100 segments",      start + (QByteArray(kMost, 'x') + comment).repeated(100) + frame,  true},
         {"stray bytes to the end",                    start + comment + QByteArray(1000, 'x'),                           false},
     };
