@@ -6,7 +6,12 @@
 #include "support/TiffWriter.h"
 
 #include "picture/AlphaConversions.h"
+#include "picture_files/JpegHeader.h"
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/TiffDecode.h"
+
+#include <QBuffer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -715,9 +720,9 @@ TEST(TiffDamage, NeededValuesPastTheEndRefuseTheFileAndMetadataPastTheEndDoesNot
 
 namespace {
 
-/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a whole stream of a `side` x `side` picture of
-/// luma sampled 2 x 2.
-QByteArray JpegStripFile(const QByteArray &jpeg, int side)
+/// A YCbCr TIFF file of JPEG strips, each holding a whole stream of a `width` x `rows` picture of luma
+/// sampled 2 x 2, from `strips`.
+QByteArray JpegStripsFile(const std::vector<QByteArray> &strips, int width, int rows)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("strip.tif"));
@@ -725,19 +730,27 @@ QByteArray JpegStripFile(const QByteArray &jpeg, int side)
     EXPECT_NE(tiff, nullptr);
     if (!tiff)
         return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows * int(strips.size()));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
     TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
-    EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(jpeg.constData()), jpeg.size()), jpeg.size());
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
+    for (std::size_t i = 0; i < strips.size(); ++i)
+        EXPECT_EQ(TIFFWriteRawStrip(tiff, uint32_t(i), const_cast<char *>(strips[i].constData()), strips[i].size()),
+                  strips[i].size());
     TIFFClose(tiff);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
+}
+
+/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a whole stream of a `side` x `side` picture.
+QByteArray JpegStripFile(const QByteArray &jpeg, int side)
+{
+    return JpegStripsFile({jpeg}, side, side);
 }
 
 /// `jpeg` without its scan `index` (from 0): the bytes from its FF DA to the next scan's.
@@ -759,6 +772,149 @@ TEST(TiffJpegStrips, AStripWhoseScansLeaveAComponentOutDoesNotDecode)
     const Picture expected = Decoded(JpegStripFile(whole, kSide));
     ASSERT_EQ(expected.size(), QSize(kSide, kSide));
     EXPECT_TRUE(Decoded(JpegStripFile(WithoutScan(whole, 1), kSide)).isNull());
+}
+
+TEST(TiffJpegStrips, TheProbeCountsTheCoefficientsAStripOfManyScansKeeps)
+{
+    constexpr int kSide = 256;
+    const QByteArray oneScan = LibjpegJpeg(Gradient(kSide, kSide), {});
+    const QByteArray scans = LibjpegJpeg(Gradient(kSide, kSide), {.scanPerComponent = true});
+    QBuffer header;
+    header.setData(scans);
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const std::optional<JpegFrame> frame = JpegDeclaredFrame(header);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_GT(JpegCoefficientBytes(*frame), 0);
+    const auto declared = [](const QByteArray &jpeg) {
+        QBuffer file;
+        file.setData(JpegStripFile(jpeg, kSide));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return DeclaredTiff(file).value_or(TiffDeclaration{}).decoderBytes;
+    };
+    // The strips' compressed bytes are counted twice: read by libtiff, and once more for their scans.
+    EXPECT_EQ(declared(scans) - declared(oneScan),
+              JpegCoefficientBytes(*frame) + 2 * (qint64(scans.size()) - qint64(oneScan.size())));
+}
+
+TEST(TiffJpegStrips, AStripWhoseHeaderTheProbeDidNotReadKeepsNoMoreThanThoseItDid)
+{
+    // More strips at offsets of their own than the probe reads the headers of, the last of many scans.
+    constexpr int kWidth = 16;
+    constexpr int kRows = 16;
+    const QByteArray oneScan = LibjpegJpeg(Gradient(kWidth, kRows), {});
+    const QByteArray scans = LibjpegJpeg(Gradient(kWidth, kRows), {.scanPerComponent = true});
+    std::vector<QByteArray> strips(100, oneScan);
+    const QByteArray plain = JpegStripsFile(strips, kWidth, kRows);
+    strips.back() = scans;
+    const QByteArray lastOfManyScans = JpegStripsFile(strips, kWidth, kRows);
+    EXPECT_EQ(DecodedAsAFile(plain).failure, OpenFailure::None);
+    const DecodedPicture decoded = DecodedAsAFile(lastOfManyScans);
+    EXPECT_EQ(decoded.failure, OpenFailure::DoesNotDecode);
+    EXPECT_TRUE(decoded.picture.isNull());
+    // Where the probe reads every header, it counts them.
+    strips.resize(8);
+    EXPECT_EQ(DecodedAsAFile(JpegStripsFile(strips, kWidth, kRows)).failure, OpenFailure::None);
+}
+
+/// @brief A file on a device that reads as `size` bytes, those of `bytes` and zeros after them, as a
+///        sparse file reads; it counts the bytes read from it.
+class SparseFile : public QIODevice
+{
+public:
+    SparseFile(QByteArray bytes, qint64 size) : myBytes(std::move(bytes)), mySize(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return mySize; }
+    bool isSequential() const override { return false; }
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 count = std::clamp<qint64>(mySize - pos(), 0, most);
+        const qint64 held = std::clamp<qint64>(myBytes.size() - pos(), 0, count);
+        std::memcpy(data, myBytes.constData() + pos(), std::size_t(held));
+        std::memset(data + held, 0, std::size_t(count - held));
+        bytesRead += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray myBytes;
+    qint64 mySize;
+};
+
+/// A grey TIFF file of `strips` one-row JPEG strips 16 wide that all lie at one region of `region` bytes
+/// at its end, whose frame header follows an application segment of 5 KB; its bytes up to the frame
+/// header.
+QByteArray StripsOverOneRegion(quint32 strips, quint32 region)
+{
+    QByteArray jpeg = QByteArray::fromHex("FFD8FFE1138A") + QByteArray(5000, '\0');
+    jpeg += QByteArray::fromHex("FFC0000B08000100100101110000");
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    const quint32 directory = 8;
+    const quint32 entries = 9;
+    const quint32 offsets = directory + 2 + 12 * entries + 4;
+    const quint32 counts = offsets + 4 * strips;
+    const quint32 at = counts + 4 * strips;
+    const Entry directoryEntries[entries] = {
+        {256, 3, 1, 16}, {257, 4, 1, strips}, {258, 3, 1, 8},
+        {259, 3, 1, 7},  {262, 3, 1, 1},      {273, 4, strips, strips == 1 ? at : offsets},
+        {277, 3, 1, 1},  {278, 4, 1, 1},      {279, 4, strips, strips == 1 ? region : counts},
+    };
+    QByteArray file("II*\0", 4);
+    const auto put32 = [&file](quint32 value) {
+        file += QByteArray(4, '\0');
+        qToLittleEndian(value, file.data() + file.size() - 4);
+    };
+    const auto put16 = [&file](quint16 value) {
+        file += QByteArray(2, '\0');
+        qToLittleEndian(value, file.data() + file.size() - 2);
+    };
+    put32(directory);
+    put16(quint16(entries));
+    for (const Entry &entry : directoryEntries) {
+        put16(entry.tag);
+        put16(entry.type);
+        put32(entry.count);
+        if (entry.type == 3 && entry.count == 1) {
+            put16(quint16(entry.value));
+            put16(0);
+        } else {
+            put32(entry.value);
+        }
+    }
+    put32(0);
+    for (quint32 i = 0; i < strips; ++i)
+        put32(at);
+    for (quint32 i = 0; i < strips; ++i)
+        put32(region);
+    return file + jpeg;
+}
+
+TEST(TiffJpegStrips, TheProbeReadsABoundedNumberOfBytesWhateverTheStripsDeclare)
+{
+    constexpr qint64 kMostRead = 2 << 20;
+    // clang-format off
+    const std::tuple<const char *, quint32, quint32> cases[] = {
+        {"strips at one region", 2000, 1 << 20},
+        {"one strip of 256 MB",  1,    256 << 20},
+    };
+    // clang-format on
+    for (const auto &[what, strips, region] : cases) {
+        SCOPED_TRACE(what);
+        const QByteArray head = StripsOverOneRegion(strips, region);
+        const qint64 at = head.size() - (5006 + 13);
+        SparseFile file(head, at + region);
+        ASSERT_TRUE(DeclaredTiff(file).has_value());
+        EXPECT_LT(file.bytesRead, kMostRead);
+    }
 }
 
 } // namespace
