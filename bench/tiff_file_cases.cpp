@@ -33,7 +33,7 @@ bool DecodedByOurs(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    const Picture picture = DecodeTiff(buffer, kNoMemoryBound);
+    const Picture picture = DecodeTiff(buffer, kNoMemoryBound).picture;
     benchmark::DoNotOptimize(picture.constBits());
     return picture.size() == QSize(6000, 4000);
 }

@@ -68,13 +68,15 @@ FolderPreview PreviewOf(const QString &path, qint64 available)
     }
     const DecodedPicture decoded = probe.failure == OpenFailure::None
                                        ? DecodePictureFile(path, AcceptedBytes(probe, available))
-                                       : DecodedPicture{{}, probe.failure};
+                                       : DecodedPicture{{}, probe.failure, probe.unreadLayout};
     if (decoded.failure == OpenFailure::None)
         return {decoded.picture, {}};
     if (decoded.failure == OpenFailure::Unreadable)
         return {{}, CouldNotReadMessage(path)};
     if (decoded.failure == OpenFailure::OtherFormat)
         return {{}, OtherFormatMessage(name, probe.otherFormat)};
+    if (decoded.failure == OpenFailure::UnreadLayout)
+        return {{}, UnreadLayoutMessage(name, decoded.unreadLayout)};
     return {{}, kInvalidPictureFiles};
 }
 

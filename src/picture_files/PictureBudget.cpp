@@ -79,6 +79,11 @@ QString OtherFormatMessage(const QString &fileName, const char *otherFormat)
         .arg(fileName, QLatin1String(otherFormat));
 }
 
+QString UnreadLayoutMessage(const QString &fileName, const char *unreadLayout)
+{
+    return QStringLiteral("%1 is %2, which Quendrel does not read.").arg(fileName, QLatin1String(unreadLayout));
+}
+
 QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe)
 {
     return QStringLiteral("%1 needs about %2 GB of memory, more than a batch run takes on (%3 GB): a run passes "

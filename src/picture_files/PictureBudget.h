@@ -16,6 +16,7 @@ enum class OpenFailure
     Unreadable,    ///< the system could not read the file
     Declined,      ///< the user chose not to open it, or was told why it cannot be: nothing more to say
     OtherFormat,   ///< a picture of a format the program does not read, which its signature names
+    UnreadLayout,  ///< a picture of a format the program reads, in a layout it does not, which it names
 };
 
 /// @brief What a picture file declares, read from its header before any pixel is decoded.
@@ -27,6 +28,8 @@ struct PictureProbe
     qint64 bytes = 0;
     /// For OtherFormat, the format its signature names ("a WebP picture").
     const char *otherFormat = nullptr;
+    /// For UnreadLayout, what the file is ("a JBIG-compressed TIFF").
+    const char *unreadLayout = nullptr;
 };
 
 /// Pictures up to 250 megapixels (a 16000 x 12000 photograph and then some) open without a question.
@@ -67,6 +70,10 @@ QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qi
 
 /// The message refusing a picture of `otherFormat` (as PictureProbe names it), which the program does not read.
 QString OtherFormatMessage(const QString &fileName, const char *otherFormat);
+
+/// The message refusing a picture of `unreadLayout` (as PictureProbe names it), a layout of a format the
+/// program reads that it does not.
+QString UnreadLayoutMessage(const QString &fileName, const char *unreadLayout);
 
 /// What an open that asks nobody may take: the budget, or the `available` memory (-1: unknown) where
 /// that is less.

@@ -14,13 +14,16 @@ struct DecodedPicture
 {
     Picture picture;
     OpenFailure failure = OpenFailure::DoesNotDecode;
+    /// For UnreadLayout, what the file is, as PictureProbe names it.
+    const char *unreadLayout = nullptr;
 };
 
 /// Reads the header of the picture file at `path`, and nothing more, for the size it declares and the
 /// memory its decode takes. The format is the one whose signature the file begins with (see
 /// PictureSignatureOf), never the name's (a .jps file is a JPEG): a file of any other format is refused
 /// before any reader sees it, as OtherFormat where its signature names that format, DoesNotDecode where
-/// nothing does (TGA has no signature). A picture whose size cannot be read from its header does not
+/// nothing does (TGA has no signature). A TIFF file of a layout the program does not read is refused as
+/// UnreadLayout, which names it. A picture whose size cannot be read from its header does not
 /// decode: the size is never learnt by decoding.
 PictureProbe ProbePictureFile(const QString &path);
 

@@ -42,6 +42,7 @@ struct Declared
     QSize size; ///< invalid when it cannot be read from the header
     QImage::Format format = QImage::Format_RGB32;
     qint64 decoderBytes = 0;
+    const char *unreadLayout = nullptr; ///< what a TIFF file is whose layout is not read
 };
 
 /// Points `reader` at `device`, told `format` and nothing else: no plugin decides from the content, so
@@ -95,7 +96,7 @@ PictureReading HowToRead(QIODevice &device)
         const std::optional<TiffDeclaration> tiff = DeclaredTiff(device);
         if (!tiff)
             return {signature, {}};
-        return {signature, {tiff->size, tiff->format, tiff->decoderBytes}};
+        return {signature, {tiff->size, tiff->format, tiff->decoderBytes, tiff->unreadLayout}};
     }
     case PictureFormat::Bmp:
     case PictureFormat::Gif:
@@ -111,6 +112,8 @@ PictureProbe ProbeOf(const PictureReading &reading)
 {
     if (reading.signature.format == PictureFormat::Other && reading.signature.otherFormat)
         return {OpenFailure::OtherFormat, {}, 0, reading.signature.otherFormat};
+    if (reading.declared.unreadLayout)
+        return {OpenFailure::UnreadLayout, {}, 0, nullptr, reading.declared.unreadLayout};
     const QSize size = reading.declared.size;
     if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
         return {OpenFailure::DoesNotDecode, {}, 0};
@@ -217,7 +220,7 @@ DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes)
     if (format == PictureFormat::Jpeg)
         return DecodeJpegFile(file, mostBytes);
     if (format == PictureFormat::Tiff)
-        return Decoded(DecodeTiff(file, mostBytes));
+        return DecodeTiff(file, mostBytes);
     if (format == PictureFormat::Other)
         return {{}, OpenFailure::DoesNotDecode};
     return Decoded(Read(file, format, mostBytes));
@@ -228,7 +231,7 @@ DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<
     const PictureProbe probe = ProbePictureFile(path);
     const OpenFailure verdict = QuietVerdict(probe);
     if (verdict != OpenFailure::None)
-        return {{}, verdict};
+        return {{}, verdict, probe.unreadLayout};
     if (probed)
         probed();
     return DecodePictureFile(path, AcceptedBytes(probe));
@@ -249,7 +252,7 @@ Picture DecodePicture(const QByteArray &bytes)
     if (format == PictureFormat::Other || !buffer.open(QIODevice::ReadOnly))
         return {};
     if (format == PictureFormat::Tiff)
-        return DecodeTiff(buffer, kNoMemoryBound);
+        return DecodeTiff(buffer, kNoMemoryBound).picture;
     return Read(buffer, format, kNoMemoryBound);
 }
 

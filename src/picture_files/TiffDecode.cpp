@@ -6,6 +6,7 @@
 #include "TiffLayout.h"
 #include "TiffPixels.h"
 
+#include <QByteArrayView>
 #include <QIODevice>
 
 #include <tiffio.h>
@@ -22,6 +23,7 @@ struct OpenedTiff
     TiffHandle tiff;
     TiffLayout layout;
     TiffDeclaration declaration;
+    TiffDecoderBytes decoder;
 };
 
 /// Opens the file on `read`'s device and reads what its first page declares, checking every strip and
@@ -33,6 +35,11 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read, qint64 mostAllocation)
     TiffHandle tiff = OpenTiff(read, mostAllocation);
     if (!tiff)
         return std::nullopt;
+    if (const char *unread = UnreadLayoutName(tiff.get())) {
+        OpenedTiff refused{std::move(tiff), {}, {}, {}};
+        refused.declaration.unreadLayout = unread;
+        return refused;
+    }
     std::optional<TiffLayout> layout = ReadLayout(tiff.get());
     if (!layout || read.refused || !BlocksWithinFile(tiff.get(), *layout, read.size))
         return std::nullopt;
@@ -41,11 +48,16 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read, qint64 mostAllocation)
     const uint16_t written = WrittenPhotometric(tiff.get(), read);
     if (written != 0 && written != photometric)
         return std::nullopt;
-    const std::optional<qint64> decoderBytes = DecoderBytes(tiff.get(), *layout, read);
-    if (!decoderBytes || read.refused)
+    const std::optional<TiffDecoderBytes> decoder = DecoderBytes(tiff.get(), *layout, read);
+    if (!decoder || read.refused)
         return std::nullopt;
-    const TiffDeclaration declaration{layout->size, layout->format, *decoderBytes};
-    return OpenedTiff{std::move(tiff), std::move(*layout), declaration};
+    const TiffDeclaration declaration{layout->size, layout->format, decoder->bytes};
+    return OpenedTiff{std::move(tiff), std::move(*layout), declaration, *decoder};
+}
+
+DecodedPicture Refused()
+{
+    return {{}, OpenFailure::DoesNotDecode};
 }
 
 } // namespace
@@ -59,20 +71,22 @@ std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device)
     return opened->declaration;
 }
 
-Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
+DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
 {
     TiffRead read(device);
     std::optional<OpenedTiff> opened = OpenDeclared(read, mostBytes < kNoMemoryBound ? mostBytes : 0);
     if (!opened)
-        return {};
+        return Refused();
     const TiffDeclaration &declared = opened->declaration;
+    if (declared.unreadLayout)
+        return {{}, OpenFailure::UnreadLayout, declared.unreadLayout};
     if (DecodeBytes(declared.size, declared.format, declared.decoderBytes) > mostBytes)
-        return {};
+        return Refused();
     TIFF *tiff = opened->tiff.get();
     const TiffLayout &layout = opened->layout;
     Picture picture(layout.size, layout.format);
     if (picture.isNull())
-        return {};
+        return Refused();
     if (layout.format == QImage::Format_Mono) {
         picture.setColorTable(
             {layout.minIsWhite ? 0xFFFFFFFFu : 0xFF000000u, layout.minIsWhite ? 0xFF000000u : 0xFFFFFFFFu});
@@ -81,11 +95,12 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
     }
     PixelPutter putter(tiff, layout, picture);
     if (!putter.Ready())
-        return {};
-    // libjpeg says nothing of a component that no scan of a strip carries: it would show as zero.
+        return Refused();
+    // libjpeg says nothing of a component that no scan of a strip carries: it would show as zero. A strip
+    // whose header the declaration did not read may keep no more coefficients than those it did.
     std::unique_ptr<uchar[]> compressed;
     qint64 compressedSize = 0;
-    const auto everyComponentCarried = [&](uint32_t index) {
+    const auto jpegStripFits = [&](uint32_t index) {
         const qint64 size = qint64(TIFFGetStrileByteCount(tiff, index));
         if (size > compressedSize) {
             compressed.reset(new (std::nothrow) uchar[std::size_t(size)]);
@@ -95,15 +110,20 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
             return false;
         const tmsize_t got = layout.tiled ? TIFFReadRawTile(tiff, index, compressed.get(), tmsize_t(size))
                                           : TIFFReadRawStrip(tiff, index, compressed.get(), tmsize_t(size));
-        return got == size &&
-               JpegDataCoversEveryComponent(QByteArrayView(reinterpret_cast<const char *>(compressed.get()), got));
+        if (got != size)
+            return false;
+        const QByteArrayView data(reinterpret_cast<const char *>(compressed.get()), got);
+        if (index >= opened->decoder.firstUnread) {
+            const std::optional<qint64> coefficients = JpegStripCoefficients(data);
+            if (!coefficients || *coefficients > opened->decoder.jpegCoefficients)
+                return false;
+        }
+        return JpegDataCoversEveryComponent(data);
     };
-    const qint64 rowBytes = BlockRowBytes(layout);
     // Every byte a strip or tile needs is decoded into it, or the read fails: it starts as it comes.
-    const std::unique_ptr<uchar[]> buffer(new (std::nothrow)
-                                              uchar[std::size_t(rowBytes * BlockRows(layout, layout.blockHeight))]);
+    const std::unique_ptr<uchar[]> buffer(new (std::nothrow) uchar[std::size_t(layout.blockBytes)]);
     if (!buffer)
-        return {};
+        return Refused();
     const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)
         for (uint32_t block = 0; block < layout.blocksPerPlane; ++block) {
@@ -111,23 +131,25 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
             const int top = int(qint64(block / across) * layout.blockHeight);
             const int rows = int(std::min<qint64>(layout.blockHeight, layout.size.height() - top));
             const int count = int(std::min<qint64>(layout.blockWidth, layout.size.width() - left));
-            // A strip's last may hold fewer rows; a tile always holds them all.
-            const qint64 wanted = rowBytes * BlockRows(layout, layout.tiled ? layout.blockHeight : rows);
             const uint32_t index = BlockIndex(layout, plane, block);
-            if (layout.compression == COMPRESSION_JPEG && !everyComponentCarried(index))
-                return {};
+            // A strip's last may hold fewer rows; a tile always holds them all.
+            const qint64 wanted = DecodedBlockBytes(tiff, layout, index);
+            if (wanted <= 0 || wanted > layout.blockBytes)
+                return Refused();
+            if (layout.compression == COMPRESSION_JPEG && !jpegStripFits(index))
+                return Refused();
             const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
                                               : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));
             if (got != tmsize_t(wanted) || read.refused)
-                return {};
-            if (layout.colours == TiffColours::YCbCr) {
-                for (int y = 0; y < rows; y += layout.subsampleY)
-                    putter.PutYCbCrBlocks(buffer.get() + y / layout.subsampleY * rowBytes, left, top + y, count);
-                continue;
+                return Refused();
+            const int step = SampleBlocks(layout) ? layout.subsampleY : 1;
+            for (int y = 0; y < rows; y += step) {
+                const uchar *row = buffer.get() + qint64(y / step) * layout.rowBytes;
+                if (SampleBlocks(layout))
+                    putter.PutYCbCrBlocks(row, left, top + y, count, std::min(step, rows - y));
+                else
+                    putter.PutRow(row, plane, left, top + y, count);
             }
-            for (int y = 0; y < rows; ++y)
-                putter.PutRow(buffer.get() + y * rowBytes, plane, left, top + y, count);
         }
-    putter.Finish();
-    return picture;
+    return {std::move(picture), OpenFailure::None};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/Picture.h"
+#include "PictureFileIO.h"
 
 #include <QImage>
 #include <QSize>
@@ -17,6 +17,9 @@ struct TiffDeclaration
     QSize size;
     QImage::Format format = QImage::Format_RGB32;
     qint64 decoderBytes = 0;
+    /// Where set, what the file is: a TIFF of a layout this reader refuses by name (see
+    /// UnreadLayoutMessage). Nothing else is then set.
+    const char *unreadLayout = nullptr;
 };
 
 /// What the TIFF file on `device` (a QFile or QBuffer, at the file's start) declares for its first
@@ -27,7 +30,9 @@ std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device);
 
 /// Decodes the first page of the TIFF file on `device` (as DeclaredTiff) in the format DeclaredTiff
 /// gives: grey, palette and 16-bit or floating-point samples as Qt's own formats, others as 32 bits a
-/// pixel, the orientation tag not applied. Nil when it does not decode, when libtiff says any data the
-/// picture needs is missing, or when the header it reads itself declares more than `mostBytes` for the
-/// decode (see DecodeBytes): the file changed since its probe.
-Picture DecodeTiff(QIODevice &device, qint64 mostBytes);
+/// pixel, the orientation tag not applied. No picture when it does not decode, when libtiff says any
+/// data the picture needs is missing, or when the header it reads itself declares more than `mostBytes`
+/// for the decode (see DecodeBytes), or a JPEG strip whose header the declaration did not read holds
+/// more coefficients than those it did: the file changed since its probe. UnreadLayout, with its name,
+/// for a layout DeclaredTiff names.
+DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes);

@@ -4,8 +4,10 @@
 #include "app/PictureType.h"
 
 #include <QBuffer>
+#include <QHash>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -23,65 +25,77 @@ std::array<QRgb, 256> LibtiffPalette(const uint16_t *red, const uint16_t *green,
     return palette;
 }
 
-/// The frame header of the JPEG strip or tile of `count` bytes at `offset`, read from its first bytes, or
-/// from all of them where its header segments are longer.
-std::optional<JpegFrame> JpegStripFrame(TiffRead &read, qint64 offset, qint64 count)
+/// @brief A compression this reader refuses by name, and what a file of it is.
+struct UnreadCompression
 {
-    // Enough for the header of a strip whose tables lie in the JPEGTables tag, and for most that hold
-    // their own.
-    constexpr qint64 kHeaderBytes = 4096;
-    for (const qint64 bytes : {std::min(count, kHeaderBytes), count}) {
-        QBuffer header;
-        header.setData(read.BytesAt(offset, bytes));
-        if (header.open(QIODevice::ReadOnly))
-            if (const std::optional<JpegFrame> frame = JpegDeclaredFrame(header); frame || bytes == count)
-                return frame;
-    }
-    return std::nullopt;
-}
+    uint16_t compression;
+    const char *name;
+};
 
-} // namespace
+/// Compressions libtiff decodes here whose codecs may report success having written only part of a strip,
+/// or say so only in a warning (JBIG, WebP), or keep a second buffer of a whole strip besides libtiff's
+/// (LERC).
+constexpr UnreadCompression kUnreadCompressions[] = {
+    {COMPRESSION_JBIG, "a JBIG-compressed TIFF"},
+    {COMPRESSION_WEBP, "a WebP-compressed TIFF"},
+    {COMPRESSION_LERC, "a LERC-compressed TIFF"},
+};
 
-std::optional<TiffLayout> ReadLayout(TIFF *tiff)
+/// @brief The first page's tags that decide its layout, as libtiff reads them.
+struct TiffTags
 {
-    TiffLayout layout;
     uint32_t width = 0;
     uint32_t height = 0;
     uint16_t photometric = 0;
-    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
-        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || width == 0 || height == 0 ||
-        width > uint32_t(kMaxPictureSide) || height > uint32_t(kMaxPictureSide))
-        return std::nullopt;
-    layout.size = QSize(int(width), int(height));
     uint16_t bits = 1;
     uint16_t samples = 1;
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &layout.compression);
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t extraCount = 0;
+    const uint16_t *extraKinds = nullptr;
+};
+
+std::optional<TiffTags> ReadTags(TIFF *tiff)
+{
+    TiffTags tags;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &tags.width) ||
+        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &tags.height) ||
+        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &tags.photometric))
+        return std::nullopt;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &tags.bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &tags.samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &tags.sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &tags.planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &tags.compression);
+    uint16_t *extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &tags.extraCount, &extraKinds);
+    tags.extraKinds = extraKinds;
+    return tags;
+}
+
+/// The sizes, samples and colours of `tags` in `layout`; false where they are not of a layout this
+/// reader reads, or disagree. Sets the JPEG colour mode of YCbCr, which the strip sizes depend on.
+bool CheckSamples(TIFF *tiff, const TiffTags &tags, TiffLayout &layout)
+{
     // Beyond these the buffers' sizes would pass any that a picture of the largest sides needs.
     constexpr uint16_t kMostSamples = 64;
-    constexpr uint32_t kMostBlockSide = 65536;
-    if (samples > kMostSamples)
-        return std::nullopt;
-    layout.bits = bits;
-    layout.samples = samples;
-    layout.floating = sampleFormat == SAMPLEFORMAT_IEEEFP;
-    layout.separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
-    if (!TIFFIsCODECConfigured(layout.compression))
-        return std::nullopt;
-    uint16_t extraCount = 0;
-    uint16_t *extraKinds = nullptr;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
-    switch (photometric) {
+    if (tags.width == 0 || tags.height == 0 || tags.width > uint32_t(kMaxPictureSide) ||
+        tags.height > uint32_t(kMaxPictureSide) || tags.samples > kMostSamples ||
+        !TIFFIsCODECConfigured(tags.compression))
+        return false;
+    layout.size = QSize(int(tags.width), int(tags.height));
+    layout.bits = tags.bits;
+    layout.samples = tags.samples;
+    layout.compression = tags.compression;
+    layout.floating = tags.sampleFormat == SAMPLEFORMAT_IEEEFP;
+    layout.separate = tags.planar == PLANARCONFIG_SEPARATE && tags.samples > 1;
+    switch (tags.photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK:
         layout.colours = TiffColours::Grey;
         layout.colourCount = 1;
-        layout.minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
+        layout.minIsWhite = tags.photometric == PHOTOMETRIC_MINISWHITE;
         break;
     case PHOTOMETRIC_PALETTE:
         layout.colours = TiffColours::Palette;
@@ -99,36 +113,36 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
         uint16_t inkSet = INKSET_CMYK;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
         if (inkSet != INKSET_CMYK)
-            return std::nullopt;
+            return false;
         layout.colours = TiffColours::Cmyk;
         layout.colourCount = 4;
         break;
     }
     default:
-        return std::nullopt;
+        return false;
     }
-    if (samples < layout.colourCount)
-        return std::nullopt;
+    if (tags.samples < layout.colourCount)
+        return false;
     // An extra sample right after the colours is alpha, whatever its declared kind; libtiff's reading
     // takes one of unspecified kind for alpha too where a pixel has more than three samples.
-    const bool extra = samples > layout.colourCount;
-    layout.alpha = extra && layout.colours != TiffColours::Cmyk && layout.colours != TiffColours::YCbCr &&
+    layout.alpha = tags.samples > layout.colourCount && layout.colours != TiffColours::YCbCr &&
                    layout.colours != TiffColours::Palette;
-    layout.alphaKind = extraCount > 0 && extraKinds ? extraKinds[0] : uint16_t(EXTRASAMPLE_UNSPECIFIED);
-    const bool unspecified = extraCount == 0 || layout.alphaKind == EXTRASAMPLE_UNSPECIFIED;
+    layout.alphaKind = tags.extraCount > 0 && tags.extraKinds ? tags.extraKinds[0] : uint16_t(EXTRASAMPLE_UNSPECIFIED);
 
+    const uint16_t bits = tags.bits;
     if (layout.floating) {
-        if ((bits != 16 && bits != 32) || (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_MINISBLACK))
-            return std::nullopt;
+        if ((bits != 16 && bits != 32) ||
+            (tags.photometric != PHOTOMETRIC_RGB && tags.photometric != PHOTOMETRIC_MINISBLACK))
+            return false;
     } else if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) {
-        return std::nullopt;
+        return false;
     }
 
     if (layout.colours == TiffColours::YCbCr && layout.compression == COMPRESSION_JPEG) {
         // libjpeg turns the samples into RGB itself, at full resolution.
-        if (layout.separate || bits != 8 || samples != 3 ||
+        if (layout.separate || bits != 8 || tags.samples != 3 ||
             !TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
-            return std::nullopt;
+            return false;
         layout.colours = TiffColours::Rgb;
         layout.alpha = false;
         layout.samples = 3;
@@ -137,17 +151,24 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
         uint16_t down = 2;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
         const auto valid = [](uint16_t factor) { return factor == 1 || factor == 2 || factor == 4; };
-        if (bits != 8 || samples != 3 || !valid(across) || !valid(down) ||
+        if (bits != 8 || tags.samples != 3 || !valid(across) || !valid(down) ||
             (layout.separate && (across != 1 || down != 1)))
-            return std::nullopt;
+            return false;
         layout.subsampleX = across;
         layout.subsampleY = down;
     }
+    return true;
+}
 
+/// The format the decode gives `layout` in, and how its samples become it; false for samples libtiff's
+/// RGBA reading does not read, whose pixels Qt's reader never gave.
+bool ChooseOutput(TiffLayout &layout)
+{
     // The formats Qt's reader gives each layout, so that the copy as the working kind makes the same
-    // pixels of them.
-    // Unassociated alpha stays as it is, never multiplied in.
-    const bool premultiplied = !unspecified && layout.alphaKind != EXTRASAMPLE_UNASSALPHA;
+    // pixels of them. Unassociated alpha stays as it is, never multiplied in.
+    const bool premultiplied = layout.alphaKind == EXTRASAMPLE_ASSOCALPHA;
+    const int bits = layout.bits;
+    const int samples = layout.samples;
     if (layout.colours == TiffColours::Grey && bits == 1 && samples == 1) {
         layout.output = TiffOutput::Copy;
         layout.format = QImage::Format_Mono;
@@ -185,19 +206,25 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
                           : layout.colours == TiffColours::Cmyk    ? bits >= 8
                                                                    : bits == 8;
         if (!read || layout.floating || (bits < 8 && samples > 1 && !layout.separate))
-            return std::nullopt;
-        layout.format = samples < 4     ? QImage::Format_RGB32
+            return false;
+        layout.format = !layout.alpha   ? QImage::Format_RGB32
                         : premultiplied ? QImage::Format_ARGB32_Premultiplied
                                         : QImage::Format_ARGB32;
     }
+    return true;
+}
 
+/// The colour table of a palette, or of 8-bit grey counted from white; false where a palette has no
+/// colour map.
+bool ReadPalette(TIFF *tiff, TiffLayout &layout)
+{
     if (layout.colours == TiffColours::Palette) {
         uint16_t *red = nullptr;
         uint16_t *green = nullptr;
         uint16_t *blue = nullptr;
         if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-            return std::nullopt;
-        const int entries = 1 << bits;
+            return false;
+        const int entries = 1 << layout.bits;
         if (layout.output == TiffOutput::Copy) {
             // Qt's reader takes the high byte of each entry.
             for (int i = 0; i < entries; ++i)
@@ -209,48 +236,100 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
         for (int i = 0; i < 256; ++i)
             layout.palette[std::size_t(i)] = qRgb(255 - i, 255 - i, 255 - i);
     }
+    return true;
+}
 
+/// The strips or tiles the picture is made of, and the bytes libtiff decodes of each; false where
+/// libtiff cannot tell them.
+bool ReadBlocks(TIFF *tiff, TiffLayout &layout)
+{
+    // A picture of more than one slice is a volume, which no tag of a picture of rows describes.
+    uint32_t depth = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_IMAGEDEPTH, &depth);
+    if (depth != 1)
+        return false;
+    constexpr uint32_t kMostBlockSide = 65536;
+    const uint32_t height = uint32_t(layout.size.height());
     layout.tiled = TIFFIsTiled(tiff);
     if (layout.tiled) {
         if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &layout.blockWidth) ||
             !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &layout.blockHeight) || layout.blockWidth == 0 ||
             layout.blockHeight == 0 || layout.blockWidth > kMostBlockSide || layout.blockHeight > kMostBlockSide)
-            return std::nullopt;
-        const uint64_t across = (uint64_t(width) + layout.blockWidth - 1) / layout.blockWidth;
-        const uint64_t down = (uint64_t(height) + layout.blockHeight - 1) / layout.blockHeight;
-        if (across * down != TIFFNumberOfTiles(tiff) / uint32_t(layout.separate ? samples : 1))
-            return std::nullopt;
-        layout.blocksPerPlane = uint32_t(across * down);
+            return false;
     } else {
         uint32_t rows = height;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
-        layout.blockWidth = width;
-        layout.blockHeight = std::clamp<uint32_t>(rows, 1, height);
-        layout.blocksPerPlane = (height + layout.blockHeight - 1) / layout.blockHeight;
-        if (uint64_t(layout.blocksPerPlane) * uint32_t(layout.separate ? samples : 1) != TIFFNumberOfStrips(tiff))
-            return std::nullopt;
+        layout.blockWidth = uint32_t(layout.size.width());
+        layout.blockHeight = std::min(rows, height);
     }
-    if (layout.colours == TiffColours::YCbCr &&
-        (layout.blockWidth % uint32_t(layout.subsampleX) != 0 ||
-         (layout.blockHeight % uint32_t(layout.subsampleY) != 0 && layout.blockHeight != height)))
+    const uint32_t planes = layout.separate ? uint32_t(layout.samples) : 1;
+    layout.blocksPerPlane = (layout.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff)) / planes;
+    // For separate planes libtiff's sizes are those of one plane's; for subsampled YCbCr a row is one of
+    // sample blocks, as many rows of pixels as a block is high.
+    const uint64_t block = layout.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    const uint64_t row = !SampleBlocks(layout) ? (layout.tiled ? TIFFTileRowSize64(tiff) : TIFFScanlineSize64(tiff))
+                         : layout.tiled        ? TIFFVTileSize64(tiff, uint32_t(layout.subsampleY))
+                                               : TIFFVStripSize64(tiff, uint32_t(layout.subsampleY));
+    if (layout.blockHeight == 0 || layout.blocksPerPlane == 0 || block == 0 || row == 0 || row > block ||
+        block > uint64_t(std::numeric_limits<qint64>::max()))
+        return false;
+    layout.blockBytes = qint64(block);
+    layout.rowBytes = qint64(row);
+    return true;
+}
+
+/// The bytes of a JPEG strip or tile the probe looks through for its frame header: enough for the
+/// header of a strip whose tables lie in the JPEGTables tag, of one that holds its own, and for an
+/// application segment or two before them.
+constexpr qint64 kJpegHeaderWindow = 64 << 10;
+
+/// The JPEG frame of the strip or tile of `count` bytes at `offset`, read through a window of its first
+/// bytes at most; nullopt where the window holds no frame header.
+std::optional<JpegFrame> JpegStripFrame(TiffRead &read, qint64 offset, qint64 count)
+{
+    QBuffer header;
+    header.setData(read.BytesAt(offset, std::min(count, kJpegHeaderWindow)));
+    if (!header.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return JpegDeclaredFrame(header);
+}
+
+} // namespace
+
+const char *UnreadLayoutName(TIFF *tiff)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t photometric = 0;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    for (const UnreadCompression &unread : kUnreadCompressions)
+        if (unread.compression == compression)
+            return unread.name;
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_CIELAB)
+        return "a CIELab TIFF";
+    if (sampleFormat == SAMPLEFORMAT_INT)
+        return "a TIFF of signed samples";
+    return nullptr;
+}
+
+std::optional<TiffLayout> ReadLayout(TIFF *tiff)
+{
+    const std::optional<TiffTags> tags = ReadTags(tiff);
+    TiffLayout layout;
+    if (!tags || !CheckSamples(tiff, *tags, layout) || !ChooseOutput(layout) || !ReadPalette(tiff, layout) ||
+        !ReadBlocks(tiff, layout))
         return std::nullopt;
     return layout;
 }
 
-qint64 BlockRowBytes(const TiffLayout &layout)
+qint64 DecodedBlockBytes(TIFF *tiff, const TiffLayout &layout, uint32_t block)
 {
-    if (layout.colours == TiffColours::YCbCr) {
-        // A row of blocks of chroma subsampling: each block's luma samples, then its Cb and Cr.
-        const qint64 blocks = (qint64(layout.blockWidth) + layout.subsampleX - 1) / layout.subsampleX;
-        return blocks * (layout.subsampleX * layout.subsampleY + 2);
-    }
-    const int perPixel = layout.separate ? 1 : layout.samples;
-    return (qint64(layout.blockWidth) * perPixel * layout.bits + 7) / 8;
-}
-
-qint64 BlockRows(const TiffLayout &layout, qint64 rows)
-{
-    return layout.colours == TiffColours::YCbCr ? (rows + layout.subsampleY - 1) / layout.subsampleY : rows;
+    if (layout.tiled)
+        return layout.blockBytes;
+    const uint32_t top = block % layout.blocksPerPlane * layout.blockHeight;
+    const uint32_t rows = std::min(layout.blockHeight, uint32_t(layout.size.height()) - top);
+    return qint64(TIFFVStripSize64(tiff, rows));
 }
 
 bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize)
@@ -292,22 +371,39 @@ uint16_t WrittenPhotometric(TIFF *tiff, TiffRead &read)
     return 0;
 }
 
-std::optional<qint64> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRead &read)
+std::optional<TiffDecoderBytes> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRead &read)
 {
-    const qint64 decoded = BlockRowBytes(layout) * BlockRows(layout, layout.blockHeight);
+    // The headers the probe reads at most: beyond them it reads none, and the decode holds each strip or
+    // tile left to the most those read keep.
+    constexpr int kMostJpegHeaders = 64;
+    TiffDecoderBytes counted;
+    counted.firstUnread = uint32_t(UsedPlanes(layout)) * layout.blocksPerPlane;
+    QHash<quint64, qint64> coefficientsAt;
+    bool reading = layout.compression == COMPRESSION_JPEG;
     qint64 largestRaw = 0;
-    qint64 coefficients = 0;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)
         for (uint32_t block = 0; block < layout.blocksPerPlane; ++block) {
             const uint32_t index = BlockIndex(layout, plane, block);
             const qint64 raw = qint64(TIFFGetStrileByteCount(tiff, index));
             largestRaw = std::max(largestRaw, raw);
-            if (layout.compression != COMPRESSION_JPEG)
+            if (!reading)
                 continue;
-            const std::optional<JpegFrame> frame = JpegStripFrame(read, qint64(TIFFGetStrileOffset(tiff, index)), raw);
-            if (!frame)
-                return std::nullopt;
-            coefficients = std::max(coefficients, JpegCoefficientBytes(*frame));
+            const quint64 offset = TIFFGetStrileOffset(tiff, index);
+            if (!coefficientsAt.contains(offset)) {
+                const bool tooMany = coefficientsAt.size() == kMostJpegHeaders;
+                const std::optional<JpegFrame> frame =
+                    tooMany ? std::nullopt : JpegStripFrame(read, qint64(offset), raw);
+                // A window that holds the whole strip and no frame header: the strip is no JPEG stream.
+                if (!tooMany && !frame && raw <= kJpegHeaderWindow)
+                    return std::nullopt;
+                if (!frame) {
+                    counted.firstUnread = index;
+                    reading = false;
+                    continue;
+                }
+                coefficientsAt.insert(offset, JpegCoefficientBytes(*frame));
+            }
+            counted.jpegCoefficients = std::max(counted.jpegCoefficients, coefficientsAt.value(offset));
         }
     // Uncompressed strips are read straight into the decoder's buffer; the compressed bytes of a JPEG
     // strip are read once more, for their scans to be looked at before they decode.
@@ -316,5 +412,18 @@ std::optional<qint64> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRea
                                                                 : largestRaw;
     // libtiff's own state besides: a codec's tables and window, a JPEG decoder's.
     constexpr qint64 kCodecState = 1 << 20;
-    return decoded + raw + coefficients + kCodecState + kReadWindowBytes;
+    counted.bytes = layout.blockBytes + raw + counted.jpegCoefficients + kCodecState + kReadWindowBytes;
+    return counted;
+}
+
+std::optional<qint64> JpegStripCoefficients(QByteArrayView data)
+{
+    QBuffer device;
+    device.setData(data.data(), data.size());
+    if (!device.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<JpegFrame> frame = JpegDeclaredFrame(device);
+    if (!frame)
+        return std::nullopt;
+    return JpegCoefficientBytes(*frame);
 }

@@ -2,6 +2,7 @@
 
 #include "TiffClient.h"
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QRgb>
 #include <QSize>
@@ -50,8 +51,12 @@ struct TiffLayout
     uint32_t blockWidth = 0;  ///< a tile's width, or the picture's for strips
     uint32_t blockHeight = 0; ///< a tile's height, or a strip's rows
     uint32_t blocksPerPlane = 0;
-    int subsampleX = 1; ///< YCbCr chroma subsampling
+    int subsampleX = 1; ///< chroma subsampling of YCbCr that libtiff gives as blocks of samples
     int subsampleY = 1;
+    /// As libtiff decodes a strip or tile of one plane: the bytes of a whole one, and those of a row of
+    /// it, where a row of subsampled YCbCr is a row of sample blocks (subsampleY rows of pixels).
+    qint64 blockBytes = 0;
+    qint64 rowBytes = 0;
     std::array<QRgb, 256> palette{}; ///< Indexed8's colour table, or the colours of smaller palettes
 };
 
@@ -67,15 +72,24 @@ inline int UsedPlanes(const TiffLayout &layout)
     return layout.separate ? UsedSamples(layout) : 1;
 }
 
+/// Whether libtiff decodes the layout's samples as blocks of YCbCr samples: luma of a block of pixels,
+/// then its Cb and Cr.
+inline bool SampleBlocks(const TiffLayout &layout)
+{
+    return layout.colours == TiffColours::YCbCr && !layout.separate;
+}
+
+/// What the first page is, where it is a TIFF of a layout this reader refuses by name ("a JBIG-compressed
+/// TIFF"): a compression whose codec may report success having written only part of a strip, or samples
+/// whose colours it does not make. Null for any other.
+const char *UnreadLayoutName(TIFF *tiff);
+
 /// The first page's layout, or std::nullopt where its tags disagree or describe a layout this reader
 /// does not read. Sets the JPEG colour mode, which the strip sizes depend on.
 std::optional<TiffLayout> ReadLayout(TIFF *tiff);
 
-/// The bytes of one row of a strip or tile of one plane, as libtiff decodes it.
-qint64 BlockRowBytes(const TiffLayout &layout);
-
-/// The rows BlockRowBytes counts in a strip or tile of `rows` rows of pixels.
-qint64 BlockRows(const TiffLayout &layout, qint64 rows);
+/// The bytes libtiff decodes of strip or tile `block` (of any plane): a whole tile, or the strip's own rows.
+qint64 DecodedBlockBytes(TIFF *tiff, const TiffLayout &layout, uint32_t block);
 
 /// The strip or tile `block` of plane `plane`, as libtiff numbers them.
 inline uint32_t BlockIndex(const TiffLayout &layout, int plane, uint32_t block)
@@ -88,12 +102,28 @@ inline uint32_t BlockIndex(const TiffLayout &layout, int plane, uint32_t block)
 bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize);
 
 /// The photometric interpretation the first directory itself holds, read from its entry; 0 where it
-/// has none. libtiff reads some that disagree with the other tags as another without a word (a palette
-/// without its colour map as grey).
+/// has none. libtiff reads a palette without its colour map as grey or RGB without a word, and keeps no
+/// copy of the entry it read: only the entry tells.
 uint16_t WrittenPhotometric(TIFF *tiff, TiffRead &read);
+
+/// @brief The memory the decoder's own buffers take beyond the picture, and how far the probe read the
+///        headers of JPEG strips and tiles to count it.
+struct TiffDecoderBytes
+{
+    qint64 bytes = 0; ///< a strip or tile decoded, libtiff's copy of its compressed bytes, JPEG coefficients
+    /// The most any JPEG strip or tile whose header was read keeps of coefficients until its last scan.
+    qint64 jpegCoefficients = 0;
+    /// The strips and tiles from this index on were not read: each is held to jpegCoefficients as it decodes.
+    uint32_t firstUnread = 0;
+};
 
 /// The memory the decoder's own buffers take beyond the picture: a strip or tile decoded, libtiff's
 /// copy of its compressed bytes, and for JPEG strips held whole until their last scan, their
-/// coefficients. Reads the header of each JPEG strip or tile from the device; nullopt when one does
-/// not read.
-std::optional<qint64> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRead &read);
+/// coefficients. Reads the header of each JPEG strip or tile from the device through a bounded window,
+/// each offset once, and no more of them than a bounded number: the probe reads a bounded number of bytes
+/// whatever the file declares. nullopt when a header that was read is no JPEG header.
+std::optional<TiffDecoderBytes> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRead &read);
+
+/// The coefficients the JPEG stream of a strip or tile, `data`, keeps until its last scan; nullopt when
+/// it has no frame header.
+std::optional<qint64> JpegStripCoefficients(QByteArrayView data);

@@ -75,11 +75,10 @@ void PixelPutter::PutRow(const uchar *samples, int plane, int x, int y, int coun
     }
 }
 
-void PixelPutter::PutYCbCrBlocks(const uchar *blocks, int x, int y, int count)
+void PixelPutter::PutYCbCrBlocks(const uchar *blocks, int x, int y, int count, int rows)
 {
     const int across = myLayout.subsampleX;
     const int down = myLayout.subsampleY;
-    const int rows = std::min(down, myPicture.height() - y);
     const uchar *block = blocks;
     for (int left = 0; left < count; left += across, block += across * down + 2) {
         const int32_t cb = block[across * down];
@@ -95,20 +94,26 @@ void PixelPutter::PutYCbCrBlocks(const uchar *blocks, int x, int y, int count)
     }
 }
 
-void PixelPutter::Finish()
+QRgb PixelPutter::Coloured(QRgb stored) const
 {
-    if (myLayout.output != TiffOutput::Argb8 || myLayout.colours != TiffColours::Cmyk)
-        return;
-    for (int y = 0; y < myPicture.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(myPicture.scanLine(y));
-        for (int x = 0; x < myPicture.width(); ++x) {
-            // Stored as cyan, magenta, yellow and black where red, green, blue and alpha go.
-            const QRgb ink = row[x];
-            const int white = 255 - qAlpha(ink);
-            row[x] = qRgb(white * (255 - qRed(ink)) / 255, white * (255 - qGreen(ink)) / 255,
-                          white * (255 - qBlue(ink)) / 255);
-        }
+    switch (myLayout.colours) {
+    case TiffColours::Cmyk: {
+        // Cyan, magenta, yellow and black, as libtiff's RGBA reading turns 8-bit CMYK into RGB.
+        const int white = 255 - qAlpha(stored);
+        return qRgb(white * (255 - qRed(stored)) / 255, white * (255 - qGreen(stored)) / 255,
+                    white * (255 - qBlue(stored)) / 255);
     }
+    case TiffColours::YCbCr: {
+        uint32_t red, green, blue;
+        TIFFYCbCrtoRGB(myYCbCr, qRed(stored), int32_t(qGreen(stored)), int32_t(qBlue(stored)), &red, &green, &blue);
+        return qRgb(int(red), int(green), int(blue));
+    }
+    case TiffColours::Grey:
+    case TiffColours::Palette:
+    case TiffColours::Rgb:
+        break;
+    }
+    return stored | 0xFF000000u;
 }
 
 void PixelPutter::PutCopied(const uchar *samples, int x, int y, int count)
@@ -189,18 +194,21 @@ void PixelPutter::PutArgb8(const uchar *samples, int plane, int x, int y, int co
     const int perPixel = myLayout.separate ? 1 : myLayout.samples;
     const int last = std::min(first + perPixel, UsedSamples(myLayout));
     const bool grey = myLayout.colours == TiffColours::Grey;
-    const bool opaque = first == 0 && !myLayout.alpha && myLayout.colours != TiffColours::Cmyk;
+    const int lastColour = myLayout.colourCount - 1;
     for (int i = 0; i < count; ++i) {
         auto *bytes = reinterpret_cast<uint8_t *>(out + i);
         for (int s = first; s < last; ++s) {
             const uint8_t value = EightBits(SampleOf(samples, qint64(i) * perPixel + s - first, bits), s);
-            if (grey && s == 0)
+            if (s == myLayout.colourCount)
+                bytes[kByteOf[3]] = value;
+            else if (grey)
                 bytes[kByteOf[0]] = bytes[kByteOf[1]] = bytes[kByteOf[2]] = value;
             else
-                bytes[kByteOf[grey ? 3 : s]] = value;
+                bytes[kByteOf[s]] = value;
+            // The alpha sample, where there is one, comes after.
+            if (s == lastColour)
+                out[i] = Coloured(out[i]);
         }
-        if (opaque)
-            bytes[kByteOf[3]] = 255;
     }
 }
 

@@ -12,7 +12,8 @@
 
 /// @brief Puts the decoded rows of strips and tiles into the picture.
 /// @note Where a layout becomes 8-bit channels, its samples become them as libtiff's RGBA reading makes
-///       them (grey levels spread over 0..255, CMYK turned into RGB): the pixels Qt's reader gives.
+///       them (grey levels spread over 0..255, CMYK and YCbCr turned into RGB): the pixels Qt's reader
+///       gave. Planes come in order, so a pixel's colours are all in when its last colour's plane is.
 class PixelPutter
 {
 public:
@@ -25,12 +26,8 @@ public:
     /// Puts `count` pixels of row `y` from column `x`, from `samples`, a decoded row of plane `plane`.
     void PutRow(const uchar *samples, int plane, int x, int y, int count);
 
-    /// Puts a row of YCbCr blocks: `count` pixels of rows `y` on, from column `x`.
-    void PutYCbCrBlocks(const uchar *blocks, int x, int y, int count);
-
-    /// What only the whole pixel decides, once every plane is in: CMYK turned into RGB, as libtiff's
-    /// RGBA reading turns 8-bit CMYK.
-    void Finish();
+    /// Puts a row of YCbCr sample blocks: `count` pixels of `rows` rows from row `y`, from column `x`.
+    void PutYCbCrBlocks(const uchar *blocks, int x, int y, int count, int rows);
 
 private:
     void PutCopied(const uchar *samples, int x, int y, int count);
@@ -38,6 +35,8 @@ private:
     /// Sample `sample`'s value, of the layout's bits, as 8 bits of its channel.
     uint8_t EightBits(uint32_t value, int sample) const;
     void PutArgb8(const uchar *samples, int plane, int x, int y, int count);
+    /// The pixel whose colour samples `stored` holds where red, green, blue and alpha go, in RGB, opaque.
+    QRgb Coloured(QRgb stored) const;
     void SetUpYCbCr(TIFF *tiff);
 
     const TiffLayout &myLayout;

@@ -42,6 +42,13 @@ DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, qint64
     return decoded;
 }
 
+/// Tells the user that `file` is of `unreadLayout`, which the program does not read: nothing more to say.
+DecodedPicture Unread(const QString &file, const char *unreadLayout)
+{
+    Module1::ShowMessageBox(UnreadLayoutMessage(QFileInfo(file).fileName(), unreadLayout), 2);
+    return {{}, OpenFailure::Declined};
+}
+
 DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const OpenedPass &pass)
 {
     // The steps as they are now: a piece of work reads only what it was given.
@@ -51,12 +58,18 @@ DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const Opene
         Module1::ShowMessageBox(OtherFormatMessage(QFileInfo(file).fileName(), probe.otherFormat), 2);
         return {{}, OpenFailure::Declined};
     }
+    if (probe.failure == OpenFailure::UnreadLayout)
+        return Unread(file, probe.unreadLayout);
     if (probe.failure != OpenFailure::None)
         return {{}, probe.failure};
     if (!MayDecode(parent, file, probe))
         return {{}, OpenFailure::Declined};
     const qint64 allowed = AcceptedBytes(probe);
-    return WindowWork::Run([&steps, &file, allowed, kind, &pass] { return Decode(steps, file, allowed, kind, pass); });
+    DecodedPicture decoded =
+        WindowWork::Run([&steps, &file, allowed, kind, &pass] { return Decode(steps, file, allowed, kind, pass); });
+    if (decoded.failure == OpenFailure::UnreadLayout)
+        return Unread(file, decoded.unreadLayout);
+    return decoded;
 }
 
 } // namespace

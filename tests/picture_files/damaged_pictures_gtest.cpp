@@ -433,7 +433,7 @@ TEST(DamagedPictures, TheFewestBytesThatHoldThePictureDecodeAndOneLessDoesNot)
             QBuffer buffer;
             buffer.setData(oneLess);
             ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(DecodeTiff(buffer, kNoMemoryBound).isNull());
+            EXPECT_TRUE(DecodeTiff(buffer, kNoMemoryBound).picture.isNull());
             break;
         }
         }

@@ -6,7 +6,12 @@
 #include "support/TiffWriter.h"
 
 #include "picture/AlphaConversions.h"
+#include "picture_files/JpegHeader.h"
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/TiffDecode.h"
+
+#include <QBuffer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -17,10 +22,10 @@
 
 namespace {
 
-/// The first page of the TIFF file `bytes`, decoded as the program decodes a picture in memory.
+/// The first page of the TIFF file `bytes`, opened as the program opens a file.
 Picture Decoded(const QByteArray &bytes)
 {
-    return DecodePicture(bytes);
+    return DecodedAsAFile(bytes).picture;
 }
 
 // Bytes that differ in every bit: a sample nobody wrote differs between the two decodes whatever its
@@ -42,42 +47,25 @@ Picture DecodedAlike(const QByteArray &bytes)
 /// Channels red, green, blue and alpha of a pixel within 0 to 1.
 using Channels = std::array<float, 4>;
 
-/// The channels of pixel (x, y) of `picture` as its format stores them, alpha multiplied in or not.
+/// The channels of pixel (x, y) of `picture` as it shows them, the colours multiplied by alpha: a
+/// straight and a premultiplied picture of the same bytes differ.
 Channels ChannelsAt(const Picture &picture, int x, int y)
 {
+    const QImage pixel = picture.copy(x, y, 1, 1);
     Channels channels{};
-    const uchar *row = picture.constScanLine(y);
-    switch (picture.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: {
-        const QRgb pixel = reinterpret_cast<const QRgb *>(row)[x];
-        return {float(qRed(pixel)) / 255, float(qGreen(pixel)) / 255, float(qBlue(pixel)) / 255,
-                float(qAlpha(pixel)) / 255};
-    }
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-        for (int c = 0; c < 4; ++c)
-            channels[std::size_t(c)] = float(reinterpret_cast<const uint16_t *>(row)[x * 4 + c]) / 65535;
+    if (pixel.pixelFormat().typeInterpretation() == QPixelFormat::FloatingPoint) {
+        const QImage shown = pixel.convertToFormat(QImage::Format_RGBA32FPx4_Premultiplied);
+        std::memcpy(channels.data(), shown.constScanLine(0), sizeof channels);
         return channels;
-    case QImage::Format_RGBX16FPx4:
-    case QImage::Format_RGBA16FPx4:
-    case QImage::Format_RGBA16FPx4_Premultiplied:
-        for (int c = 0; c < 4; ++c)
-            channels[std::size_t(c)] = HalfValue(reinterpret_cast<const uint16_t *>(row)[x * 4 + c]);
-        return channels;
-    case QImage::Format_RGBX32FPx4:
-    case QImage::Format_RGBA32FPx4:
-    case QImage::Format_RGBA32FPx4_Premultiplied:
-        std::memcpy(channels.data(), row + x * 16, sizeof channels);
-        return channels;
-    default: {
-        // Grey and palette pictures, all opaque.
-        const QColor colour = picture.pixelColor(x, y);
-        return {float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f};
     }
-    }
+    // Qt 6.4 multiplies alpha by itself too where it premultiplies RGBA64: that one is multiplied here.
+    const bool straight64 = pixel.format() == QImage::Format_RGBA64;
+    const QImage shown = straight64 ? pixel : pixel.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+    for (std::size_t c = 0; c < 4; ++c)
+        channels[c] = float(reinterpret_cast<const uint16_t *>(shown.constScanLine(0))[c]) / 65535;
+    for (std::size_t c = 0; c < 3 && straight64; ++c)
+        channels[c] *= channels[3];
+    return channels;
 }
 
 /// @brief A layout to write, the channels its decode must show at each pixel, and how close.
@@ -85,8 +73,9 @@ struct LayoutCase
 {
     std::string what;
     TiffWriterLayout layout;
-    std::function<Channels(int x, int y)> expected;
+    std::function<Channels(int x, int y)> expected; ///< straight, unless `associated`
     float tolerance = 0.5f / 255;
+    bool associated = false; ///< the expected colours are multiplied by alpha already
 };
 
 /// A colour map of `entries` entries each, red, green then blue, of 16-bit values.
@@ -222,7 +211,9 @@ std::vector<LayoutCase> LayoutCases()
         const std::string planes = separate ? ", separate planes" : "";
         cases.push_back({"RGBA associated" + planes,
                          {.samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_ASSOCALPHA},
-                         alpha(8)});
+                         alpha(8),
+                         0.5f / 255,
+                         true});
         cases.push_back({"RGBA unassociated" + planes,
                          {.samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_UNASSALPHA},
                          alpha(8)});
@@ -230,11 +221,13 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back({"16-bit RGBA associated" + planes,
                          {.bits = 16, .samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_ASSOCALPHA},
                          alpha(16),
-                         1e-6f});
+                         1e-6f,
+                         true});
+        // Multiplied by alpha as 16-bit integers.
         cases.push_back({"16-bit RGBA unassociated" + planes,
                          {.bits = 16, .samples = 4, .separate = separate, .extraSample = EXTRASAMPLE_UNASSALPHA},
                          alpha(16),
-                         1e-6f});
+                         1.0f / 65535});
     }
     // Grey and alpha as libtiff reads it: the alpha kept as it is.
     cases.push_back({"grey and alpha",
@@ -253,28 +246,32 @@ std::vector<LayoutCase> LayoutCases()
                          const float level = Unit(TiffSampleAt(x, y, 0, 4), 4);
                          return Channels{level, level, level, Unit(TiffSampleAt(x, y, 1, 4), 4)};
                      }});
-    // CMYK as libtiff turns 8-bit CMYK into RGB; 16-bit samples first reduced to 8 bits as Qt rounds.
+    // CMYK as libtiff turns 8-bit CMYK into RGB; 16-bit samples first reduced to 8 bits as Qt rounds. An
+    // alpha sample after the inks stays.
     for (int bits : {8, 16})
         for (bool separate : {false, true})
-            cases.push_back({std::to_string(bits) + "-bit CMYK" + (separate ? ", separate planes" : ""),
-                             {.bits = bits,
-                              .samples = 4,
-                              .photometric = PHOTOMETRIC_SEPARATED,
-                              .compression = COMPRESSION_LZW,
-                              .separate = separate},
-                             [bits](int x, int y) {
-                                 int ink[4];
-                                 for (int s = 0; s < 4; ++s) {
-                                     const uint32_t value = TiffSampleAt(x, y, s, bits);
-                                     ink[s] = bits == 16 ? Reduced(value) : int(value);
-                                 }
-                                 const int white = 255 - ink[3];
-                                 Channels channels{};
-                                 for (int c = 0; c < 3; ++c)
-                                     channels[std::size_t(c)] = float(white * (255 - ink[c]) / 255) / 255;
-                                 channels[3] = 1.0f;
-                                 return channels;
-                             }});
+            for (bool alpha : {false, true})
+                cases.push_back({std::to_string(bits) + "-bit CMYK" + (alpha ? " and alpha" : "") +
+                                     (separate ? ", separate planes" : ""),
+                                 {.bits = bits,
+                                  .samples = alpha ? 5 : 4,
+                                  .photometric = PHOTOMETRIC_SEPARATED,
+                                  .compression = COMPRESSION_LZW,
+                                  .separate = separate,
+                                  .extraSample = alpha ? EXTRASAMPLE_UNASSALPHA : -1},
+                                 [bits, alpha](int x, int y) {
+                                     int ink[5];
+                                     for (int s = 0; s < 5; ++s) {
+                                         const uint32_t value = TiffSampleAt(x, y, s, bits);
+                                         ink[s] = bits == 16 ? Reduced(value) : int(value);
+                                     }
+                                     const int white = 255 - ink[3];
+                                     Channels channels{};
+                                     for (int c = 0; c < 3; ++c)
+                                         channels[std::size_t(c)] = float(white * (255 - ink[c]) / 255) / 255;
+                                     channels[3] = alpha ? float(ink[4]) / 255 : 1.0f;
+                                     return channels;
+                                 }});
     // Floating point, as it stands; grey spread over the three colours.
     for (int bits : {16, 32}) {
         const auto value = [bits](int x, int y, int s) {
@@ -307,19 +304,47 @@ std::vector<LayoutCase> LayoutCases()
                          },
                          1e-6f});
     }
-    // YCbCr other than JPEG: each square of pixels shares the chroma of its first.
-    for (int side : {1, 2, 4})
-        cases.push_back({"YCbCr subsampled by " + std::to_string(side),
-                         {.width = 40, .height = 32, .photometric = PHOTOMETRIC_YCBCR, .chromaSubsampling = side},
-                         [side](int x, int y) {
-                             const float luma = float(TiffSampleAt(x, y, 0, 8));
-                             const float cb = float(TiffSampleAt(x / side * side, y / side * side, 1, 8)) - 128;
-                             const float cr = float(TiffSampleAt(x / side * side, y / side * side, 2, 8)) - 128;
-                             const auto unit = [](float v) { return std::clamp(std::round(v), 0.0f, 255.0f) / 255; };
-                             return Channels{unit(luma + 1.402f * cr), unit(luma - 0.344136f * cb - 0.714136f * cr),
-                                             unit(luma + 1.772f * cb), 1.0f};
-                         },
+    // YCbCr other than JPEG: each block of pixels shares the chroma of its first, whatever part of the
+    // last blocks lies past the picture's edge.
+    const auto ycbcr = [](int across, int down) {
+        return [across, down](int x, int y) {
+            const float luma = float(TiffSampleAt(x, y, 0, 8));
+            const float cb = float(TiffSampleAt(x / across * across, y / down * down, 1, 8)) - 128;
+            const float cr = float(TiffSampleAt(x / across * across, y / down * down, 2, 8)) - 128;
+            const auto unit = [](float v) { return std::clamp(std::round(v), 0.0f, 255.0f) / 255; };
+            return Channels{unit(luma + 1.402f * cr), unit(luma - 0.344136f * cb - 0.714136f * cr),
+                            unit(luma + 1.772f * cb), 1.0f};
+        };
+    };
+    struct Subsampled
+    {
+        int width, height, across, down, rowsPerStrip;
+    };
+    const Subsampled subsampled[] = {
+        {40, 32, 1, 1, 8}, {40, 32, 2, 2, 8},  {40, 32, 4, 4, 8},   {17, 13, 2, 2, 13},
+        {17, 13, 2, 2, 4}, {1023, 3, 2, 2, 3}, {30, 257, 4, 2, 16}, {30, 257, 4, 2, 257},
+    };
+    for (const Subsampled &c : subsampled)
+        cases.push_back({"YCbCr " + std::to_string(c.width) + " x " + std::to_string(c.height) + " subsampled " +
+                             std::to_string(c.across) + " x " + std::to_string(c.down) + ", strips of " +
+                             std::to_string(c.rowsPerStrip),
+                         {.width = c.width,
+                          .height = c.height,
+                          .photometric = PHOTOMETRIC_YCBCR,
+                          .rowsPerStrip = c.rowsPerStrip,
+                          .chromaSubsampling = c.across,
+                          .chromaDown = c.down},
+                         ycbcr(c.across, c.down),
                          1.5f / 255});
+    cases.push_back({"YCbCr in separate planes",
+                     {.width = 17,
+                      .height = 13,
+                      .photometric = PHOTOMETRIC_YCBCR,
+                      .separate = true,
+                      .rowsPerStrip = 5,
+                      .chromaSubsampling = 1},
+                     ycbcr(1, 1),
+                     1.5f / 255});
     const float lossy = 10.0f / 255;
     cases.push_back({"JPEG RGB strips",
                      {.compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true},
@@ -347,7 +372,7 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back({"bilevel, compression " + std::to_string(compression),
                          {.bits = 1, .samples = 1, .photometric = PHOTOMETRIC_MINISWHITE, .compression = compression},
                          grey(1, true)});
-    for (int compression : {COMPRESSION_LZMA, COMPRESSION_ZSTD, COMPRESSION_WEBP, COMPRESSION_LERC})
+    for (int compression : {COMPRESSION_LZMA, COMPRESSION_ZSTD})
         cases.push_back({"RGB, compression " + std::to_string(compression), {.compression = compression}, rgb(8)});
     // Either byte order, classic and BigTIFF.
     for (bool big : {false, true})
@@ -374,13 +399,50 @@ TEST(TiffLayouts, EveryLayoutShowsTheSamplesWritten)
         for (int y = 0; y < c.layout.height; ++y)
             for (int x = 0; x < c.layout.width; ++x) {
                 const Channels got = ChannelsAt(picture, x, y);
-                const Channels expected = c.expected(x, y);
+                Channels expected = c.expected(x, y);
+                for (std::size_t channel = 0; channel < 3 && !c.associated; ++channel)
+                    expected[channel] *= expected[3];
                 for (std::size_t channel = 0; channel < 4; ++channel)
                     if (std::abs(got[channel] - expected[channel]) > c.tolerance && wrong++ < 3)
                         ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << channel << ": " << got[channel]
                                       << ", not " << expected[channel];
             }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(TiffLayouts, ALayoutNotReadIsRefusedByItsName)
+{
+    // clang-format off
+    const std::pair<const char *, TiffWriterLayout> cases[] = {
+        {"WebP",    {.compression = COMPRESSION_WEBP}},
+        {"LERC",    {.compression = COMPRESSION_LERC}},
+        {"JBIG",    {.bits = 1, .samples = 1, .photometric = PHOTOMETRIC_MINISBLACK, .compression = COMPRESSION_JBIG, .rowsPerStrip = 30}},
+        {"CIELab",  {.photometric = PHOTOMETRIC_CIELAB}},
+        {"CIELab",  {.bits = 16, .photometric = PHOTOMETRIC_CIELAB}},
+        {"signed",  {.sampleFormat = SAMPLEFORMAT_INT}},
+        {"signed",  {.bits = 16, .samples = 1, .photometric = PHOTOMETRIC_MINISBLACK, .sampleFormat = SAMPLEFORMAT_INT}},
+    };
+    // clang-format on
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("unread.tif"));
+    for (const auto &[name, layout] : cases) {
+        SCOPED_TRACE(name);
+        if (!TIFFIsCODECConfigured(uint16_t(layout.compression)))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(TiffWriterFile(layout));
+        file.close();
+        const PictureProbe probe = ProbePictureFile(path);
+        const DecodedPicture decoded = DecodePictureFile(path, kNoMemoryBound);
+        ASSERT_EQ(probe.failure, OpenFailure::UnreadLayout);
+        ASSERT_EQ(decoded.failure, OpenFailure::UnreadLayout);
+        EXPECT_TRUE(decoded.picture.isNull());
+        EXPECT_STREQ(probe.unreadLayout, decoded.unreadLayout);
+        const QString message = UnreadLayoutMessage(QStringLiteral("x.tif"), probe.unreadLayout);
+        EXPECT_TRUE(message.contains(QLatin1String(name))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String("TIFF"))) << message.toStdString();
     }
 }
 
@@ -395,7 +457,7 @@ TEST(TiffLayouts, AnOrientationTagLeavesTheRowsAsStored)
     // clang-format on
     for (const auto &[what, layout] : cases) {
         SCOPED_TRACE(what);
-        const Picture picture = DecodePicture(TiffWriterFile(layout)).convertToFormat(QImage::Format_RGB32);
+        const Picture picture = Decoded(TiffWriterFile(layout)).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(picture.size(), QSize(layout.width, layout.height));
         for (int y = 0; y < layout.height; ++y)
             for (int x = 0; x < layout.width; ++x) {
@@ -658,9 +720,9 @@ TEST(TiffDamage, NeededValuesPastTheEndRefuseTheFileAndMetadataPastTheEndDoesNot
 
 namespace {
 
-/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a whole stream of a `side` x `side` picture of
-/// luma sampled 2 x 2.
-QByteArray JpegStripFile(const QByteArray &jpeg, int side)
+/// A YCbCr TIFF file of JPEG strips, each holding a whole stream of a `width` x `rows` picture of luma
+/// sampled 2 x 2, from `strips`.
+QByteArray JpegStripsFile(const std::vector<QByteArray> &strips, int width, int rows)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("strip.tif"));
@@ -668,19 +730,27 @@ QByteArray JpegStripFile(const QByteArray &jpeg, int side)
     EXPECT_NE(tiff, nullptr);
     if (!tiff)
         return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows * int(strips.size()));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
     TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
-    EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(jpeg.constData()), jpeg.size()), jpeg.size());
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
+    for (std::size_t i = 0; i < strips.size(); ++i)
+        EXPECT_EQ(TIFFWriteRawStrip(tiff, uint32_t(i), const_cast<char *>(strips[i].constData()), strips[i].size()),
+                  strips[i].size());
     TIFFClose(tiff);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
+}
+
+/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a whole stream of a `side` x `side` picture.
+QByteArray JpegStripFile(const QByteArray &jpeg, int side)
+{
+    return JpegStripsFile({jpeg}, side, side);
 }
 
 /// `jpeg` without its scan `index` (from 0): the bytes from its FF DA to the next scan's.
@@ -702,6 +772,149 @@ TEST(TiffJpegStrips, AStripWhoseScansLeaveAComponentOutDoesNotDecode)
     const Picture expected = Decoded(JpegStripFile(whole, kSide));
     ASSERT_EQ(expected.size(), QSize(kSide, kSide));
     EXPECT_TRUE(Decoded(JpegStripFile(WithoutScan(whole, 1), kSide)).isNull());
+}
+
+TEST(TiffJpegStrips, TheProbeCountsTheCoefficientsAStripOfManyScansKeeps)
+{
+    constexpr int kSide = 256;
+    const QByteArray oneScan = LibjpegJpeg(Gradient(kSide, kSide), {});
+    const QByteArray scans = LibjpegJpeg(Gradient(kSide, kSide), {.scanPerComponent = true});
+    QBuffer header;
+    header.setData(scans);
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const std::optional<JpegFrame> frame = JpegDeclaredFrame(header);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_GT(JpegCoefficientBytes(*frame), 0);
+    const auto declared = [](const QByteArray &jpeg) {
+        QBuffer file;
+        file.setData(JpegStripFile(jpeg, kSide));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return DeclaredTiff(file).value_or(TiffDeclaration{}).decoderBytes;
+    };
+    // The strips' compressed bytes are counted twice: read by libtiff, and once more for their scans.
+    EXPECT_EQ(declared(scans) - declared(oneScan),
+              JpegCoefficientBytes(*frame) + 2 * (qint64(scans.size()) - qint64(oneScan.size())));
+}
+
+TEST(TiffJpegStrips, AStripWhoseHeaderTheProbeDidNotReadKeepsNoMoreThanThoseItDid)
+{
+    // More strips at offsets of their own than the probe reads the headers of, the last of many scans.
+    constexpr int kWidth = 16;
+    constexpr int kRows = 16;
+    const QByteArray oneScan = LibjpegJpeg(Gradient(kWidth, kRows), {});
+    const QByteArray scans = LibjpegJpeg(Gradient(kWidth, kRows), {.scanPerComponent = true});
+    std::vector<QByteArray> strips(100, oneScan);
+    const QByteArray plain = JpegStripsFile(strips, kWidth, kRows);
+    strips.back() = scans;
+    const QByteArray lastOfManyScans = JpegStripsFile(strips, kWidth, kRows);
+    EXPECT_EQ(DecodedAsAFile(plain).failure, OpenFailure::None);
+    const DecodedPicture decoded = DecodedAsAFile(lastOfManyScans);
+    EXPECT_EQ(decoded.failure, OpenFailure::DoesNotDecode);
+    EXPECT_TRUE(decoded.picture.isNull());
+    // Where the probe reads every header, it counts them.
+    strips.resize(8);
+    EXPECT_EQ(DecodedAsAFile(JpegStripsFile(strips, kWidth, kRows)).failure, OpenFailure::None);
+}
+
+/// @brief A file on a device that reads as `size` bytes, those of `bytes` and zeros after them, as a
+///        sparse file reads; it counts the bytes read from it.
+class SparseFile : public QIODevice
+{
+public:
+    SparseFile(QByteArray bytes, qint64 size) : myBytes(std::move(bytes)), mySize(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return mySize; }
+    bool isSequential() const override { return false; }
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 count = std::clamp<qint64>(mySize - pos(), 0, most);
+        const qint64 held = std::clamp<qint64>(myBytes.size() - pos(), 0, count);
+        std::memcpy(data, myBytes.constData() + pos(), std::size_t(held));
+        std::memset(data + held, 0, std::size_t(count - held));
+        bytesRead += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray myBytes;
+    qint64 mySize;
+};
+
+/// A grey TIFF file of `strips` one-row JPEG strips 16 wide that all lie at one region of `region` bytes
+/// at its end, whose frame header follows an application segment of 5 KB; its bytes up to the frame
+/// header.
+QByteArray StripsOverOneRegion(quint32 strips, quint32 region)
+{
+    QByteArray jpeg = QByteArray::fromHex("FFD8FFE1138A") + QByteArray(5000, '\0');
+    jpeg += QByteArray::fromHex("FFC0000B08000100100101110000");
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    const quint32 directory = 8;
+    const quint32 entries = 9;
+    const quint32 offsets = directory + 2 + 12 * entries + 4;
+    const quint32 counts = offsets + 4 * strips;
+    const quint32 at = counts + 4 * strips;
+    const Entry directoryEntries[entries] = {
+        {256, 3, 1, 16}, {257, 4, 1, strips}, {258, 3, 1, 8},
+        {259, 3, 1, 7},  {262, 3, 1, 1},      {273, 4, strips, strips == 1 ? at : offsets},
+        {277, 3, 1, 1},  {278, 4, 1, 1},      {279, 4, strips, strips == 1 ? region : counts},
+    };
+    QByteArray file("II*\0", 4);
+    const auto put32 = [&file](quint32 value) {
+        file += QByteArray(4, '\0');
+        qToLittleEndian(value, file.data() + file.size() - 4);
+    };
+    const auto put16 = [&file](quint16 value) {
+        file += QByteArray(2, '\0');
+        qToLittleEndian(value, file.data() + file.size() - 2);
+    };
+    put32(directory);
+    put16(quint16(entries));
+    for (const Entry &entry : directoryEntries) {
+        put16(entry.tag);
+        put16(entry.type);
+        put32(entry.count);
+        if (entry.type == 3 && entry.count == 1) {
+            put16(quint16(entry.value));
+            put16(0);
+        } else {
+            put32(entry.value);
+        }
+    }
+    put32(0);
+    for (quint32 i = 0; i < strips; ++i)
+        put32(at);
+    for (quint32 i = 0; i < strips; ++i)
+        put32(region);
+    return file + jpeg;
+}
+
+TEST(TiffJpegStrips, TheProbeReadsABoundedNumberOfBytesWhateverTheStripsDeclare)
+{
+    constexpr qint64 kMostRead = 2 << 20;
+    // clang-format off
+    const std::tuple<const char *, quint32, quint32> cases[] = {
+        {"strips at one region", 2000, 1 << 20},
+        {"one strip of 256 MB",  1,    256 << 20},
+    };
+    // clang-format on
+    for (const auto &[what, strips, region] : cases) {
+        SCOPED_TRACE(what);
+        const QByteArray head = StripsOverOneRegion(strips, region);
+        const qint64 at = head.size() - (5006 + 13);
+        SparseFile file(head, at + region);
+        ASSERT_TRUE(DeclaredTiff(file).has_value());
+        EXPECT_LT(file.bytesRead, kMostRead);
+    }
 }
 
 } // namespace

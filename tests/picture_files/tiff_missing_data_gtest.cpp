@@ -1,4 +1,5 @@
 #include "support/PixelFixtures.h"
+#include "support/TiffWriter.h"
 
 #include "picture_files/PictureFileIO.h"
 
@@ -196,6 +197,12 @@ QByteArray ColourMapPastTheEnd(const QByteArray &file)
     return damaged;
 }
 
+/// The first page of the TIFF file `bytes`, opened as the program opens a file.
+Picture Decoded(const QByteArray &bytes)
+{
+    return DecodedAsAFile(bytes).picture;
+}
+
 /// Whether two decoded pictures show the same colours, whatever formats Qt's reader gave them in.
 bool SameColours(const Picture &a, const Picture &b)
 {
@@ -229,7 +236,7 @@ TEST(TiffMissingData, AFileWhoseDataEndsEarlyInsideItDoesNotDecodeNorShowsOtherP
     for (const TiffLayout &layout : kLayouts) {
         SCOPED_TRACE(layout.what);
         const QByteArray whole = TiffFile(layout);
-        const Picture picture = DecodePicture(whole);
+        const Picture picture = Decoded(whole);
         ASSERT_EQ(picture.size(), QSize(kWidth, kHeight));
         struct Damage
         {
@@ -247,15 +254,15 @@ TEST(TiffMissingData, AFileWhoseDataEndsEarlyInsideItDoesNotDecodeNorShowsOtherP
             SCOPED_TRACE(damage.what);
             // libtiff takes whatever an uncompressed strip needs from the file, whatever its byte count
             // says: where that is all there, the picture is whole.
-            const Picture decoded = DecodePicture(damage.file);
+            const Picture decoded = Decoded(damage.file);
             EXPECT_TRUE(decoded.isNull() || SameColours(decoded, picture));
         }
         // Compressed data cut short always lacks pixels; so does a picture without its colours.
         if (layout.compression != COMPRESSION_NONE) {
-            EXPECT_TRUE(DecodePicture(CountHalved(whole, layout, -1)).isNull());
+            EXPECT_TRUE(Decoded(CountHalved(whole, layout, -1)).isNull());
         }
         if (layout.photometric == PHOTOMETRIC_PALETTE) {
-            EXPECT_TRUE(DecodePicture(ColourMapPastTheEnd(whole)).isNull());
+            EXPECT_TRUE(Decoded(ColourMapPastTheEnd(whole)).isNull());
         }
     }
 }
@@ -270,9 +277,9 @@ TEST(TiffMissingData, ATagOfNoKnownKindDoesNotRefuseAWholeFile)
     const qsizetype entry = TiffEntry(file, TIFFTAG_COPYRIGHT);
     ASSERT_GE(entry, 0);
     qToLittleEndian<quint16>(65000, file.data() + entry);
-    const Picture expected = DecodePicture(plain);
+    const Picture expected = Decoded(plain);
     ASSERT_FALSE(expected.isNull());
-    EXPECT_TRUE(SameColours(DecodePicture(file), expected));
+    EXPECT_TRUE(SameColours(Decoded(file), expected));
 }
 
 TEST(TiffMissingData, AStripOfNoBytesDoesNotDecodeEvenWhereLibtiffWouldReadOnFromItsOffset)
@@ -280,14 +287,14 @@ TEST(TiffMissingData, AStripOfNoBytesDoesNotDecodeEvenWhereLibtiffWouldReadOnFro
     const TiffLayout layout = {"one uncompressed strip", COMPRESSION_NONE, PHOTOMETRIC_RGB, 3, false, false, kHeight};
     QByteArray file = TiffFile(layout);
     TiffArrayValue(file, TIFFTAG_STRIPBYTECOUNTS, 0).Set(file, 0);
-    EXPECT_TRUE(DecodePicture(file).isNull());
+    EXPECT_TRUE(Decoded(file).isNull());
 }
 
-TEST(TiffMissingData, AFileOpenedByPathIsWatchedToo)
+TEST(TiffMissingData, MissingDataRefusesTheFileWhateverTheDecodeMayTake)
 {
     // The decode of a file reads its header before its pixels, to check what it may take: libtiff says
     // that a colour map lies past the end as it reads the header, and a strip that ends early as it
-    // reads the pixels.
+    // reads the pixels. Either refuses the file, within the probe's count or without a bound.
     const TiffLayout &jpeg = kLayouts[4];
     ASSERT_EQ(jpeg.compression, COMPRESSION_JPEG);
     const TiffLayout &palette = kLayouts[std::size(kLayouts) - 3];
@@ -316,14 +323,14 @@ TEST(TiffMissingData, ReadsOnSeveralThreadsAtOnceAreEachToldTheirOwn)
     const TiffLayout &jpeg = kLayouts[4];
     const QByteArray whole = TiffFile(jpeg);
     const QByteArray halved = CountHalved(whole, jpeg, -1);
-    const Picture expected = DecodePicture(whole);
+    const Picture expected = Decoded(whole);
     std::atomic<int> wrong = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 40; ++i) {
                 const bool cut = (i + t) % 2 == 1;
-                const Picture decoded = DecodePicture(cut ? halved : whole);
+                const Picture decoded = Decoded(cut ? halved : whole);
                 if (cut ? !decoded.isNull() : !SameColours(decoded, expected))
                     ++wrong;
             }

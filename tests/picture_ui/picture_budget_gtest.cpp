@@ -95,8 +95,8 @@ QByteArray Garbled(QByteArray bytes, qsizetype from, qsizetype to)
 // GoogleTest prints these by name in its messages.
 static void PrintTo(OpenFailure failure, std::ostream *out)
 {
-    static const char *const kNames[] = {"None",       "DoesNotDecode", "OverBudget", "OverMemory",
-                                         "Unreadable", "Declined",      "OtherFormat"};
+    static const char *const kNames[] = {"None",       "DoesNotDecode", "OverBudget",  "OverMemory",
+                                         "Unreadable", "Declined",      "OtherFormat", "UnreadLayout"};
     *out << kNames[int(failure)];
 }
 

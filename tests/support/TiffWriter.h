@@ -3,6 +3,8 @@
 // TIFF files of any layout written by libtiff's own writer, with samples the tests know. Header-only,
 // like PixelFixtures.h.
 
+#include "picture_files/PictureFileIO.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -32,7 +34,8 @@ struct TiffWriterLayout
     bool bigTiff = false;
     bool bigEndian = false;
     std::vector<uint16_t> colourMap = {}; ///< red, green then blue, 1 << bits entries each
-    int chromaSubsampling = 0;            ///< YCbCr other than JPEG: Cb and Cr once a square of this side (1, 2 or 4)
+    int chromaSubsampling = 0;            ///< YCbCr other than JPEG: Cb and Cr once a block this wide (1, 2 or 4)
+    int chromaDown = 0;                   ///< and this high; 0: as wide
     bool smooth = false;                  ///< samples of a smooth ramp, which lossy compression keeps close
 };
 
@@ -147,8 +150,10 @@ inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::func
     }
     if (layout.compression == COMPRESSION_JPEG && layout.photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const int across = layout.chromaSubsampling;
+    const int down = layout.chromaDown > 0 ? layout.chromaDown : across;
     if (layout.chromaSubsampling > 0)
-        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, layout.chromaSubsampling, layout.chromaSubsampling);
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, across, down);
     if (more)
         more(tiff);
     const int planes = layout.separate ? layout.samples : 1;
@@ -167,16 +172,16 @@ inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::func
                     const uint32_t index = TIFFComputeTile(tiff, uint32_t(left), uint32_t(top), 0, uint16_t(plane));
                     EXPECT_GE(TIFFWriteEncodedTile(tiff, index, tile.data(), tmsize_t(tile.size())), 0);
                 }
-    } else if (layout.chromaSubsampling > 0) {
-        // Blocks of a square of luma samples, then the square's one Cb and one Cr: those of its first pixel.
-        const int side = layout.chromaSubsampling;
+    } else if (layout.chromaSubsampling > 0 && !layout.separate) {
+        // Blocks of luma samples, then the block's one Cb and one Cr: those of its first pixel. A block
+        // past the picture's edge is padded with samples of its own.
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
         for (int top = 0; top < layout.height; top += layout.rowsPerStrip) {
             std::vector<uint8_t> strip;
-            for (int y = top; y < std::min(top + layout.rowsPerStrip, layout.height); y += side)
-                for (int x = 0; x < layout.width; x += side) {
-                    for (int dy = 0; dy < side; ++dy)
-                        for (int dx = 0; dx < side; ++dx)
+            for (int y = top; y < std::min(top + layout.rowsPerStrip, layout.height); y += down)
+                for (int x = 0; x < layout.width; x += across) {
+                    for (int dy = 0; dy < down; ++dy)
+                        for (int dx = 0; dx < across; ++dx)
                             strip.push_back(uint8_t(TiffSampleAt(x + dx, y + dy, 0, 8)));
                     strip.push_back(uint8_t(TiffSampleAt(x, y, 1, 8)));
                     strip.push_back(uint8_t(TiffSampleAt(x, y, 2, 8)));
@@ -201,4 +206,20 @@ inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::func
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
+}
+
+/// The picture file `bytes` opened as the program opens a file: probed, then decoded within what the
+/// probe allows; a refusal as the probe gives it.
+inline DecodedPicture DecodedAsAFile(const QByteArray &bytes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.tif"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const PictureProbe probe = ProbePictureFile(path);
+    if (probe.failure != OpenFailure::None)
+        return {{}, probe.failure, probe.unreadLayout};
+    return DecodePictureFile(path, AcceptedBytes(probe));
 }
