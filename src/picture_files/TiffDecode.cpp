@@ -105,6 +105,7 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
     if (!buffer)
         return {};
     const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
+    read.decoding = true;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)
         for (uint32_t block = 0; block < layout.blocksPerPlane; ++block) {
             const int left = int(qint64(block % across) * layout.blockWidth);
