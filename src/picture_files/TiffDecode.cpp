@@ -3,6 +3,7 @@
 #include "JpegScanCoverage.h"
 #include "PictureBudget.h"
 #include "TiffClient.h"
+#include "TiffCodecCheck.h"
 #include "TiffLayout.h"
 #include "TiffPixels.h"
 
@@ -116,6 +117,8 @@ Picture DecodeTiff(QIODevice &device, qint64 mostBytes)
             const qint64 wanted = rowBytes * BlockRows(layout, layout.tiled ? layout.blockHeight : rows);
             const uint32_t index = BlockIndex(layout, plane, block);
             if (layout.compression == COMPRESSION_JPEG && !everyComponentCarried(index))
+                return {};
+            if (!DecodeWritesWholeBlock(tiff, read, index, wanted))
                 return {};
             const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
                                               : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));
