@@ -1,10 +1,12 @@
 #include "TiffClient.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 qint64 TiffRead::ReadAt(qint64 at, char *out, qint64 count)
 {
@@ -38,35 +40,42 @@ QByteArray TiffRead::BytesAt(qint64 at, qint64 count)
 
 namespace {
 
-/// What libtiff and the JPEG library inside it say, as warnings, where data a picture needs is not in
-/// the file, or not all of it: compressed data that ends before its strip's or tile's last row, or a
-/// JPEG strip whose frame is not the strip's size.
+/// What libtiff says of files whose pixels are as the file means them all the same: an order of tags,
+/// a tile's side, a tag no part of libtiff reads, extra samples without their tag (taken as unspecified,
+/// as libtiff does), and, while pixels decode, LZW of old writers, old-style JPEG and progressive JPEG
+/// strips, which libtiff decodes right.
 // clang-format off
-constexpr const char *kDataMissing[] = {
-    "Not enough data",                 // compressed data ends before the last row
-    "not terminated with EOI",         // LZW data ends before its end code
-    "Premature end of JPEG",           // JPEG data ends early
-    "premature end of data segment",   // JPEG data of a scan ends early
-    "Improper JPEG strip/tile size",   // a JPEG frame smaller than its strip: the rest would stay black
-    "Read error",                      // a strip or tile lies past the end
-    "Seek error",                      // likewise, from further beyond it
+constexpr const char *kNoPixelChanged[] = {
+    "tags are not sorted in ascending order",
+    "Nonstandard tile width",
+    "Nonstandard tile length",
+    "Unknown field with tag ",
+    "Defining non-color channels as ExtraSamples",
+    "Old-style LZW codes, convert file",
+    "Deprecated and troublesome old-style JPEG compression mode",
+    "is encoded with progressive mode",
 };
 // clang-format on
 
-/// The tags whose values the pixels are made from: a warning that names one, as libtiff quotes it,
-/// says the picture cannot be read as the file means it (values past the end, of the wrong count, or
-/// missing where the layout needs them), where one naming any other tag (a description, an ICC profile,
-/// XMP, a private tag) says only that metadata is lost.
+/// The tags the pixels do not depend on: descriptions, resolution, orientation (never applied),
+/// embedded metadata and the directories of EXIF and GPS.
 // clang-format off
-constexpr const char *kNeededTags[] = {
-    "\"StripOffsets\"", "\"StripByteCounts\"", "\"TileOffsets\"", "\"TileByteCounts\"",
-    "\"BitsPerSample\"", "\"SamplesPerPixel\"", "\"ColorMap\"", "\"JPEGTables\"", "\"SampleFormat\"",
-    "\"ExtraSamples\"", "\"YCbCrSubsampling\"", "\"TileWidth\"", "\"TileLength\"", "\"RowsPerStrip\"",
-    "SamplesPerPixel tag is missing", "BitsPerSample tag is missing",
+constexpr uint32_t kMetadataTags[] = {
+    TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_ORIENTATION,
+    TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_PAGENAME, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_PAGENUMBER,
+    TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER, TIFFTAG_XMLPACKET,
+    TIFFTAG_COPYRIGHT, TIFFTAG_RICHTIFFIPTC, TIFFTAG_PHOTOSHOP, TIFFTAG_EXIFIFD, TIFFTAG_ICCPROFILE,
+    TIFFTAG_GPSIFD,
 };
 // clang-format on
 
-bool Says(const char *message, const char *const *phrases, std::size_t count)
+/// Private tags that libtiff reads into the layout, whether or not it knows them by name in this file:
+/// a damaged one changes how the samples are read (Matteing makes the extra sample alpha).
+constexpr uint32_t kPrivateTagsLibtiffUses[] = {
+    TIFFTAG_MATTEING, TIFFTAG_DATATYPE, TIFFTAG_IMAGEDEPTH, TIFFTAG_TILEDEPTH, TIFFTAG_LERC_PARAMETERS,
+};
+
+bool Contains(const char *message, const char *const *phrases, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
         if (std::strstr(message, phrases[i]))
@@ -74,18 +83,59 @@ bool Says(const char *message, const char *const *phrases, std::size_t count)
     return false;
 }
 
-int OnError(TIFF *, void *read, const char *, const char *, va_list)
+/// The name of the tag `message` is about, as libtiff names it: quoted in most messages, after its
+/// number in the one about a tag of a type libtiff does not know. Empty where it names none.
+std::string_view NamedTag(std::string_view message)
 {
-    static_cast<TiffRead *>(read)->refused = true;
-    return 1;
+    if (const std::size_t open = message.find('"'); open != std::string_view::npos) {
+        const std::size_t close = message.find('"', open + 1);
+        return close == std::string_view::npos ? std::string_view() : message.substr(open + 1, close - open - 1);
+    }
+    constexpr std::string_view kCustomTag = "custom tag ";
+    if (const std::size_t at = message.find(kCustomTag); at != std::string_view::npos) {
+        const std::size_t open = message.find('(', at);
+        const std::size_t close = message.find(')', at);
+        if (open != std::string_view::npos && close != std::string_view::npos && open < close)
+            return message.substr(open + 1, close - open - 1);
+    }
+    return {};
 }
 
-int OnWarning(TIFF *, void *read, const char *, const char *format, va_list arguments)
+/// Whether the tag libtiff names `name` is one the pixels do not depend on: a metadata tag, or one
+/// libtiff does not know (it names those "Tag" and their number) unless it is a private tag libtiff reads.
+bool PixelsIndependentOf(TIFF *tiff, std::string_view name)
 {
+    if (name.empty() || !tiff)
+        return false;
+    for (const uint32_t tag : kMetadataTags)
+        if (const TIFFField *field = TIFFFindField(tiff, tag, TIFF_ANY); field && name == TIFFFieldName(field))
+            return true;
+    constexpr std::string_view kUnknown = "Tag ";
+    if (!name.starts_with(kUnknown))
+        return false;
+    uint32_t number = 0;
+    const std::string_view digits = name.substr(kUnknown.size());
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (failure != std::errc() || end != digits.data() + digits.size())
+        return false;
+    const TIFFField *field = TIFFFindField(tiff, number, TIFF_ANY);
+    return (!field || TIFFFieldIsAnonymous(field)) &&
+           std::find(std::begin(kPrivateTagsLibtiffUses), std::end(kPrivateTagsLibtiffUses), number) ==
+               std::end(kPrivateTagsLibtiffUses);
+}
+
+/// Every message refuses the file, whether libtiff calls it an error or a warning, but those that change
+/// no pixel and, before the pixels decode, those about a tag the pixels do not depend on.
+int OnMessage(TIFF *tiff, void *data, const char *, const char *format, va_list arguments)
+{
+    TiffRead &read = *static_cast<TiffRead *>(data);
     char message[512];
     std::vsnprintf(message, sizeof message, format, arguments);
-    if (Says(message, kDataMissing, std::size(kDataMissing)) || Says(message, kNeededTags, std::size(kNeededTags)))
-        static_cast<TiffRead *>(read)->refused = true;
+    if (Contains(message, kNoPixelChanged, std::size(kNoPixelChanged)))
+        return 1;
+    if (!read.decoding && PixelsIndependentOf(tiff, NamedTag(message)))
+        return 1;
+    read.refused = true;
     return 1;
 }
 
@@ -138,8 +188,8 @@ void UnmapProc(thandle_t, void *, toff_t) {}
 TiffHandle OpenTiff(TiffRead &read, qint64 mostAllocation)
 {
     TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &read);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &read);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnMessage, &read);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnMessage, &read);
     if (mostAllocation > 0)
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(mostAllocation));
     TiffHandle tiff(TIFFClientOpenExt("picture", "rm", &read, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,

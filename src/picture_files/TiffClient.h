@@ -12,7 +12,8 @@
 constexpr qint64 kReadWindowBytes = 256 << 10;
 
 /// @brief One read of a TIFF file: the device it reads, where in the file libtiff reads next, the bytes
-///        read ahead from the device, and whether libtiff has said that data the picture needs is missing.
+///        read ahead from the device, whether its pixels are decoding, and whether libtiff has said
+///        anything that refuses the file.
 /// @note libtiff's handlers are told per read, never for the whole program, so that reads on several
 ///       threads at once each hear only of their own file.
 struct TiffRead
@@ -24,7 +25,8 @@ struct TiffRead
     qint64 size = 0;  ///< the file's bytes from there
     qint64 position = 0;
     QByteArray window;
-    qint64 windowAt = 0; ///< where in the file the window's bytes begin
+    qint64 windowAt = 0;   ///< where in the file the window's bytes begin
+    bool decoding = false; ///< from the first strip or tile decoded: then only what changes no pixel passes
     bool refused = false;
 
     /// Reads up to `count` bytes at `at` in the file into `out`; the number read, -1 on a failure.
@@ -41,8 +43,10 @@ struct TiffCloser
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-/// Opens the file on `read`'s device for reading, never mapped, with `read`'s own handlers: an error,
-/// or a warning that data the picture needs is missing or that a tag its pixels are made from does not
-/// read, sets `read.refused`. No single allocation of libtiff's may pass `mostAllocation` (0: no
+/// Opens the file on `read`'s device for reading, never mapped, with `read`'s own handlers: any message
+/// of libtiff's, error or warning, sets `read.refused`, but one that changes no pixel (tags out of order,
+/// a tag libtiff does not know) and, until `read.decoding`, one about a tag the pixels do not depend on
+/// (a description, the resolution, the orientation, embedded metadata, a private tag libtiff does not
+/// know). No single allocation of libtiff's may pass `mostAllocation` (0: no
 /// bound). Null where the file does not open, or is refused while it opens.
 TiffHandle OpenTiff(TiffRead &read, qint64 mostAllocation);

@@ -3,6 +3,7 @@
 #include "JpegScanCoverage.h"
 #include "PictureBudget.h"
 #include "TiffClient.h"
+#include "TiffCodecCheck.h"
 #include "TiffLayout.h"
 #include "TiffPixels.h"
 
@@ -125,6 +126,7 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
     if (!buffer)
         return Refused();
     const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
+    read.decoding = true;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)
         for (uint32_t block = 0; block < layout.blocksPerPlane; ++block) {
             const int left = int(qint64(block % across) * layout.blockWidth);
@@ -137,6 +139,8 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
             if (wanted <= 0 || wanted > layout.blockBytes)
                 return Refused();
             if (layout.compression == COMPRESSION_JPEG && !jpegStripFits(index))
+                return Refused();
+            if (!DecodeWritesWholeBlock(tiff, read, index, wanted))
                 return Refused();
             const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
                                               : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));

@@ -1,0 +1,289 @@
+#include "support/JpegFixtures.h"
+#include "support/PixelFixtures.h"
+#include "support/TiffWriter.h"
+
+#include "picture_files/PictureFileIO.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+/// Decodes `bytes` as the program decodes a file it opens, from a file of its own.
+Picture DecodedFile(const QByteArray &bytes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.tif"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    return DecodePictureFile(path, kNoMemoryBound).picture;
+}
+
+/// Where the first directory's entry for `tag` starts in the little-endian classic TIFF `file`; -1
+/// where it has none.
+qsizetype EntryOf(const QByteArray &file, quint16 tag)
+{
+    const quint32 directory = qFromLittleEndian<quint32>(file.constData() + 4);
+    const int entries = qFromLittleEndian<quint16>(file.constData() + directory);
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(file.constData() + entry) == tag)
+            return entry;
+    }
+    return -1;
+}
+
+/// @brief A change to one entry of the first directory: its tag number, type, count or the 4 bytes of
+///        its value or offset, each kept where not given.
+struct EntryChange
+{
+    quint16 tag;
+    int newTag = -1;
+    int type = -1;
+    qint64 count = -1;
+    qint64 value = -1;
+};
+
+QByteArray Changed(QByteArray file, const EntryChange &change)
+{
+    const qsizetype entry = EntryOf(file, change.tag);
+    EXPECT_GE(entry, 0) << "no entry for tag " << change.tag;
+    if (entry < 0)
+        return file;
+    if (change.newTag >= 0)
+        qToLittleEndian<quint16>(quint16(change.newTag), file.data() + entry);
+    if (change.type >= 0)
+        qToLittleEndian<quint16>(quint16(change.type), file.data() + entry + 2);
+    if (change.count >= 0)
+        qToLittleEndian<quint32>(quint32(change.count), file.data() + entry + 4);
+    if (change.value >= 0)
+        qToLittleEndian<quint32>(quint32(change.value), file.data() + entry + 8);
+    return file;
+}
+
+/// `file` with the first directory's first two entries swapped: its tags out of ascending order.
+QByteArray FirstTwoEntriesSwapped(QByteArray file)
+{
+    const quint32 directory = qFromLittleEndian<quint32>(file.constData() + 4);
+    const qsizetype first = directory + 2;
+    const QByteArray entry = file.mid(first, 12);
+    file.replace(first, 12, file.mid(first + 12, 12));
+    file.replace(first + 12, 12, entry);
+    return file;
+}
+
+/// `file` with the first directory's entries sorted by tag, as the standard asks.
+QByteArray EntriesSorted(QByteArray file)
+{
+    const quint32 directory = qFromLittleEndian<quint32>(file.constData() + 4);
+    const int entries = qFromLittleEndian<quint16>(file.constData() + directory);
+    std::vector<QByteArray> sorted;
+    for (int i = 0; i < entries; ++i)
+        sorted.push_back(file.mid(directory + 2 + 12 * i, 12));
+    std::sort(sorted.begin(), sorted.end(), [](const QByteArray &a, const QByteArray &b) {
+        return qFromLittleEndian<quint16>(a.constData()) < qFromLittleEndian<quint16>(b.constData());
+    });
+    for (int i = 0; i < entries; ++i)
+        file.replace(directory + 2 + 12 * i, 12, sorted[std::size_t(i)]);
+    return file;
+}
+
+/// The one-strip file `strip` of a `width` x `height` picture made a file of one tile of the picture's
+/// size, which libtiff's writer would not make: the strip's entries become the tile's, and the
+/// orientation's entry its width.
+QByteArray OneTileOfItsSize(const QByteArray &strip, int width, int height)
+{
+    QByteArray file = Changed(strip, {TIFFTAG_ORIENTATION, TIFFTAG_TILEWIDTH, TIFF_LONG, 1, width});
+    file = Changed(file, {TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILELENGTH, TIFF_LONG, 1, height});
+    file = Changed(file, {TIFFTAG_STRIPOFFSETS, TIFFTAG_TILEOFFSETS});
+    file = Changed(file, {TIFFTAG_STRIPBYTECOUNTS, TIFFTAG_TILEBYTECOUNTS});
+    return EntriesSorted(file);
+}
+
+/// The bits of `codes` of 9 bits each, the first code in the lowest bits, as LZW of old writers packs them.
+QByteArray LeastBitFirst(const std::vector<int> &codes)
+{
+    QByteArray bytes;
+    quint32 pending = 0;
+    int bits = 0;
+    for (const int code : codes) {
+        pending |= quint32(code) << bits;
+        for (bits += 9; bits >= 8; bits -= 8, pending >>= 8)
+            bytes += char(pending & 0xFF);
+    }
+    if (bits > 0)
+        bytes += char(pending & 0xFF);
+    return bytes;
+}
+
+/// A grey picture of `side` x `side` in one strip of LZW as old writers made it: a clear code, every
+/// sample as a code of its own, the end code.
+QByteArray OldStyleLzwFile(int side)
+{
+    std::vector<int> codes = {256};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            codes.push_back(int(TiffSampleAt(x, y, 0, 8)));
+    codes.push_back(257);
+    const QByteArray data = LeastBitFirst(codes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("old_lzw.tif"));
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "wl");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+    EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(data.constData()), data.size()), data.size());
+    TIFFClose(tiff);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a stream of a `side` x `side` picture of luma
+/// sampled 2 x 2.
+QByteArray JpegStripFile(const QByteArray &jpeg, int side)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("strip.tif"));
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "wl");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+    EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(jpeg.constData()), jpeg.size()), jpeg.size());
+    TIFFClose(tiff);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+/// Whether two decoded pictures show the same colours and alpha, whatever formats they come in.
+bool SameShown(const Picture &a, const Picture &b)
+{
+    return !a.isNull() && a.size() == b.size() &&
+           SamePixels(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32));
+}
+
+/// @brief A whole file that libtiff has something to say about, and the file it would be without.
+struct Spoken
+{
+    const char *what; ///< and what libtiff says of it
+    QByteArray file;
+    QByteArray plain;
+};
+
+/// An RGB file whose directory holds, besides the picture's tags, a few that describe it.
+QByteArray DescribedFile(const TiffWriterLayout &layout)
+{
+    return TiffWriterFile(layout, [](TIFF *tiff) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, "a picture of samples the tests know");
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "nobody's");
+        const QByteArray profile(200, 'p');
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+    });
+}
+
+TEST(TiffMessages, WhatChangesNoPixelOrNamesATagThePixelsDoNotUseOpensTheFileWithItsPixels)
+{
+    const TiffWriterLayout rgb{.width = 24, .height = 20, .orientation = 1};
+    const QByteArray described = DescribedFile(rgb);
+    const QByteArray plain = TiffWriterFile(rgb);
+    TiffWriterLayout unspecifiedExtra = rgb;
+    unspecifiedExtra.samples = 4;
+    unspecifiedExtra.extraSample = EXTRASAMPLE_UNSPECIFIED;
+    TiffWriterLayout noExtraTag = unspecifiedExtra;
+    noExtraTag.extraSample = -1;
+    TiffWriterLayout oneStrip = rgb;
+    oneStrip.rowsPerStrip = rgb.height;
+    const QByteArray strip = TiffWriterFile(oneStrip);
+    const QByteArray oldLzw = OldStyleLzwFile(12);
+    TiffWriterLayout grey{.width = 12, .height = 12, .samples = 1, .photometric = PHOTOMETRIC_MINISBLACK};
+    grey.rowsPerStrip = 12;
+    const QByteArray progressive = LibjpegJpeg(Gradient(32, 32), {.progressive = true});
+    const QByteArray sequential = LibjpegJpeg(Gradient(32, 32), {});
+    const qint64 pastTheEnd = described.size() + 100;
+    // clang-format off
+    const Spoken cases[] = {
+        {"tags out of order (\"not sorted in ascending order\")",           FirstTwoEntriesSwapped(plain), plain},
+        {"a tile not a multiple of 16 wide (\"Nonstandard tile width\")",    OneTileOfItsSize(strip, 24, 20), strip},
+        {"Rating, which libtiff does not know (\"Unknown field with tag\")", Changed(described, {TIFFTAG_COPYRIGHT, 18246}), described},
+        {"an extra sample without ExtraSamples (\"Defining non-color channels as ExtraSamples\")",
+                                                                            TiffWriterFile(noExtraTag), TiffWriterFile(unspecifiedExtra)},
+        {"LZW of old writers (\"Old-style LZW codes\")",                     oldLzw, TiffWriterFile(grey)},
+        {"a progressive JPEG strip (\"encoded with progressive mode\")",     JpegStripFile(progressive, 32), JpegStripFile(sequential, 32)},
+        {"Orientation 9 (\"Bad value 9 for Orientation\")",                  Changed(described, {TIFFTAG_ORIENTATION, -1, -1, -1, 9}), described},
+        {"Orientation 0",                                                   Changed(described, {TIFFTAG_ORIENTATION, -1, -1, -1, 0}), described},
+        {"ResolutionUnit 0 (\"Bad value 0 for ResolutionUnit\")",            Changed(described, {TIFFTAG_RESOLUTIONUNIT, -1, -1, -1, 0}), described},
+        {"XResolution of two values (\"Incorrect count for XResolution\")",  Changed(described, {TIFFTAG_XRESOLUTION, -1, -1, 2}), described},
+        {"ImageDescription past the end (\"IO error during reading\")",      Changed(described, {TIFFTAG_IMAGEDESCRIPTION, -1, -1, -1, pastTheEnd}), described},
+        {"an ICC profile of numbers (\"Incompatible type for ICC Profile\")", Changed(described, {TIFFTAG_ICCPROFILE, -1, TIFF_DOUBLE}), described},
+        {"a private tag of no known type (\"TIFF_SETGET_UNDEFINED\")",       EntriesSorted(Changed(described, {TIFFTAG_COPYRIGHT, 65001, 99})), described},
+    };
+    // clang-format on
+    for (const Spoken &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture expected = DecodedFile(c.plain);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(SameShown(DecodedFile(c.file), expected));
+    }
+}
+
+TEST(TiffMessages, ADamagedTagThePixelsDependOnRefusesTheFile)
+{
+    const TiffWriterLayout rgb{.width = 24, .height = 20, .orientation = 1};
+    TiffWriterLayout predicted = rgb;
+    predicted.compression = COMPRESSION_LZW;
+    const QByteArray differenced =
+        TiffWriterFile(predicted, [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL); });
+    const TiffWriterLayout ycbcr{.width = 24, .height = 20, .photometric = PHOTOMETRIC_YCBCR, .chromaSubsampling = 2};
+    const QByteArray coefficients = TiffWriterFile(ycbcr, [](TIFF *tiff) {
+        const float luma[3] = {0.299f, 0.587f, 0.114f};
+        const float range[6] = {0.0f, 255.0f, 128.0f, 255.0f, 128.0f, 255.0f};
+        TIFFSetField(tiff, TIFFTAG_YCBCRCOEFFICIENTS, luma);
+        TIFFSetField(tiff, TIFFTAG_REFERENCEBLACKWHITE, range);
+    });
+    const QByteArray described = DescribedFile(rgb);
+    const QByteArray filled = TiffWriterFile(rgb, [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_FILLORDER, 1); });
+    // clang-format off
+    const Spoken cases[] = {
+        {"Predictor of two values (\"Incorrect count for Predictor\")",           Changed(differenced, {TIFFTAG_PREDICTOR, -1, -1, 2}), differenced},
+        {"FillOrder 3 (\"Bad value 3 for FillOrder\")",                           Changed(filled, {TIFFTAG_FILLORDER, -1, -1, -1, 3}), filled},
+        {"YCbCrCoefficients of two values",                                       Changed(coefficients, {TIFFTAG_YCBCRCOEFFICIENTS, -1, -1, 2}), coefficients},
+        {"ReferenceBlackWhite of five values",                                    Changed(coefficients, {TIFFTAG_REFERENCEBLACKWHITE, -1, -1, 5}), coefficients},
+        {"Matteing, a private tag libtiff reads, of nine values", Changed(described, {TIFFTAG_COPYRIGHT, TIFFTAG_MATTEING}), described},
+    };
+    // clang-format on
+    for (const Spoken &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(DecodedFile(c.plain).isNull());
+        EXPECT_TRUE(DecodedFile(c.file).isNull());
+    }
+}
+
+} // namespace
