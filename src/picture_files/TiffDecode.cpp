@@ -97,23 +97,26 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
     PixelPutter putter(tiff, layout, picture);
     if (!putter.Ready())
         return Refused();
-    // libjpeg says nothing of a component that no scan of a strip carries: it would show as zero. A strip
-    // whose header the declaration did not read may keep no more coefficients than those it did.
+    // The compressed bytes of a strip or tile, where a check needs them before it decodes.
     std::unique_ptr<uchar[]> compressed;
     qint64 compressedSize = 0;
-    const auto jpegStripFits = [&](uint32_t index) {
+    const auto compressedData = [&](uint32_t index) -> std::optional<QByteArrayView> {
         const qint64 size = qint64(TIFFGetStrileByteCount(tiff, index));
         if (size > compressedSize) {
             compressed.reset(new (std::nothrow) uchar[std::size_t(size)]);
             compressedSize = compressed ? size : 0;
         }
         if (!compressed)
-            return false;
+            return std::nullopt;
         const tmsize_t got = layout.tiled ? TIFFReadRawTile(tiff, index, compressed.get(), tmsize_t(size))
                                           : TIFFReadRawStrip(tiff, index, compressed.get(), tmsize_t(size));
         if (got != size)
-            return false;
-        const QByteArrayView data(reinterpret_cast<const char *>(compressed.get()), got);
+            return std::nullopt;
+        return QByteArrayView(reinterpret_cast<const char *>(compressed.get()), got);
+    };
+    // libjpeg says nothing of a component that no scan of a strip carries: it would show as zero. A strip
+    // whose header the declaration did not read may keep no more coefficients than those it did.
+    const auto jpegStripFits = [&](uint32_t index, QByteArrayView data) {
         if (index >= opened->decoder.firstUnread) {
             const std::optional<qint64> coefficients = JpegStripCoefficients(data);
             if (!coefficients || *coefficients > opened->decoder.jpegCoefficients)
@@ -121,6 +124,8 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
         }
         return JpegDataCoversEveryComponent(data);
     };
+    const BlockDecodeCheck decodeCheck(layout.compression);
+    const bool readsCompressed = layout.compression == COMPRESSION_JPEG || decodeCheck.NeedsData();
     // Every byte a strip or tile needs is decoded into it, or the read fails: it starts as it comes.
     const std::unique_ptr<uchar[]> buffer(new (std::nothrow) uchar[std::size_t(layout.blockBytes)]);
     if (!buffer)
@@ -138,10 +143,12 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
             const qint64 wanted = DecodedBlockBytes(tiff, layout, index);
             if (wanted <= 0 || wanted > layout.blockBytes)
                 return Refused();
-            if (layout.compression == COMPRESSION_JPEG && !jpegStripFits(index))
-                return Refused();
-            if (!DecodeWritesWholeBlock(tiff, read, index, wanted))
-                return Refused();
+            if (readsCompressed) {
+                const std::optional<QByteArrayView> data = compressedData(index);
+                if (!data || (layout.compression == COMPRESSION_JPEG && !jpegStripFits(index, *data)) ||
+                    !decodeCheck.FillsBlock(*data, buffer.get(), wanted))
+                    return Refused();
+            }
             const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
                                               : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));
             if (got != tmsize_t(wanted) || read.refused)

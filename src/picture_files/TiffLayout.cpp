@@ -406,10 +406,11 @@ std::optional<TiffDecoderBytes> DecoderBytes(TIFF *tiff, const TiffLayout &layou
             counted.jpegCoefficients = std::max(counted.jpegCoefficients, coefficientsAt.value(offset));
         }
     // Uncompressed strips are read straight into the decoder's buffer; the compressed bytes of a JPEG
-    // strip are read once more, for their scans to be looked at before they decode.
-    const qint64 raw = layout.compression == COMPRESSION_NONE   ? 0
-                       : layout.compression == COMPRESSION_JPEG ? 2 * largestRaw
-                                                                : largestRaw;
+    // or Deflate strip are read once more, for their scans to be looked at, or their length decoded,
+    // before they decode.
+    const bool readTwice = layout.compression == COMPRESSION_JPEG || layout.compression == COMPRESSION_DEFLATE ||
+                           layout.compression == COMPRESSION_ADOBE_DEFLATE;
+    const qint64 raw = layout.compression == COMPRESSION_NONE ? 0 : readTwice ? 2 * largestRaw : largestRaw;
     // libtiff's own state besides: a codec's tables and window, a JPEG decoder's.
     constexpr qint64 kCodecState = 1 << 20;
     counted.bytes = layout.blockBytes + raw + counted.jpegCoefficients + kCodecState + kReadWindowBytes;
