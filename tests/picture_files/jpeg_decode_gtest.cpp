@@ -14,7 +14,6 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -65,12 +64,13 @@ QByteArray DeclaringSize(QByteArray jpeg, int width, int height)
 QList<std::pair<QString, QByteArray>> RealPictures()
 {
     QList<std::pair<QString, QByteArray>> pictures;
-    const QDir stereo(TestDataPath(QStringLiteral("stereo")));
-    for (const QString &name : stereo.entryList({QStringLiteral("*.jpg")}, QDir::Files))
-        pictures.append({name, ReadAll(stereo.filePath(name))});
-    const QDir mpo(TestDataPath(QStringLiteral("mpo")));
-    for (const QString &name : mpo.entryList({QStringLiteral("*.mpo")}, QDir::Files)) {
-        const QByteArray bytes = ReadAll(mpo.filePath(name));
+    for (const char *file : kTestDataStereoFiles) {
+        const QString name = QLatin1String(file);
+        pictures.append({name, ReadAll(TestDataPath(name))});
+    }
+    for (const char *file : kTestDataMpoFiles) {
+        const QString name = QLatin1String(file);
+        const QByteArray bytes = ReadAll(TestDataPath(name));
         const MpoFrames frames = FindMpoFrames(bytes);
         pictures.append({name + QStringLiteral(" left"), bytes.mid(frames.leftOffset, frames.leftSize)});
         pictures.append({name + QStringLiteral(" right"), bytes.mid(frames.rightOffset, frames.rightSize)});
@@ -95,7 +95,8 @@ QList<std::pair<QString, QByteArray>> RealPictures()
 
 TEST(DecodeJpeg, RealPicturesDecodeToQtsPixels)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     for (const auto &[what, bytes] : pictures) {
@@ -182,7 +183,7 @@ TEST(DecodeJpeg, JpegPicturesComeInTheWorkingFormatSoNormalisingCopiesNothing)
 
 TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     const QByteArray arithmetic = LibjpegJpeg(NoisePicture(64, 64, 5), {JCS_YCbCr, 2, 2, false, true});
@@ -221,7 +222,7 @@ TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
 
 TEST(DecodeJpeg, WarningsOfWholeFilesDoNotRefuseThem)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     const qsizetype tables = JpegSegmentAt(jpeg, 0xDB);
@@ -322,7 +323,8 @@ ArrivingBytes InPieces(const QByteArray &bytes, qsizetype end)
 
 TEST(DecodeJpeg, BytesArrivingInPiecesDecodeAsTheWholeBytes)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     for (const auto &[what, bytes] : pictures) {
@@ -335,7 +337,7 @@ TEST(DecodeJpeg, BytesArrivingInPiecesDecodeAsTheWholeBytes)
 
 TEST(DecodeJpeg, BytesThatStopArrivingAreDataThatEndsEarly)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     for (const qsizetype end : {camera.size() / 2, camera.size() - 200}) {
         const std::optional<Picture> decoded = DecodeJpeg(InPieces(camera, end));
@@ -369,7 +371,8 @@ BytesReadInPieces ReadInPieces(const QByteArray &bytes, qsizetype end)
 
 TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     qsizetype largest = 0;
@@ -393,7 +396,7 @@ TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
 
 TEST(DecodeJpeg, BytesReadInPiecesThatEndEarlyAreDataThatEndsEarly)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     for (const qsizetype end : {qsizetype(2), kJpegReadBufferBytes, camera.size() / 2, camera.size() - 200}) {
         const std::optional<Picture> decoded = DecodeJpeg(ReadInPieces(camera, end));

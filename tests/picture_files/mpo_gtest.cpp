@@ -246,7 +246,7 @@ rlim_t AddressSpaceBytes()
 
 TEST(MpoFrames, RealFilesGiveTheirFirstTwoFrames)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     struct Case
     {
         const char *file;
@@ -283,7 +283,7 @@ TEST(MpoFrames, RealFilesGiveTheirFirstTwoFrames)
 
 TEST_F(MpoTest, RealFilesLoadAsTheirFramesDecodedDirectly)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     for (const char *name : {"sugarshack.mpo", "frozenpond.mpo", "Panasonic-DMC-GX8.mpo", "frame_size.mpo",
                              "sugarshack_no_data.mpo", "sugarshack_ifd_offset.mpo"}) {
         SCOPED_TRACE(name);
@@ -302,7 +302,7 @@ TEST_F(MpoTest, RealFilesLoadAsTheirFramesDecodedDirectly)
 
 TEST(MpoFrames, TheIndexIsFoundAmongTheFirstBytesAlone)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     // Cameras put a preview of tens of kilobytes before the index.
     const auto head = [](const QByteArray &bytes) { return bytes.first(std::min<qsizetype>(bytes.size(), 65536)); };
     for (const char *name : {"sugarshack.mpo", "frozenpond.mpo", "Panasonic-DMC-GX8.mpo", "frame_size.mpo"}) {

@@ -294,7 +294,7 @@ TEST(PngEncode, APictureGivesTheSameBytesWhateverThreadsThePoolHas)
 
 TEST(PngEncode, RealPhotographsKeepTheirPixelsAndTheSizeOfQtsFile)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg", "stereo/stereograph.left-right.jpg");
     for (const char *name : {"stereo/Panasonic-DMC-GX8-left.jpg", "stereo/stereograph.left-right.jpg"}) {
         SCOPED_TRACE(name);
         const Picture photo = LoadPicture(TestDataPath(QString::fromLatin1(name)));

@@ -284,20 +284,19 @@ TEST(ProbePictureFile, AJpegGivesTheSizeOfItsFrameHeaderWhereverItStands)
 
 TEST(ProbePictureFile, CameraPicturesGiveTheSizeTheyDecodeTo)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
-    const QDir stereo(TestDataPath(QStringLiteral("stereo")));
-    const QStringList names = stereo.entryList({QStringLiteral("*.jpg")}, QDir::Files);
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(qPrintable(name));
-        const PictureProbe probe = ProbePictureFile(stereo.filePath(name));
-        QImageReader reader(stereo.filePath(name));
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("mpo/frame_size.mpo");
+    for (const char *file : kTestDataStereoFiles) {
+        SCOPED_TRACE(file);
+        const QString path = TestDataPath(QLatin1String(file));
+        const PictureProbe probe = ProbePictureFile(path);
+        QImageReader reader(path);
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, reader.size());
         // A progressive picture keeps its coefficients besides: its decode, which counts them again
         // from the header it reads, takes no more than its probe said.
         EXPECT_GE(probe.bytes, PictureBytes(reader.size()) + kJpegReadBufferBytes);
-        EXPECT_EQ(DecodePictureFile(stereo.filePath(name), probe.bytes).picture.size(), reader.size());
+        EXPECT_EQ(DecodePictureFile(path, probe.bytes).picture.size(), reader.size());
     }
     // An MPO file's first picture is a JPEG picture, and its views are what ProbeMPOFile reads.
     const Module1::MpoProbe mpo = Module1::ProbeMPOFile(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
