@@ -4,6 +4,7 @@
 #include "picture_files/MpoFrames.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
+#include "support/PictureAsFile.h"
 #include "support/Sanitizers.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
@@ -186,7 +187,7 @@ QByteArray ExifPreview()
 
 Picture DecodedFrame(const QByteArray &bytes)
 {
-    return Module1::ConvertPictureTo32Bit(DecodePicture(bytes));
+    return Module1::ConvertPictureTo32Bit(PictureOfFile(bytes));
 }
 
 class MpoTest : public testing::Test
@@ -276,8 +277,8 @@ TEST(MpoFrames, RealFilesGiveTheirFirstTwoFrames)
         EXPECT_EQ(frames.leftSize, c.leftSize);
         EXPECT_EQ(frames.rightOffset, c.rightOffset);
         EXPECT_EQ(frames.rightSize, c.rightSize);
-        EXPECT_EQ(DecodePicture(bytes.mid(frames.leftOffset, frames.leftSize)).size(), c.leftPixels);
-        EXPECT_EQ(DecodePicture(bytes.mid(frames.rightOffset, frames.rightSize)).size(), c.rightPixels);
+        EXPECT_EQ(PictureOfFile(bytes.mid(frames.leftOffset, frames.leftSize)).size(), c.leftPixels);
+        EXPECT_EQ(PictureOfFile(bytes.mid(frames.rightOffset, frames.rightSize)).size(), c.rightPixels);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
 #include "support/PeakMemory.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
@@ -526,7 +527,7 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "sequential");
         const QByteArray jpeg = FlatGreyArithmeticJpeg(progressive, false);
-        const Picture decoded = DecodePicture(jpeg);
+        const Picture decoded = PictureOfFile(jpeg);
         const int side = progressive ? 3072 : 1024;
         ASSERT_EQ(decoded.size(), QSize(side, side));
         EXPECT_EQ(PixelAt(decoded, 0, 0), qRgb(128, 128, 128));
@@ -534,7 +535,7 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
         const QByteArray largest = FlatGreyArithmeticJpeg(progressive);
         EXPECT_EQ(largest.size(), jpeg.size());
         EXPECT_LT(largest.size(), 250);
-        EXPECT_EQ(DeclaredPictureSize(largest), QSize(kMaxPictureSide, kMaxPictureSide));
+        EXPECT_EQ(ProbedAsFile(largest).size, QSize(kMaxPictureSide, kMaxPictureSide));
     }
     const QByteArray grey = FlatGreyArithmeticJpeg(false);
     EXPECT_LT(MpoOf(grey, grey).size(), 400);
