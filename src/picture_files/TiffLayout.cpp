@@ -186,9 +186,10 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
                                                                    : bits == 8;
         if (!read || layout.floating || (bits < 8 && samples > 1 && !layout.separate))
             return std::nullopt;
-        layout.format = samples < 4     ? QImage::Format_RGB32
-                        : premultiplied ? QImage::Format_ARGB32_Premultiplied
-                                        : QImage::Format_ARGB32;
+        // A fourth sample is alpha only where it follows the colours: CMYK's is black.
+        layout.format = samples < 4 || !layout.alpha ? QImage::Format_RGB32
+                        : premultiplied              ? QImage::Format_ARGB32_Premultiplied
+                                                     : QImage::Format_ARGB32;
     }
 
     if (layout.colours == TiffColours::Palette) {
