@@ -6,12 +6,14 @@
 #include "BenchPictures.h"
 #include "BenchTiming.h"
 
+#include "picture_files/JpegDecode.h"
 #include "picture_files/PictureFileIO.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,9 +49,11 @@ bool Opened(const JpegFile &file)
 
 bool Decoded(const JpegFile &file)
 {
-    const Picture picture = DecodePicture(file.bytes);
-    benchmark::DoNotOptimize(picture.constBits());
-    return !picture.isNull();
+    const std::optional<Picture> picture = DecodeJpeg(file.bytes);
+    if (!picture)
+        return false;
+    benchmark::DoNotOptimize(picture->constBits());
+    return !picture->isNull();
 }
 
 void BM_OpenJpegFile(benchmark::State &state)

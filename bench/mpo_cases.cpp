@@ -1,6 +1,6 @@
-// Opening a two-view MPO file against decoding one of its views alone, on a 6000 x 4000 file the
-// benchmark makes: the views decode at once, so opening the file should cost little more than its
-// larger view, the one with more bytes to decode.
+// Opening a two-view MPO file against opening one of its views alone, as a JPEG file of its own, on a
+// 6000 x 4000 file the benchmark makes: the views decode at once, so opening the file should cost little
+// more than its larger view, the one with more bytes to decode.
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 #include "BenchTiming.h"
@@ -10,7 +10,6 @@
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,24 +20,39 @@ struct MpoFile
 {
     QTemporaryDir folder;
     QString path;
-    QByteArray bytes;
+    /// Its view with more bytes to decode, as a JPEG file of its own.
+    QString largerView;
 };
 
-/// Made on first use and kept (with its folder) until the program ends; an empty path when it could not
-/// be written.
+/// Made on first use and kept (with its folder) until the program ends; empty paths when the files could
+/// not be written.
 const MpoFile &LargeMpo()
 {
     static const std::unique_ptr<MpoFile> file = [] {
         auto made = std::make_unique<MpoFile>();
-        made->bytes = TwoViewMpo(JpegBytes(SyntheticPhoto(6000, 4000, 0, 1), 92),
-                                 JpegBytes(SyntheticPhoto(6000, 4000, 40, 2), 92));
+        const QByteArray bytes = TwoViewMpo(JpegBytes(SyntheticPhoto(6000, 4000, 0, 1), 92),
+                                            JpegBytes(SyntheticPhoto(6000, 4000, 40, 2), 92));
+        const MpoFrames frames = FindMpoFrames(bytes);
+        const QByteArray larger = frames.leftSize >= frames.rightSize ? bytes.mid(frames.leftOffset, frames.leftSize)
+                                                                      : bytes.mid(frames.rightOffset, frames.rightSize);
         made->path = made->folder.filePath(QStringLiteral("pair.mpo"));
-        QFile out(made->path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(made->bytes) != made->bytes.size())
+        made->largerView = made->folder.filePath(QStringLiteral("view.jpg"));
+        if (!WriteBytes(made->path, bytes) || !WriteBytes(made->largerView, larger)) {
             made->path.clear();
+            made->largerView.clear();
+        }
         return made;
     }();
     return *file;
+}
+
+/// Opens the larger view's file alone.
+bool OpenedView(const MpoFile &file)
+{
+    const DecodedPicture view =
+        file.largerView.isEmpty() ? DecodedPicture() : DecodePictureFile(file.largerView, kNoMemoryBound);
+    benchmark::DoNotOptimize(view.picture.constBits());
+    return view.failure == OpenFailure::None;
 }
 
 void BM_OpenMPOFile(benchmark::State &state)
@@ -56,23 +70,14 @@ void BM_OpenMPOFile(benchmark::State &state)
 }
 BENCHMARK(BM_OpenMPOFile)->Apply(PictureTiming);
 
-QByteArray LargerView(const MpoFile &file)
-{
-    const MpoFrames frames = FindMpoFrames(file.bytes);
-    return frames.leftSize >= frames.rightSize ? file.bytes.mid(frames.leftOffset, frames.leftSize)
-                                               : file.bytes.mid(frames.rightOffset, frames.rightSize);
-}
-
 void BM_DecodeOneFrame(benchmark::State &state)
 {
-    const QByteArray larger = LargerView(LargeMpo());
+    const MpoFile &file = LargeMpo();
     for (auto _ : state) {
-        const Picture view = DecodePicture(larger);
-        if (view.isNull()) {
+        if (!OpenedView(file)) {
             state.SkipWithError("the view did not decode");
             return;
         }
-        benchmark::DoNotOptimize(view.constBits());
     }
 }
 BENCHMARK(BM_DecodeOneFrame)->Apply(PictureTiming);
@@ -82,7 +87,6 @@ BENCHMARK(BM_DecodeOneFrame)->Apply(PictureTiming);
 void BM_OpenMPOFileAgainstOneFrame(benchmark::State &state)
 {
     const MpoFile &file = LargeMpo();
-    const QByteArray larger = LargerView(file);
     TimeInPairs(
         state, 60,
         [&file] {
@@ -90,11 +94,7 @@ void BM_OpenMPOFileAgainstOneFrame(benchmark::State &state)
             benchmark::DoNotOptimize(views.left.constBits());
             return views.failure == OpenFailure::None;
         },
-        [&larger] {
-            const Picture view = DecodePicture(larger);
-            benchmark::DoNotOptimize(view.constBits());
-            return !view.isNull();
-        });
+        [&file] { return OpenedView(file); });
 }
 BENCHMARK(BM_OpenMPOFileAgainstOneFrame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -227,7 +227,7 @@ private slots:
 
     void anMpoFileFillsBothSidesWhicheverCommandBringsIt()
     {
-        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/sugarshack.mpo", "mpo/frame_size.mpo");
         class frmHolmesCard *w = frmHolmesCard();
         ui->expectOpenFile(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
         Choose(w, "mnuOpenRightPicture");
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(w->pRight.isNull());
 
         // A dropped MPO file names the window and composes.
-        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/sugarshack.mpo");
         w->OnRightCanvasDrop(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
         QCOMPARE(Title(w), QStringLiteral("Holmes Card - sugarshack.mpo"));
         QCOMPARE(w->pLeft.size(), QSize(640, 480));

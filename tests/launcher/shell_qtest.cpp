@@ -363,7 +363,7 @@ private slots:
 
     void documentsReachTheStereoPairWindowOnlyAsMpoAndOnlyWhileTheLauncherIsOpen_data()
     {
-        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/sugarshack.mpo");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("launcherOpen");
         QTest::addColumn<bool>("opens");
@@ -431,7 +431,7 @@ private slots:
 
     void aDocumentGoesAtOnceToAStereoPairWindowThatIsAlreadyOpen()
     {
-        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/frozenpond.mpo");
         frmMainIfOpen()->dualImagesButton->click();
         Settle();
         QVERIFY(frmDualImagesIfOpen());

@@ -1,6 +1,7 @@
 #include "support/FormatFixtures.h"
 #include "support/GifWriter.h"
 #include "support/JpegFixtures.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 
 #include "picture_files/JpegDecode.h"
@@ -418,7 +419,7 @@ TEST(DamagedPictures, TheFewestBytesThatHoldThePictureDecodeAndOneLessDoesNot)
         SCOPED_TRACE(fixture.what);
         const QByteArray fewest = fixture.bytes.left(fixture.wholeFrom);
         EXPECT_TRUE(HoldsWhole(fewest));
-        EXPECT_EQ(DecodePicture(fewest).size(), fixture.size);
+        EXPECT_EQ(PictureOfFile(fewest).size(), fixture.size);
         const QByteArray oneLess = fewest.chopped(1);
         switch (fixture.teller) {
         case Teller::JpegDecoder:
@@ -515,7 +516,6 @@ TEST(WholePictures, TopDownBmpFilesAreProbedAtTheirSizeAndOpenAtEveryDepth)
         const PictureProbe probe = ProbePictureFile(path);
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, QSize(kRowWidth, kRows));
-        EXPECT_EQ(DeclaredPictureSize(c.file), QSize(kRowWidth, kRows));
         const DecodedPicture decoded = LoadPictureWithinBudget(path);
         EXPECT_TRUE(SamePixels(decoded.picture.convertToFormat(QImage::Format_RGB32),
                                c.picture.convertToFormat(QImage::Format_RGB32)));
@@ -768,7 +768,7 @@ TEST(HoldsWholePicture, GifCodesMustGiveEveryPixelOfThePictureBeforeTheirDataEnd
         const auto withCodes = [&head](const QByteArray &some) { return head + GifDataBlocks(some) + '\x3B'; };
         const QByteArray file = withCodes(codes);
         ASSERT_TRUE(HoldsWhole(file));
-        const Picture decoded = DecodePicture(file);
+        const Picture decoded = PictureOfFile(file);
         const QRect frame(c.layout.frameAt, c.picture.size());
         ASSERT_TRUE(SamePixels(decoded.copy(frame).convertToFormat(QImage::Format_RGB32),
                                c.picture.convertToFormat(QImage::Format_RGB32)));
@@ -777,7 +777,7 @@ TEST(HoldsWholePicture, GifCodesMustGiveEveryPixelOfThePictureBeforeTheirDataEnd
         const qsizetype longestShort = codes.size() - 3;
         for (qsizetype keep = 0; keep <= longestShort; keep += keep + 300 < longestShort ? 37 : 1)
             ASSERT_FALSE(HoldsWhole(withCodes(codes.left(keep)))) << keep << " bytes of " << codes.size();
-        EXPECT_TRUE(DecodePicture(withCodes(codes.left(codes.size() / 2))).isNull());
+        EXPECT_TRUE(PictureOfFile(withCodes(codes.left(codes.size() / 2))).isNull());
     }
 }
 
@@ -794,7 +794,7 @@ TEST(HoldsWholePicture, AGifMinimumCodeSizeOutsideTwoToEightIsNeverWhole)
         QByteArray other = file;
         other[codeSizeAt] = char(size);
         EXPECT_FALSE(HoldsWhole(other));
-        EXPECT_TRUE(DecodePicture(other).isNull());
+        EXPECT_TRUE(PictureOfFile(other).isNull());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/GifWriter.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 
 #include "picture_files/GifInterlace.h"
@@ -77,7 +78,7 @@ TEST(GifInterlace, EveryRowOfAnInterlacedPictureOfAnyHeightComesOutInPlace)
             layout.localColourTable = c.localColourTable;
             if (c.transparent)
                 layout.extensions = GifTransparentColour(*c.transparent);
-            const Picture decoded = DecodePicture(GifFile(indexed, layout));
+            const Picture decoded = PictureOfFile(GifFile(indexed, layout));
             ASSERT_FALSE(decoded.isNull());
             ASSERT_EQ(decoded.hasAlphaChannel(), c.transparent.has_value());
             const QImage expected = ScreenShown(indexed, layout, c.transparent);

@@ -1,6 +1,7 @@
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
 #include "support/PeakMemory.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 
@@ -14,7 +15,6 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -65,12 +65,13 @@ QByteArray DeclaringSize(QByteArray jpeg, int width, int height)
 QList<std::pair<QString, QByteArray>> RealPictures()
 {
     QList<std::pair<QString, QByteArray>> pictures;
-    const QDir stereo(TestDataPath(QStringLiteral("stereo")));
-    for (const QString &name : stereo.entryList({QStringLiteral("*.jpg")}, QDir::Files))
-        pictures.append({name, ReadAll(stereo.filePath(name))});
-    const QDir mpo(TestDataPath(QStringLiteral("mpo")));
-    for (const QString &name : mpo.entryList({QStringLiteral("*.mpo")}, QDir::Files)) {
-        const QByteArray bytes = ReadAll(mpo.filePath(name));
+    for (const char *file : kTestDataStereoFiles) {
+        const QString name = QLatin1String(file);
+        pictures.append({name, ReadAll(TestDataPath(name))});
+    }
+    for (const char *file : kTestDataMpoFiles) {
+        const QString name = QLatin1String(file);
+        const QByteArray bytes = ReadAll(TestDataPath(name));
         const MpoFrames frames = FindMpoFrames(bytes);
         pictures.append({name + QStringLiteral(" left"), bytes.mid(frames.leftOffset, frames.leftSize)});
         pictures.append({name + QStringLiteral(" right"), bytes.mid(frames.rightOffset, frames.rightSize)});
@@ -95,7 +96,8 @@ QList<std::pair<QString, QByteArray>> RealPictures()
 
 TEST(DecodeJpeg, RealPicturesDecodeToQtsPixels)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     for (const auto &[what, bytes] : pictures) {
@@ -182,7 +184,7 @@ TEST(DecodeJpeg, JpegPicturesComeInTheWorkingFormatSoNormalisingCopiesNothing)
 
 TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     const QByteArray arithmetic = LibjpegJpeg(NoisePicture(64, 64, 5), {JCS_YCbCr, 2, 2, false, true});
@@ -215,13 +217,13 @@ TEST(DecodeJpeg, DataThatEndsEarlyDoesNotDecode)
         const std::optional<Picture> decoded = DecodeJpeg(c.bytes);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_TRUE(decoded->isNull());
-        EXPECT_TRUE(DecodePicture(c.bytes).isNull());
+        EXPECT_TRUE(PictureOfFile(c.bytes).isNull());
     }
 }
 
 TEST(DecodeJpeg, WarningsOfWholeFilesDoNotRefuseThem)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray jpeg = QtJpeg(NoisePicture(64, 64, 5), 90);
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     const qsizetype tables = JpegSegmentAt(jpeg, 0xDB);
@@ -275,7 +277,7 @@ TEST(DecodeJpeg, SmallFilesDeclaringHugePicturesAreRefusedInLittleMemory)
         {"an MPO file declaring two 32767 x 32767 views", 2 * kMaxPictureMb,
          [&] { return Module1::OpenMPOFile(hugeMpo).failure != OpenFailure::None; }},
         {"a progressive JPEG declaring 32767 x 32767", kMaxPictureMb,
-         [&] { return DecodePicture(hugeProgressive).isNull(); }},
+         [&] { return PictureOfFile(hugeProgressive).isNull(); }},
     };
     // The decoders' own buffers take a few megabytes. Each case is measured in a fresh process: the test
     // body runs again there up to its own case, so nothing decodes before it in that process.
@@ -322,7 +324,8 @@ ArrivingBytes InPieces(const QByteArray &bytes, qsizetype end)
 
 TEST(DecodeJpeg, BytesArrivingInPiecesDecodeAsTheWholeBytes)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     for (const auto &[what, bytes] : pictures) {
@@ -335,7 +338,7 @@ TEST(DecodeJpeg, BytesArrivingInPiecesDecodeAsTheWholeBytes)
 
 TEST(DecodeJpeg, BytesThatStopArrivingAreDataThatEndsEarly)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     for (const qsizetype end : {camera.size() / 2, camera.size() - 200}) {
         const std::optional<Picture> decoded = DecodeJpeg(InPieces(camera, end));
@@ -369,7 +372,8 @@ BytesReadInPieces ReadInPieces(const QByteArray &bytes, qsizetype end)
 
 TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     const auto pictures = RealPictures();
     ASSERT_FALSE(pictures.isEmpty());
     qsizetype largest = 0;
@@ -393,7 +397,7 @@ TEST(DecodeJpeg, BytesReadInPiecesDecodeAsTheWholeBytes)
 
 TEST(DecodeJpeg, BytesReadInPiecesThatEndEarlyAreDataThatEndsEarly)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg");
     const QByteArray camera = ReadAll(TestDataPath(QStringLiteral("stereo/Panasonic-DMC-GX8-left.jpg")));
     for (const qsizetype end : {qsizetype(2), kJpegReadBufferBytes, camera.size() / 2, camera.size() - 200}) {
         const std::optional<Picture> decoded = DecodeJpeg(ReadInPieces(camera, end));
@@ -546,7 +550,6 @@ TEST(DecodeJpeg, ASmallFileOfTwentyThousandScansIsRefusedOnEveryPath)
         {"the bytes", [&] { return DecodeJpeg(bomb)->isNull(); }},
         {"the bytes arriving", [&] { return DecodeJpeg(InPieces(bomb, bomb.size()))->isNull(); }},
         {"the bytes read in pieces", [&] { return DecodeJpeg(ReadInPieces(bomb, bomb.size()))->isNull(); }},
-        {"a picture in memory", [&] { return DecodePicture(bomb).isNull(); }},
         {"a file", [&] { return LoadPicture(WrittenIn(folder, QStringLiteral("bomb.jpg"), bomb)).isNull(); }},
         {"a file with a stray byte after its start",
          [&] {
@@ -699,7 +702,6 @@ TEST(DecodeJpeg, FourColourPicturesGiveThePixelsQtsReaderGave)
         const std::optional<Picture> decoded = DecodeJpeg(bytes);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_TRUE(SameBytes(*decoded, expected));
-        EXPECT_TRUE(SameBytes(DecodePicture(bytes), expected));
         EXPECT_TRUE(SameBytes(LoadPicture(WrittenIn(folder, QStringLiteral("four.jpg"), bytes)), expected));
         // And so does the reader at hand, the same as when the pixels were stored.
         EXPECT_TRUE(SameBytes(QtDecodedJpeg(bytes), expected));
@@ -719,12 +721,11 @@ TEST(DecodeJpeg, EverythingThatStartsAsAJpegIsItsToDecodeOrRefuse)
         ASSERT_TRUE(decoded.has_value());
         EXPECT_TRUE(SameBytes(*decoded, QtDecodedJpeg(jpeg)));
         EXPECT_TRUE(SameBytes(LoadPicture(WrittenIn(folder, QStringLiteral("stray.jpg"), bytes)), QtDecodedJpeg(jpeg)));
-        EXPECT_EQ(DeclaredPictureSize(bytes), QSize(40, 30));
+        EXPECT_EQ(ProbedAsFile(bytes).size, QSize(40, 30));
     }
     // Cut short, they are refused, where Qt's reader would fill the rest with grey.
     EXPECT_FALSE(QtDecodedJpeg(stray.left(stray.size() / 2)).isNull());
     EXPECT_TRUE(DecodeJpeg(stray.left(stray.size() / 2))->isNull());
-    EXPECT_TRUE(DecodePicture(stray.left(stray.size() / 2)).isNull());
     EXPECT_TRUE(LoadPicture(WrittenIn(folder, QStringLiteral("cut.jpg"), stray.left(stray.size() / 2))).isNull());
     // What libjpeg-turbo does not read is refused, not handed to another reader.
     QByteArray lossless = jpeg;
@@ -771,7 +772,6 @@ TEST(DecodeJpeg, ApplicationSegmentsAndCommentsOfLengthZeroOrOneAreEmpty)
         SCOPED_TRACE(c.what);
         const QByteArray bytes = jpeg.left(tables) + c.segment + jpeg.mid(tables);
         EXPECT_TRUE(SameBytes(QtDecodedJpeg(bytes), QtDecodedJpeg(jpeg)));
-        EXPECT_EQ(DeclaredPictureSize(bytes), QSize(40, 30));
         const QString path = WrittenIn(folder, QStringLiteral("segment.jpg"), bytes);
         EXPECT_EQ(ProbePictureFile(path).size, QSize(40, 30));
         EXPECT_TRUE(SameBytes(LoadPicture(path), QtDecodedJpeg(jpeg)));
@@ -780,7 +780,7 @@ TEST(DecodeJpeg, ApplicationSegmentsAndCommentsOfLengthZeroOrOneAreEmpty)
     for (const uchar marker : {0xDB, 0xC4, 0xDD}) {
         const QByteArray bytes =
             jpeg.left(tables) + QByteArray("\xFF") + char(marker) + QByteArray(2, '\0') + jpeg.mid(tables);
-        EXPECT_FALSE(DeclaredPictureSize(bytes).isValid()) << int(marker);
+        EXPECT_FALSE(ProbedAsFile(bytes).size.isValid()) << int(marker);
         EXPECT_TRUE(DecodeJpeg(bytes)->isNull()) << int(marker);
     }
 }

@@ -4,6 +4,7 @@
 #include "picture_files/MpoFrames.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
+#include "support/PictureAsFile.h"
 #include "support/Sanitizers.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
@@ -186,7 +187,7 @@ QByteArray ExifPreview()
 
 Picture DecodedFrame(const QByteArray &bytes)
 {
-    return Module1::ConvertPictureTo32Bit(DecodePicture(bytes));
+    return Module1::ConvertPictureTo32Bit(PictureOfFile(bytes));
 }
 
 class MpoTest : public testing::Test
@@ -246,7 +247,7 @@ rlim_t AddressSpaceBytes()
 
 TEST(MpoFrames, RealFilesGiveTheirFirstTwoFrames)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     struct Case
     {
         const char *file;
@@ -276,14 +277,14 @@ TEST(MpoFrames, RealFilesGiveTheirFirstTwoFrames)
         EXPECT_EQ(frames.leftSize, c.leftSize);
         EXPECT_EQ(frames.rightOffset, c.rightOffset);
         EXPECT_EQ(frames.rightSize, c.rightSize);
-        EXPECT_EQ(DecodePicture(bytes.mid(frames.leftOffset, frames.leftSize)).size(), c.leftPixels);
-        EXPECT_EQ(DecodePicture(bytes.mid(frames.rightOffset, frames.rightSize)).size(), c.rightPixels);
+        EXPECT_EQ(PictureOfFile(bytes.mid(frames.leftOffset, frames.leftSize)).size(), c.leftPixels);
+        EXPECT_EQ(PictureOfFile(bytes.mid(frames.rightOffset, frames.rightSize)).size(), c.rightPixels);
     }
 }
 
 TEST_F(MpoTest, RealFilesLoadAsTheirFramesDecodedDirectly)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     for (const char *name : {"sugarshack.mpo", "frozenpond.mpo", "Panasonic-DMC-GX8.mpo", "frame_size.mpo",
                              "sugarshack_no_data.mpo", "sugarshack_ifd_offset.mpo"}) {
         SCOPED_TRACE(name);
@@ -302,7 +303,7 @@ TEST_F(MpoTest, RealFilesLoadAsTheirFramesDecodedDirectly)
 
 TEST(MpoFrames, TheIndexIsFoundAmongTheFirstBytesAlone)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataMpoFiles);
     // Cameras put a preview of tens of kilobytes before the index.
     const auto head = [](const QByteArray &bytes) { return bytes.first(std::min<qsizetype>(bytes.size(), 65536)); };
     for (const char *name : {"sugarshack.mpo", "frozenpond.mpo", "Panasonic-DMC-GX8.mpo", "frame_size.mpo"}) {

@@ -203,8 +203,10 @@ TEST(OtherEncoders, EachFileOpensWithinTheBudgetAsItsReferenceShowsIt)
         EXPECT_EQ(decoded.picture.size(), reference.size());
         if (decoded.picture.size() != reference.size())
             continue;
-        // Without alpha in the file, the picture is opaque.
-        EXPECT_TRUE(decoded.picture.hasAlphaChannel() || !reference.hasAlphaChannel());
+        // The picture has an alpha channel where its file has transparency, and only there: without it,
+        // the picture is opaque, with no alpha channel for every later step to lay over white. (A
+        // reference keeps alpha only where some pixel is not opaque, as every file here with alpha has.)
+        EXPECT_EQ(decoded.picture.hasAlphaChannel(), reference.hasAlphaChannel());
         const Difference difference = DifferenceFrom(decoded.picture, reference);
         EXPECT_LE(difference.most, file.tolerance) << "at " << difference.x << "," << difference.y;
     }

@@ -114,7 +114,6 @@ TEST(PictureFormats, EachFormatTheProgramReadsOpensAsItsOwnReaderReadsIt)
         EXPECT_EQ(decoded.failure, OpenFailure::None);
         ASSERT_EQ(decoded.picture.size(), QSize(24, 16));
         EXPECT_EQ(LoadPicture(path).size(), QSize(24, 16));
-        EXPECT_EQ(DecodePicture(file.bytes).size(), QSize(24, 16));
         // The JPEG decoder's pixels differ from Qt's reader's by its rounding.
         if (file.format != "jpeg" && file.format != "jps") {
             const QImage byQt = QImage::fromData(file.bytes, file.format.constData());
@@ -150,8 +149,6 @@ TEST(PictureFormats, EveryOtherFormatIsRefusedWhateverItsNameAndNamedWhereItsSig
             EXPECT_EQ(DecodePictureFile(path, kNoMemoryBound).failure, OpenFailure::DoesNotDecode);
             EXPECT_EQ(LoadPictureWithinBudget(path).failure, refusal);
         }
-        EXPECT_TRUE(DecodePicture(file.bytes).isNull());
-        EXPECT_EQ(ProbePicture(file.bytes).failure, refusal);
     }
 }
 
@@ -177,7 +174,6 @@ TEST(PictureFormats, ASignatureFollowedByAnotherFormatsBodyDoesNotDecode)
     QTemporaryDir folder;
     for (const auto &[what, bytes] : cases) {
         SCOPED_TRACE(what);
-        EXPECT_TRUE(DecodePicture(bytes).isNull());
         const QString path = WrittenIn(folder, QStringLiteral("picture.png"), bytes);
         EXPECT_TRUE(DecodePictureFile(path, kNoMemoryBound).picture.isNull());
         EXPECT_TRUE(LoadPicture(path).isNull());

@@ -1,6 +1,7 @@
 // The banded PNG encoder: every file it writes is one valid zlib stream in one IDAT sequence, and reads
 // back, through Qt's reader and through the program's loader, as exactly the pixels written and the
 // pixels of Qt's own writer's file.
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/PoolThreads.h"
 #include "support/TestEnvironment.h"
@@ -216,7 +217,7 @@ void ExpectSamePixels(const QByteArray &png, const Picture &picture)
 {
     const Picture expected = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32)
                                                        : picture.convertToFormat(QImage::Format_RGB32);
-    for (const Picture &read : {ReadByQt(png), DecodePicture(png), ReadByQt(WrittenByQt(picture))}) {
+    for (const Picture &read : {ReadByQt(png), PictureOfFile(png), ReadByQt(WrittenByQt(picture))}) {
         ASSERT_FALSE(read.isNull());
         EXPECT_EQ(read.hasAlphaChannel(), picture.hasAlphaChannel());
         EXPECT_EQ(read.convertToFormat(expected.format()), expected);
@@ -294,7 +295,7 @@ TEST(PngEncode, APictureGivesTheSameBytesWhateverThreadsThePoolHas)
 
 TEST(PngEncode, RealPhotographsKeepTheirPixelsAndTheSizeOfQtsFile)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("stereo/Panasonic-DMC-GX8-left.jpg", "stereo/stereograph.left-right.jpg");
     for (const char *name : {"stereo/Panasonic-DMC-GX8-left.jpg", "stereo/stereograph.left-right.jpg"}) {
         SCOPED_TRACE(name);
         const Picture photo = LoadPicture(TestDataPath(QString::fromLatin1(name)));

@@ -1,6 +1,7 @@
 #include "support/FormatFixtures.h"
 #include "support/GifWriter.h"
 #include "support/PerturbedMemory.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 
@@ -119,7 +120,7 @@ TEST(UnwrittenPixels, PixelsThatRunLengthCodesPassOverArePaletteEntryZeroOnEvery
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray file = RunLengthFile(c.bitCount, kWidth, c.topDown ? -kHeight : kHeight, c.codes);
-        const auto [first, second] = DecodedTwice(kPerturbs, [&file] { return DecodePicture(file); });
+        const auto [first, second] = DecodedTwice(kPerturbs, [&file] { return PictureOfFile(file); });
         ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
         EXPECT_TRUE(first == second);
         for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -219,7 +220,7 @@ TEST(UnwrittenPixels, TheScreenAroundAGifPictureShowsColoursTheFileGivesOnEveryD
             file[flagsAt] = '\0';
             file.remove(flagsAt + 1, 3 * own.size());
         }
-        const auto [first, second] = DecodedTwice(kPerturbs, [&file] { return DecodePicture(file); });
+        const auto [first, second] = DecodedTwice(kPerturbs, [&file] { return PictureOfFile(file); });
         ASSERT_EQ(first.size(), kScreen);
         EXPECT_EQ(first.hasAlphaChannel(), c.transparent.has_value());
         EXPECT_TRUE(first == second);

@@ -6,6 +6,7 @@
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
 #include "support/PeakMemory.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
@@ -284,20 +285,19 @@ TEST(ProbePictureFile, AJpegGivesTheSizeOfItsFrameHeaderWhereverItStands)
 
 TEST(ProbePictureFile, CameraPicturesGiveTheSizeTheyDecodeTo)
 {
-    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA();
-    const QDir stereo(TestDataPath(QStringLiteral("stereo")));
-    const QStringList names = stereo.entryList({QStringLiteral("*.jpg")}, QDir::Files);
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(qPrintable(name));
-        const PictureProbe probe = ProbePictureFile(stereo.filePath(name));
-        QImageReader reader(stereo.filePath(name));
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA(kTestDataStereoFiles);
+    QUENDREL_GTEST_SKIP_WITHOUT_TEST_DATA("mpo/frame_size.mpo");
+    for (const char *file : kTestDataStereoFiles) {
+        SCOPED_TRACE(file);
+        const QString path = TestDataPath(QLatin1String(file));
+        const PictureProbe probe = ProbePictureFile(path);
+        QImageReader reader(path);
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, reader.size());
         // A progressive picture keeps its coefficients besides: its decode, which counts them again
         // from the header it reads, takes no more than its probe said.
         EXPECT_GE(probe.bytes, PictureBytes(reader.size()) + kJpegReadBufferBytes);
-        EXPECT_EQ(DecodePictureFile(stereo.filePath(name), probe.bytes).picture.size(), reader.size());
+        EXPECT_EQ(DecodePictureFile(path, probe.bytes).picture.size(), reader.size());
     }
     // An MPO file's first picture is a JPEG picture, and its views are what ProbeMPOFile reads.
     const Module1::MpoProbe mpo = Module1::ProbeMPOFile(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
@@ -527,7 +527,7 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "sequential");
         const QByteArray jpeg = FlatGreyArithmeticJpeg(progressive, false);
-        const Picture decoded = DecodePicture(jpeg);
+        const Picture decoded = PictureOfFile(jpeg);
         const int side = progressive ? 3072 : 1024;
         ASSERT_EQ(decoded.size(), QSize(side, side));
         EXPECT_EQ(PixelAt(decoded, 0, 0), qRgb(128, 128, 128));
@@ -535,7 +535,7 @@ TEST(OversizedPictureFixtures, MadeAtTheirTrueSizeTheyDecodeWhole)
         const QByteArray largest = FlatGreyArithmeticJpeg(progressive);
         EXPECT_EQ(largest.size(), jpeg.size());
         EXPECT_LT(largest.size(), 250);
-        EXPECT_EQ(DeclaredPictureSize(largest), QSize(kMaxPictureSide, kMaxPictureSide));
+        EXPECT_EQ(ProbedAsFile(largest).size, QSize(kMaxPictureSide, kMaxPictureSide));
     }
     const QByteArray grey = FlatGreyArithmeticJpeg(false);
     EXPECT_LT(MpoOf(grey, grey).size(), 400);

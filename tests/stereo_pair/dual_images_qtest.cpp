@@ -721,7 +721,7 @@ private slots:
 
     void mpoFilesFillBothSides()
     {
-        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/sugarshack.mpo", "mpo/frame_size.mpo");
         class frmDualImages *w = frmDualImages();
         w->horizontalOffsetSlider->setValue(30);
         ui->expectOpenFile(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
@@ -762,7 +762,7 @@ private slots:
 
     void aHandedOverDocumentOpensInANewWindowAndInAnOpenOne()
     {
-        QUENDREL_QSKIP_WITHOUT_TEST_DATA();
+        QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/frozenpond.mpo", "mpo/sugarshack.mpo");
         Module1::gFolderItem = TestDataPath(QStringLiteral("mpo/frozenpond.mpo"));
         class frmDualImages *w = frmDualImages();
         QVERIFY(Module1::gFolderItem.isEmpty());

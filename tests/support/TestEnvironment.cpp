@@ -51,12 +51,20 @@ QString TestDataPath(const QString &relative)
     return QStringLiteral(QUENDREL_TESTDATA) + u'/' + relative;
 }
 
-QString TestDataAbsence()
+QString TestDataAbsence(std::span<const char *const> relative)
 {
-    const QString folder = QStringLiteral(QUENDREL_TESTDATA);
-    if (QFileInfo(folder).isDir())
-        return QString();
-    return QStringLiteral("The camera test data is absent: no folder %1 (../shared/testdata beside the project, "
-                          "outside the repository; its README names the public sources)")
-        .arg(folder);
+    for (const char *file : relative) {
+        const QString path = TestDataPath(QLatin1String(file));
+        if (!QFileInfo(path).isFile())
+            return QStringLiteral("The camera test data lacks %1 (the data lives outside the repository, in "
+                                  "../shared/testdata beside the project; the README's section \"Camera test "
+                                  "data\" lists its files and where each comes from)")
+                .arg(path);
+    }
+    return QString();
+}
+
+QString TestDataAbsence(std::initializer_list<const char *> relative)
+{
+    return TestDataAbsence(std::span(relative.begin(), relative.size()));
 }

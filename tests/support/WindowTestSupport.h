@@ -155,7 +155,7 @@ inline void AddDamagedMpoRows(const TestFolder &folder)
     QTest::addColumn<QString>("damaged");
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("sideHoldsPicture");
-    QUENDREL_QSKIP_WITHOUT_TEST_DATA();
+    QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/sugarshack.mpo");
     QFile camera(TestDataPath(QStringLiteral("mpo/sugarshack.mpo")));
     QVERIFY(camera.open(QIODevice::ReadOnly));
     QImage picture(64, 48, QImage::Format_RGB32);
