@@ -44,18 +44,6 @@ DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<
 /// LoadPictureWithinBudget's picture: nil when the file does not decode or is over the budget.
 Picture LoadPicture(const QString &path);
 
-/// Decodes a picture held in memory as DecodePictureFile decodes a file, by the format its first bytes
-/// are the signature of; nil when it does not decode. (MPO views are JPEG data alone: DecodeJpeg.)
-/// @note Checks no budget: whoever holds the bytes has looked at their declared size.
-Picture DecodePicture(const QByteArray &bytes);
-
-/// The size the picture held in `bytes` declares in its header; an invalid size when it cannot be read.
-QSize DeclaredPictureSize(const QByteArray &bytes);
-
-/// What the picture held in `bytes` declares in its header: its size and the memory DecodePicture and
-/// the copy as the working kind take (see DecodeBytes).
-PictureProbe ProbePicture(const QByteArray &bytes);
-
 /// Loads two picture files at once, each as LoadPictureWithinBudget gives it.
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right);
 

@@ -12,7 +12,6 @@
 #include "WholePictureCheck.h"
 #include "picture/BothAtOnce.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -240,34 +239,6 @@ DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<
 Picture LoadPicture(const QString &path)
 {
     return LoadPictureWithinBudget(path).picture;
-}
-
-Picture DecodePicture(const QByteArray &bytes)
-{
-    if (const std::optional<Picture> jpeg = DecodeJpeg(bytes))
-        return *jpeg;
-    const PictureFormat format = PictureSignatureOf(bytes.first(std::min(bytes.size(), kPictureSignatureBytes))).format;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (format == PictureFormat::Other || !buffer.open(QIODevice::ReadOnly))
-        return {};
-    if (format == PictureFormat::Tiff)
-        return DecodeTiff(buffer, kNoMemoryBound).picture;
-    return Read(buffer, format, kNoMemoryBound);
-}
-
-QSize DeclaredPictureSize(const QByteArray &bytes)
-{
-    return ProbePicture(bytes).size;
-}
-
-PictureProbe ProbePicture(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {OpenFailure::DoesNotDecode, {}, 0};
-    return ProbeOf(HowToRead(buffer));
 }
 
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)
