@@ -1048,3 +1048,112 @@ TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsProbeCounts)
 }
 
 } // namespace
+
+namespace {
+
+/// An old-style JPEG TIFF file (compression 6), as no writer makes them any more and libtiff cannot:
+/// one strip, the whole JFIF stream `jpeg` of a `width` x `height` picture of chroma sampled 2 x 2, to
+/// which both the strip and JPEGInterchangeFormat point.
+QByteArray OldStyleJpegFile(const QByteArray &jpeg, int width, int height)
+{
+    struct Entry
+    {
+        quint16 tag;
+        quint16 type;
+        quint32 count;
+        quint32 value;
+    };
+    const quint32 streamAt = 8;
+    const quint32 length = quint32(jpeg.size());
+    const quint32 directory = streamAt + length + length % 2;
+    const std::vector<Entry> entries = {
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, quint32(width)},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, quint32(height)},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 3, 0}, // after the directory
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_OJPEG},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_YCBCR},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, streamAt},
+        {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 3},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, quint32(height)},
+        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, length},
+        {TIFFTAG_JPEGIFOFFSET, TIFF_LONG, 1, streamAt},
+        {TIFFTAG_JPEGIFBYTECOUNT, TIFF_LONG, 1, length},
+        {TIFFTAG_YCBCRSUBSAMPLING, TIFF_SHORT, 2, 2 | 2 << 16},
+    };
+    const quint32 bitsAt = directory + 2 + 12 * quint32(entries.size()) + 4;
+    QByteArray file(qsizetype(bitsAt + 6), '\0');
+    std::memcpy(file.data(), "II*\0", 4);
+    qToLittleEndian<quint32>(directory, file.data() + 4);
+    std::memcpy(file.data() + streamAt, jpeg.constData(), std::size_t(length));
+    qToLittleEndian<quint16>(quint16(entries.size()), file.data() + directory);
+    char *entry = file.data() + directory + 2;
+    for (const Entry &e : entries) {
+        qToLittleEndian<quint16>(e.tag, entry);
+        qToLittleEndian<quint16>(e.type, entry + 2);
+        qToLittleEndian<quint32>(e.count, entry + 4);
+        // A value of one SHORT lies in the entry's first two bytes.
+        qToLittleEndian<quint32>(e.tag == TIFFTAG_BITSPERSAMPLE ? bitsAt : e.value, entry + 8);
+        entry += 12;
+    }
+    for (int sample = 0; sample < 3; ++sample)
+        qToLittleEndian<quint16>(8, file.data() + bitsAt + 2 * sample);
+    return file;
+}
+
+/// What libjpeg makes of the JPEG stream `jpeg` as RGB, its chroma upsampled by repeating each sample
+/// over its block, without smoothing (djpeg -nosmooth).
+Picture UnsmoothedLibjpegDecoded(const QByteArray &jpeg)
+{
+    jpeg_decompress_struct decoder{};
+    jpeg_error_mgr errors{};
+    decoder.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&decoder);
+    jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size());
+    jpeg_read_header(&decoder, TRUE);
+    decoder.out_color_space = JCS_EXT_BGRX;
+    decoder.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&decoder);
+    Picture picture(int(decoder.output_width), int(decoder.output_height), QImage::Format_RGB32);
+    while (decoder.output_scanline < decoder.output_height) {
+        JSAMPROW row = picture.scanLine(int(decoder.output_scanline));
+        jpeg_read_scanlines(&decoder, &row, 1);
+    }
+    jpeg_finish_decompress(&decoder);
+    jpeg_destroy_decompress(&decoder);
+    return picture;
+}
+
+/// The most any channel of a pixel of `a` differs from `b`'s; 256 where their sizes differ.
+int MostApart(const Picture &a, const Picture &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = PixelAt(a, x, y);
+            const QRgb q = PixelAt(b, x, y);
+            most = std::max(
+                {most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+// libtiff hands the old-style stream's samples over as stored, a Cb and a Cr a block of 2 x 2, which
+// the reader spreads over their block as libjpeg's upsampling without smoothing does; libjpeg's
+// smoothing interpolates between blocks, and on a picture that changes from each pixel to the next
+// lands tens of levels away. The colours are worked out by libtiff's rounding, not libjpeg's: within 3.
+// libtiff calls the compression deprecated on every such file, a message that changes no pixel.
+TEST(TiffOldStyleJpeg, APictureOfAnySizeShowsItsJpegStreamAsLibjpegUpsamplesItWithoutSmoothing)
+{
+    for (const QSize size : {QSize(17, 13), QSize(33, 7), QSize(16, 16), QSize(1, 1)}) {
+        SCOPED_TRACE(size.width());
+        SCOPED_TRACE(size.height());
+        const QByteArray jpeg = LibjpegJpeg(NoisePicture(size.width(), size.height(), 7), Encoding{});
+        const Picture decoded = DecodedAlike(OldStyleJpegFile(jpeg, size.width(), size.height()));
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_LE(MostApart(Module1::ConvertPictureTo32Bit(decoded), UnsmoothedLibjpegDecoded(jpeg)), 3);
+    }
+}
+
+} // namespace
