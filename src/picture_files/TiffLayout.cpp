@@ -325,11 +325,11 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff)
 
 qint64 DecodedBlockBytes(TIFF *tiff, const TiffLayout &layout, uint32_t block)
 {
-    if (layout.tiled)
-        return layout.blockBytes;
     const uint32_t top = block % layout.blocksPerPlane * layout.blockHeight;
-    const uint32_t rows = std::min(layout.blockHeight, uint32_t(layout.size.height()) - top);
-    return qint64(TIFFVStripSize64(tiff, rows));
+    const uint32_t height = uint32_t(layout.size.height());
+    if (layout.tiled || layout.blockHeight <= height - top)
+        return layout.blockBytes;
+    return qint64(TIFFVStripSize64(tiff, height - top));
 }
 
 bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize)
@@ -342,6 +342,10 @@ bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize)
             const uint64_t count = TIFFGetStrileByteCountWithErr(tiff, index, &failed);
             if (failed || offset == 0 || count == 0 || offset > uint64_t(fileSize) ||
                 count > uint64_t(fileSize) - offset)
+                return false;
+            // libtiff reads an uncompressed strip or tile whole from its offset, whatever its byte count:
+            // the bytes past the count, though they lie in the file, belong to the next or to the directory.
+            if (layout.compression == COMPRESSION_NONE && count < uint64_t(DecodedBlockBytes(tiff, layout, index)))
                 return false;
         }
     return true;

@@ -97,8 +97,9 @@ inline uint32_t BlockIndex(const TiffLayout &layout, int plane, uint32_t block)
     return uint32_t(plane) * layout.blocksPerPlane + block;
 }
 
-/// Whether every strip or tile the picture is made of lies within the file and holds bytes: libtiff
-/// would read one of no bytes, or at offset 0, as whatever memory or header bytes are there.
+/// Whether every strip or tile the picture is made of lies within the file and holds bytes, all those it
+/// decodes to where it is uncompressed: libtiff would read one of no bytes, or at offset 0, as whatever
+/// memory or header bytes are there, and an uncompressed one short of its rows with the bytes after it.
 bool BlocksWithinFile(TIFF *tiff, const TiffLayout &layout, qint64 fileSize);
 
 /// The photometric interpretation the first directory itself holds, read from its entry; 0 where it

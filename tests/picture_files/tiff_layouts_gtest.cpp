@@ -598,53 +598,143 @@ const DamageBase kDamageBases[] = {
      {.photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true}},
 };
 
-/// Tags without which the pixels cannot be told: a file that lacks one does not decode.
-bool Needed(quint16 tag, const TiffWriterLayout &layout)
+/// How a picture shows: its pixels with alpha as they are seen, whatever its format.
+QImage Shown(const Picture &picture)
 {
-    switch (tag) {
-    case TIFFTAG_IMAGEWIDTH:
-    case TIFFTAG_IMAGELENGTH:
-    case TIFFTAG_STRIPOFFSETS:
-    case TIFFTAG_STRIPBYTECOUNTS:
-    case TIFFTAG_TILEOFFSETS:
-    case TIFFTAG_TILEBYTECOUNTS:
-    case TIFFTAG_TILEWIDTH:
-    case TIFFTAG_TILELENGTH:
-    case TIFFTAG_BITSPERSAMPLE:
-    case TIFFTAG_COLORMAP:
-        return true;
-    case TIFFTAG_ROWSPERSTRIP:
-        return layout.tileWidth == 0 && layout.rowsPerStrip < layout.height;
-    case TIFFTAG_SAMPLESPERPIXEL:
-    case TIFFTAG_PLANARCONFIG:
-        return layout.samples > 1 && (tag == TIFFTAG_SAMPLESPERPIXEL || layout.separate);
-    default:
-        return false;
-    }
+    return picture.convertToFormat(QImage::Format_ARGB32);
 }
 
-TEST(TiffDamage, EachTagRemovedGivesThePictureOrNone)
+/// The RGB picture of 8-bit samples that `sample(x, y, channel)` gives, of the damage bases' size.
+Picture RgbPicture(const std::function<int(int x, int y, int channel)> &sample)
 {
-    for (const DamageBase &base : kDamageBases) {
-        SCOPED_TRACE(base.what);
-        const QByteArray whole = TiffWriterFile(base.layout);
+    const TiffWriterLayout layout;
+    Picture picture(layout.width, layout.height, QImage::Format_RGB32);
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x)
+            picture.setPixel(x, y, qRgb(sample(x, y, 0), sample(x, y, 1), sample(x, y, 2)));
+    return picture;
+}
+
+/// @brief The picture a file shows once one entry of its first directory is removed: none, the whole
+///        file's, or another that the file without the entry defines, made from the damaged file.
+struct Removal
+{
+    quint16 tag;
+    std::function<Picture(const QByteArray &damaged, const Picture &whole)> shows = {}; ///< empty: the whole file's
+};
+
+/// @brief A whole file, and what each removal of an entry gives where it opens: every other removal
+///        refuses the file.
+struct RemovalBase
+{
+    DamageBase base;
+    std::vector<Removal> opens;
+    std::function<void(TIFF *)> more = {};
+};
+
+std::vector<RemovalBase> RemovalBases()
+{
+    const Removal planar{TIFFTAG_PLANARCONFIG};         // contiguous by default, one plane for strips of one
+    const Removal sampleFormat{TIFFTAG_SAMPLEFORMAT};   // unsigned integers by default
+    const Removal compression{TIFFTAG_COMPRESSION};     // of an uncompressed file: none by default
+    const Removal onePerPixel{TIFFTAG_SAMPLESPERPIXEL}; // one by default
+    // The Deflate bytes of each plane's strips read as samples, as the file without a compression says:
+    // incompressible samples compress to more bytes than they are, so every strip holds its rows.
+    const Removal deflateAsSamples{
+        TIFFTAG_COMPRESSION, [](const QByteArray &damaged, const Picture &) {
+            const TiffWriterLayout layout;
+            const int strips = (layout.height + layout.rowsPerStrip - 1) / layout.rowsPerStrip;
+            return RgbPicture([&](int x, int y, int channel) {
+                const quint32 strip =
+                    ArrayValue(damaged, TIFFTAG_STRIPOFFSETS, channel * strips + y / layout.rowsPerStrip);
+                return int(uchar(damaged[strip + y % layout.rowsPerStrip * layout.width + x]));
+            });
+        }};
+    // Without the predictor the differences between neighbours are the samples.
+    const Removal differences{TIFFTAG_PREDICTOR, [](const QByteArray &, const Picture &) {
+                                  return RgbPicture([](int x, int y, int channel) {
+                                      const uint32_t here = TiffSampleAt(x, y, channel, 8);
+                                      return int(x == 0 ? here : (here - TiffSampleAt(x - 1, y, channel, 8)) & 0xFF);
+                                  });
+                              }};
+    // Without its kind an extra sample is of unspecified kind, which is read as unassociated alpha: the
+    // same bytes, shown straight.
+    const Removal straightAlpha{TIFFTAG_EXTRASAMPLES, [](const QByteArray &, const Picture &whole) {
+                                    Picture straight = whole.copy();
+                                    straight.reinterpretAsFormat(QImage::Format_ARGB32);
+                                    return straight;
+                                }};
+    // Without BitsPerSample a sample has one bit: each row is the first bits of its row's bytes in its strip.
+    const Removal oneBitGrey{
+        TIFFTAG_BITSPERSAMPLE, [](const QByteArray &damaged, const Picture &) {
+            const TiffWriterLayout layout;
+            const int rowBytes = (layout.width + 7) / 8;
+            Picture picture(layout.width, layout.height, QImage::Format_RGB32);
+            for (int y = 0; y < layout.height; ++y) {
+                const quint32 strip = ArrayValue(damaged, TIFFTAG_STRIPOFFSETS, y / layout.rowsPerStrip);
+                const qsizetype row = strip + y % layout.rowsPerStrip * rowBytes;
+                for (int x = 0; x < layout.width; ++x)
+                    picture.setPixel(x, y, uchar(damaged[row + x / 8]) >> (7 - x % 8) & 1 ? 0xFFFFFFFFu : 0xFF000000u);
+            }
+            return picture;
+        }};
+    // Every removal not listed refuses the file by what the file then declares, whatever libtiff says,
+    // but RowsPerStrip's in a file of several strips, whose offsets then outnumber its strips: there only
+    // libtiff's message refuses it, of the byte counts it works out instead for uncompressed strips
+    // ("Bogus" or "Wrong "StripByteCounts""), of a JPEG strip of more rows than its frame ("Improper JPEG
+    // strip/tile size"), or of CCITT data that ends before the strip's rows ("Premature EOL", which
+    // refuses only where every message raised while pixels decode refuses but those that change no pixel).
+    return {
+        {kDamageBases[0], {planar, sampleFormat}},
+        {kDamageBases[1], {planar, sampleFormat}},
+        {kDamageBases[2], {compression, planar, sampleFormat}},
+        {kDamageBases[3], {deflateAsSamples, sampleFormat}},
+        {kDamageBases[4], {compression, onePerPixel, planar, sampleFormat}},
+        // ReferenceBlackWhite as libtiff writes it is its default, and libjpeg makes the RGB besides.
+        {kDamageBases[5], {planar, sampleFormat, {TIFFTAG_REFERENCEBLACKWHITE}}},
+        {{"LZW RGB strips of horizontal differences", {.compression = COMPRESSION_LZW}},
+         {planar, sampleFormat, differences},
+         [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL); }},
+        {{"RGB and associated alpha", {.samples = 4, .extraSample = EXTRASAMPLE_ASSOCALPHA}},
+         {compression, planar, sampleFormat, straightAlpha}},
+        // Blocks of 2 x 2 are the default; blocks of 4 x 2 read as those of 2 x 2 need more bytes than
+        // each strip holds.
+        {{"YCbCr 2 x 2 of 17 x 13",
+          {.width = 17, .height = 13, .photometric = PHOTOMETRIC_YCBCR, .chromaSubsampling = 2}},
+         {compression, planar, sampleFormat, {TIFFTAG_YCBCRSUBSAMPLING}}},
+        {{"YCbCr 4 x 2 of 17 x 13",
+          {.width = 17, .height = 13, .photometric = PHOTOMETRIC_YCBCR, .chromaSubsampling = 4, .chromaDown = 2}},
+         {compression, planar, sampleFormat}},
+        // The orientation is not applied.
+        {{"16-bit grey turned", {.bits = 16, .samples = 1, .photometric = PHOTOMETRIC_MINISBLACK, .orientation = 3}},
+         {compression, onePerPixel, planar, sampleFormat, oneBitGrey, {TIFFTAG_ORIENTATION}}},
+        {{"CCITT G4",
+          {.bits = 1, .samples = 1, .photometric = PHOTOMETRIC_MINISWHITE, .compression = COMPRESSION_CCITTFAX4}},
+         {{TIFFTAG_BITSPERSAMPLE}, onePerPixel, planar, sampleFormat}},
+    };
+}
+
+TEST(TiffDamage, EachTagRemovedGivesThePictureItDefinesOrNone)
+{
+    for (const RemovalBase &removals : RemovalBases()) {
+        SCOPED_TRACE(removals.base.what);
+        const QByteArray whole = TiffWriterFile(removals.base.layout, removals.more);
         const Picture expected = Decoded(whole);
         ASSERT_FALSE(expected.isNull());
         for (int i = 0; i < EntryCount(whole); ++i) {
             const quint16 tag = TagOf(whole, i);
             SCOPED_TRACE(tag);
-            const Picture decoded = DecodedAlike(WithoutEntry(whole, i));
-            // Without the photometric interpretation, the compression or the extra samples' kind, the
-            // samples read as another kind, which may be a valid picture of its own: RGB as grey,
-            // compressed bytes as uncompressed ones, alpha of another kind.
-            const bool anotherKind =
-                tag == TIFFTAG_PHOTOMETRIC || tag == TIFFTAG_COMPRESSION || tag == TIFFTAG_EXTRASAMPLES;
-            if (Needed(tag, base.layout)) {
+            const QByteArray damaged = WithoutEntry(whole, i);
+            const Picture decoded = DecodedAlike(damaged);
+            const auto removal = std::find_if(removals.opens.begin(), removals.opens.end(),
+                                              [tag](const Removal &opens) { return opens.tag == tag; });
+            if (removal == removals.opens.end()) {
                 EXPECT_TRUE(decoded.isNull());
-            } else if (!anotherKind) {
-                EXPECT_TRUE(decoded.isNull() || SamePixels(Module1::ConvertPictureTo32Bit(decoded),
-                                                           Module1::ConvertPictureTo32Bit(expected)));
+                continue;
             }
+            ASSERT_FALSE(decoded.isNull());
+            const Picture shows = removal->shows ? removal->shows(damaged, expected) : expected;
+            EXPECT_TRUE(Shown(decoded) == Shown(shows));
         }
     }
 }
@@ -675,9 +765,12 @@ TEST(TiffDamage, AStripOrTileWithoutBytesOrOutsideTheFileDoesNotDecode)
         }
         // An uncompressed strip or tile whose byte count falls short of its rows: the bytes past the
         // count, though they lie in the file, are not its own.
-        if (base.layout.compression == COMPRESSION_NONE) {
-            SCOPED_TRACE("the first byte count one short");
-            EXPECT_TRUE(DecodedAlike(WithArrayValue(whole, counts, 0, ArrayValue(whole, counts, 0) - 1)).isNull());
+        for (const int shortOne : {0, last}) {
+            SCOPED_TRACE(shortOne);
+            if (base.layout.compression == COMPRESSION_NONE)
+                EXPECT_TRUE(
+                    DecodedAlike(WithArrayValue(whole, counts, shortOne, ArrayValue(whole, counts, shortOne) - 1))
+                        .isNull());
         }
     }
 }
@@ -952,6 +1045,115 @@ TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsProbeCounts)
     file.close();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ExitAfterDecodingWithinItsProbe(path), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+/// An old-style JPEG TIFF file (compression 6), as no writer makes them any more and libtiff cannot:
+/// one strip, the whole JFIF stream `jpeg` of a `width` x `height` picture of chroma sampled 2 x 2, to
+/// which both the strip and JPEGInterchangeFormat point.
+QByteArray OldStyleJpegFile(const QByteArray &jpeg, int width, int height)
+{
+    struct Entry
+    {
+        quint16 tag;
+        quint16 type;
+        quint32 count;
+        quint32 value;
+    };
+    const quint32 streamAt = 8;
+    const quint32 length = quint32(jpeg.size());
+    const quint32 directory = streamAt + length + length % 2;
+    const std::vector<Entry> entries = {
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, quint32(width)},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, quint32(height)},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 3, 0}, // after the directory
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_OJPEG},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_YCBCR},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, streamAt},
+        {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 3},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, quint32(height)},
+        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, length},
+        {TIFFTAG_JPEGIFOFFSET, TIFF_LONG, 1, streamAt},
+        {TIFFTAG_JPEGIFBYTECOUNT, TIFF_LONG, 1, length},
+        {TIFFTAG_YCBCRSUBSAMPLING, TIFF_SHORT, 2, 2 | 2 << 16},
+    };
+    const quint32 bitsAt = directory + 2 + 12 * quint32(entries.size()) + 4;
+    QByteArray file(qsizetype(bitsAt + 6), '\0');
+    std::memcpy(file.data(), "II*\0", 4);
+    qToLittleEndian<quint32>(directory, file.data() + 4);
+    std::memcpy(file.data() + streamAt, jpeg.constData(), std::size_t(length));
+    qToLittleEndian<quint16>(quint16(entries.size()), file.data() + directory);
+    char *entry = file.data() + directory + 2;
+    for (const Entry &e : entries) {
+        qToLittleEndian<quint16>(e.tag, entry);
+        qToLittleEndian<quint16>(e.type, entry + 2);
+        qToLittleEndian<quint32>(e.count, entry + 4);
+        // A value of one SHORT lies in the entry's first two bytes.
+        qToLittleEndian<quint32>(e.tag == TIFFTAG_BITSPERSAMPLE ? bitsAt : e.value, entry + 8);
+        entry += 12;
+    }
+    for (int sample = 0; sample < 3; ++sample)
+        qToLittleEndian<quint16>(8, file.data() + bitsAt + 2 * sample);
+    return file;
+}
+
+/// What libjpeg makes of the JPEG stream `jpeg` as RGB, its chroma upsampled by repeating each sample
+/// over its block, without smoothing (djpeg -nosmooth).
+Picture UnsmoothedLibjpegDecoded(const QByteArray &jpeg)
+{
+    jpeg_decompress_struct decoder{};
+    jpeg_error_mgr errors{};
+    decoder.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&decoder);
+    jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size());
+    jpeg_read_header(&decoder, TRUE);
+    decoder.out_color_space = JCS_EXT_BGRX;
+    decoder.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&decoder);
+    Picture picture(int(decoder.output_width), int(decoder.output_height), QImage::Format_RGB32);
+    while (decoder.output_scanline < decoder.output_height) {
+        JSAMPROW row = picture.scanLine(int(decoder.output_scanline));
+        jpeg_read_scanlines(&decoder, &row, 1);
+    }
+    jpeg_finish_decompress(&decoder);
+    jpeg_destroy_decompress(&decoder);
+    return picture;
+}
+
+/// The most any channel of a pixel of `a` differs from `b`'s; 256 where their sizes differ.
+int MostApart(const Picture &a, const Picture &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = PixelAt(a, x, y);
+            const QRgb q = PixelAt(b, x, y);
+            most = std::max(
+                {most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+// libtiff hands the old-style stream's samples over as stored, a Cb and a Cr a block of 2 x 2, which
+// the reader spreads over their block as libjpeg's upsampling without smoothing does; libjpeg's
+// smoothing interpolates between blocks, and on a picture that changes from each pixel to the next
+// lands tens of levels away. The colours are worked out by libtiff's rounding, not libjpeg's: within 3.
+// libtiff calls the compression deprecated on every such file, a message that changes no pixel.
+TEST(TiffOldStyleJpeg, APictureOfAnySizeShowsItsJpegStreamAsLibjpegUpsamplesItWithoutSmoothing)
+{
+    for (const QSize size : {QSize(17, 13), QSize(33, 7), QSize(16, 16), QSize(1, 1)}) {
+        SCOPED_TRACE(size.width());
+        SCOPED_TRACE(size.height());
+        const QByteArray jpeg = LibjpegJpeg(NoisePicture(size.width(), size.height(), 7), Encoding{});
+        const Picture decoded = DecodedAlike(OldStyleJpegFile(jpeg, size.width(), size.height()));
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_LE(MostApart(Module1::ConvertPictureTo32Bit(decoded), UnsmoothedLibjpegDecoded(jpeg)), 3);
+    }
 }
 
 } // namespace
