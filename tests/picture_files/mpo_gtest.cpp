@@ -555,6 +555,25 @@ TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirReason)
     }
 }
 
+TEST_F(MpoTest, APictureOfAFormatNotReadIsNamedNotTakenForAnMpoFileLackingAHeader)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {QByteArray("RIFF\x1a\0\0\0WEBPVP8L", 16), "a WebP picture"},
+        {QByteArray("P6\n1 1\n255\n\0\0\0", 14), "a PPM picture"},
+    };
+    for (const auto &[bytes, format] : cases) {
+        SCOPED_TRACE(format);
+        const QString path = Write(QStringLiteral("case.mpo"), bytes);
+        const Module1::MpoViews views = Module1::OpenMPOFile(path);
+        EXPECT_EQ(views.failure, OpenFailure::OtherFormat);
+        EXPECT_STREQ(views.otherFormat, format);
+        const PictureProbe probe = Module1::ProbeMPOFile(path).probe;
+        EXPECT_EQ(probe.failure, OpenFailure::OtherFormat);
+        EXPECT_STREQ(probe.otherFormat, format);
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+}
+
 TEST_F(MpoTest, TheProbeOfALargeFileReadsItsIndexIntoABufferOfTheBytesItReads)
 {
     if (kAddressSanitizer)
