@@ -179,9 +179,9 @@ MpoViews DecodeViews(FileBytes &bytes, const MpoFrames &frames, qint64 allowedBy
     const auto decode = [handle, spare](qint64 offset, qint64 size, const PictureProbe &declared) {
         return DecodeJpegFileRegion(handle, offset, size, declared.bytes + kJpegReadBufferBytes + spare);
     };
-    const auto [left, right] = MakeBothAtOnce<DecodedPicture>(
-        [&] { return decode(frames.leftOffset, frames.leftSize, probes.left); },
-        [&] { return decode(frames.rightOffset, frames.rightSize, probes.right); });
+    const auto [left, right] =
+        MakeBothAtOnce<DecodedPicture>([&] { return decode(frames.leftOffset, frames.leftSize, probes.left); },
+                                       [&] { return decode(frames.rightOffset, frames.rightSize, probes.right); });
     if (left.failure == OpenFailure::Unreadable || right.failure == OpenFailure::Unreadable)
         return {{}, {}, OpenFailure::Unreadable, frames.found};
     return Views({left.picture, right.picture}, frames.found);
@@ -212,14 +212,17 @@ std::optional<MpoFrames> IndexInHead(const QFile &input, QByteArray &bytes)
 /// this finds them.
 std::optional<MpoViews> DecodeViewsWhileReading(QFile &input, qint64 allowedBytes)
 {
-    QByteArray bytes(std::max(input.size(), qint64(0)), Qt::Uninitialized);
-    const std::optional<MpoFrames> frames = IndexInHead(input, bytes);
+    QByteArray head(std::clamp(input.size(), qint64(0), kHeadSize), Qt::Uninitialized);
+    const std::optional<MpoFrames> frames = IndexInHead(input, head);
     if (!frames)
         return std::nullopt;
     const ViewProbes probes{DeclaredJpegAt(input, frames->leftOffset), DeclaredJpegAt(input, frames->rightOffset),
                             input.size()};
     if (Verdict(probes, allowedBytes) != OpenFailure::None)
         return std::nullopt;
+    // The views are read to where they lie in the file, after the first bytes.
+    QByteArray bytes(input.size(), Qt::Uninitialized);
+    std::memcpy(bytes.data(), head.constData(), std::size_t(head.size()));
     // The views are read after their headers were: each decode checks the header it reads itself, and
     // may take what its header declared and half of what the bound leaves over.
     const qint64 spare = (allowedBytes - probes.Probe().bytes) / 2;
