@@ -26,10 +26,6 @@ constexpr qint64 kLargestFile = qint64(1) << 30;
 // The index lies among the first picture's header segments, a few of at most 64 KB each.
 constexpr qint64 kHeadSize = qint64(256) << 10;
 
-// Views looked for in the whole file decode from the file, each through a read buffer of its decoder's,
-// while the window the search read the file through is kept.
-constexpr qint64 kSearchedFileBytes = 2 * kJpegReadBufferBytes + MpoBytes::kMostBytesAt;
-
 bool Decodable(QSize size)
 {
     return !size.isEmpty() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
@@ -145,7 +141,7 @@ PictureProbe DeclaredView(MpoBytes &bytes, qint64 offset, qint64 size)
 ViewProbes DeclaredViews(MpoBytes &bytes, const MpoFrames &frames)
 {
     return {DeclaredView(bytes, frames.leftOffset, frames.leftSize),
-            DeclaredView(bytes, frames.rightOffset, frames.rightSize), kSearchedFileBytes};
+            DeclaredView(bytes, frames.rightOffset, frames.rightSize), kSearchedMpoReaderBytes};
 }
 
 /// Whether views of `probes` may decode: None, DoesNotDecode where a size cannot be read, or OverBudget.

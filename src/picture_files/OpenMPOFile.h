@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JpegDecode.h"
 #include "MpoFrames.h"
 #include "PictureBudget.h"
 #include "picture/Picture.h"
@@ -7,6 +8,11 @@
 #include <QString>
 
 namespace Module1 {
+
+/// What the reader holds besides the pictures while views it searched the file for decode: the window it
+/// searched through and each view's read buffer. (Views the index among the file's first bytes names
+/// are read into a buffer of the file's size instead.)
+constexpr qint64 kSearchedMpoReaderBytes = 2 * kJpegReadBufferBytes + MpoBytes::kMostBytesAt;
 
 /// @brief The two views of an MPO file, or why there are none.
 struct MpoViews
