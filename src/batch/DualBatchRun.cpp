@@ -14,6 +14,7 @@
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -189,6 +190,8 @@ private:
             return {read->left, read->right};
         if (read->failure == OpenFailure::OverBudget)
             myOversized.Add(path);
+        if (read->failure == OpenFailure::OtherFormat)
+            Module1::ShowMessageBox(OtherFormatMessage(QFileInfo(path).fileName(), read->otherFormat), 2);
         if (const QString invalid = Module1::InvalidMpoMessage(path, read->found);
             read->failure == OpenFailure::DoesNotDecode && !invalid.isEmpty())
             Module1::ShowMessageBox(invalid, 2);

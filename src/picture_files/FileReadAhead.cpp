@@ -1,10 +1,7 @@
 #include "FileReadAhead.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
@@ -13,20 +10,6 @@ namespace {
 constexpr qint64 kChunk = qint64(256) << 10;
 
 } // namespace
-
-qint64 ReadFileAt(int handle, char *into, qint64 offset, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t count = ::pread(handle, into + done, size_t(size - done), off_t(offset + done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        done += count;
-    }
-    return done;
-}
 
 FileReadAhead::FileReadAhead(int handle, char *buffer, const std::vector<Part> &parts)
     : myHandle(handle), myBuffer(buffer), myParts(parts), myEnded(parts.size(), false)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileReads.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -7,10 +9,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-/// Reads up to `size` bytes at `offset` of the file open as `handle` into `into`, whatever the system
-/// hands over per call, and gives how many it read: fewer where the file ends or cannot be read.
-qint64 ReadFileAt(int handle, char *into, qint64 offset, qint64 size);
 
 /// @brief Parts of an open file read into memory on threads of their own, while the caller already
 ///        works on the bytes that have arrived.

@@ -19,3 +19,7 @@
 /// @return the picture; DoesNotDecode for content that does not decode (JPEG or not); Unreadable when
 ///         the system could not read bytes the file still holds.
 DecodedPicture DecodeJpegFile(QFile &file, qint64 mostBytes, const std::function<void()> &sizeKnown = {});
+
+/// DecodeJpegFile for the `size` bytes at `offset` of the file open as `handle` (an MPO file's view),
+/// read in pieces through the handle alone: several decodes may read one file at once.
+DecodedPicture DecodeJpegFileRegion(int handle, qint64 offset, qint64 size, qint64 mostBytes);

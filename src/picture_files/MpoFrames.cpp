@@ -1,5 +1,6 @@
 #include "MpoFrames.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -130,44 +131,56 @@ std::optional<MpoFrames> FramesFromMpf(QByteArrayView tiff, qint64 firstPicture,
     return frames;
 }
 
-} // namespace
-
-MpoFrames FindMpoFramesByPattern(QByteArrayView bytes)
+/// @brief Bytes held in memory.
+class HeldBytes final : public MpoBytes
 {
-    const QByteArrayView pattern(kPictureStart, kPictureStartSize);
-    MpoFrames frames;
-    const qsizetype first = bytes.indexOf(pattern);
-    if (first < 0) {
-        frames.found = MpoFrames::Found::LackingHeader;
-        return frames;
+public:
+    explicit HeldBytes(QByteArrayView bytes) : myBytes(bytes) {}
+
+    qint64 Size() const override { return myBytes.size(); }
+    QByteArrayView At(qint64 offset, qint64 size) override
+    {
+        const qint64 from = std::clamp<qint64>(offset, 0, myBytes.size());
+        return myBytes.sliced(from, std::clamp<qint64>(size, 0, myBytes.size() - from));
     }
-    const qsizetype second = bytes.indexOf(pattern, first + kPictureStartSize);
-    if (second < 0) {
-        frames.found = MpoFrames::Found::NotEnoughHeaders;
-        return frames;
+
+private:
+    QByteArrayView myBytes;
+};
+
+/// Where `pattern` first occurs in `bytes` at or after `from`; -1 where it does not.
+qint64 IndexOf(MpoBytes &bytes, QByteArrayView pattern, qint64 from)
+{
+    // Each window overlaps the last by the pattern's size but one: an occurrence across the two is seen.
+    for (qint64 at = from; at + pattern.size() <= bytes.Size();) {
+        const QByteArrayView window = bytes.At(at, MpoBytes::kMostBytesAt);
+        if (window.size() < pattern.size())
+            return -1;
+        if (const qsizetype found = window.indexOf(pattern); found >= 0)
+            return at + found;
+        at += window.size() - pattern.size() + 1;
     }
-    qsizetype third = bytes.indexOf(pattern, second + kPictureStartSize);
-    if (third < 0)
-        third = bytes.size();
-    frames.found = MpoFrames::Found::Pattern;
-    frames.leftOffset = first;
-    frames.leftSize = second - first;
-    frames.rightOffset = second;
-    frames.rightSize = third - second;
-    return frames;
+    return -1;
 }
 
-std::optional<MpoFrames> FindMpoFramesByIndex(QByteArrayView head, qint64 fileSize)
+bool StartsImage(MpoBytes &bytes, qint64 at)
 {
-    const qint64 firstPicture = head.indexOf(QByteArrayView("\xFF\xD8\xFF", 3));
+    return at >= 0 && StartsImage(bytes.At(at, 2), 0);
+}
+
+/// The views named by the index of the first picture in `bytes`, checked against a file of `fileSize`.
+std::optional<MpoFrames> FindMpoFramesByIndex(MpoBytes &bytes, qint64 fileSize)
+{
+    const qint64 firstPicture = IndexOf(bytes, QByteArrayView("\xFF\xD8\xFF", 3), 0);
     if (firstPicture < 0)
         return std::nullopt;
     // The marker segments of the first picture, up to its image data.
     qint64 at = firstPicture + 2;
-    while (at + 4 <= head.size()) {
-        if (Byte(head, at) != 0xFF)
+    while (at + 4 <= bytes.Size()) {
+        const QByteArrayView head = bytes.At(at, 4);
+        if (head.size() < 4 || Byte(head, 0) != 0xFF)
             return std::nullopt;
-        const unsigned char marker = Byte(head, at + 1);
+        const unsigned char marker = Byte(head, 1);
         if (marker == 0xFF) { // fill byte before a marker
             ++at;
             continue;
@@ -178,23 +191,73 @@ std::optional<MpoFrames> FindMpoFramesByIndex(QByteArrayView head, qint64 fileSi
             at += 2;
             continue;
         }
-        const qint64 length = BigEndian16(head, at + 2);
+        const qint64 length = BigEndian16(head, 2);
         const qint64 payload = at + 4;
         const qint64 end = at + 2 + length;
-        if (length < 2 || end > head.size())
+        if (length < 2 || end > bytes.Size())
             return std::nullopt;
-        if (marker == kApp2 && length >= 6 && head.sliced(payload, 4) == QByteArrayView("MPF\0", 4))
-            return FramesFromMpf(head.sliced(payload + 4, end - payload - 4), firstPicture, payload + 4, fileSize);
+        if (marker == kApp2 && length >= 6) {
+            const QByteArrayView segment = bytes.At(payload, end - payload);
+            if (segment.size() < end - payload)
+                return std::nullopt;
+            if (segment.first(4) == QByteArrayView("MPF\0", 4))
+                return FramesFromMpf(segment.sliced(4), firstPicture, payload + 4, fileSize);
+        }
         at = end;
     }
     return std::nullopt;
 }
 
-MpoFrames FindMpoFrames(QByteArrayView bytes)
+} // namespace
+
+MpoFrames FindMpoFramesByPattern(MpoBytes &bytes)
+{
+    const QByteArrayView pattern(kPictureStart, kPictureStartSize);
+    MpoFrames frames;
+    const qint64 first = IndexOf(bytes, pattern, 0);
+    if (first < 0) {
+        frames.found = MpoFrames::Found::LackingHeader;
+        return frames;
+    }
+    const qint64 second = IndexOf(bytes, pattern, first + kPictureStartSize);
+    if (second < 0) {
+        frames.found = MpoFrames::Found::NotEnoughHeaders;
+        return frames;
+    }
+    qint64 third = IndexOf(bytes, pattern, second + kPictureStartSize);
+    if (third < 0)
+        third = bytes.Size();
+    frames.found = MpoFrames::Found::Pattern;
+    frames.leftOffset = first;
+    frames.leftSize = second - first;
+    frames.rightOffset = second;
+    frames.rightSize = third - second;
+    return frames;
+}
+
+MpoFrames FindMpoFramesByPattern(QByteArrayView bytes)
+{
+    HeldBytes held(bytes);
+    return FindMpoFramesByPattern(held);
+}
+
+std::optional<MpoFrames> FindMpoFramesByIndex(QByteArrayView head, qint64 fileSize)
+{
+    HeldBytes held(head);
+    return FindMpoFramesByIndex(held, fileSize);
+}
+
+MpoFrames FindMpoFrames(MpoBytes &bytes)
 {
     // An index entry that does not point at a picture start names no view.
-    const auto frames = FindMpoFramesByIndex(bytes, bytes.size());
+    const auto frames = FindMpoFramesByIndex(bytes, bytes.Size());
     if (frames && StartsImage(bytes, frames->rightOffset))
         return *frames;
     return FindMpoFramesByPattern(bytes);
+}
+
+MpoFrames FindMpoFrames(QByteArrayView bytes)
+{
+    HeldBytes held(bytes);
+    return FindMpoFrames(held);
 }

@@ -26,6 +26,22 @@ struct MpoFrames
     bool HasBothViews() const { return found == Found::Index || found == Found::Pattern; }
 };
 
+/// @brief The bytes of an MPO file, which FindMpoFrames reads a window at a time, wherever it needs
+///        them: a file it searches need not be held in memory whole.
+class MpoBytes
+{
+public:
+    /// The most bytes At is asked for at once.
+    static constexpr qint64 kMostBytesAt = qint64(256) << 10;
+
+    virtual ~MpoBytes() = default;
+    /// How many bytes there are.
+    virtual qint64 Size() const = 0;
+    /// The `size` bytes at `offset` (`size` at most kMostBytesAt), fewer where the bytes end or cannot
+    /// be read; valid until the next call.
+    virtual QByteArrayView At(qint64 offset, qint64 size) = 0;
+};
+
 /// Finds the first two pictures of an MPO file.
 ///
 /// When the first picture carries a multi-picture index (APP2 "MPF") whose first two entries lie
@@ -35,10 +51,12 @@ struct MpoFrames
 /// an Exif segment): the left view runs from the first occurrence to the second, the right view from
 /// the second to the third or to the end; anything before the first occurrence is ignored.
 MpoFrames FindMpoFrames(QByteArrayView bytes);
+MpoFrames FindMpoFrames(MpoBytes &bytes);
 
 /// The split of FindMpoFrames alone, whatever index the file carries: where an index names views that
 /// do not decode (an entry of two bytes, say), the pictures themselves may still be whole.
 MpoFrames FindMpoFramesByPattern(QByteArrayView bytes);
+MpoFrames FindMpoFramesByPattern(MpoBytes &bytes);
 
 /// The views the first picture's multi-picture index names, looked for in the file's first bytes
 /// `head` alone (the index lies among the first picture's header segments) and checked against the

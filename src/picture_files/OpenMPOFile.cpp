@@ -2,23 +2,25 @@
 
 #include "FileReadAhead.h"
 #include "FileReadFailure.h"
+#include "FileReads.h"
 #include "JpegDecode.h"
+#include "JpegFileDecode.h"
 #include "JpegHeader.h"
-#include "PictureFileIO.h"
+#include "PictureSignature.h"
 #include "picture/BothAtOnce.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace Module1 {
 
 namespace {
 
-// Camera files hold a few tens of megabytes; a file beyond this is refused rather than read whole.
+// Camera files hold a few tens of megabytes; a file beyond this is refused rather than read.
 constexpr qint64 kLargestFile = qint64(1) << 30;
 
 // The index lies among the first picture's header segments, a few of at most 64 KB each.
@@ -29,13 +31,13 @@ bool Decodable(QSize size)
     return !size.isEmpty() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
 }
 
-/// What a pair of views declares, and the file they are read from: the reader holds the whole file in
-/// memory while both views decode at once.
+/// What a pair of views declares, and the memory their reader holds besides: the views' bytes, or the
+/// buffers they are read through.
 struct ViewProbes
 {
     PictureProbe left;
     PictureProbe right;
-    qint64 fileBytes = 0;
+    qint64 readerBytes = 0;
 
     bool Readable() const { return left.failure == OpenFailure::None && right.failure == OpenFailure::None; }
     PictureProbe Probe() const
@@ -43,7 +45,7 @@ struct ViewProbes
         if (!Readable())
             return {OpenFailure::DoesNotDecode, {}, 0};
         const QSize larger = PictureBytes(left.size) >= PictureBytes(right.size) ? left.size : right.size;
-        return {OpenFailure::None, larger, left.bytes + right.bytes + fileBytes};
+        return {OpenFailure::None, larger, left.bytes + right.bytes + readerBytes};
     }
 };
 
@@ -59,20 +61,87 @@ PictureProbe DeclaredJpegAt(QIODevice &input, qint64 offset)
             DecodeBytes(frame->size, QImage::Format_RGB32, JpegCoefficientBytes(*frame))};
 }
 
-/// What the view of `size` bytes at `offset` of `bytes` declares; a view is JPEG data or nothing.
-PictureProbe DeclaredView(const QByteArray &bytes, qsizetype offset, qsizetype size)
+/// @brief The bytes of an open file, read a window at a time: a search through them holds the window,
+///        never the file.
+class FileBytes final : public MpoBytes
 {
-    QBuffer view;
-    view.setData(QByteArray::fromRawData(bytes.constData() + offset, size));
-    if (!view.open(QIODevice::ReadOnly) || !IsJpeg(view.peek(2)))
+public:
+    explicit FileBytes(QFile &file) : myFile(file), mySize(file.size()) {}
+
+    qint64 Size() const override { return mySize; }
+
+    QByteArrayView At(qint64 offset, qint64 size) override
+    {
+        if (offset < 0 || offset >= mySize || size <= 0)
+            return {};
+        const qint64 wanted = std::min({size, kMostBytesAt, mySize - offset});
+        if (offset < myWindowAt || offset + wanted > myWindowAt + myWindow.size()) {
+            myWindow.resize(std::min(kMostBytesAt, mySize - offset));
+            const qint64 read = ReadFileAt(myFile.handle(), myWindow.data(), offset, myWindow.size());
+            // Bytes the file no longer holds are not there to search; bytes it holds but did not give are
+            // a read that failed.
+            myFailed = myFailed || (read < myWindow.size() && myFile.size() > offset + read);
+            myWindow.resize(read);
+            myWindowAt = offset;
+        }
+        const qint64 from = offset - myWindowAt;
+        return QByteArrayView(myWindow).sliced(from, std::min(wanted, myWindow.size() - from));
+    }
+
+    /// Whether a read failed where the file held the bytes.
+    bool Failed() const { return myFailed; }
+    int Handle() const { return myFile.handle(); }
+
+private:
+    QFile &myFile;
+    qint64 mySize;
+    QByteArray myWindow;
+    qint64 myWindowAt = 0;
+    bool myFailed = false;
+};
+
+/// @brief The `size` bytes at `offset` of `bytes` as a device of their own, as a view's decoder reads
+///        them: a view's header ends where the view does.
+class ViewDevice final : public QIODevice
+{
+public:
+    ViewDevice(MpoBytes &bytes, qint64 offset, qint64 size) : myBytes(bytes), myOffset(offset), mySize(size)
+    {
+        // Its reads are served from the bytes' window, which is buffer enough.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return mySize; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const QByteArrayView read = myBytes.At(myOffset + pos(), std::min(maxSize, mySize - pos()));
+        if (!read.isEmpty())
+            std::memcpy(data, read.data(), std::size_t(read.size()));
+        return read.size();
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    MpoBytes &myBytes;
+    qint64 myOffset;
+    qint64 mySize;
+};
+
+/// What the view of `size` bytes at `offset` of `bytes` declares; a view is JPEG data or nothing.
+PictureProbe DeclaredView(MpoBytes &bytes, qint64 offset, qint64 size)
+{
+    ViewDevice view(bytes, offset, size);
+    if (!IsJpeg(view.peek(2)))
         return {OpenFailure::DoesNotDecode, {}, 0};
     return DeclaredJpegAt(view, 0);
 }
 
-ViewProbes DeclaredViews(const QByteArray &bytes, const MpoFrames &frames)
+ViewProbes DeclaredViews(MpoBytes &bytes, const MpoFrames &frames)
 {
     return {DeclaredView(bytes, frames.leftOffset, frames.leftSize),
-            DeclaredView(bytes, frames.rightOffset, frames.rightSize), bytes.size()};
+            DeclaredView(bytes, frames.rightOffset, frames.rightSize), kSearchedMpoReaderBytes};
 }
 
 /// Whether views of `probes` may decode: None, DoesNotDecode where a size cannot be read, or OverBudget.
@@ -84,13 +153,6 @@ OpenFailure Verdict(const ViewProbes &probes, qint64 allowedBytes)
     return probe.bytes <= allowedBytes ? OpenFailure::None : OpenFailure::OverBudget;
 }
 
-// The view's bytes stay in the file's buffer: the decoder reads them where they are. A view is JPEG data,
-// decoded by the JPEG decoder alone, and comes 32-bit already.
-Picture DecodeView(const QByteArray &bytes, qsizetype offset, qsizetype size)
-{
-    return DecodeJpeg(QByteArrayView(bytes.constData() + offset, size)).value_or(Picture());
-}
-
 MpoViews Views(std::pair<Picture, Picture> decoded, MpoFrames::Found found)
 {
     const bool both = !decoded.first.isNull() && !decoded.second.isNull();
@@ -99,14 +161,26 @@ MpoViews Views(std::pair<Picture, Picture> decoded, MpoFrames::Found found)
     return {std::move(decoded.first), std::move(decoded.second), OpenFailure::None, found};
 }
 
-/// Decodes the views `frames` names once their declared sizes are within `allowedBytes`.
-MpoViews DecodeViews(const QByteArray &bytes, const MpoFrames &frames, qint64 allowedBytes)
+/// Decodes the views `frames` names, straight from the file, once their declared sizes are within
+/// `allowedBytes`.
+MpoViews DecodeViews(FileBytes &bytes, const MpoFrames &frames, qint64 allowedBytes)
 {
-    if (const OpenFailure verdict = Verdict(DeclaredViews(bytes, frames), allowedBytes); verdict != OpenFailure::None)
+    const ViewProbes probes = DeclaredViews(bytes, frames);
+    if (const OpenFailure verdict = Verdict(probes, allowedBytes); verdict != OpenFailure::None)
         return {{}, {}, verdict, frames.found};
-    return Views(MakeBothAtOnce<Picture>([&] { return DecodeView(bytes, frames.leftOffset, frames.leftSize); },
-                                         [&] { return DecodeView(bytes, frames.rightOffset, frames.rightSize); }),
-                 frames.found);
+    // Each decode checks the header it reads itself, and may take what its header declared, its read
+    // buffer and half of what the bound leaves over.
+    const qint64 spare = (allowedBytes - probes.Probe().bytes) / 2;
+    const int handle = bytes.Handle();
+    const auto decode = [handle, spare](qint64 offset, qint64 size, const PictureProbe &declared) {
+        return DecodeJpegFileRegion(handle, offset, size, declared.bytes + kJpegReadBufferBytes + spare);
+    };
+    const auto [left, right] =
+        MakeBothAtOnce<DecodedPicture>([&] { return decode(frames.leftOffset, frames.leftSize, probes.left); },
+                                       [&] { return decode(frames.rightOffset, frames.rightSize, probes.right); });
+    if (left.failure == OpenFailure::Unreadable || right.failure == OpenFailure::Unreadable)
+        return {{}, {}, OpenFailure::Unreadable, frames.found};
+    return Views({left.picture, right.picture}, frames.found);
 }
 
 /// Opens `file` when it is a regular file no larger than any camera's.
@@ -119,31 +193,32 @@ OpenFailure OpenInput(QFile &input)
 }
 
 /// The index among the file's first bytes, when they hold one; they are read into `bytes`, which holds
-/// at least the first kHeadSize bytes of a file larger than that.
+/// at least the file's first kHeadSize bytes, or all of a smaller file's.
 std::optional<MpoFrames> IndexInHead(const QFile &input, QByteArray &bytes)
 {
-    const qint64 size = input.size();
-    if (size <= kHeadSize)
+    const qint64 head = std::min(input.size(), kHeadSize);
+    if (ReadFileAt(input.handle(), bytes.data(), 0, head) != head)
         return std::nullopt;
-    if (ReadFileAt(input.handle(), bytes.data(), 0, kHeadSize) != kHeadSize)
-        return std::nullopt;
-    return FindMpoFramesByIndex(QByteArrayView(bytes.constData(), kHeadSize), size);
+    return FindMpoFramesByIndex(QByteArrayView(bytes.constData(), head), input.size());
 }
 
 /// The views the index among the file's first bytes names, each decoded while the file is still being
-/// read; std::nullopt wherever that does not give both views as JPEG pictures within `allowedBytes` (no
-/// such index, a view that does not decode, or one only Qt's reader decodes): then the whole file is to
-/// be read and looked at again, which finds the same views where this finds them.
+/// read; std::nullopt wherever that does not give both views within `allowedBytes` (no such index, or
+/// a view that does not decode): then the whole file is searched, which finds the same views where
+/// this finds them.
 std::optional<MpoViews> DecodeViewsWhileReading(QFile &input, qint64 allowedBytes)
 {
-    QByteArray bytes(std::max(input.size(), qint64(0)), Qt::Uninitialized);
-    const std::optional<MpoFrames> frames = IndexInHead(input, bytes);
+    QByteArray head(std::clamp(input.size(), qint64(0), kHeadSize), Qt::Uninitialized);
+    const std::optional<MpoFrames> frames = IndexInHead(input, head);
     if (!frames)
         return std::nullopt;
     const ViewProbes probes{DeclaredJpegAt(input, frames->leftOffset), DeclaredJpegAt(input, frames->rightOffset),
                             input.size()};
     if (Verdict(probes, allowedBytes) != OpenFailure::None)
         return std::nullopt;
+    // The views are read to where they lie in the file, after the first bytes.
+    QByteArray bytes(input.size(), Qt::Uninitialized);
+    std::memcpy(bytes.data(), head.constData(), std::size_t(head.size()));
     // The views are read after their headers were: each decode checks the header it reads itself, and
     // may take what its header declared and half of what the bound leaves over.
     const qint64 spare = (allowedBytes - probes.Probe().bytes) / 2;
@@ -166,19 +241,21 @@ std::optional<MpoViews> DecodeViewsWhileReading(QFile &input, qint64 allowedByte
     return views;
 }
 
-QByteArray ReadWhole(QFile &input, bool &failed)
+/// Why a file in which no two views were found gives none: a picture of a format its signature names
+/// (a WebP picture given as .mpo) is that, not an MPO file that lacks a header.
+std::pair<OpenFailure, const char *> NoViews(MpoBytes &bytes)
 {
-    input.seek(0);
-    QByteArray bytes = input.readAll();
-    failed = input.error() != QFileDevice::NoError;
-    return bytes;
+    const PictureSignature signature = PictureSignatureOf(bytes.At(0, kPictureSignatureBytes));
+    if (signature.otherFormat)
+        return {OpenFailure::OtherFormat, signature.otherFormat};
+    return {OpenFailure::DoesNotDecode, nullptr};
 }
 
 } // namespace
 
 MpoProbe ProbeMPOFile(const QString &file)
 {
-    QFile input(file);
+    BoundedReadFile input(file);
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{failure, {}, 0}, MpoFrames::Found::LackingHeader};
     {
@@ -190,38 +267,40 @@ MpoProbe ProbeMPOFile(const QString &file)
                 return {probes.Probe(), MpoFrames::Found::Index};
         }
     }
-    bool failed = false;
-    const QByteArray bytes = ReadWhole(input, failed);
-    if (failed)
-        return {{OpenFailure::Unreadable, {}, 0}, MpoFrames::Found::LackingHeader};
+    FileBytes bytes(input);
     const MpoFrames frames = FindMpoFrames(bytes);
-    if (!frames.HasBothViews())
-        return {{OpenFailure::DoesNotDecode, {}, 0}, frames.found};
-    const ViewProbes probes = DeclaredViews(bytes, frames);
-    if (!probes.Readable() && frames.found == MpoFrames::Found::Index) {
+    if (bytes.Failed())
+        return {{OpenFailure::Unreadable, {}, 0}, MpoFrames::Found::LackingHeader};
+    if (!frames.HasBothViews()) {
+        const auto [failure, otherFormat] = NoViews(bytes);
+        return {{failure, {}, 0, otherFormat}, frames.found};
+    }
+    MpoProbe probe{DeclaredViews(bytes, frames).Probe(), frames.found};
+    if (probe.probe.failure != OpenFailure::None && frames.found == MpoFrames::Found::Index) {
         const MpoFrames split = FindMpoFramesByPattern(bytes);
         if (split.HasBothViews())
-            return {DeclaredViews(bytes, split).Probe(), split.found};
+            probe = {DeclaredViews(bytes, split).Probe(), split.found};
     }
-    return {probes.Probe(), frames.found};
+    if (bytes.Failed())
+        return {{OpenFailure::Unreadable, {}, 0}, MpoFrames::Found::LackingHeader};
+    return probe;
 }
 
 MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes)
 {
-    QFile input(file);
+    BoundedReadFile input(file);
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{}, {}, failure, MpoFrames::Found::LackingHeader};
     if (std::optional<MpoViews> views = DecodeViewsWhileReading(input, allowedBytes))
         return *views;
-    bool failed = false;
-    const QByteArray bytes = ReadWhole(input, failed);
-    if (failed)
-        return {{}, {}, OpenFailure::Unreadable, MpoFrames::Found::LackingHeader};
-    input.close();
-
+    FileBytes bytes(input);
     const MpoFrames frames = FindMpoFrames(bytes);
-    if (!frames.HasBothViews())
-        return {{}, {}, OpenFailure::DoesNotDecode, frames.found};
+    if (bytes.Failed())
+        return {{}, {}, OpenFailure::Unreadable, MpoFrames::Found::LackingHeader};
+    if (!frames.HasBothViews()) {
+        const auto [failure, otherFormat] = NoViews(bytes);
+        return {{}, {}, failure, frames.found, otherFormat};
+    }
     MpoViews views = DecodeViews(bytes, frames, allowedBytes);
     if (views.failure != OpenFailure::None && frames.found == MpoFrames::Found::Index) {
         // The index can lie where the pictures are whole: split the file as if it had none.
@@ -232,6 +311,8 @@ MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes)
                 views = std::move(splitViews);
         }
     }
+    if (bytes.Failed())
+        return {{}, {}, OpenFailure::Unreadable, MpoFrames::Found::LackingHeader};
     return views;
 }
 

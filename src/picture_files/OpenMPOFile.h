@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JpegDecode.h"
 #include "MpoFrames.h"
 #include "PictureBudget.h"
 #include "picture/Picture.h"
@@ -7,6 +8,11 @@
 #include <QString>
 
 namespace Module1 {
+
+/// What the reader holds besides the pictures while views it searched the file for decode: the window it
+/// searched through and each view's read buffer. (Views the index among the file's first bytes names
+/// are read into a buffer of the file's size instead.)
+constexpr qint64 kSearchedMpoReaderBytes = 2 * kJpegReadBufferBytes + MpoBytes::kMostBytesAt;
 
 /// @brief The two views of an MPO file, or why there are none.
 struct MpoViews
@@ -16,19 +22,21 @@ struct MpoViews
     OpenFailure failure = OpenFailure::DoesNotDecode;
     /// How the views were looked for; LackingHeader or NotEnoughHeaders for a file that is no MPO file.
     MpoFrames::Found found = MpoFrames::Found::LackingHeader;
+    /// For OtherFormat, the format the file's signature names (see PictureProbe).
+    const char *otherFormat = nullptr;
 };
 
 /// @brief What an MPO file declares before anything is decoded.
 struct MpoProbe
 {
-    PictureProbe probe; ///< bytes: both views' decodes summed, and the whole file, which the reader holds; size: the
-                        ///< larger view's
+    PictureProbe probe; ///< bytes: both views' decodes summed, and what the reader holds besides (the views'
+                        ///< bytes, or the buffers they are read through); size: the larger view's
     MpoFrames::Found found = MpoFrames::Found::LackingHeader;
 };
 
 /// Finds the two views of the MPO file at `file` as OpenMPOFile does and reads their declared sizes
 /// from their headers, decoding nothing. Reads the file's first bytes, or, where they hold no usable
-/// index, the whole file.
+/// index, searches the whole file a window at a time.
 MpoProbe ProbeMPOFile(const QString &file);
 
 /// Reads the MPO file at `file` and gives its first two pictures as the left and the right view, each
@@ -36,10 +44,13 @@ MpoProbe ProbeMPOFile(const QString &file);
 ///
 /// The views the file's index names are taken; views that it names but that do not decode are looked
 /// for again as in a file without an index. Both views decode at once, each as soon as its first bytes
-/// are read. Views whose decodes, with the whole file that the reader holds meanwhile, declare more than
+/// are read. Where the views are looked for, the file is searched a window at a time and the views
+/// decode from the file: the reader holds a file's views, or the buffers they are read through, never a
+/// whole file. Views whose decodes, with what the reader holds meanwhile, declare more than
 /// `allowedBytes` are not decoded (OverBudget); each decode checks the header it reads itself. A file
-/// that is not a regular file, cannot be read or is larger than 1 GB gives Unreadable; one that is no
-/// MPO file gives DoesNotDecode with `found` telling why. Shows nothing.
+/// that is not a regular file, cannot be read or is larger than 1 GB gives Unreadable; one in which no
+/// views are found gives OtherFormat where its signature names a format the program does not read,
+/// DoesNotDecode with `found` telling why otherwise. Shows nothing.
 MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes = kPictureBudgetBytes);
 
 /// The stop message for a file that is no MPO file: "<name> - Invalid MPO File. Lacking Header." or

@@ -1,5 +1,6 @@
 #include "PictureFileIO.h"
 
+#include "FileReads.h"
 #include "GifInterlace.h"
 #include "GifScreenFill.h"
 #include "JpegDecode.h"
@@ -198,7 +199,7 @@ void SetUpPictureReaders()
 
 PictureProbe ProbePictureFile(const QString &path)
 {
-    QFile file(path);
+    BoundedReadFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {failure, {}, 0};
     const PictureReading reading = HowToRead(file);
@@ -211,7 +212,7 @@ PictureProbe ProbePictureFile(const QString &path)
 
 DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes)
 {
-    QFile file(path);
+    BoundedReadFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {{}, failure};
     // The decode reads the signature and the header again itself, from the file it decodes.

@@ -116,6 +116,10 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const M
 {
     const PictureOpenSteps steps = Steps();
     const Module1::MpoProbe probe = WindowWork::Run([&steps, &file] { return steps.probeMpo(file); });
+    if (probe.probe.failure == OpenFailure::OtherFormat) {
+        Module1::ShowMessageBox(OtherFormatMessage(QFileInfo(file).fileName(), probe.probe.otherFormat), 2);
+        return {{}, {}, OpenFailure::Declined, probe.found};
+    }
     if (probe.probe.failure != OpenFailure::None)
         return {{}, {}, probe.probe.failure, probe.found};
     if (!MayDecode(parent, file, probe.probe))

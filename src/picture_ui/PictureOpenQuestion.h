@@ -69,8 +69,9 @@ DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file, const Op
 DecodedPicture DecodeWorkingPicture(const QString &file, const OpenedPass &pass = {});
 
 /// OpenPictureFile for an MPO file, both views together, the window's `pass` over them, where it gives
-/// one, in the same work. Where the file's first bytes hold no index, its probe reads the whole file,
-/// which is why it runs as window work too.
+/// one, in the same work. Where the file's first bytes hold no index, its probe searches the whole file,
+/// which is why it runs as window work too. A file whose signature names a format the program does not
+/// read (a WebP picture given as .mpo) is refused by name, as OpenPictureFile refuses it, and Declined.
 Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const MpoPass &pass = {});
 
 /// Tells the user why an MPO file gave no views: a file that is no MPO file by its stop message; one

@@ -323,7 +323,7 @@ TEST_F(DualBatchRunTest, AnEmptySourceFolderReturnsTheWindowToItsIdleLook)
 
 // ---- Modes 1 and 2
 
-TEST_F(DualBatchRunTest, ATextFileAmongMpoFilesIsReportedAndLeavesNoGap)
+TEST_F(DualBatchRunTest, ATextFileOrAPictureOfAnotherFormatAmongMpoFilesIsReportedAndLeavesNoGap)
 {
     settings.source = DualSource::MpoFiles;
     WriteFile(Path(QStringLiteral("left/1.mpo")),
@@ -331,9 +331,14 @@ TEST_F(DualBatchRunTest, ATextFileAmongMpoFilesIsReportedAndLeavesNoGap)
     WriteFile(Path(QStringLiteral("left/note.txt")), "just some text");
     WriteFile(Path(QStringLiteral("left/z.mpo")),
               MpoBytes(SolidPicture(16, 16, qRgb(0, 0, 250)), SolidPicture(16, 16, qRgb(250, 0, 0))));
+    // A picture of a format the program does not read is named as such.
+    WriteFile(Path(QStringLiteral("left/picture.mpo")), QByteArray("RIFF\x04\0\0\0WEBP", 12));
+    ui->expectMessage();
     ui->expectMessage();
     const DualBatchResult result = Run();
-    EXPECT_EQ(ui->messages, QStringList{QStringLiteral("2|note.txt - Invalid MPO File. Lacking Header.")});
+    EXPECT_EQ(ui->messages, (QStringList{QStringLiteral("2|note.txt - Invalid MPO File. Lacking Header."),
+                                         QStringLiteral("2|picture.mpo is a WebP picture; Quendrel opens BMP, "
+                                                        "JPEG, GIF, PNG, TIFF and MPO files.")}));
     EXPECT_EQ(FileNames(settings.destination), (QStringList{"New Image 00001.png", "New Image 00002.png"}));
     const QRgb first = PixelOfFile(Dest(QStringLiteral("New Image 00001.png")));
     const QRgb second = PixelOfFile(Dest(QStringLiteral("New Image 00002.png")));

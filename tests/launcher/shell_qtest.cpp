@@ -429,6 +429,38 @@ private slots:
         QCOMPARE(frmDualImagesIfOpen()->windowTitle(), QStringLiteral("Dual Images[*]"));
     }
 
+    void aDocumentOfAFormatNotReadIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("WebP") << QByteArray("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe"
+                                            "\x07\0",
+                                            34)
+                              << QStringLiteral("a WebP picture");
+        QTest::newRow("PPM") << QByteArray("P6\n1 1\n255\n\0\0\0", 14) << QStringLiteral("a PPM picture");
+    }
+
+    // Such a document once said it was an MPO file lacking a header, though its probe knew what it is.
+    void aDocumentOfAFormatNotReadIsNamed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, format);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("pair.mpo"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        ui->expectMessage();
+        App()->OpenDocument(path);
+        Settle();
+        QVERIFY2(ui->done(), qPrintable(ui->report()));
+        QCOMPARE(ui->messages,
+                 QStringList{QStringLiteral("2|pair.mpo is %1; Quendrel opens BMP, JPEG, GIF, PNG, TIFF and MPO files.")
+                                 .arg(format)});
+        QVERIFY(frmDualImagesIfOpen());
+        QCOMPARE(frmDualImagesIfOpen()->windowTitle(), QStringLiteral("Dual Images[*]"));
+    }
+
     void aDocumentGoesAtOnceToAStereoPairWindowThatIsAlreadyOpen()
     {
         QUENDREL_QSKIP_WITHOUT_TEST_DATA("mpo/frozenpond.mpo");

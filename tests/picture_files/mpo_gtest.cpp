@@ -224,19 +224,27 @@ rlim_t AddressSpaceBytes()
     return rlim_t(pages) * rlim_t(getpagesize());
 }
 
-/// Probes the MPO file at `path` with only `spareBytes` of address space beyond what the process holds,
-/// and ends the process: status 0 when the probe read the views' sizes, 1 when it did not, 2 when it
-/// could not allocate what it asked for. Meant for a fresh process of its own (a death test).
-[[noreturn]] void ExitByProbeWithin(const QString &path, rlim_t spareBytes)
+enum class Reading
+{
+    Probe,
+    Open,
+};
+
+/// Probes or opens the MPO file at `path` with only `spareBytes` of address space beyond what the
+/// process holds, and ends the process: status 0 when the probe read the views' sizes or the open gave
+/// the views, 1 when it did not, 2 when it could not allocate what it asked for. Meant for a fresh
+/// process of its own (a death test).
+[[noreturn]] void ExitByReadingWithin(const QString &path, rlim_t spareBytes, Reading reading = Reading::Probe)
 {
     const rlim_t limit = AddressSpaceBytes() + spareBytes;
     const rlimit space{limit, limit};
     setrlimit(RLIMIT_AS, &space);
     try {
-        const bool probed = Module1::ProbeMPOFile(path).probe.failure == OpenFailure::None;
-        std::_Exit(probed ? 0 : 1);
+        const OpenFailure failure =
+            reading == Reading::Probe ? Module1::ProbeMPOFile(path).probe.failure : Module1::OpenMPOFile(path).failure;
+        std::_Exit(failure == OpenFailure::None ? 0 : 1);
     } catch (const std::bad_alloc &) {
-        std::fputs("the probe could not allocate its buffer\n", stderr);
+        std::fputs("the reader could not allocate its buffer\n", stderr);
         std::_Exit(2);
     }
 }
@@ -556,6 +564,25 @@ TEST_F(MpoTest, FilesThatAreNoPairAreRefusedWithTheirReason)
     }
 }
 
+TEST_F(MpoTest, APictureOfAFormatNotReadIsNamedNotTakenForAnMpoFileLackingAHeader)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {QByteArray("RIFF\x1a\0\0\0WEBPVP8L", 16), "a WebP picture"},
+        {QByteArray("P6\n1 1\n255\n\0\0\0", 14), "a PPM picture"},
+    };
+    for (const auto &[bytes, format] : cases) {
+        SCOPED_TRACE(format);
+        const QString path = Write(QStringLiteral("case.mpo"), bytes);
+        const Module1::MpoViews views = Module1::OpenMPOFile(path);
+        EXPECT_EQ(views.failure, OpenFailure::OtherFormat);
+        EXPECT_STREQ(views.otherFormat, format);
+        const PictureProbe probe = Module1::ProbeMPOFile(path).probe;
+        EXPECT_EQ(probe.failure, OpenFailure::OtherFormat);
+        EXPECT_STREQ(probe.otherFormat, format);
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+}
+
 TEST_F(MpoTest, TheProbeOfALargeFileReadsItsIndexIntoABufferOfTheBytesItReads)
 {
     if (kAddressSanitizer)
@@ -566,7 +593,63 @@ TEST_F(MpoTest, TheProbeOfALargeFileReadsItsIndexIntoABufferOfTheBytesItReads)
     const QString path = Write(QStringLiteral("large.mpo"), MakeMpo({}).bytes);
     QFile large(path);
     ASSERT_TRUE(large.resize(qint64(1) << 30));
-    EXPECT_EXIT(ExitByProbeWithin(path, rlim_t(256) << 20), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitByReadingWithin(path, rlim_t(256) << 20), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MpoTest, TheSearchOfALargeFileWithoutAnIndexHoldsAWindowOfItNotTheFile)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Two camera pictures without an index, then zeros up to the largest file read (sparse): the right
+    // view runs on to the end of the file, and its decode stops at the end of its picture.
+    const QString path = Write(QStringLiteral("large.mpo"), ExifJpeg(Qt::red, {48, 32}) + ExifJpeg(Qt::blue, {40, 30}));
+    QFile large(path);
+    ASSERT_TRUE(large.resize(qint64(1) << 30));
+    for (const Reading reading : {Reading::Probe, Reading::Open}) {
+        SCOPED_TRACE(reading == Reading::Probe ? "probe" : "open");
+        EXPECT_EXIT(ExitByReadingWithin(path, rlim_t(256) << 20, reading), testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST_F(MpoTest, AFileSearchedAWindowAtATimeGivesTheViewsOfTheFileHeldWhole)
+{
+    const QByteArray red = ExifJpeg(Qt::red, {48, 32});
+    const QByteArray blue = ExifJpeg(Qt::blue, {40, 30});
+    const QByteArray green = ExifJpeg(Qt::green, {24, 24});
+    const qsizetype window = MpoBytes::kMostBytesAt;
+    struct Case
+    {
+        std::string what;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    // A picture start that a window's end cuts, at each byte of it, and one just past the end.
+    for (const qsizetype before : {1, 2, 3, 4, 0}) {
+        const QByteArray junk(window - before - red.size(), 'j');
+        cases.push_back(
+            {"the right view " + std::to_string(before) + " bytes before a window's end", junk + red + blue});
+        cases.push_back({"a third picture " + std::to_string(before) + " bytes before a window's end",
+                         red + blue + QByteArray(window - before - red.size() - blue.size(), 'j') + green});
+    }
+    // An index after the first bytes, which only the search finds.
+    cases.push_back(
+        {"an index after junk", MakeMpo(With([](FixtureOptions &o) { o.junk = QByteArray(300'000, 'j'); })).bytes});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const MpoFrames frames = FindMpoFrames(c.bytes);
+        ASSERT_TRUE(frames.HasBothViews());
+        const QString path = Write(QStringLiteral("searched.mpo"), c.bytes);
+        const Module1::MpoViews views = Module1::OpenMPOFile(path);
+        ASSERT_EQ(views.failure, OpenFailure::None);
+        EXPECT_EQ(views.found, frames.found);
+        EXPECT_EQ(views.left, DecodedFrame(c.bytes.mid(frames.leftOffset, frames.leftSize)));
+        EXPECT_EQ(views.right, DecodedFrame(c.bytes.mid(frames.rightOffset, frames.rightSize)));
+        const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
+        EXPECT_EQ(probe.found, frames.found);
+        EXPECT_EQ(probe.probe.size, views.left.size().expandedTo(views.right.size()));
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
 
 TEST_F(MpoTest, FilesThatCannotBeReadAreUnreadable_ALargeOneUnread)

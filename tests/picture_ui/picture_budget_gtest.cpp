@@ -615,12 +615,15 @@ struct Bomb
     std::function<QByteArray()> bytes;
     bool mpo = false;
     qint64 needs = kLargestPictureBytes; ///< both views for an MPO file, which needs its file's bytes too
+    bool fileHeld = true;                ///< for an MPO file: false where it is searched for its views, not held
 };
 
 /// What the probe of the file at `path`, made from `bomb`, says its open needs.
 qint64 Needs(const Bomb &bomb, const QString &path)
 {
-    return bomb.needs + (bomb.mpo ? QFileInfo(path).size() : 0);
+    if (!bomb.mpo)
+        return bomb.needs;
+    return bomb.needs + (bomb.fileHeld ? QFileInfo(path).size() : Module1::kSearchedMpoReaderBytes);
 }
 
 /// What a quiet open (a batch item, a folder's sample) gives for a file that needs `bytes`: passed over
@@ -747,7 +750,7 @@ TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedI
         {"grey.jpg",        grey,                                                       false, jpegFile},
         {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); },            false, progressive},
         {"one-bit.png",     [] { return OneBitPng(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
-        {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes},
+        {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes, false},
         {"indexed.mpo",     [=] { return MpoWithIndex(grey(), grey()); },               true, 2 * kLargestPictureBytes},
         // Past the first bytes read for the index, the views are sized before they are read.
         {"padded.mpo",      [=] { return MpoWithIndex(grey(), grey(), 300'000); },      true, 2 * kLargestPictureBytes},
