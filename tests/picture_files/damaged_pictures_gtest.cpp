@@ -351,14 +351,10 @@ const Cut kCuts[] = {
 };
 // clang-format on
 
-/// Writes `bytes` as the whole of the file at `path`, then loads it as a batch item would be.
-Picture LoadWritten(const QString &path, const QByteArray &bytes)
+/// Loads `bytes` through a file, as the program opens a picture.
+Picture LoadBytes(const QByteArray &bytes)
 {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    return LoadPicture(path);
+    return LoadPicture(FileOfBytes(bytes).path());
 }
 
 } // namespace
@@ -395,12 +391,9 @@ TEST(DamagedPictures, CutFilesAreToldFromWholeOnesBeforeAnyPixelIsShown)
 
 TEST(DamagedPictures, CutFilesDoNotLoadAndWholeOnesDo)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("picture"));
-    const auto load = [&path](const QByteArray &bytes) { return LoadWritten(path, bytes); };
     for (const Fixture &fixture : Fixtures()) {
         SCOPED_TRACE(fixture.what);
-        const Picture whole = load(fixture.bytes);
+        const Picture whole = LoadBytes(fixture.bytes);
         EXPECT_EQ(whole.size(), fixture.size);
         if (!fixture.picture.isNull()) {
             EXPECT_TRUE(SamePixels(whole.convertToFormat(QImage::Format_RGB32),
@@ -408,7 +401,7 @@ TEST(DamagedPictures, CutFilesDoNotLoadAndWholeOnesDo)
         }
         for (const Cut &cut : kCuts) {
             SCOPED_TRACE(cut.what);
-            EXPECT_TRUE(load(fixture.bytes.left(cut.keep(fixture))).isNull());
+            EXPECT_TRUE(LoadBytes(fixture.bytes.left(cut.keep(fixture))).isNull());
         }
     }
 }
@@ -439,18 +432,6 @@ TEST(DamagedPictures, TheFewestBytesThatHoldThePictureDecodeAndOneLessDoesNot)
         }
         }
     }
-}
-
-/// Loads `bytes` through a file, as the program opens a picture.
-Picture LoadBytes(const QByteArray &bytes)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("picture"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    return LoadPicture(path);
 }
 
 TEST(DamagedPictures, ABmpWhoseColourTableIsShorterThanItsHeaderDeclaresDoesNotLoad)
@@ -504,15 +485,11 @@ TEST(WholePictures, TopDownBmpFilesAreProbedAtTheirSizeAndOpenAtEveryDepth)
     cases.push_back({"4-bit run-length codes", BmpFile({40, kRowWidth, -kRows, 4, 2}, fourBitCodes),
                      QImage::fromData(rle4, "BMP").mirrored(false, true)});
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("picture.bmp"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.picture.size(), QSize(kRowWidth, kRows));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.file);
-        file.close();
+        const FileOfBytes file(c.file);
+        const QString &path = file.path();
         const PictureProbe probe = ProbePictureFile(path);
         EXPECT_EQ(probe.failure, OpenFailure::None);
         EXPECT_EQ(probe.size, QSize(kRowWidth, kRows));

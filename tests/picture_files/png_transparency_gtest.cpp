@@ -1,18 +1,18 @@
 #include "support/PerturbedMemory.h"
+#include "support/PictureAsFile.h"
 #include "support/Sanitizers.h"
 
 #include "picture_files/PictureFileIO.h"
 #include "picture_files/PngKeyColour.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -283,13 +283,14 @@ std::vector<Layout> EveryLayout()
     return layouts;
 }
 
-QString Written(const QTemporaryDir &folder, const QByteArray &bytes)
+/// `bytes` written as a file, probed, then decoded twice, under each of kPerturbs, within what the probe
+/// counted: the decode refuses a picture whose header, as it reads it, takes more than that.
+std::pair<Picture, Picture> DecodedTwiceWithinItsProbe(const QByteArray &bytes)
 {
-    const QString path = folder.filePath(QStringLiteral("picture.png"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-    return path;
+    const FileOfBytes file(bytes);
+    const PictureProbe probe = ProbePictureFile(file.path());
+    EXPECT_EQ(probe.failure, OpenFailure::None);
+    return DecodedTwice(kPerturbs, [&file, &probe] { return DecodePictureFile(file.path(), probe.bytes).picture; });
 }
 
 } // namespace
@@ -298,7 +299,6 @@ TEST(PngTransparency, EveryLayoutShowsTheSpecificationsPixelsOnEveryDecode)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator does not perturb the memory it hands out";
-    QTemporaryDir folder;
     // Odd sides, so that every pass of an interlaced picture ends short and rows end in part of a byte.
     constexpr int kWidth = 37;
     constexpr int kHeight = 19;
@@ -307,12 +307,7 @@ TEST(PngTransparency, EveryLayoutShowsTheSpecificationsPixelsOnEveryDecode)
             SCOPED_TRACE(testing::Message() << TypeName(layout.type) << ", " << layout.depth << " bits"
                                             << (layout.keyed ? ", tRNS" : "") << (interlaced ? ", interlaced" : ""));
             const PngPicture png = MadePicture(layout.type, layout.depth, layout.keyed, interlaced, kWidth, kHeight);
-            const QString path = Written(folder, PngFile(png));
-            const PictureProbe probe = ProbePictureFile(path);
-            ASSERT_EQ(probe.failure, OpenFailure::None);
-            // The decode refuses a picture whose header, as it reads it, takes more than the probe counted.
-            const auto [first, second] =
-                DecodedTwice(kPerturbs, [&path, &probe] { return DecodePictureFile(path, probe.bytes).picture; });
+            const auto [first, second] = DecodedTwiceWithinItsProbe(PngFile(png));
             ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
             EXPECT_TRUE(first == second);
             EXPECT_EQ(WrongPixels(png, first), 0);
@@ -322,7 +317,6 @@ TEST(PngTransparency, EveryLayoutShowsTheSpecificationsPixelsOnEveryDecode)
 
 TEST(PngTransparency, EveryLayoutCutInItsPixelDataDoesNotDecode)
 {
-    QTemporaryDir folder;
     for (const Layout &layout : EveryLayout()) {
         for (const bool interlaced : {false, true}) {
             SCOPED_TRACE(testing::Message() << TypeName(layout.type) << ", " << layout.depth << " bits"
@@ -330,8 +324,8 @@ TEST(PngTransparency, EveryLayoutCutInItsPixelDataDoesNotDecode)
             const QByteArray whole = PngFile(MadePicture(layout.type, layout.depth, layout.keyed, interlaced, 37, 19));
             const qsizetype pixelData = whole.indexOf("IDAT") + 4;
             const qsizetype pixelDataEnd = whole.indexOf("IEND") - 8;
-            const QString path = Written(folder, whole.first((pixelData + pixelDataEnd) / 2));
-            EXPECT_EQ(DecodePictureFile(path, kNoMemoryBound).failure, OpenFailure::DoesNotDecode);
+            const FileOfBytes cut(whole.first((pixelData + pixelDataEnd) / 2));
+            EXPECT_EQ(DecodePictureFile(cut.path(), kNoMemoryBound).failure, OpenFailure::DoesNotDecode);
         }
     }
 }
@@ -364,7 +358,6 @@ TEST(PngTransparency, A16BitRgbPictureTakesItsKeyFromTheFirstWholeKeyChunkBefore
         {"only a key after the pixel data",              {}, Chunk("tRNS", key),                                false},
     };
     // clang-format on
-    QTemporaryDir folder;
     PngPicture opaque = keyed;
     opaque.transparency.clear();
     const QByteArray plain = PngFile(opaque);
@@ -372,13 +365,9 @@ TEST(PngTransparency, A16BitRgbPictureTakesItsKeyFromTheFirstWholeKeyChunkBefore
     const qsizetype end = plain.indexOf("IEND") - 4;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path =
-            Written(folder, plain.first(pixelData) + c.beforePixels + plain.sliced(pixelData, end - pixelData) +
-                                c.afterPixels + plain.sliced(end));
-        const PictureProbe probe = ProbePictureFile(path);
-        ASSERT_EQ(probe.failure, OpenFailure::None);
         const auto [first, second] =
-            DecodedTwice(kPerturbs, [&path, &probe] { return DecodePictureFile(path, probe.bytes).picture; });
+            DecodedTwiceWithinItsProbe(plain.first(pixelData) + c.beforePixels +
+                                       plain.sliced(pixelData, end - pixelData) + c.afterPixels + plain.sliced(end));
         ASSERT_EQ(first.size(), QSize(keyed.width, keyed.height));
         EXPECT_TRUE(first == second);
         const PngPicture &expected = c.keyHolds ? keyed : opaque;

@@ -1,12 +1,10 @@
 #include "support/PerturbedMemory.h"
+#include "support/PictureAsFile.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
 
 #include "picture_files/PictureFileIO.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -22,56 +20,8 @@ constexpr std::array<int, 2> kPerturbs = {0xA5, 0x5A};
 /// The two decodes of `bytes`, each under one of kPerturbs, as the program decodes a file it opens.
 std::pair<Picture, Picture> DecodedTwiceFromFile(const QByteArray &bytes)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("damaged.tif"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    return DecodedTwice(kPerturbs, [&path] { return DecodePictureFile(path, kNoMemoryBound).picture; });
-}
-
-/// Where the value of the first directory's entry for `tag` lies in the little-endian classic TIFF
-/// `file`, or, for `index` >= 0, where the `index`th value of its array lies (-1: the last); and whether
-/// it is 16 bits wide or 32.
-std::pair<qsizetype, bool> ValueAt(const QByteArray &file, quint16 tag, int index = 0)
-{
-    const quint32 directory = qFromLittleEndian<quint32>(file.constData() + 4);
-    const int entries = qFromLittleEndian<quint16>(file.constData() + directory);
-    for (int i = 0; i < entries; ++i) {
-        const qsizetype entry = directory + 2 + 12 * i;
-        if (qFromLittleEndian<quint16>(file.constData() + entry) != tag)
-            continue;
-        const bool narrow = qFromLittleEndian<quint16>(file.constData() + entry + 2) == TIFF_SHORT;
-        const quint32 count = qFromLittleEndian<quint32>(file.constData() + entry + 4);
-        const quint32 size = narrow ? 2 : 4;
-        const qsizetype values =
-            count * size <= 4 ? entry + 8 : qsizetype(qFromLittleEndian<quint32>(file.constData() + entry + 8));
-        return {values + qsizetype(index < 0 ? count - 1 : quint32(index)) * size, narrow};
-    }
-    ADD_FAILURE() << "no entry for tag " << tag;
-    return {-1, false};
-}
-
-quint32 ValueOf(const QByteArray &file, quint16 tag, int index = 0)
-{
-    const auto [at, narrow] = ValueAt(file, tag, index);
-    if (at < 0)
-        return 0;
-    return narrow ? qFromLittleEndian<quint16>(file.constData() + at)
-                  : qFromLittleEndian<quint32>(file.constData() + at);
-}
-
-QByteArray WithValue(QByteArray file, quint16 tag, quint32 value, int index = 0)
-{
-    const auto [at, narrow] = ValueAt(file, tag, index);
-    if (at < 0)
-        return file;
-    if (narrow)
-        qToLittleEndian<quint16>(quint16(value), file.data() + at);
-    else
-        qToLittleEndian<quint32>(value, file.data() + at);
-    return file;
+    const FileOfBytes file(bytes);
+    return DecodedTwice(kPerturbs, [&file] { return DecodePictureFile(file.path(), kNoMemoryBound).picture; });
 }
 
 /// @brief A compression, and the samples it stores.
@@ -91,9 +41,9 @@ QByteArray OneRowMore(TiffWriterLayout layout, const std::function<void(TIFF *)>
     layout.height += 1;
     if (layout.rowsPerStrip >= layout.height - 1)
         layout.rowsPerStrip = layout.height;
-    QByteArray file = WithValue(TiffWriterFile(layout, more), TIFFTAG_IMAGELENGTH, quint32(layout.height - 1));
+    QByteArray file = WithTiffEntryValue(TiffWriterFile(layout, more), TIFFTAG_IMAGELENGTH, quint32(layout.height - 1));
     if (layout.rowsPerStrip == layout.height)
-        file = WithValue(file, TIFFTAG_ROWSPERSTRIP, quint32(layout.height - 1));
+        file = WithTiffEntryValue(file, TIFFTAG_ROWSPERSTRIP, quint32(layout.height - 1));
     return file;
 }
 
@@ -144,26 +94,28 @@ TEST(TiffDamagedCodecs, EveryDamagedVariantOfEveryCompressionIsRefusedOrTheSameO
             ASSERT_EQ(first.size(), QSize(48, 40));
             ASSERT_TRUE(first == second);
             const quint16 counts = tiles ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
-            const quint32 width = ValueOf(whole, TIFFTAG_IMAGEWIDTH);
+            const quint32 width = TiffEntryValue(whole, TIFFTAG_IMAGEWIDTH);
             struct Damage
             {
                 const char *what;
                 QByteArray file;
             };
             std::vector<Damage> damages = {
-                {"the first byte count halved", WithValue(whole, counts, ValueOf(whole, counts, 0) / 2, 0)},
-                {"the last byte count halved", WithValue(whole, counts, ValueOf(whole, counts, -1) / 2, -1)},
-                {"ImageWidth one more", WithValue(whole, TIFFTAG_IMAGEWIDTH, width + 1)},
-                {"ImageWidth one less", WithValue(whole, TIFFTAG_IMAGEWIDTH, width - 1)},
-                {"ImageWidth twice", WithValue(whole, TIFFTAG_IMAGEWIDTH, width * 2)},
-                {"ImageWidth half", WithValue(whole, TIFFTAG_IMAGEWIDTH, width / 2)},
+                {"the first byte count halved",
+                 WithTiffEntryValue(whole, counts, TiffEntryValue(whole, counts, 0) / 2, 0)},
+                {"the last byte count halved",
+                 WithTiffEntryValue(whole, counts, TiffEntryValue(whole, counts, -1) / 2, -1)},
+                {"ImageWidth one more", WithTiffEntryValue(whole, TIFFTAG_IMAGEWIDTH, width + 1)},
+                {"ImageWidth one less", WithTiffEntryValue(whole, TIFFTAG_IMAGEWIDTH, width - 1)},
+                {"ImageWidth twice", WithTiffEntryValue(whole, TIFFTAG_IMAGEWIDTH, width * 2)},
+                {"ImageWidth half", WithTiffEntryValue(whole, TIFFTAG_IMAGEWIDTH, width / 2)},
                 {"one row more in the data than the picture", OneRowMore(layout, codec.more)},
             };
             if (!tiles) {
-                const quint32 rows = ValueOf(whole, TIFFTAG_ROWSPERSTRIP);
-                damages.push_back({"RowsPerStrip one more", WithValue(whole, TIFFTAG_ROWSPERSTRIP, rows + 1)});
-                damages.push_back({"RowsPerStrip one less", WithValue(whole, TIFFTAG_ROWSPERSTRIP, rows - 1)});
-                damages.push_back({"RowsPerStrip twice", WithValue(whole, TIFFTAG_ROWSPERSTRIP, rows * 2)});
+                const quint32 rows = TiffEntryValue(whole, TIFFTAG_ROWSPERSTRIP);
+                damages.push_back({"RowsPerStrip one more", WithTiffEntryValue(whole, TIFFTAG_ROWSPERSTRIP, rows + 1)});
+                damages.push_back({"RowsPerStrip one less", WithTiffEntryValue(whole, TIFFTAG_ROWSPERSTRIP, rows - 1)});
+                damages.push_back({"RowsPerStrip twice", WithTiffEntryValue(whole, TIFFTAG_ROWSPERSTRIP, rows * 2)});
             }
             for (const Damage &damage : damages) {
                 SCOPED_TRACE(damage.what);
@@ -194,13 +146,13 @@ TEST(TiffDamagedCodecs, DataThatEndsEarlyOrHoldsMoreThanAStripIsRefused)
     // clang-format off
     const std::pair<const char *, QByteArray> cases[] = {
         // CCITT decoders warn "Premature EOF" and report success.
-        {"G4 data cut to half its rows",                  WithValue(fax, TIFFTAG_STRIPBYTECOUNTS, ValueOf(fax, TIFFTAG_STRIPBYTECOUNTS) / 2)},
+        {"G4 data cut to half its rows",                  WithTiffEntryValue(fax, TIFFTAG_STRIPBYTECOUNTS, TiffEntryValue(fax, TIFFTAG_STRIPBYTECOUNTS) / 2)},
         // libdeflate writes nothing of a stored block that passes the strip's end.
         {"Deflate in stored blocks, a row more",          OneRowMore(deflate, stored)},
         // ... and nothing of a match that does.
         {"Deflate, a row more",                           OneRowMore(deflate, {})},
-        {"Deflate, ImageWidth one less",                  WithValue(TiffWriterFile(deflate), TIFFTAG_IMAGEWIDTH, 47)},
-        {"Deflate in stored blocks, ImageWidth one less", WithValue(TiffWriterFile(deflate, stored), TIFFTAG_IMAGEWIDTH, 47)},
+        {"Deflate, ImageWidth one less",                  WithTiffEntryValue(TiffWriterFile(deflate), TIFFTAG_IMAGEWIDTH, 47)},
+        {"Deflate in stored blocks, ImageWidth one less", WithTiffEntryValue(TiffWriterFile(deflate, stored), TIFFTAG_IMAGEWIDTH, 47)},
     };
     // clang-format on
     ASSERT_FALSE(DecodedTwiceFromFile(TiffWriterFile(narrower, stored)).first.isNull());

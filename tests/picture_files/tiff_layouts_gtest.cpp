@@ -1,6 +1,7 @@
 #include "support/JpegFixtures.h"
 #include "support/PeakMemory.h"
 #include "support/PerturbedMemory.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-/// The first page of the TIFF file `bytes`, opened as the program opens a file.
-Picture Decoded(const QByteArray &bytes)
-{
-    return DecodedAsAFile(bytes).picture;
-}
-
 // Bytes that differ in every bit: a sample nobody wrote differs between the two decodes whatever its
 // width.
 constexpr std::array<int, 2> kPerturbs = {0xA5, 0x5A};
@@ -36,7 +31,7 @@ constexpr std::array<int, 2> kPerturbs = {0xA5, 0x5A};
 /// pictures to be the same; returns the first.
 Picture DecodedAlike(const QByteArray &bytes)
 {
-    const auto decode = [&bytes] { return Decoded(bytes); };
+    const auto decode = [&bytes] { return PictureOfFile(bytes); };
     if (kAddressSanitizer)
         return decode();
     const auto [first, second] = DecodedTwice(kPerturbs, decode);
@@ -424,16 +419,12 @@ TEST(TiffLayouts, ALayoutNotReadIsRefusedByItsName)
         {"signed",  {.bits = 16, .samples = 1, .photometric = PHOTOMETRIC_MINISBLACK, .sampleFormat = SAMPLEFORMAT_INT}},
     };
     // clang-format on
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("unread.tif"));
     for (const auto &[name, layout] : cases) {
         SCOPED_TRACE(name);
         if (!TIFFIsCODECConfigured(uint16_t(layout.compression)))
             continue;
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(TiffWriterFile(layout));
-        file.close();
+        const FileOfBytes file(TiffWriterFile(layout));
+        const QString &path = file.path();
         const PictureProbe probe = ProbePictureFile(path);
         const DecodedPicture decoded = DecodePictureFile(path, kNoMemoryBound);
         ASSERT_EQ(probe.failure, OpenFailure::UnreadLayout);
@@ -457,7 +448,7 @@ TEST(TiffLayouts, AnOrientationTagLeavesTheRowsAsStored)
     // clang-format on
     for (const auto &[what, layout] : cases) {
         SCOPED_TRACE(what);
-        const Picture picture = Decoded(TiffWriterFile(layout)).convertToFormat(QImage::Format_RGB32);
+        const Picture picture = PictureOfFile(TiffWriterFile(layout)).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(picture.size(), QSize(layout.width, layout.height));
         for (int y = 0; y < layout.height; ++y)
             for (int x = 0; x < layout.width; ++x) {
@@ -502,15 +493,6 @@ quint16 TagOf(const QByteArray &file, int index)
     return qFromLittleEndian<quint16>(file.constData() + EntryAt(file, index));
 }
 
-/// Where the first directory's entry for `tag` starts; -1 when it has none.
-qsizetype EntryOf(const QByteArray &file, quint16 tag)
-{
-    for (int i = 0; i < EntryCount(file); ++i)
-        if (TagOf(file, i) == tag)
-            return EntryAt(file, i);
-    return -1;
-}
-
 /// The file without the first directory's entry `index`: the later entries and the next directory's
 /// offset move up over it.
 QByteArray WithoutEntry(const QByteArray &file, int index)
@@ -527,46 +509,10 @@ QByteArray WithoutEntry(const QByteArray &file, int index)
 QByteArray ValuesPastTheEnd(const QByteArray &file, quint16 tag)
 {
     QByteArray damaged = file;
-    const qsizetype entry = EntryOf(file, tag);
+    const qsizetype entry = TiffEntryOf(file, tag);
     EXPECT_GE(entry, 0) << "tag " << tag;
     if (entry >= 0)
         qToLittleEndian<quint32>(quint32(file.size() - 4), damaged.data() + entry + 8);
-    return damaged;
-}
-
-/// Where value `index` of an array of LONG or SHORT `tag` lies, and whether it is a LONG; -1 where the
-/// directory has no such tag.
-std::pair<qsizetype, bool> ArrayValueAt(const QByteArray &file, quint16 tag, int index)
-{
-    const qsizetype entry = EntryOf(file, tag);
-    EXPECT_GE(entry, 0) << "tag " << tag;
-    if (entry < 0)
-        return {-1, false};
-    const bool wide = qFromLittleEndian<quint16>(file.constData() + entry + 2) == TIFF_LONG;
-    const quint32 count = Little32(file, entry + 4);
-    const quint32 size = wide ? 4 : 2;
-    const qsizetype values = count * size <= 4 ? entry + 8 : qsizetype(Little32(file, entry + 8));
-    return {values + index * size, wide};
-}
-
-/// Value `index` of an array of LONG or SHORT `tag`.
-quint32 ArrayValue(const QByteArray &file, quint16 tag, int index)
-{
-    const auto [at, wide] = ArrayValueAt(file, tag, index);
-    if (at < 0)
-        return 0;
-    return wide ? Little32(file, at) : qFromLittleEndian<quint16>(file.constData() + at);
-}
-
-/// The file with value `index` of an array of LONG or SHORT `tag` set to `value`.
-QByteArray WithArrayValue(const QByteArray &file, quint16 tag, int index, quint32 value)
-{
-    QByteArray damaged = file;
-    const auto [at, wide] = ArrayValueAt(file, tag, index);
-    if (at >= 0 && wide)
-        qToLittleEndian<quint32>(value, damaged.data() + at);
-    else if (at >= 0)
-        qToLittleEndian<quint16>(quint16(value), damaged.data() + at);
     return damaged;
 }
 
@@ -574,7 +520,7 @@ QByteArray WithArrayValue(const QByteArray &file, quint16 tag, int index, quint3
 QByteArray ArrayCutShort(const QByteArray &file, quint16 tag)
 {
     QByteArray damaged = file;
-    const qsizetype entry = EntryOf(file, tag);
+    const qsizetype entry = TiffEntryOf(file, tag);
     EXPECT_GE(entry, 0) << "tag " << tag;
     if (entry >= 0)
         qToLittleEndian<quint32>(Little32(file, entry + 4) - 1, damaged.data() + entry + 4);
@@ -646,7 +592,7 @@ std::vector<RemovalBase> RemovalBases()
             const int strips = (layout.height + layout.rowsPerStrip - 1) / layout.rowsPerStrip;
             return RgbPicture([&](int x, int y, int channel) {
                 const quint32 strip =
-                    ArrayValue(damaged, TIFFTAG_STRIPOFFSETS, channel * strips + y / layout.rowsPerStrip);
+                    TiffEntryValue(damaged, TIFFTAG_STRIPOFFSETS, channel * strips + y / layout.rowsPerStrip);
                 return int(uchar(damaged[strip + y % layout.rowsPerStrip * layout.width + x]));
             });
         }};
@@ -671,7 +617,7 @@ std::vector<RemovalBase> RemovalBases()
             const int rowBytes = (layout.width + 7) / 8;
             Picture picture(layout.width, layout.height, QImage::Format_RGB32);
             for (int y = 0; y < layout.height; ++y) {
-                const quint32 strip = ArrayValue(damaged, TIFFTAG_STRIPOFFSETS, y / layout.rowsPerStrip);
+                const quint32 strip = TiffEntryValue(damaged, TIFFTAG_STRIPOFFSETS, y / layout.rowsPerStrip);
                 const qsizetype row = strip + y % layout.rowsPerStrip * rowBytes;
                 for (int x = 0; x < layout.width; ++x)
                     picture.setPixel(x, y, uchar(damaged[row + x / 8]) >> (7 - x % 8) & 1 ? 0xFFFFFFFFu : 0xFF000000u);
@@ -719,7 +665,7 @@ TEST(TiffDamage, EachTagRemovedGivesThePictureItDefinesOrNone)
     for (const RemovalBase &removals : RemovalBases()) {
         SCOPED_TRACE(removals.base.what);
         const QByteArray whole = TiffWriterFile(removals.base.layout, removals.more);
-        const Picture expected = Decoded(whole);
+        const Picture expected = PictureOfFile(whole);
         ASSERT_FALSE(expected.isNull());
         for (int i = 0; i < EntryCount(whole); ++i) {
             const quint16 tag = TagOf(whole, i);
@@ -747,13 +693,13 @@ TEST(TiffDamage, AStripOrTileWithoutBytesOrOutsideTheFileDoesNotDecode)
         const bool tiles = base.layout.tileWidth > 0;
         const quint16 offsets = tiles ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS;
         const quint16 counts = tiles ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
-        const int last = int(Little32(whole, EntryOf(whole, counts) + 4)) - 1;
+        const int last = int(Little32(whole, TiffEntryOf(whole, counts) + 4)) - 1;
         const std::pair<const char *, QByteArray> damages[] = {
-            {"the first byte count 0", WithArrayValue(whole, counts, 0, 0)},
-            {"the last byte count 0", WithArrayValue(whole, counts, last, 0)},
-            {"an offset 0", WithArrayValue(whole, offsets, 1, 0)},
-            {"an offset 0 and its count 0", WithArrayValue(WithArrayValue(whole, counts, 1, 0), offsets, 1, 0)},
-            {"the last past the end", WithArrayValue(whole, offsets, last, quint32(whole.size() - 1))},
+            {"the first byte count 0", WithTiffEntryValue(whole, counts, 0, 0)},
+            {"the last byte count 0", WithTiffEntryValue(whole, counts, 0, last)},
+            {"an offset 0", WithTiffEntryValue(whole, offsets, 0, 1)},
+            {"an offset 0 and its count 0", WithTiffEntryValue(WithTiffEntryValue(whole, counts, 0, 1), offsets, 0, 1)},
+            {"the last past the end", WithTiffEntryValue(whole, offsets, quint32(whole.size() - 1), last)},
             {"the offsets cut short", ArrayCutShort(whole, offsets)},
             {"the byte counts cut short", ArrayCutShort(whole, counts)},
             {"the offsets past the end", ValuesPastTheEnd(whole, offsets)},
@@ -768,9 +714,9 @@ TEST(TiffDamage, AStripOrTileWithoutBytesOrOutsideTheFileDoesNotDecode)
         for (const int shortOne : {0, last}) {
             SCOPED_TRACE(shortOne);
             if (base.layout.compression == COMPRESSION_NONE)
-                EXPECT_TRUE(
-                    DecodedAlike(WithArrayValue(whole, counts, shortOne, ArrayValue(whole, counts, shortOne) - 1))
-                        .isNull());
+                EXPECT_TRUE(DecodedAlike(WithTiffEntryValue(whole, counts, TiffEntryValue(whole, counts, shortOne) - 1,
+                                                            shortOne))
+                                .isNull());
         }
     }
 }
@@ -787,8 +733,8 @@ TEST(TiffDamage, NeededValuesPastTheEndRefuseTheFileAndMetadataPastTheEndDoesNot
     const TiffWriterLayout rgb{.compression = COMPRESSION_LZW};
     QByteArray whole = TiffWriterFile(rgb, metadata);
     // A tag number no reader knows, above every other so that the directory stays in order.
-    qToLittleEndian<quint16>(65000, whole.data() + EntryOf(whole, TIFFTAG_COPYRIGHT));
-    const Picture expected = Decoded(whole);
+    qToLittleEndian<quint16>(65000, whole.data() + TiffEntryOf(whole, TIFFTAG_COPYRIGHT));
+    const Picture expected = PictureOfFile(whole);
     ASSERT_FALSE(expected.isNull());
     for (const quint16 tag :
          {quint16(TIFFTAG_IMAGEDESCRIPTION), quint16(TIFFTAG_ICCPROFILE), quint16(TIFFTAG_XMLPACKET), quint16(65000)}) {
@@ -813,39 +759,6 @@ TEST(TiffDamage, NeededValuesPastTheEndRefuseTheFileAndMetadataPastTheEndDoesNot
 
 namespace {
 
-/// A YCbCr TIFF file of JPEG strips, each holding a whole stream of a `width` x `rows` picture of luma
-/// sampled 2 x 2, from `strips`.
-QByteArray JpegStripsFile(const std::vector<QByteArray> &strips, int width, int rows)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("strip.tif"));
-    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "wl");
-    EXPECT_NE(tiff, nullptr);
-    if (!tiff)
-        return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows * int(strips.size()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
-    for (std::size_t i = 0; i < strips.size(); ++i)
-        EXPECT_EQ(TIFFWriteRawStrip(tiff, uint32_t(i), const_cast<char *>(strips[i].constData()), strips[i].size()),
-                  strips[i].size());
-    TIFFClose(tiff);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a whole stream of a `side` x `side` picture.
-QByteArray JpegStripFile(const QByteArray &jpeg, int side)
-{
-    return JpegStripsFile({jpeg}, side, side);
-}
-
 /// `jpeg` without its scan `index` (from 0): the bytes from its FF DA to the next scan's.
 QByteArray WithoutScan(const QByteArray &jpeg, int index)
 {
@@ -862,9 +775,9 @@ TEST(TiffJpegStrips, AStripWhoseScansLeaveAComponentOutDoesNotDecode)
 {
     constexpr int kSide = 32;
     const QByteArray whole = LibjpegJpeg(Gradient(kSide, kSide), {.scanPerComponent = true});
-    const Picture expected = Decoded(JpegStripFile(whole, kSide));
+    const Picture expected = PictureOfFile(JpegStripFile(whole, kSide));
     ASSERT_EQ(expected.size(), QSize(kSide, kSide));
-    EXPECT_TRUE(Decoded(JpegStripFile(WithoutScan(whole, 1), kSide)).isNull());
+    EXPECT_TRUE(PictureOfFile(JpegStripFile(WithoutScan(whole, 1), kSide)).isNull());
 }
 
 TEST(TiffJpegStrips, TheProbeCountsTheCoefficientsAStripOfManyScansKeeps)
@@ -900,13 +813,13 @@ TEST(TiffJpegStrips, AStripWhoseHeaderTheProbeDidNotReadKeepsNoMoreThanThoseItDi
     const QByteArray plain = JpegStripsFile(strips, kWidth, kRows);
     strips.back() = scans;
     const QByteArray lastOfManyScans = JpegStripsFile(strips, kWidth, kRows);
-    EXPECT_EQ(DecodedAsAFile(plain).failure, OpenFailure::None);
-    const DecodedPicture decoded = DecodedAsAFile(lastOfManyScans);
+    EXPECT_EQ(OpenedAsFile(plain).failure, OpenFailure::None);
+    const DecodedPicture decoded = OpenedAsFile(lastOfManyScans);
     EXPECT_EQ(decoded.failure, OpenFailure::DoesNotDecode);
     EXPECT_TRUE(decoded.picture.isNull());
     // Where the probe reads every header, it counts them.
     strips.resize(8);
-    EXPECT_EQ(DecodedAsAFile(JpegStripsFile(strips, kWidth, kRows)).failure, OpenFailure::None);
+    EXPECT_EQ(OpenedAsFile(JpegStripsFile(strips, kWidth, kRows)).failure, OpenFailure::None);
 }
 
 /// @brief A file on a device that reads as `size` bytes, those of `bytes` and zeros after them, as a
@@ -1037,14 +950,9 @@ TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsProbeCounts)
     // 6000 x 4000 RGB pixels in one LZW strip: a file whose one strip decodes to 72 MB.
     TiffWriterLayout layout{.width = 6000, .height = 4000, .compression = COMPRESSION_LZW, .smooth = true};
     layout.rowsPerStrip = layout.height;
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("one_strip.tif"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(TiffWriterFile(layout));
-    file.close();
+    const FileOfBytes file(TiffWriterFile(layout));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ExitAfterDecodingWithinItsProbe(path), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitAfterDecodingWithinItsProbe(file.path()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "support/JpegFixtures.h"
+#include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/TiffWriter.h"
 
 #include "picture_files/PictureFileIO.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -19,27 +18,7 @@ namespace {
 /// Decodes `bytes` as the program decodes a file it opens, from a file of its own.
 Picture DecodedFile(const QByteArray &bytes)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("picture.tif"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    return DecodePictureFile(path, kNoMemoryBound).picture;
-}
-
-/// Where the first directory's entry for `tag` starts in the little-endian classic TIFF `file`; -1
-/// where it has none.
-qsizetype EntryOf(const QByteArray &file, quint16 tag)
-{
-    const quint32 directory = qFromLittleEndian<quint32>(file.constData() + 4);
-    const int entries = qFromLittleEndian<quint16>(file.constData() + directory);
-    for (int i = 0; i < entries; ++i) {
-        const qsizetype entry = directory + 2 + 12 * i;
-        if (qFromLittleEndian<quint16>(file.constData() + entry) == tag)
-            return entry;
-    }
-    return -1;
+    return DecodePictureFile(FileOfBytes(bytes).path(), kNoMemoryBound).picture;
 }
 
 /// @brief A change to one entry of the first directory: its tag number, type, count or the 4 bytes of
@@ -55,7 +34,7 @@ struct EntryChange
 
 QByteArray Changed(QByteArray file, const EntryChange &change)
 {
-    const qsizetype entry = EntryOf(file, change.tag);
+    const qsizetype entry = TiffEntryOf(file, change.tag);
     EXPECT_GE(entry, 0) << "no entry for tag " << change.tag;
     if (entry < 0)
         return file;
@@ -135,49 +114,16 @@ QByteArray OldStyleLzwFile(int side)
             codes.push_back(int(TiffSampleAt(x, y, 0, 8)));
     codes.push_back(257);
     const QByteArray data = LeastBitFirst(codes);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("old_lzw.tif"));
-    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "wl");
-    EXPECT_NE(tiff, nullptr);
-    if (!tiff)
-        return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
-    EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(data.constData()), data.size()), data.size());
-    TIFFClose(tiff);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-/// A YCbCr TIFF file of one JPEG strip holding `jpeg`, a stream of a `side` x `side` picture of luma
-/// sampled 2 x 2.
-QByteArray JpegStripFile(const QByteArray &jpeg, int side)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("strip.tif"));
-    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "wl");
-    EXPECT_NE(tiff, nullptr);
-    if (!tiff)
-        return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
-    EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(jpeg.constData()), jpeg.size()), jpeg.size());
-    TIFFClose(tiff);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
+    return WrittenByLibtiff("wl", [&](TIFF *tiff) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+        EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(data.constData()), data.size()), data.size());
+    });
 }
 
 /// Whether two decoded pictures show the same colours and alpha, whatever formats they come in.

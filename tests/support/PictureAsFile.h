@@ -33,13 +33,14 @@ inline PictureProbe ProbedAsFile(const QByteArray &bytes)
 }
 
 /// `bytes` written as a file and opened as the program opens a picture the user chose: probed, then
-/// decoded within what the probe accepts (see AcceptedBytes); the probe's refusal where it refuses.
+/// decoded within what the probe accepts (see AcceptedBytes); the probe's refusal, and the layout it
+/// names, where it refuses.
 inline DecodedPicture OpenedAsFile(const QByteArray &bytes)
 {
     const FileOfBytes file(bytes);
     const PictureProbe probe = ProbePictureFile(file.path());
     if (probe.failure != OpenFailure::None)
-        return {{}, probe.failure};
+        return {{}, probe.failure, probe.unreadLayout};
     return DecodePictureFile(file.path(), AcceptedBytes(probe));
 }
 
