@@ -1,5 +1,6 @@
 #include "PictureFileIO.h"
 
+#include "FileReads.h"
 #include "JpegEncode.h"
 #include "PngEncode.h"
 #include "app/Exceptions.h"
@@ -7,6 +8,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -42,9 +44,17 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 length) override
     {
-        errno = 0;
-        const qint64 written = myFile.write(data, length);
-        watch(written == length);
+        // In pieces, as files are read: one write that copies tens of megabytes into the page cache holds
+        // the core as long, and on one core the window's thread waits for it.
+        qint64 written = 0;
+        while (written < length) {
+            errno = 0;
+            const qint64 piece = std::min(length - written, kMostBytesARead);
+            const qint64 wrote = myFile.write(data + written, piece);
+            if (!watch(wrote == piece))
+                return wrote < 0 && written == 0 ? -1 : written + std::max<qint64>(wrote, 0);
+            written += wrote;
+        }
         return written;
     }
 

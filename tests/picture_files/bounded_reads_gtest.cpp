@@ -1,7 +1,8 @@
-// Reads of picture files as the system sees them: no read asks for more than 1 MB at a time, whatever
-// the format and whichever entry point reads the file. This program defines the C library's read calls
-// itself, so every read of the process passes through them (Qt's and libtiff's through the shared
-// libraries, ours directly) and is measured before it goes on to the C library's own.
+// Reads and writes of picture files as the system sees them: no read asks for more than 1 MB at a time,
+// whatever the format and whichever entry point reads the file, and no write gives more. This program
+// defines the C library's read and write calls itself, so every call of the process passes through them
+// (Qt's and libtiff's through the shared libraries, ours directly) and is measured before it goes on to
+// the C library's own.
 #include "picture/Picture.h"
 #include "picture_files/JpegEncode.h"
 #include "picture_files/OpenMPOFile.h"
@@ -9,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -29,6 +31,16 @@ std::atomic<bool> gWatching{false};
 std::atomic<dev_t> gDevice{0};
 std::atomic<ino_t> gInode{0};
 std::atomic<qint64> gLargest{0};
+std::atomic<bool> gWatchingWrites{false};
+std::atomic<qint64> gLargestWrite{0};
+
+/// Raises `largest` to `count` where it is less.
+void Raise(std::atomic<qint64> &largest, qint64 count)
+{
+    qint64 seen = largest.load();
+    while (count > seen && !largest.compare_exchange_weak(seen, count)) {
+    }
+}
 
 /// Notes a read of `count` bytes from `handle` where it reads the file being watched.
 void Note(int handle, size_t count)
@@ -38,9 +50,18 @@ void Note(int handle, size_t count)
     struct stat status = {};
     if (::fstat(handle, &status) != 0 || status.st_dev != gDevice.load() || status.st_ino != gInode.load())
         return;
-    qint64 largest = gLargest.load();
-    while (qint64(count) > largest && !gLargest.compare_exchange_weak(largest, qint64(count))) {
-    }
+    Raise(gLargest, qint64(count));
+}
+
+/// Notes a write of `count` bytes to `handle` where it is a regular file: the file a save writes has a
+/// name of its own until the save commits it.
+void NoteWrite(int handle, size_t count)
+{
+    if (!gWatchingWrites.load())
+        return;
+    struct stat status = {};
+    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode))
+        Raise(gLargestWrite, qint64(count));
 }
 
 template <class Function> Function Next(const char *name)
@@ -71,7 +92,24 @@ extern "C" ssize_t pread64(int handle, void *into, size_t count, off_t offset)
     return next(handle, into, count, offset);
 }
 
+extern "C" ssize_t write(int handle, const void *from, size_t count)
+{
+    static const auto next = Next<ssize_t (*)(int, const void *, size_t)>("write");
+    NoteWrite(handle, count);
+    return next(handle, from, count);
+}
+
 namespace {
+
+/// The largest write to a file that `work` gives the system.
+qint64 LargestWriteDuring(const std::function<void()> &work)
+{
+    gLargestWrite = 0;
+    gWatchingWrites = true;
+    work();
+    gWatchingWrites = false;
+    return gLargestWrite.load();
+}
 
 /// The largest read of the file at `path` that `work` asks the system for.
 qint64 LargestReadOf(const QString &path, const std::function<void()> &work)
@@ -372,5 +410,19 @@ TEST_F(BoundedReads, NoMpoProbeOrOpenAsksForMoreThanAMegabyteAtATime)
                   c.what == std::string_view("with an index") ? MpoFrames::Found::Index : MpoFrames::Found::Pattern);
         EXPECT_GT(largest, 0);
         EXPECT_LE(largest, kMegabyte);
+    }
+}
+
+TEST_F(BoundedReads, NoPictureFileIsWrittenMoreThanAMegabyteAtATime)
+{
+    const Picture noise = Noise(1200, 1000, 5);
+    for (const char *format : {"PNG", "JPEG", "BMP"}) {
+        SCOPED_TRACE(format);
+        const QString path = folder.filePath(QStringLiteral("written.") + QString::fromLatin1(format).toLower());
+        const qint64 largest = LargestWriteDuring([&] { WritePictureFile(noise, path, format, 100); });
+        ASSERT_GT(QFileInfo(path).size(), 2 << 20);
+        EXPECT_GT(largest, 0);
+        EXPECT_LE(largest, kMegabyte);
+        EXPECT_EQ(LoadPicture(path).size(), noise.size());
     }
 }
