@@ -713,10 +713,11 @@ TEST(TiffDamage, AStripOrTileWithoutBytesOrOutsideTheFileDoesNotDecode)
         // count, though they lie in the file, are not its own.
         for (const int shortOne : {0, last}) {
             SCOPED_TRACE(shortOne);
-            if (base.layout.compression == COMPRESSION_NONE)
+            if (base.layout.compression == COMPRESSION_NONE) {
                 EXPECT_TRUE(DecodedAlike(WithTiffEntryValue(whole, counts, TiffEntryValue(whole, counts, shortOne) - 1,
                                                             shortOne))
                                 .isNull());
+            }
         }
     }
 }
