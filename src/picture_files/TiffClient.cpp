@@ -57,15 +57,24 @@ constexpr const char *kNoPixelChanged[] = {
 };
 // clang-format on
 
+/// What libtiff says when a tag's value passes kMostLibtiffAllocation, before the message that names
+/// the tag it then passes over: that message decides, as for any other tag.
+// clang-format off
+constexpr const char *kAllocationBound[] = {
+    "byte limit defined in open options",
+    "Failed to allocate memory for TIFFReadDirEntryArray",
+};
+// clang-format on
+
 /// The tags the pixels do not depend on: descriptions, resolution, orientation (never applied),
-/// embedded metadata and the directories of EXIF and GPS.
+/// embedded metadata (a Photoshop document's layers among it) and the directories of EXIF and GPS.
 // clang-format off
 constexpr uint32_t kMetadataTags[] = {
     TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_ORIENTATION,
     TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_PAGENAME, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_PAGENUMBER,
     TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER, TIFFTAG_XMLPACKET,
-    TIFFTAG_COPYRIGHT, TIFFTAG_RICHTIFFIPTC, TIFFTAG_PHOTOSHOP, TIFFTAG_EXIFIFD, TIFFTAG_ICCPROFILE,
-    TIFFTAG_GPSIFD,
+    TIFFTAG_COPYRIGHT, TIFFTAG_RICHTIFFIPTC, TIFFTAG_PHOTOSHOP, TIFFTAG_IMAGESOURCEDATA, TIFFTAG_EXIFIFD,
+    TIFFTAG_ICCPROFILE, TIFFTAG_GPSIFD,
 };
 // clang-format on
 
@@ -133,7 +142,8 @@ int OnMessage(TIFF *tiff, void *data, const char *, const char *format, va_list 
     std::vsnprintf(message, sizeof message, format, arguments);
     if (Contains(message, kNoPixelChanged, std::size(kNoPixelChanged)))
         return 1;
-    if (!read.decoding && PixelsIndependentOf(tiff, NamedTag(message)))
+    if (!read.decoding && (PixelsIndependentOf(tiff, NamedTag(message)) ||
+                           Contains(message, kAllocationBound, std::size(kAllocationBound))))
         return 1;
     read.refused = true;
     return 1;
@@ -142,6 +152,11 @@ int OnMessage(TIFF *tiff, void *data, const char *, const char *format, va_list 
 tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
 {
     TiffRead &read = *static_cast<TiffRead *>(handle);
+    if (!read.decoding) {
+        if (size > read.openingBytesLeft)
+            return -1;
+        read.openingBytesLeft -= size;
+    }
     const qint64 got = read.ReadAt(read.position, static_cast<char *>(buffer), size);
     if (got > 0)
         read.position += got;
@@ -185,13 +200,12 @@ void UnmapProc(thandle_t, void *, toff_t) {}
 
 } // namespace
 
-TiffHandle OpenTiff(TiffRead &read, qint64 mostAllocation)
+TiffHandle OpenTiff(TiffRead &read)
 {
     TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnMessage, &read);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnMessage, &read);
-    if (mostAllocation > 0)
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(mostAllocation));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMostLibtiffAllocation));
     TiffHandle tiff(TIFFClientOpenExt("picture", "rm", &read, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                       MapProc, UnmapProc, options));
     TIFFOpenOptionsFree(options);

@@ -11,6 +11,19 @@
 /// tile, or its header, is read in one go with its neighbours, rather than in a call to the system each.
 constexpr qint64 kReadWindowBytes = 256 << 10;
 
+/// The most libtiff may allocate at once. libtiff reads every tag's value whole as it opens a file, so
+/// that without a bound a picture of a few pixels with a tag of hundreds of megabytes (a Photoshop
+/// document's layers) takes as much before any question; bounded, libtiff passes over such a tag and
+/// says so. The strips' and tiles' offsets and byte counts fit within it up to two million strips or
+/// tiles a picture, and the decode hands libtiff each strip's compressed bytes in a buffer of its own.
+constexpr qint64 kMostLibtiffAllocation = qint64(16) << 20;
+
+/// The most libtiff reads of a file as it opens it, its directory, tags and strips' offsets: a reader
+/// that passes over every tag larger than kMostLibtiffAllocation still tries each, and a directory may
+/// hold thousands. A read beyond it fails, and libtiff passes over the tag it was for, or refuses the
+/// file where the pixels need it.
+constexpr qint64 kMostBytesOpening = qint64(64) << 20;
+
 /// @brief One read of a TIFF file: the device it reads, where in the file libtiff reads next, the bytes
 ///        read ahead from the device, whether its pixels are decoding, and whether libtiff has said
 ///        anything that refuses the file.
@@ -27,6 +40,9 @@ struct TiffRead
     QByteArray window;
     qint64 windowAt = 0;   ///< where in the file the window's bytes begin
     bool decoding = false; ///< from the first strip or tile decoded: then only what changes no pixel passes
+    /// What libtiff may still read before the pixels decode: a file may declare any number of tags of
+    /// any size, and libtiff tries each.
+    qint64 openingBytesLeft = kMostBytesOpening;
     bool refused = false;
 
     /// Reads up to `count` bytes at `at` in the file into `out`; the number read, -1 on a failure.
@@ -47,6 +63,6 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 /// of libtiff's, error or warning, sets `read.refused`, but one that changes no pixel (tags out of order,
 /// a tag libtiff does not know) and, until `read.decoding`, one about a tag the pixels do not depend on
 /// (a description, the resolution, the orientation, embedded metadata, a private tag libtiff does not
-/// know). No single allocation of libtiff's may pass `mostAllocation` (0: no
-/// bound). Null where the file does not open, or is refused while it opens.
-TiffHandle OpenTiff(TiffRead &read, qint64 mostAllocation);
+/// know). No single allocation of libtiff's may pass kMostLibtiffAllocation. Null where the file does
+/// not open, or is refused while it opens.
+TiffHandle OpenTiff(TiffRead &read);

@@ -23,9 +23,6 @@ public:
     BlockDecodeCheck(const BlockDecodeCheck &) = delete;
     BlockDecodeCheck &operator=(const BlockDecodeCheck &) = delete;
 
-    /// Whether the check needs the strip's or tile's compressed bytes.
-    bool NeedsData() const { return myDeflate; }
-
     /// Whether `data`, a strip's or tile's compressed bytes, decodes into exactly `wanted` bytes. Uses
     /// `out`, of `wanted` bytes, as its scratch: the decode that follows writes it again.
     bool FillsBlock(QByteArrayView data, uchar *out, qint64 wanted) const;

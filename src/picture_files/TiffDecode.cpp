@@ -29,11 +29,11 @@ struct OpenedTiff
 
 /// Opens the file on `read`'s device and reads what its first page declares, checking every strip and
 /// tile it is made of; nullopt for a file that does not decode by its header.
-std::optional<OpenedTiff> OpenDeclared(TiffRead &read, qint64 mostAllocation)
+std::optional<OpenedTiff> OpenDeclared(TiffRead &read)
 {
     read.start = read.device.pos();
     read.size = read.device.size() - read.start;
-    TiffHandle tiff = OpenTiff(read, mostAllocation);
+    TiffHandle tiff = OpenTiff(read);
     if (!tiff)
         return std::nullopt;
     if (const char *unread = UnreadLayoutName(tiff.get())) {
@@ -66,7 +66,7 @@ DecodedPicture Refused()
 std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device)
 {
     TiffRead read(device);
-    const std::optional<OpenedTiff> opened = OpenDeclared(read, 0);
+    const std::optional<OpenedTiff> opened = OpenDeclared(read);
     if (!opened)
         return std::nullopt;
     return opened->declaration;
@@ -75,7 +75,7 @@ std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device)
 DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
 {
     TiffRead read(device);
-    std::optional<OpenedTiff> opened = OpenDeclared(read, mostBytes < kNoMemoryBound ? mostBytes : 0);
+    std::optional<OpenedTiff> opened = OpenDeclared(read);
     if (!opened)
         return Refused();
     const TiffDeclaration &declared = opened->declaration;
@@ -97,7 +97,7 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
     PixelPutter putter(tiff, layout, picture);
     if (!putter.Ready())
         return Refused();
-    // The compressed bytes of a strip or tile, where a check needs them before it decodes.
+    // The compressed bytes of a strip or tile: the checks read them, then libtiff decodes them.
     std::unique_ptr<uchar[]> compressed;
     qint64 compressedSize = 0;
     const auto compressedData = [&](uint32_t index) -> std::optional<QByteArrayView> {
@@ -125,7 +125,11 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
         return JpegDataCoversEveryComponent(data);
     };
     const BlockDecodeCheck decodeCheck(layout.compression);
-    const bool readsCompressed = layout.compression == COMPRESSION_JPEG || decodeCheck.NeedsData();
+    // Compressed strips and tiles are read into a buffer of ours and decoded from there: libtiff would
+    // otherwise read each into one of its own, which its bound on a single allocation leaves too small
+    // for a picture of one large strip. Old-style JPEG reads the file itself; uncompressed strips are
+    // read straight into the decoded strip.
+    const bool readsCompressed = layout.compression != COMPRESSION_NONE && layout.compression != COMPRESSION_OJPEG;
     // Every byte a strip or tile needs is decoded into it, or the read fails: it starts as it comes.
     const std::unique_ptr<uchar[]> buffer(new (std::nothrow) uchar[std::size_t(layout.blockBytes)]);
     if (!buffer)
@@ -146,12 +150,17 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
             if (readsCompressed) {
                 const std::optional<QByteArrayView> data = compressedData(index);
                 if (!data || (layout.compression == COMPRESSION_JPEG && !jpegStripFits(index, *data)) ||
-                    !decodeCheck.FillsBlock(*data, buffer.get(), wanted))
+                    !decodeCheck.FillsBlock(*data, buffer.get(), wanted) ||
+                    !TIFFReadFromUserBuffer(tiff, index, compressed.get(), tmsize_t(data->size()), buffer.get(),
+                                            tmsize_t(wanted)))
+                    return Refused();
+            } else {
+                const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
+                                                  : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));
+                if (got != tmsize_t(wanted))
                     return Refused();
             }
-            const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
-                                              : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));
-            if (got != tmsize_t(wanted) || read.refused)
+            if (read.refused)
                 return Refused();
             const int step = SampleBlocks(layout) ? layout.subsampleY : 1;
             for (int y = 0; y < rows; y += step) {

@@ -409,12 +409,9 @@ std::optional<TiffDecoderBytes> DecoderBytes(TIFF *tiff, const TiffLayout &layou
             }
             counted.jpegCoefficients = std::max(counted.jpegCoefficients, coefficientsAt.value(offset));
         }
-    // Uncompressed strips are read straight into the decoder's buffer; the compressed bytes of a JPEG
-    // or Deflate strip are read once more, for their scans to be looked at, or their length decoded,
-    // before they decode.
-    const bool readTwice = layout.compression == COMPRESSION_JPEG || layout.compression == COMPRESSION_DEFLATE ||
-                           layout.compression == COMPRESSION_ADOBE_DEFLATE;
-    const qint64 raw = layout.compression == COMPRESSION_NONE ? 0 : readTwice ? 2 * largestRaw : largestRaw;
+    // Uncompressed strips are read straight into the decoder's buffer, compressed ones into a buffer of
+    // their own, which libtiff decodes from.
+    const qint64 raw = layout.compression == COMPRESSION_NONE ? 0 : largestRaw;
     // libtiff's own state besides: a codec's tables and window, a JPEG decoder's.
     constexpr qint64 kCodecState = 1 << 20;
     counted.bytes = layout.blockBytes + raw + counted.jpegCoefficients + kCodecState + kReadWindowBytes;

@@ -111,15 +111,15 @@ uint16_t WrittenPhotometric(TIFF *tiff, TiffRead &read);
 ///        headers of JPEG strips and tiles to count it.
 struct TiffDecoderBytes
 {
-    qint64 bytes = 0; ///< a strip or tile decoded, libtiff's copy of its compressed bytes, JPEG coefficients
+    qint64 bytes = 0; ///< a strip or tile decoded, its compressed bytes, JPEG coefficients
     /// The most any JPEG strip or tile whose header was read keeps of coefficients until its last scan.
     qint64 jpegCoefficients = 0;
     /// The strips and tiles from this index on were not read: each is held to jpegCoefficients as it decodes.
     uint32_t firstUnread = 0;
 };
 
-/// The memory the decoder's own buffers take beyond the picture: a strip or tile decoded, libtiff's
-/// copy of its compressed bytes, and for JPEG strips held whole until their last scan, their
+/// The memory the decoder's own buffers take beyond the picture: a strip or tile decoded, its
+/// compressed bytes, and for JPEG strips held whole until their last scan, their
 /// coefficients. Reads the header of each JPEG strip or tile from the device through a bounded window,
 /// each offset once, and no more of them than a bounded number: the probe reads a bounded number of bytes
 /// whatever the file declares. nullopt when a header that was read is no JPEG header.

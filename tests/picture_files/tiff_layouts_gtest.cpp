@@ -9,9 +9,12 @@
 #include "picture/AlphaConversions.h"
 #include "picture_files/JpegHeader.h"
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/TiffClient.h"
 #include "picture_files/TiffDecode.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -798,9 +803,10 @@ TEST(TiffJpegStrips, TheProbeCountsTheCoefficientsAStripOfManyScansKeeps)
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return DeclaredTiff(file).value_or(TiffDeclaration{}).decoderBytes;
     };
-    // The strips' compressed bytes are counted twice: read by libtiff, and once more for their scans.
+    // The strips' compressed bytes are counted once: libtiff decodes them from the buffer their scans
+    // are looked at in.
     EXPECT_EQ(declared(scans) - declared(oneScan),
-              JpegCoefficientBytes(*frame) + 2 * (qint64(scans.size()) - qint64(oneScan.size())));
+              JpegCoefficientBytes(*frame) + qint64(scans.size()) - qint64(oneScan.size()));
 }
 
 TEST(TiffJpegStrips, AStripWhoseHeaderTheProbeDidNotReadKeepsNoMoreThanThoseItDid)
@@ -921,6 +927,129 @@ TEST(TiffJpegStrips, TheProbeReadsABoundedNumberOfBytesWhateverTheStripsDeclare)
         SparseFile file(head, at + region);
         ASSERT_TRUE(DeclaredTiff(file).has_value());
         EXPECT_LT(file.bytesRead, kMostRead);
+    }
+}
+
+/// A 16 x 16 grey TIFF file of one uncompressed strip and `tags` tags from `firstTag` on, each of type
+/// UNDEFINED and `tagBytes` long, all at its end; its bytes up to their values.
+QByteArray GreyWithTagsAtTheEnd(quint16 firstTag, int tags, quint32 tagBytes)
+{
+    constexpr quint32 kSide = 16;
+    const quint32 entryCount = 9 + quint32(tags);
+    const quint32 pixelsAt = 8 + 2 + 12 * entryCount + 4;
+    const quint32 tagsAt = pixelsAt + kSide * kSide;
+    // clang-format off
+    std::vector<std::array<quint32, 4>> entries = {
+        {256, 3, 1, kSide}, {257, 3, 1, kSide}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {273, 4, 1, pixelsAt}, {277, 3, 1, 1}, {278, 3, 1, kSide}, {279, 4, 1, kSide * kSide},
+    };
+    // clang-format on
+    for (int i = 0; i < tags; ++i)
+        entries.push_back({quint32(firstTag + i), 7, tagBytes, tagsAt});
+    QByteArray file("II*\0\x08\0\0\0", 8);
+    const auto put = [&file](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file += char((value >> (8 * i)) & 0xFF);
+    };
+    put(entryCount, 2);
+    for (const auto &[number, type, count, value] : entries) {
+        put(number, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    }
+    put(0, 4);
+    for (quint32 i = 0; i < kSide * kSide; ++i)
+        file += char(i);
+    return file;
+}
+
+// libtiff reads every tag's value whole as it opens a file: unbounded, a picture of a few pixels with
+// a Photoshop document's layers, or private tags, of hundreds of megabytes would take as much in its
+// probe, and read as much for each. Such tags are passed over, and the picture opens.
+TEST(TiffMemory, TagsOfHundredsOfMegabytesArePassedOverAndThePictureOpens)
+{
+    constexpr quint32 kTagBytes = 256 << 20;
+    // clang-format off
+    const std::tuple<const char *, quint16, int> cases[] = {
+        {"a Photoshop document's layers", TIFFTAG_IMAGESOURCEDATA, 1},
+        {"a private tag",                 65000,                   1},
+        {"forty private tags",            65000,                   40},
+    };
+    // clang-format on
+    for (const auto &[what, firstTag, tags] : cases) {
+        SCOPED_TRACE(what);
+        const QByteArray head = GreyWithTagsAtTheEnd(firstTag, tags, kTagBytes);
+        SparseFile device(head, head.size() + qint64(kTagBytes));
+        ASSERT_TRUE(DeclaredTiff(device).has_value());
+        EXPECT_LE(device.bytesRead, kMostBytesOpening + kReadWindowBytes);
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("tagged.tif"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(head), head.size());
+        ASSERT_TRUE(file.resize(head.size() + qint64(kTagBytes)));
+        file.close();
+        PictureProbe probe;
+        const long grown = PeakMemoryGrowthKb([&] { probe = ProbePictureFile(path); });
+        ASSERT_EQ(probe.failure, OpenFailure::None);
+        if (!kAddressSanitizer) {
+            EXPECT_LT(grown, 2 * kMostLibtiffAllocation / 1024);
+        }
+        const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
+        ASSERT_EQ(decoded.failure, OpenFailure::None);
+        const QImage grey = decoded.picture.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(grey.constScanLine(y)[x], uchar(y * 16 + x)) << x << "," << y;
+    }
+}
+
+/// A grey TIFF file of the largest sides in 16 x 16 tiles, over four million of them, whose offsets
+/// and byte counts follow its directory; its bytes up to them.
+QByteArray GreyInTheSmallestTiles()
+{
+    constexpr quint32 kSide = 32767;
+    constexpr quint32 kTiles = ((kSide + 15) / 16) * ((kSide + 15) / 16);
+    constexpr quint32 kEntries = 10;
+    constexpr quint32 kOffsetsAt = 8 + 2 + 12 * kEntries + 4;
+    // clang-format off
+    const std::array<std::array<quint32, 4>, kEntries> entries = {{
+        {256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {277, 3, 1, 1}, {322, 3, 1, 16}, {323, 3, 1, 16}, {324, 4, kTiles, kOffsetsAt},
+        {325, 4, kTiles, kOffsetsAt + 4 * kTiles},
+    }};
+    // clang-format on
+    QByteArray file("II*\0\x08\0\0\0", 8);
+    const auto put = [&file](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file += char((value >> (8 * i)) & 0xFF);
+    };
+    put(kEntries, 2);
+    for (const auto &[number, type, count, value] : entries) {
+        put(number, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    }
+    put(0, 4);
+    return file;
+}
+
+// libtiff holds every tile's offset and byte count: a picture in millions of tiles would take tens of
+// megabytes in its probe before any question. Past the bound on what libtiff allocates at once, it is
+// refused within it.
+TEST(TiffMemory, AFileOfMoreTilesThanLibtiffMayHoldIsRefusedWithinTheBound)
+{
+    const QByteArray head = GreyInTheSmallestTiles();
+    const qint64 tiles = qint64(2048) * 2048;
+    SparseFile device(head, head.size() + 8 * tiles);
+    std::optional<TiffDeclaration> declared;
+    const long grown = PeakMemoryGrowthKb([&] { declared = DeclaredTiff(device); });
+    EXPECT_FALSE(declared.has_value());
+    if (!kAddressSanitizer) {
+        EXPECT_LT(grown, 2 * kMostLibtiffAllocation / 1024);
     }
 }
 
