@@ -859,6 +859,26 @@ private:
     qint64 mySize;
 };
 
+/// The head of a classic little-endian TIFF file: its header and one directory right after it, of
+/// `entries` (tag, type, count, value or offset each), with no next directory.
+QByteArray ClassicTiffHead(const std::vector<std::array<quint32, 4>> &entries)
+{
+    QByteArray file("II*\0\x08\0\0\0", 8);
+    const auto put = [&file](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file += char((value >> (8 * i)) & 0xFF);
+    };
+    put(quint32(entries.size()), 2);
+    for (const auto &[number, type, count, value] : entries) {
+        put(number, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    }
+    put(0, 4);
+    return file;
+}
+
 /// A grey TIFF file of `strips` one-row JPEG strips 16 wide that all lie at one region of `region` bytes
 /// at its end, whose frame header follows an application segment of 5 KB; its bytes up to the frame
 /// header.
@@ -866,44 +886,25 @@ QByteArray StripsOverOneRegion(quint32 strips, quint32 region)
 {
     QByteArray jpeg = QByteArray::fromHex("FFD8FFE1138A") + QByteArray(5000, '\0');
     jpeg += QByteArray::fromHex("FFC0000B08000100100101110000");
-    struct Entry
-    {
-        quint16 tag, type;
-        quint32 count, value;
-    };
-    const quint32 directory = 8;
-    const quint32 entries = 9;
-    const quint32 offsets = directory + 2 + 12 * entries + 4;
+    constexpr quint32 kEntries = 9;
+    const quint32 offsets = 8 + 2 + 12 * kEntries + 4;
     const quint32 counts = offsets + 4 * strips;
     const quint32 at = counts + 4 * strips;
-    const Entry directoryEntries[entries] = {
-        {256, 3, 1, 16}, {257, 4, 1, strips}, {258, 3, 1, 8},
-        {259, 3, 1, 7},  {262, 3, 1, 1},      {273, 4, strips, strips == 1 ? at : offsets},
-        {277, 3, 1, 1},  {278, 4, 1, 1},      {279, 4, strips, strips == 1 ? region : counts},
-    };
-    QByteArray file("II*\0", 4);
+    QByteArray file = ClassicTiffHead({
+        {256, 3, 1, 16},
+        {257, 4, 1, strips},
+        {258, 3, 1, 8},
+        {259, 3, 1, 7},
+        {262, 3, 1, 1},
+        {273, 4, strips, strips == 1 ? at : offsets},
+        {277, 3, 1, 1},
+        {278, 4, 1, 1},
+        {279, 4, strips, strips == 1 ? region : counts},
+    });
     const auto put32 = [&file](quint32 value) {
         file += QByteArray(4, '\0');
         qToLittleEndian(value, file.data() + file.size() - 4);
     };
-    const auto put16 = [&file](quint16 value) {
-        file += QByteArray(2, '\0');
-        qToLittleEndian(value, file.data() + file.size() - 2);
-    };
-    put32(directory);
-    put16(quint16(entries));
-    for (const Entry &entry : directoryEntries) {
-        put16(entry.tag);
-        put16(entry.type);
-        put32(entry.count);
-        if (entry.type == 3 && entry.count == 1) {
-            put16(quint16(entry.value));
-            put16(0);
-        } else {
-            put32(entry.value);
-        }
-    }
-    put32(0);
     for (quint32 i = 0; i < strips; ++i)
         put32(at);
     for (quint32 i = 0; i < strips; ++i)
@@ -935,8 +936,7 @@ TEST(TiffJpegStrips, TheProbeReadsABoundedNumberOfBytesWhateverTheStripsDeclare)
 QByteArray GreyWithTagsAtTheEnd(quint16 firstTag, int tags, quint32 tagBytes)
 {
     constexpr quint32 kSide = 16;
-    const quint32 entryCount = 9 + quint32(tags);
-    const quint32 pixelsAt = 8 + 2 + 12 * entryCount + 4;
+    const quint32 pixelsAt = 8 + 2 + 12 * (9 + quint32(tags)) + 4;
     const quint32 tagsAt = pixelsAt + kSide * kSide;
     // clang-format off
     std::vector<std::array<quint32, 4>> entries = {
@@ -946,19 +946,7 @@ QByteArray GreyWithTagsAtTheEnd(quint16 firstTag, int tags, quint32 tagBytes)
     // clang-format on
     for (int i = 0; i < tags; ++i)
         entries.push_back({quint32(firstTag + i), 7, tagBytes, tagsAt});
-    QByteArray file("II*\0\x08\0\0\0", 8);
-    const auto put = [&file](quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file += char((value >> (8 * i)) & 0xFF);
-    };
-    put(entryCount, 2);
-    for (const auto &[number, type, count, value] : entries) {
-        put(number, 2);
-        put(type, 2);
-        put(count, 4);
-        put(value, 4);
-    }
-    put(0, 4);
+    QByteArray file = ClassicTiffHead(entries);
     for (quint32 i = 0; i < kSide * kSide; ++i)
         file += char(i);
     return file;
@@ -1012,29 +1000,14 @@ QByteArray GreyInTheSmallestTiles()
 {
     constexpr quint32 kSide = 32767;
     constexpr quint32 kTiles = ((kSide + 15) / 16) * ((kSide + 15) / 16);
-    constexpr quint32 kEntries = 10;
-    constexpr quint32 kOffsetsAt = 8 + 2 + 12 * kEntries + 4;
+    constexpr quint32 kOffsetsAt = 8 + 2 + 12 * 10 + 4;
     // clang-format off
-    const std::array<std::array<quint32, 4>, kEntries> entries = {{
+    return ClassicTiffHead({
         {256, 4, 1, kSide}, {257, 4, 1, kSide}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
         {277, 3, 1, 1}, {322, 3, 1, 16}, {323, 3, 1, 16}, {324, 4, kTiles, kOffsetsAt},
         {325, 4, kTiles, kOffsetsAt + 4 * kTiles},
-    }};
+    });
     // clang-format on
-    QByteArray file("II*\0\x08\0\0\0", 8);
-    const auto put = [&file](quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file += char((value >> (8 * i)) & 0xFF);
-    };
-    put(kEntries, 2);
-    for (const auto &[number, type, count, value] : entries) {
-        put(number, 2);
-        put(type, 2);
-        put(count, 4);
-        put(value, 4);
-    }
-    put(0, 4);
-    return file;
 }
 
 // libtiff holds every tile's offset and byte count: a picture in millions of tiles would take tens of
