@@ -100,8 +100,16 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
     // The compressed bytes of a strip or tile: the checks read them, then libtiff decodes them.
     std::unique_ptr<uchar[]> compressed;
     qint64 compressedSize = 0;
+    // Strips may share their bytes, as some writers' blank strips do, but strips that all point at one
+    // large region would be read again for each, for minutes: what they read in all may pass the file's
+    // size by this much.
+    constexpr qint64 kSharedStripBytes = qint64(256) << 20;
+    qint64 compressedLeft = read.size + kSharedStripBytes;
     const auto compressedData = [&](uint32_t index) -> std::optional<QByteArrayView> {
         const qint64 size = qint64(TIFFGetStrileByteCount(tiff, index));
+        if (size > compressedLeft)
+            return std::nullopt;
+        compressedLeft -= size;
         if (size > compressedSize) {
             compressed.reset(new (std::nothrow) uchar[std::size_t(size)]);
             compressedSize = compressed ? size : 0;

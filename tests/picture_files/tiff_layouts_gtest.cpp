@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -1024,6 +1025,56 @@ TEST(TiffMemory, AFileOfMoreTilesThanLibtiffMayHoldIsRefusedWithinTheBound)
     if (!kAddressSanitizer) {
         EXPECT_LT(grown, 2 * kMostLibtiffAllocation / 1024);
     }
+}
+
+/// A grey TIFF file of `strips` one-row JPEG strips that all point at one stream: `jpeg` with `padding`
+/// application segments of 64 KB after its start marker.
+QByteArray GreyStripsSharingOneStream(const QByteArray &jpeg, int padding, quint32 strips)
+{
+    QByteArray stream = jpeg.first(2);
+    for (int i = 0; i < padding; ++i)
+        stream += QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(0xFFFF - 2, '\0');
+    stream += jpeg.sliced(2);
+    const quint32 offsets = 8 + 2 + 12 * 9 + 4;
+    const quint32 counts = offsets + 4 * strips;
+    const quint32 at = counts + 4 * strips;
+    QByteArray file = ClassicTiffHead({
+        {256, 3, 1, 16},
+        {257, 4, 1, strips},
+        {258, 3, 1, 8},
+        {259, 3, 1, 7},
+        {262, 3, 1, 1},
+        {273, 4, strips, offsets},
+        {277, 3, 1, 1},
+        {278, 4, 1, 1},
+        {279, 4, strips, counts},
+    });
+    const auto put32 = [&file](quint32 value) {
+        file += QByteArray(4, '\0');
+        qToLittleEndian(value, file.data() + file.size() - 4);
+    };
+    for (quint32 i = 0; i < strips; ++i)
+        put32(at);
+    for (quint32 i = 0; i < strips; ++i)
+        put32(quint32(stream.size()));
+    return file + stream;
+}
+
+// Strips that share their bytes open, as some writers' blank strips do; strips that all point at one
+// large region would have the decode read it again for each, for minutes on a file of a few megabytes.
+TEST(TiffJpegStrips, StripsSharingTheirBytesOpenUnlessTheyReadFarMoreThanTheFileHolds)
+{
+    const QByteArray row = LibjpegJpeg(Gradient(16, 1), {.stored = JCS_GRAYSCALE, .lumaH = 1, .lumaV = 1});
+    const DecodedPicture blank = OpenedAsFile(GreyStripsSharingOneStream(row, 0, 2000));
+    ASSERT_EQ(blank.failure, OpenFailure::None);
+    ASSERT_EQ(blank.picture.size(), QSize(16, 2000));
+    const QImage rows = blank.picture.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 1; y < rows.height(); ++y)
+        ASSERT_EQ(std::memcmp(rows.constScanLine(y), rows.constScanLine(0), 16), 0) << y;
+
+    // 300 strips over 4 MB: 1.2 GB to read.
+    const DecodedPicture region = OpenedAsFile(GreyStripsSharingOneStream(row, 64, 300));
+    EXPECT_EQ(region.failure, OpenFailure::DoesNotDecode);
 }
 
 } // namespace
