@@ -154,31 +154,13 @@ std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
     return WalkToGifFirstPicture(device).first;
 }
 
-GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt)
-    : myFile(file), myOrigin(file.pos()), myFlagsAt(flagsAt)
-{
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
+GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt) : AlteredFileView(file), myFlagsAt(flagsAt)
+{}
 
-qint64 GifNotInterlacedView::size() const
+void GifNotInterlacedView::Alter(char *data, qint64 at, qint64 count)
 {
-    return std::max<qint64>(myFile.size() - myOrigin, 0);
-}
-
-qint64 GifNotInterlacedView::readData(char *data, qint64 maxSize)
-{
-    const qint64 at = pos();
-    if (!myFile.seek(myOrigin + at))
-        return -1;
-    const qint64 read = myFile.read(data, maxSize);
-    if (myFlagsAt >= at && myFlagsAt < at + read)
+    if (myFlagsAt >= at && myFlagsAt < at + count)
         data[myFlagsAt - at] = char(uchar(data[myFlagsAt - at]) & ~kInterlaced);
-    return read;
-}
-
-qint64 GifNotInterlacedView::writeData(const char *, qint64)
-{
-    return -1;
 }
 
 GifRowsInPlace::GifRowsInPlace(QIODevice &file, const std::optional<GifFirstPicture> &first) : myFile(file)

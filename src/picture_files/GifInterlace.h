@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlteredFileView.h"
 #include "app/PictureType.h"
 
 #include <QIODevice>
@@ -42,24 +43,17 @@ std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device);
 
 /// @brief A read-only view of a GIF file whose first picture reads as not interlaced: the same bytes,
 ///        but for the interlace flag of one image descriptor.
-/// @note Each read asks the file for as many bytes as it was asked for, from the same place, and holds
-///       none of them: the view costs no memory, whatever the file's size.
-class GifNotInterlacedView : public QIODevice
+class GifNotInterlacedView : public AlteredFileView
 {
 public:
     /// A view of `file` from its position on, opened for reading, in which the flags byte at `flagsAt`
     /// (from that position) reads without its interlace flag. `file` must outlive the view.
     GifNotInterlacedView(QIODevice &file, qint64 flagsAt);
 
-    qint64 size() const override;
-
 protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *data, qint64 maxSize) override;
+    void Alter(char *data, qint64 at, qint64 count) override;
 
 private:
-    QIODevice &myFile;
-    qint64 myOrigin;
     qint64 myFlagsAt;
 };
 

@@ -16,7 +16,7 @@ constexpr qint64 kChunkHeadBytes = 8;
 constexpr qint64 kChunkFrameBytes = kChunkHeadBytes + 4;
 /// The key colour of an RGB picture: three 16-bit samples.
 constexpr qint64 kKeyBytes = 6;
-/// The PNG specification bounds a chunk's length so.
+/// The PNG format bounds a chunk's length so.
 constexpr quint32 kLongestChunk = 0x7FFFFFFF;
 
 /// @brief What the walk of a PNG file's chunks reads of one chunk.
@@ -67,25 +67,11 @@ QByteArray PassedOverChunk()
 } // namespace
 
 PngKeyHiddenView::PngKeyHiddenView(QIODevice &file)
-    : myFile(file), myOrigin(file.pos()), myNextChunk(kSignatureBytes), myLastChunk(0), myHiddenChunk(-1),
-      myWalkEnded(false)
-{
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
+    : AlteredFileView(file), myNextChunk(kSignatureBytes), myLastChunk(0), myHiddenChunk(-1), myWalkEnded(false)
+{}
 
-qint64 PngKeyHiddenView::size() const
+void PngKeyHiddenView::Alter(char *data, qint64 at, qint64 read)
 {
-    return std::max<qint64>(myFile.size() - myOrigin, 0);
-}
-
-qint64 PngKeyHiddenView::readData(char *data, qint64 maxSize)
-{
-    const qint64 at = pos();
-    if (!myFile.seek(myOrigin + at))
-        return -1;
-    const qint64 read = myFile.read(data, maxSize);
-    if (read <= 0)
-        return read;
     // Chunks before the last one the walk saw end before that one: unless the read goes back past it,
     // no other chunk it has seen reaches the bytes read. A read that goes back walks again from the start.
     if (at < myLastChunk) {
@@ -97,7 +83,7 @@ qint64 PngKeyHiddenView::readData(char *data, qint64 maxSize)
     if (myHiddenChunk >= 0)
         HideChunk(myHiddenChunk, data, at, read);
     while (!myWalkEnded && myNextChunk < at + read) {
-        const std::optional<ChunkSeen> chunk = ChunkAt(myFile, myOrigin + myNextChunk);
+        const std::optional<ChunkSeen> chunk = ChunkAt(File(), Origin() + myNextChunk);
         if (!chunk || chunk->type == "IDAT") {
             myWalkEnded = true;
             break;
@@ -109,12 +95,6 @@ qint64 PngKeyHiddenView::readData(char *data, qint64 maxSize)
         }
         myNextChunk += kChunkFrameBytes + chunk->length;
     }
-    return read;
-}
-
-qint64 PngKeyHiddenView::writeData(const char *, qint64)
-{
-    return -1;
 }
 
 void PngKeyHiddenView::HideChunk(qint64 chunk, char *data, qint64 at, qint64 count) const

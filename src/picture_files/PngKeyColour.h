@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlteredFileView.h"
 #include "app/PictureType.h"
 
 #include <QIODevice>
@@ -9,29 +10,23 @@
 
 /// @brief A read-only view of a PNG file in which every whole tRNS chunk before the pixel data reads
 ///        as a private chunk of the same size, which readers pass over.
-/// @note Each read asks the file for as many bytes as it was asked for, from the same place, and holds
-///       none of them; it finds the chunks to hide by walking their headers as the reads reach them,
-///       so the view costs no memory, whatever the file's size or its number of chunks.
-class PngKeyHiddenView : public QIODevice
+/// @note It finds the chunks to hide by walking their headers as the reads reach them, so the view
+///       costs no memory, whatever the file's size or its number of chunks.
+class PngKeyHiddenView : public AlteredFileView
 {
 public:
     /// A view of the PNG file that starts at `file`'s position, opened for reading. `file` must outlive
     /// the view.
     explicit PngKeyHiddenView(QIODevice &file);
 
-    qint64 size() const override;
-
 protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *data, qint64 maxSize) override;
+    void Alter(char *data, qint64 at, qint64 count) override;
 
 private:
     /// Puts the private chunk over the bytes of `chunk` (from the file's start) that `data`, read from
     /// `at`, holds.
     void HideChunk(qint64 chunk, char *data, qint64 at, qint64 count) const;
 
-    QIODevice &myFile;
-    qint64 myOrigin;
     qint64 myNextChunk;   ///< where the chunk the walk looks at next begins; every chunk before it is seen
     qint64 myLastChunk;   ///< where the last chunk the walk saw begins
     qint64 myHiddenChunk; ///< where the last whole tRNS chunk the walk saw begins; -1 for none yet
@@ -43,7 +38,7 @@ private:
 /// Qt's reader takes such a file for one with an alpha channel, and leaves three channels of each pixel
 /// in the place of four: the colours shift, and the last quarter of each row keeps whatever the memory
 /// held. Without its tRNS chunk, the reader reads the same file right, as opaque RGB; the key colour is
-/// then made transparent here, by the PNG specification's rule: a pixel whose three 16-bit samples
+/// then made transparent here, by the PNG format's rule: a pixel whose three 16-bit samples
 /// equal the key's. The key is the first whole tRNS chunk's (six bytes, its checksum right) before the
 /// pixel data: libpng passes over the others. Every other file is read as it is.
 class PngKeyColour

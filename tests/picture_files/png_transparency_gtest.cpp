@@ -115,7 +115,7 @@ QByteArray BigEndian16(int value)
     return bytes;
 }
 
-/// A PNG file of `png`, built from the PNG specification alone.
+/// A PNG file of `png`, built from the PNG format's rules alone.
 QByteArray PngFile(const PngPicture &png)
 {
     QByteArray header(13, '\0');
@@ -149,14 +149,14 @@ QByteArray PngFile(const PngPicture &png)
     return file + Chunk("IDAT", qCompress(raw).mid(4)) + Chunk("IEND", {});
 }
 
-/// A sample of `depth` bits scaled to 8 bits, as the PNG specification scales it.
+/// A sample of `depth` bits scaled to 8 bits, as the PNG format scales it.
 int Scaled(int sample, int depth)
 {
     const int most = (1 << depth) - 1;
     return (sample * 255 + most / 2) / most;
 }
 
-/// The colour the PNG specification gives pixel (x, y) of `png`, without premultiplied alpha.
+/// The colour the PNG format gives pixel (x, y) of `png`, without premultiplied alpha.
 QRgb ExpectedPixel(const PngPicture &png, int x, int y)
 {
     if (png.type == Palette) {
@@ -177,7 +177,7 @@ QRgb ExpectedPixel(const PngPicture &png, int x, int y)
     return colours == 3 ? qRgba(values[0], values[1], values[2], alpha) : qRgba(values[0], values[0], values[0], alpha);
 }
 
-/// How many pixels of `decoded` differ from those the PNG specification gives `png`: by more than
+/// How many pixels of `decoded` differ from those the PNG format gives `png`: by more than
 /// 1 in any channel where 16-bit samples are reduced to 8 bits, at all otherwise. A transparent pixel
 /// need only be transparent. The first few are reported.
 int WrongPixels(const PngPicture &png, const Picture &decoded)
@@ -266,7 +266,7 @@ struct Layout
     bool keyed;
 };
 
-/// Every colour type at every depth the PNG specification allows, with a tRNS chunk where the type
+/// Every colour type at every depth the PNG format allows, with a tRNS chunk where the type
 /// allows one, and without.
 std::vector<Layout> EveryLayout()
 {
@@ -295,7 +295,7 @@ std::pair<Picture, Picture> DecodedTwiceWithinItsProbe(const QByteArray &bytes)
 
 } // namespace
 
-TEST(PngTransparency, EveryLayoutShowsTheSpecificationsPixelsOnEveryDecode)
+TEST(PngTransparency, EveryLayoutShowsThePixelsPngDefinesOnEveryDecode)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator does not perturb the memory it hands out";
