@@ -880,17 +880,14 @@ QByteArray ClassicTiffHead(const std::vector<std::array<quint32, 4>> &entries)
     return file;
 }
 
-/// A grey TIFF file of `strips` one-row JPEG strips 16 wide that all lie at one region of `region` bytes
-/// at its end, whose frame header follows an application segment of 5 KB; its bytes up to the frame
-/// header.
-QByteArray StripsOverOneRegion(quint32 strips, quint32 region)
+/// The head of a grey TIFF file of `strips` one-row JPEG strips 16 wide that all lie at one region of
+/// `region` bytes right after the head: its directory, offsets and byte counts.
+QByteArray StripsSharingOneRegion(quint32 strips, quint32 region)
 {
-    QByteArray jpeg = QByteArray::fromHex("FFD8FFE1138A") + QByteArray(5000, '\0');
-    jpeg += QByteArray::fromHex("FFC0000B08000100100101110000");
-    constexpr quint32 kEntries = 9;
-    const quint32 offsets = 8 + 2 + 12 * kEntries + 4;
+    const quint32 offsets = 8 + 2 + 12 * 9 + 4;
     const quint32 counts = offsets + 4 * strips;
     const quint32 at = counts + 4 * strips;
+    // A single strip's offset and byte count stand in the directory itself.
     QByteArray file = ClassicTiffHead({
         {256, 3, 1, 16},
         {257, 4, 1, strips},
@@ -910,7 +907,17 @@ QByteArray StripsOverOneRegion(quint32 strips, quint32 region)
         put32(at);
     for (quint32 i = 0; i < strips; ++i)
         put32(region);
-    return file + jpeg;
+    return file;
+}
+
+/// A grey TIFF file of `strips` one-row JPEG strips 16 wide that all lie at one region of `region` bytes
+/// at its end, whose frame header follows an application segment of 5 KB; its bytes up to the frame
+/// header.
+QByteArray StripsOverOneRegion(quint32 strips, quint32 region)
+{
+    QByteArray jpeg = QByteArray::fromHex("FFD8FFE1138A") + QByteArray(5000, '\0');
+    jpeg += QByteArray::fromHex("FFC0000B08000100100101110000");
+    return StripsSharingOneRegion(strips, region) + jpeg;
 }
 
 TEST(TiffJpegStrips, TheProbeReadsABoundedNumberOfBytesWhateverTheStripsDeclare)
@@ -1035,29 +1042,7 @@ QByteArray GreyStripsSharingOneStream(const QByteArray &jpeg, int padding, quint
     for (int i = 0; i < padding; ++i)
         stream += QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(0xFFFF - 2, '\0');
     stream += jpeg.sliced(2);
-    const quint32 offsets = 8 + 2 + 12 * 9 + 4;
-    const quint32 counts = offsets + 4 * strips;
-    const quint32 at = counts + 4 * strips;
-    QByteArray file = ClassicTiffHead({
-        {256, 3, 1, 16},
-        {257, 4, 1, strips},
-        {258, 3, 1, 8},
-        {259, 3, 1, 7},
-        {262, 3, 1, 1},
-        {273, 4, strips, offsets},
-        {277, 3, 1, 1},
-        {278, 4, 1, 1},
-        {279, 4, strips, counts},
-    });
-    const auto put32 = [&file](quint32 value) {
-        file += QByteArray(4, '\0');
-        qToLittleEndian(value, file.data() + file.size() - 4);
-    };
-    for (quint32 i = 0; i < strips; ++i)
-        put32(at);
-    for (quint32 i = 0; i < strips; ++i)
-        put32(quint32(stream.size()));
-    return file + stream;
+    return StripsSharingOneRegion(strips, quint32(stream.size())) + stream;
 }
 
 // Strips that share their bytes open, as some writers' blank strips do; strips that all point at one
