@@ -23,9 +23,8 @@
 
 namespace {
 
-// The MPO reader looks for the index among the first 256 KB of a file only when the file is larger,
-// and then decodes the views while the rest is still being read: a copy padded past those bytes with
-// zeros takes that way.
+// The MPO reader reads a file a 256 KB window at a time: a copy padded with zeros past its first window
+// has the views its index names read from a file larger than one window.
 constexpr qint64 kPaddedMpoSize = (qint64(256) << 10) + 4096;
 
 void Require(bool condition, const char *what)
@@ -104,9 +103,9 @@ void CheckMpo(const QString &path, QByteArrayView bytes)
     if (probe.failure != OpenFailure::None)
         return;
     Require(SidesWithinLimit(probe.size), "an MPO probe beyond the side limit");
-    // The reader holds the whole file while both views decode.
-    Require(probe.bytes > PictureBytes(probe.size) + QFileInfo(path).size(),
-            "an MPO probe whose memory is less than its larger view's and its file's");
+    // The reader holds its buffers while both views decode.
+    Require(probe.bytes > PictureBytes(probe.size) + Module1::kMpoReaderBytes,
+            "an MPO probe whose memory is less than its larger view's and its reader's");
     if (probe.bytes > kFuzzBudgetBytes || !JpegScansWithinFuzzBudget(bytes, probe.size))
         return;
     const Module1::MpoViews views = Module1::OpenMPOFile(path, kFuzzBudgetBytes);

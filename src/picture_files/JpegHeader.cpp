@@ -7,12 +7,6 @@
 
 namespace {
 
-// Cameras write a few dozen segments; a header of more is no picture a camera made, and a device that
-// only says so slowly is not worth walking.
-constexpr int kMostSegments = 4096;
-// libjpeg passes over stray bytes between segments with a warning; a run of them this long is no header.
-constexpr int kMostStrayBytes = 1 << 16;
-
 bool StandsAlone(uchar marker)
 {
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
@@ -204,8 +198,8 @@ bool JpegMarkerWalk::IsProgressive(uchar marker)
 
 std::optional<QSize> JpegDeclaredSize(QIODevice &device)
 {
-    int segmentsLeft = kMostSegments;
-    JpegMarkerWalk walk(device, kMostStrayBytes);
+    int segmentsLeft = kMostJpegHeaderSegments;
+    JpegMarkerWalk walk(device, kMostJpegHeaderStrayBytes);
     const std::optional<FrameHeader> header = WalkToFrameHeader(walk, segmentsLeft);
     if (!header)
         return std::nullopt;
@@ -214,8 +208,8 @@ std::optional<QSize> JpegDeclaredSize(QIODevice &device)
 
 std::optional<JpegFrame> JpegDeclaredFrame(QIODevice &device)
 {
-    int segmentsLeft = kMostSegments;
-    JpegMarkerWalk walk(device, kMostStrayBytes);
+    int segmentsLeft = kMostJpegHeaderSegments;
+    JpegMarkerWalk walk(device, kMostJpegHeaderStrayBytes);
     const std::optional<FrameHeader> header = WalkToFrameHeader(walk, segmentsLeft);
     if (!header)
         return std::nullopt;

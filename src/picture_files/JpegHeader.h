@@ -9,6 +9,13 @@
 
 class QIODevice;
 
+/// Cameras write a few dozen header segments; a header of more is no picture a camera made, and a device
+/// that only says so slowly is not worth walking.
+constexpr int kMostJpegHeaderSegments = 4096;
+/// libjpeg passes over stray bytes between segments with a warning; a run of them this long, or of fill
+/// bytes, is no header (a JpegMarkerWalk's bound among header segments).
+constexpr qint64 kMostJpegHeaderStrayBytes = qint64(1) << 16;
+
 /// @brief Walks a JPEG stream's markers in order, as libjpeg-turbo's marker reader does, reading of each
 ///        segment only what it is asked for and skipping the rest.
 class JpegMarkerWalk
@@ -26,7 +33,8 @@ public:
     /// before it. Passes over whatever stands between, as the decoder does: stray bytes, a scan's
     /// entropy-coded data, in which FF 00 stands for a data byte, markers that stand alone (restart
     /// markers and TEM), and fill bytes. Each stray byte, FF 00 pair and lone marker counts one towards
-    /// the bound; fill bytes count none.
+    /// the bound; the fill bytes right before a marker are counted apart, to the same bound: a run of FF
+    /// longer than it ends the walk too.
     std::optional<uchar> NextMarker();
 
     /// The length of the contents of the segment whose marker, `marker`, was just read; std::nullopt where

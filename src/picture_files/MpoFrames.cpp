@@ -1,6 +1,9 @@
 #include "MpoFrames.h"
 
+#include "JpegHeader.h"
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -8,9 +11,10 @@ namespace {
 constexpr char kPictureStart[] = "\xFF\xD8\xFF\xE1";
 constexpr qsizetype kPictureStartSize = 4;
 
-constexpr unsigned char kStartOfScan = 0xDA;
-constexpr unsigned char kEndOfImage = 0xD9;
-constexpr unsigned char kApp2 = 0xE2;
+constexpr uchar kStartOfImage = 0xD8;
+constexpr uchar kStartOfScan = 0xDA;
+constexpr uchar kEndOfImage = 0xD9;
+constexpr uchar kApp2 = 0xE2;
 constexpr quint16 kMpEntryTag = 0xB002;
 constexpr quint16 kUndefinedType = 7;
 constexpr qint64 kMpEntrySize = 16;
@@ -18,11 +22,6 @@ constexpr qint64 kMpEntrySize = 16;
 unsigned char Byte(QByteArrayView bytes, qint64 at)
 {
     return static_cast<unsigned char>(bytes[at]);
-}
-
-quint16 BigEndian16(QByteArrayView bytes, qint64 at)
-{
-    return quint16((Byte(bytes, at) << 8) | Byte(bytes, at + 1));
 }
 
 bool StartsImage(QByteArrayView bytes, qint64 at)
@@ -174,41 +173,48 @@ std::optional<MpoFrames> FindMpoFramesByIndex(MpoBytes &bytes, qint64 fileSize)
     const qint64 firstPicture = IndexOf(bytes, QByteArrayView("\xFF\xD8\xFF", 3), 0);
     if (firstPicture < 0)
         return std::nullopt;
-    // The marker segments of the first picture, up to its image data.
-    qint64 at = firstPicture + 2;
-    while (at + 4 <= bytes.Size()) {
-        const QByteArrayView head = bytes.At(at, 4);
-        if (head.size() < 4 || Byte(head, 0) != 0xFF)
+    // The marker segments of the first picture, up to its image data, walked as the decoder walks them.
+    MpoBytesDevice device(bytes, firstPicture, bytes.Size() - firstPicture);
+    JpegMarkerWalk walk(device, kMostJpegHeaderStrayBytes);
+    if (!walk.Start())
+        return std::nullopt;
+    for (int segment = 0; segment < kMostJpegHeaderSegments; ++segment) {
+        const std::optional<uchar> marker = walk.NextMarker();
+        if (!marker || *marker == kStartOfScan || *marker == kEndOfImage || *marker == kStartOfImage)
             return std::nullopt;
-        const unsigned char marker = Byte(head, 1);
-        if (marker == 0xFF) { // fill byte before a marker
-            ++at;
-            continue;
-        }
-        if (marker == kStartOfScan || marker == kEndOfImage)
+        const std::optional<int> contents = walk.ContentsLength(*marker);
+        if (!contents)
             return std::nullopt;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // markers without a length
-            at += 2;
-            continue;
-        }
-        const qint64 length = BigEndian16(head, 2);
-        const qint64 payload = at + 4;
-        const qint64 end = at + 2 + length;
-        if (length < 2 || end > bytes.Size())
-            return std::nullopt;
-        if (marker == kApp2 && length >= 6) {
-            const QByteArrayView segment = bytes.At(payload, end - payload);
-            if (segment.size() < end - payload)
+        if (*marker == kApp2 && *contents >= 4) {
+            const qint64 payload = firstPicture + device.pos();
+            const std::optional<QByteArray> segmentBytes = walk.Bytes(*contents);
+            if (!segmentBytes)
                 return std::nullopt;
-            if (segment.first(4) == QByteArrayView("MPF\0", 4))
-                return FramesFromMpf(segment.sliced(4), firstPicture, payload + 4, fileSize);
+            if (segmentBytes->startsWith(QByteArrayView("MPF\0", 4)))
+                return FramesFromMpf(QByteArrayView(*segmentBytes).sliced(4), firstPicture, payload + 4, fileSize);
+        } else if (!walk.Skip(*contents)) {
+            return std::nullopt;
         }
-        at = end;
     }
     return std::nullopt;
 }
 
 } // namespace
+
+MpoBytesDevice::MpoBytesDevice(MpoBytes &bytes, qint64 offset, qint64 size)
+    : myBytes(bytes), myOffset(offset), mySize(size)
+{
+    // Its reads are served from the bytes' window, which is buffer enough.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 MpoBytesDevice::readData(char *data, qint64 maxSize)
+{
+    const QByteArrayView read = myBytes.At(myOffset + pos(), std::min(maxSize, mySize - pos()));
+    if (!read.isEmpty())
+        std::memcpy(data, read.data(), std::size_t(read.size()));
+    return read.size();
+}
 
 MpoFrames FindMpoFramesByPattern(MpoBytes &bytes)
 {
@@ -233,12 +239,6 @@ MpoFrames FindMpoFramesByPattern(MpoBytes &bytes)
     frames.rightOffset = second;
     frames.rightSize = third - second;
     return frames;
-}
-
-MpoFrames FindMpoFramesByPattern(QByteArrayView bytes)
-{
-    HeldBytes held(bytes);
-    return FindMpoFramesByPattern(held);
 }
 
 std::optional<MpoFrames> FindMpoFramesByIndex(QByteArrayView head, qint64 fileSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QIODevice>
 
 #include <optional>
 
@@ -42,6 +43,25 @@ public:
     virtual QByteArrayView At(qint64 offset, qint64 size) = 0;
 };
 
+/// @brief The `size` bytes at `offset` of an MpoBytes as a device of their own, read through the bytes'
+///        window: a walk over a picture's markers or a view's header reads them as it reads a file.
+class MpoBytesDevice final : public QIODevice
+{
+public:
+    MpoBytesDevice(MpoBytes &bytes, qint64 offset, qint64 size);
+
+    qint64 size() const override { return mySize; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    MpoBytes &myBytes;
+    qint64 myOffset;
+    qint64 mySize;
+};
+
 /// Finds the first two pictures of an MPO file.
 ///
 /// When the first picture carries a multi-picture index (APP2 "MPF") whose first two entries lie
@@ -55,7 +75,6 @@ MpoFrames FindMpoFrames(MpoBytes &bytes);
 
 /// The split of FindMpoFrames alone, whatever index the file carries: where an index names views that
 /// do not decode (an entry of two bytes, say), the pictures themselves may still be whole.
-MpoFrames FindMpoFramesByPattern(QByteArrayView bytes);
 MpoFrames FindMpoFramesByPattern(MpoBytes &bytes);
 
 /// The views the first picture's multi-picture index names, looked for in the file's first bytes

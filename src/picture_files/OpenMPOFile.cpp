@@ -1,6 +1,5 @@
 #include "OpenMPOFile.h"
 
-#include "FileReadAhead.h"
 #include "FileReadFailure.h"
 #include "FileReads.h"
 #include "JpegDecode.h"
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace Module1 {
@@ -23,16 +21,13 @@ namespace {
 // Camera files hold a few tens of megabytes; a file beyond this is refused rather than read.
 constexpr qint64 kLargestFile = qint64(1) << 30;
 
-// The index lies among the first picture's header segments, a few of at most 64 KB each.
-constexpr qint64 kHeadSize = qint64(256) << 10;
-
 bool Decodable(QSize size)
 {
     return !size.isEmpty() && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
 }
 
-/// What a pair of views declares, and the memory their reader holds besides: the views' bytes, or the
-/// buffers they are read through.
+/// What a pair of views declares, and the memory their reader holds besides: the buffers they are read
+/// through.
 struct ViewProbes
 {
     PictureProbe left;
@@ -100,39 +95,11 @@ private:
     bool myFailed = false;
 };
 
-/// @brief The `size` bytes at `offset` of `bytes` as a device of their own, as a view's decoder reads
-///        them: a view's header ends where the view does.
-class ViewDevice final : public QIODevice
-{
-public:
-    ViewDevice(MpoBytes &bytes, qint64 offset, qint64 size) : myBytes(bytes), myOffset(offset), mySize(size)
-    {
-        // Its reads are served from the bytes' window, which is buffer enough.
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    qint64 size() const override { return mySize; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const QByteArrayView read = myBytes.At(myOffset + pos(), std::min(maxSize, mySize - pos()));
-        if (!read.isEmpty())
-            std::memcpy(data, read.data(), std::size_t(read.size()));
-        return read.size();
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    MpoBytes &myBytes;
-    qint64 myOffset;
-    qint64 mySize;
-};
-
 /// What the view of `size` bytes at `offset` of `bytes` declares; a view is JPEG data or nothing.
 PictureProbe DeclaredView(MpoBytes &bytes, qint64 offset, qint64 size)
 {
-    ViewDevice view(bytes, offset, size);
+    // A view's header ends where the view does.
+    MpoBytesDevice view(bytes, offset, size);
     if (!IsJpeg(view.peek(2)))
         return {OpenFailure::DoesNotDecode, {}, 0};
     return DeclaredJpegAt(view, 0);
@@ -141,7 +108,7 @@ PictureProbe DeclaredView(MpoBytes &bytes, qint64 offset, qint64 size)
 ViewProbes DeclaredViews(MpoBytes &bytes, const MpoFrames &frames)
 {
     return {DeclaredView(bytes, frames.leftOffset, frames.leftSize),
-            DeclaredView(bytes, frames.rightOffset, frames.rightSize), kSearchedMpoReaderBytes};
+            DeclaredView(bytes, frames.rightOffset, frames.rightSize), kMpoReaderBytes};
 }
 
 /// Whether views of `probes` may decode: None, DoesNotDecode where a size cannot be read, or OverBudget.
@@ -192,55 +159,6 @@ OpenFailure OpenInput(QFile &input)
     return input.size() > kLargestFile ? OpenFailure::Unreadable : OpenFailure::None;
 }
 
-/// The index among the file's first bytes, when they hold one; they are read into `bytes`, which holds
-/// at least the file's first kHeadSize bytes, or all of a smaller file's.
-std::optional<MpoFrames> IndexInHead(const QFile &input, QByteArray &bytes)
-{
-    const qint64 head = std::min(input.size(), kHeadSize);
-    if (ReadFileAt(input.handle(), bytes.data(), 0, head) != head)
-        return std::nullopt;
-    return FindMpoFramesByIndex(QByteArrayView(bytes.constData(), head), input.size());
-}
-
-/// The views the index among the file's first bytes names, each decoded while the file is still being
-/// read; std::nullopt wherever that does not give both views within `allowedBytes` (no such index, or
-/// a view that does not decode): then the whole file is searched, which finds the same views where
-/// this finds them.
-std::optional<MpoViews> DecodeViewsWhileReading(QFile &input, qint64 allowedBytes)
-{
-    QByteArray head(std::clamp(input.size(), qint64(0), kHeadSize), Qt::Uninitialized);
-    const std::optional<MpoFrames> frames = IndexInHead(input, head);
-    if (!frames)
-        return std::nullopt;
-    const ViewProbes probes{DeclaredJpegAt(input, frames->leftOffset), DeclaredJpegAt(input, frames->rightOffset),
-                            input.size()};
-    if (Verdict(probes, allowedBytes) != OpenFailure::None)
-        return std::nullopt;
-    // The views are read to where they lie in the file, after the first bytes.
-    QByteArray bytes(input.size(), Qt::Uninitialized);
-    std::memcpy(bytes.data(), head.constData(), std::size_t(head.size()));
-    // The views are read after their headers were: each decode checks the header it reads itself, and
-    // may take what its header declared and half of what the bound leaves over.
-    const qint64 spare = (allowedBytes - probes.Probe().bytes) / 2;
-    const qint64 mostBytes[] = {probes.left.bytes + spare, probes.right.bytes + spare};
-    const auto part = [](qint64 offset, qint64 size) {
-        return FileReadAhead::Part{offset, size, std::clamp(kHeadSize - offset, qint64(0), size)};
-    };
-    FileReadAhead reading(input.handle(), bytes.data(),
-                          {part(frames->leftOffset, frames->leftSize), part(frames->rightOffset, frames->rightSize)});
-    const auto decode = [&](std::size_t index, qint64 offset) {
-        const ArrivingBytes view{bytes.constData() + offset,
-                                 [&reading, index](qsizetype had) { return reading.WaitBeyond(index, had); }};
-        return DecodeJpeg(view, mostBytes[index]).value_or(Picture());
-    };
-    MpoViews views = Views(MakeBothAtOnce<Picture>([&] { return decode(0, frames->leftOffset); },
-                                                   [&] { return decode(1, frames->rightOffset); }),
-                           MpoFrames::Found::Index);
-    if (views.failure != OpenFailure::None)
-        return std::nullopt;
-    return views;
-}
-
 /// Why a file in which no two views were found gives none: a picture of a format its signature names
 /// (a WebP picture given as .mpo) is that, not an MPO file that lacks a header.
 std::pair<OpenFailure, const char *> NoViews(MpoBytes &bytes)
@@ -258,15 +176,6 @@ MpoProbe ProbeMPOFile(const QString &file)
     BoundedReadFile input(file);
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{failure, {}, 0}, MpoFrames::Found::LackingHeader};
-    {
-        QByteArray head(std::clamp(input.size(), qint64(0), kHeadSize), Qt::Uninitialized);
-        if (const std::optional<MpoFrames> frames = IndexInHead(input, head)) {
-            const ViewProbes probes{DeclaredJpegAt(input, frames->leftOffset),
-                                    DeclaredJpegAt(input, frames->rightOffset), input.size()};
-            if (probes.Readable())
-                return {probes.Probe(), MpoFrames::Found::Index};
-        }
-    }
     FileBytes bytes(input);
     const MpoFrames frames = FindMpoFrames(bytes);
     if (bytes.Failed())
@@ -291,8 +200,6 @@ MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes)
     BoundedReadFile input(file);
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{}, {}, failure, MpoFrames::Found::LackingHeader};
-    if (std::optional<MpoViews> views = DecodeViewsWhileReading(input, allowedBytes))
-        return *views;
     FileBytes bytes(input);
     const MpoFrames frames = FindMpoFrames(bytes);
     if (bytes.Failed())

@@ -9,10 +9,9 @@
 
 namespace Module1 {
 
-/// What the reader holds besides the pictures while views it searched the file for decode: the window it
-/// searched through and each view's read buffer. (Views the index among the file's first bytes names
-/// are read into a buffer of the file's size instead.)
-constexpr qint64 kSearchedMpoReaderBytes = 2 * kJpegReadBufferBytes + MpoBytes::kMostBytesAt;
+/// What the reader holds besides the pictures while the views decode: the window it reads the file
+/// through and each view's read buffer, whatever the file's size and wherever its views lie.
+constexpr qint64 kMpoReaderBytes = 2 * kJpegReadBufferBytes + MpoBytes::kMostBytesAt;
 
 /// @brief The two views of an MPO file, or why there are none.
 struct MpoViews
@@ -29,25 +28,25 @@ struct MpoViews
 /// @brief What an MPO file declares before anything is decoded.
 struct MpoProbe
 {
-    PictureProbe probe; ///< bytes: both views' decodes summed, and what the reader holds besides (the views'
-                        ///< bytes, or the buffers they are read through); size: the larger view's
+    PictureProbe probe; ///< bytes: both views' decodes summed, and what the reader holds besides
+                        ///< (kMpoReaderBytes); size: the larger view's
     MpoFrames::Found found = MpoFrames::Found::LackingHeader;
 };
 
 /// Finds the two views of the MPO file at `file` as OpenMPOFile does and reads their declared sizes
-/// from their headers, decoding nothing. Reads the file's first bytes, or, where they hold no usable
-/// index, searches the whole file a window at a time.
+/// from their headers, decoding nothing. Reads the first picture's header segments for its index, or,
+/// where they hold no usable one, searches the whole file a window at a time.
 MpoProbe ProbeMPOFile(const QString &file);
 
 /// Reads the MPO file at `file` and gives its first two pictures as the left and the right view, each
 /// normalised to a plain 32-bit picture; both, or neither.
 ///
 /// The views the file's index names are taken; views that it names but that do not decode are looked
-/// for again as in a file without an index. Both views decode at once, each as soon as its first bytes
-/// are read. Where the views are looked for, the file is searched a window at a time and the views
-/// decode from the file: the reader holds a file's views, or the buffers they are read through, never a
-/// whole file. Views whose decodes, with what the reader holds meanwhile, declare more than
-/// `allowedBytes` are not decoded (OverBudget); each decode checks the header it reads itself. A file
+/// for again as in a file without an index. The file is searched a window at a time, and both views
+/// decode at once straight from the file, with or without an index: the reader holds the buffers they
+/// are read through, never a view's bytes or the whole file. Views whose decodes, with what the reader
+/// holds meanwhile, declare more than `allowedBytes` are not decoded (OverBudget); each decode checks
+/// the header it reads itself. A file
 /// that is not a regular file, cannot be read or is larger than 1 GB gives Unreadable; one in which no
 /// views are found gives OtherFormat where its signature names a format the program does not read,
 /// DoesNotDecode with `found` telling why otherwise. Shows nothing.

@@ -1,6 +1,7 @@
 #include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/AlphaConversions.h"
+#include "picture_files/JpegHeader.h"
 #include "picture_files/MpoFrames.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
@@ -15,8 +16,12 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -25,6 +30,66 @@
 using Found = MpoFrames::Found;
 
 namespace {
+
+// This program defines the C library's pread itself, so that a test can make the reads of one file fail
+// from an offset on, as a failing disk does; every other read goes on to the C library's own.
+std::atomic<dev_t> gFailingDevice{0};
+std::atomic<ino_t> gFailingInode{0};
+std::atomic<qint64> gFailFrom{-1};
+
+template <class Function> Function Next(const char *name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+/// A read of the failing file gives its bytes up to gFailFrom, then fails.
+ssize_t ReadFailingFrom(ssize_t (*next)(int, void *, size_t, off_t), int handle, void *into, size_t count, off_t offset)
+{
+    const qint64 from = gFailFrom.load();
+    struct stat status = {};
+    if (from < 0 || ::fstat(handle, &status) != 0 || status.st_dev != gFailingDevice.load() ||
+        status.st_ino != gFailingInode.load())
+        return next(handle, into, count, offset);
+    if (offset >= from) {
+        errno = EIO;
+        return -1;
+    }
+    return next(handle, into, std::min<size_t>(count, size_t(from - offset)), offset);
+}
+
+} // namespace
+
+extern "C" ssize_t pread(int handle, void *into, size_t count, off_t offset)
+{
+    static const auto next = Next<ssize_t (*)(int, void *, size_t, off_t)>("pread");
+    return ReadFailingFrom(next, handle, into, count, offset);
+}
+
+extern "C" ssize_t pread64(int handle, void *into, size_t count, off_t offset)
+{
+    static const auto next = Next<ssize_t (*)(int, void *, size_t, off_t)>("pread64");
+    return ReadFailingFrom(next, handle, into, count, offset);
+}
+
+namespace {
+
+/// @brief While it lives, every read of the file at `path` from `offset` on fails.
+class FailingReads
+{
+public:
+    FailingReads(const QString &path, qint64 offset)
+    {
+        struct stat status = {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        gFailingDevice = status.st_dev;
+        gFailingInode = status.st_ino;
+        gFailFrom = offset;
+    }
+    ~FailingReads() { gFailFrom = -1; }
+
+    FailingReads(const FailingReads &) = delete;
+    FailingReads &operator=(const FailingReads &) = delete;
+};
 
 QByteArray ReadAll(const QString &path)
 {
@@ -185,6 +250,19 @@ QByteArray ExifPreview()
     return ExifJpeg(Qt::green, {8, 8});
 }
 
+/// The split of a file without an index by a plain search of all its bytes at once.
+MpoFrames PlainSplit(const QByteArray &bytes)
+{
+    const QByteArray start("\xFF\xD8\xFF\xE1", 4);
+    const qsizetype first = bytes.indexOf(start);
+    const qsizetype second = first < 0 ? -1 : bytes.indexOf(start, first + start.size());
+    if (second < 0)
+        return {first < 0 ? Found::LackingHeader : Found::NotEnoughHeaders};
+    const qsizetype third = bytes.indexOf(start, second + start.size());
+    const qsizetype end = third < 0 ? bytes.size() : third;
+    return {Found::Pattern, first, second - first, second, end - second};
+}
+
 Picture DecodedFrame(const QByteArray &bytes)
 {
     return Module1::ConvertPictureTo32Bit(PictureOfFile(bytes));
@@ -338,6 +416,61 @@ TEST(MpoFrames, TheIndexIsFoundAmongTheFirstBytesAlone)
     EXPECT_FALSE(FindMpoFramesByIndex(mpo.bytes.first(mpo.tiff + 20), mpo.bytes.size()).has_value());
 }
 
+/// @brief Bytes held in memory that count how often they are asked for.
+class CountedBytes final : public MpoBytes
+{
+public:
+    explicit CountedBytes(QByteArray bytes) : myBytes(std::move(bytes)) {}
+
+    qint64 Size() const override { return myBytes.size(); }
+    QByteArrayView At(qint64 offset, qint64 size) override
+    {
+        ++calls;
+        const qint64 from = std::clamp<qint64>(offset, 0, myBytes.size());
+        return QByteArrayView(myBytes).sliced(from, std::clamp<qint64>(size, 0, myBytes.size() - from));
+    }
+
+    qint64 calls = 0;
+
+private:
+    QByteArray myBytes;
+};
+
+// The first picture's markers are walked as a JPEG header is: through a buffer, never a call a byte, and
+// over fill bytes up to the walk's bound.
+TEST(MpoFrames, TheWalkOverTheFirstPicturesMarkersReadsThroughABufferAndBoundsItsFillBytes)
+{
+    const auto withFill = [](qsizetype fill) {
+        MpoFixture mpo = MakeMpo({});
+        // Before the index segment's marker; the index counts the right view from its TIFF header, which
+        // moves with it.
+        mpo.bytes.insert(mpo.tiff - 8, QByteArray(fill, '\xFF'));
+        return mpo.bytes;
+    };
+    const qsizetype megabytes = qsizetype(4) << 20;
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        Found found;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a start marker and nothing but fill bytes", QByteArray("\xFF\xD8", 2) + QByteArray(megabytes, '\xFF'),
+                                                                                          Found::LackingHeader},
+        {"fill bytes before the index",               withFill(1000),                     Found::Index},
+        {"the most fill bytes before the index",      withFill(kMostJpegHeaderStrayBytes), Found::Index},
+        {"one fill byte more: the file is split",     withFill(kMostJpegHeaderStrayBytes + 1), Found::Pattern},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CountedBytes bytes(c.bytes);
+        EXPECT_EQ(FindMpoFrames(bytes).found, c.found);
+        EXPECT_LE(bytes.calls, std::max<qint64>(64, bytes.Size() / 4096));
+    }
+}
+
 // ---- Files without a usable index are split where each picture begins with FF D8 FF E1.
 
 TEST(MpoFrames, WithoutAnIndexTheFileIsSplitAtEveryExifPictureStart)
@@ -481,8 +614,8 @@ TEST_F(MpoTest, TheViewsComeFromTheIndexWhereThePatternWouldTakeAPreview)
         EXPECT_EQ(views.right, DecodedFrame(mpo.frame(1)));
         const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
         EXPECT_EQ(probe.probe.failure, OpenFailure::None);
-        // The reader holds the whole file while both views decode.
-        EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]) + mpo.bytes.size());
+        // The reader holds its buffers, not the file, while both views decode.
+        EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]) + Module1::kMpoReaderBytes);
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }
@@ -525,8 +658,8 @@ TEST_F(MpoTest, AnIndexNamingViewsThatDoNotDecodeGivesWayToTheSplit)
             if (c.loads) {
                 const PictureProbe probe = Module1::ProbeMPOFile(path).probe;
                 EXPECT_EQ(probe.size, views.left.size().expandedTo(views.right.size()));
-                EXPECT_GE(probe.bytes,
-                          PictureBytes(views.left.size()) + PictureBytes(views.right.size()) + mpo.bytes.size());
+                EXPECT_GE(probe.bytes, PictureBytes(views.left.size()) + PictureBytes(views.right.size()) +
+                                           Module1::kMpoReaderBytes);
             }
         }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
@@ -596,6 +729,36 @@ TEST_F(MpoTest, TheProbeOfALargeFileReadsItsIndexIntoABufferOfTheBytesItReads)
     EXPECT_EXIT(ExitByReadingWithin(path, rlim_t(256) << 20), testing::ExitedWithCode(0), "");
 }
 
+TEST_F(MpoTest, AFileWithAnIndexIsReadAsItsViewsNotAsTheWholeFile)
+{
+    // The index names a right view 300 MB into the file, after zeros that are never written (sparse: no
+    // disk space used). The views need a few kilobytes; a reader that held the file would need 300 MB.
+    MpoFixture mpo = MakeMpo({});
+    const qint64 far = qint64(300) << 20;
+    mpo.setEntry(1, quint32(mpo.pictures[1].size()), quint32(far - mpo.tiff));
+    const QString path = Write(QStringLiteral("far.mpo"), mpo.bytes.first(mpo.starts[1]));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(far));
+        ASSERT_EQ(file.write(mpo.pictures[1]), mpo.pictures[1].size());
+    }
+    const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
+    EXPECT_EQ(probe.found, Found::Index);
+    EXPECT_EQ(probe.probe.bytes, PictureBytes(kSizes[0]) + PictureBytes(kSizes[1]) + Module1::kMpoReaderBytes);
+    const Module1::MpoViews views = Module1::OpenMPOFile(path);
+    ASSERT_EQ(views.failure, OpenFailure::None);
+    EXPECT_EQ(views.found, Found::Index);
+    EXPECT_EQ(views.left, DecodedFrame(mpo.frame(0)));
+    EXPECT_EQ(views.right, DecodedFrame(mpo.pictures[1]));
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Reading reading : {Reading::Probe, Reading::Open}) {
+        SCOPED_TRACE(reading == Reading::Probe ? "probe" : "open");
+        EXPECT_EXIT(ExitByReadingWithin(path, rlim_t(256) << 20, reading), testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST_F(MpoTest, TheSearchOfALargeFileWithoutAnIndexHoldsAWindowOfItNotTheFile)
 {
     if (kAddressSanitizer)
@@ -612,42 +775,99 @@ TEST_F(MpoTest, TheSearchOfALargeFileWithoutAnIndexHoldsAWindowOfItNotTheFile)
     }
 }
 
-TEST_F(MpoTest, AFileSearchedAWindowAtATimeGivesTheViewsOfTheFileHeldWhole)
+TEST_F(MpoTest, ASearchAWindowAtATimeFindsTheViewsAPlainSearchOfTheWholeFileFinds)
 {
     const QByteArray red = ExifJpeg(Qt::red, {48, 32});
     const QByteArray blue = ExifJpeg(Qt::blue, {40, 30});
     const QByteArray green = ExifJpeg(Qt::green, {24, 24});
     const qsizetype window = MpoBytes::kMostBytesAt;
+    const qsizetype start = 4; // FF D8 FF E1
     struct Case
     {
         std::string what;
         QByteArray bytes;
+        MpoFrames expected;
     };
     std::vector<Case> cases;
-    // A picture start that a window's end cuts, at each byte of it, and one just past the end.
-    for (const qsizetype before : {1, 2, 3, 4, 0}) {
-        const QByteArray junk(window - before - red.size(), 'j');
-        cases.push_back(
-            {"the right view " + std::to_string(before) + " bytes before a window's end", junk + red + blue});
-        cases.push_back({"a third picture " + std::to_string(before) + " bytes before a window's end",
-                         red + blue + QByteArray(window - before - red.size() - blue.size(), 'j') + green});
+    const auto add = [&cases](std::string what, QByteArray bytes) {
+        const MpoFrames expected = PlainSplit(bytes);
+        cases.push_back({std::move(what), std::move(bytes), expected});
+    };
+    // Each search looks for the next picture start from 4 bytes past the last one: the first from the
+    // file's start (the left view's start), the second from the left view's (the right view's start), the
+    // third from the right view's (where the right view ends). A start at every offset around the end of
+    // each search's first window: inside it, cut by its end at each byte, and past it.
+    for (qsizetype before = -2; before <= start + 2; ++before) {
+        const std::string at = std::to_string(before) + " bytes before the end of its first window";
+        add("the left view " + at, QByteArray(window - before, 'j') + red + blue);
+        add("the right view " + at, red + QByteArray(start + window - before - red.size(), 'j') + blue);
+        add("a third picture " + at, red + blue + QByteArray(start + window - before - blue.size(), 'j') + green);
     }
-    // An index after the first bytes, which only the search finds.
-    cases.push_back(
-        {"an index after junk", MakeMpo(With([](FixtureOptions &o) { o.junk = QByteArray(300'000, 'j'); })).bytes});
+    // An index after the first window, which only the search finds.
+    const MpoFixture indexed = MakeMpo(With([](FixtureOptions &o) { o.junk = QByteArray(300'000, 'j'); }));
+    cases.push_back({"an index after junk", indexed.bytes,
+                     MpoFrames{Found::Index, indexed.starts[0], indexed.pictures[0].size(), indexed.starts[1],
+                               indexed.pictures[1].size()}});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.expected.HasBothViews());
         const MpoFrames frames = FindMpoFrames(c.bytes);
-        ASSERT_TRUE(frames.HasBothViews());
+        EXPECT_EQ(frames.found, c.expected.found);
+        EXPECT_EQ(frames.leftOffset, c.expected.leftOffset);
+        EXPECT_EQ(frames.leftSize, c.expected.leftSize);
+        EXPECT_EQ(frames.rightOffset, c.expected.rightOffset);
+        EXPECT_EQ(frames.rightSize, c.expected.rightSize);
         const QString path = Write(QStringLiteral("searched.mpo"), c.bytes);
         const Module1::MpoViews views = Module1::OpenMPOFile(path);
-        ASSERT_EQ(views.failure, OpenFailure::None);
-        EXPECT_EQ(views.found, frames.found);
-        EXPECT_EQ(views.left, DecodedFrame(c.bytes.mid(frames.leftOffset, frames.leftSize)));
-        EXPECT_EQ(views.right, DecodedFrame(c.bytes.mid(frames.rightOffset, frames.rightSize)));
+        EXPECT_EQ(views.failure, OpenFailure::None);
+        EXPECT_EQ(views.found, c.expected.found);
+        EXPECT_EQ(views.left, DecodedFrame(c.bytes.mid(c.expected.leftOffset, c.expected.leftSize)));
+        EXPECT_EQ(views.right, DecodedFrame(c.bytes.mid(c.expected.rightOffset, c.expected.rightSize)));
         const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
-        EXPECT_EQ(probe.found, frames.found);
+        EXPECT_EQ(probe.found, c.expected.found);
         EXPECT_EQ(probe.probe.size, views.left.size().expandedTo(views.right.size()));
+    }
+    EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
+}
+
+TEST_F(MpoTest, AReadThatFailsPartwayMakesTheFileUnreadableNotHalfRead)
+{
+    const QByteArray red = ExifJpeg(Qt::red, {48, 32});
+    const QByteArray blue = ExifJpeg(Qt::blue, {40, 30});
+    const QByteArray green = ExifJpeg(Qt::green, {24, 24});
+    // Without an index, each picture start past the window before it: the search reads on and on.
+    const qsizetype gap = 300'000;
+    const QByteArray searched = red + QByteArray(gap, 'j') + blue + QByteArray(gap, 'j') + green;
+    const qsizetype blueAt = red.size() + gap;
+    const qsizetype greenAt = blueAt + blue.size() + gap;
+    // With an index, the views past the first window.
+    const MpoFixture indexed = MakeMpo(With([](FixtureOptions &o) { o.padding = 300'000; }));
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 failFrom;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"in the first window",                      searched,      1000},
+        {"in the search for the right view",         searched,      blueAt - 1000},
+        {"at the right view's start",                searched,      blueAt + 2},
+        {"in the search for the right view's end",   searched,      greenAt - 1000},
+        {"in the index's first view",                indexed.bytes, indexed.starts[1] - 1000},
+        {"in the index's right view",                indexed.bytes, indexed.starts[1] + indexed.pictures[1].size() - 1000},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Write(QStringLiteral("failing.mpo"), c.bytes);
+        ASSERT_EQ(Module1::OpenMPOFile(path).failure, OpenFailure::None);
+        const FailingReads failing(path, c.failFrom);
+        const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
+        EXPECT_EQ(probe.probe.failure, OpenFailure::Unreadable);
+        const Module1::MpoViews views = Module1::OpenMPOFile(path);
+        EXPECT_EQ(views.failure, OpenFailure::Unreadable);
+        EXPECT_TRUE(views.left.isNull() && views.right.isNull());
     }
     EXPECT_TRUE(ui->done()) << qPrintable(ui->report());
 }

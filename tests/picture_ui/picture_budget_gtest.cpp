@@ -303,9 +303,8 @@ TEST(ProbePictureFile, CameraPicturesGiveTheSizeTheyDecodeTo)
     const Module1::MpoProbe mpo = Module1::ProbeMPOFile(TestDataPath(QStringLiteral("mpo/frame_size.mpo")));
     EXPECT_EQ(mpo.probe.failure, OpenFailure::None);
     EXPECT_EQ(mpo.probe.size, QSize(349, 434));
-    // The reader holds the whole file while both views decode.
-    EXPECT_EQ(mpo.probe.bytes, PictureBytes(QSize(56, 70)) + PictureBytes(QSize(349, 434)) +
-                                   QFileInfo(TestDataPath(QStringLiteral("mpo/frame_size.mpo"))).size());
+    // The reader holds its buffers, not the file, while both views decode.
+    EXPECT_EQ(mpo.probe.bytes, PictureBytes(QSize(56, 70)) + PictureBytes(QSize(349, 434)) + Module1::kMpoReaderBytes);
     EXPECT_EQ(mpo.found, MpoFrames::Found::Index);
 }
 
@@ -614,16 +613,15 @@ struct Bomb
     const char *name;
     std::function<QByteArray()> bytes;
     bool mpo = false;
-    qint64 needs = kLargestPictureBytes; ///< both views for an MPO file, which needs its file's bytes too
-    bool fileHeld = true;                ///< for an MPO file: false where it is searched for its views, not held
+    qint64 needs = kLargestPictureBytes; ///< both views for an MPO file, which needs its reader's buffers too
 };
 
-/// What the probe of the file at `path`, made from `bomb`, says its open needs.
-qint64 Needs(const Bomb &bomb, const QString &path)
+/// What the probe of the file made from `bomb` says its open needs.
+qint64 Needs(const Bomb &bomb)
 {
     if (!bomb.mpo)
         return bomb.needs;
-    return bomb.needs + (bomb.fileHeld ? QFileInfo(path).size() : Module1::kSearchedMpoReaderBytes);
+    return bomb.needs + Module1::kMpoReaderBytes;
 }
 
 /// What a quiet open (a batch item, a folder's sample) gives for a file that needs `bytes`: passed over
@@ -640,7 +638,7 @@ OpenFailure QuietRefusal(qint64 bytes)
 QString DeclinedOpen(const QString &path, const Bomb &bomb, const std::function<OpenFailure()> &open)
 {
     ScriptedUiServices *ui = ScriptedUiServices::Install();
-    const QString expected = ExpectDeclinedOpen(ui, QFileInfo(path).fileName(), Needs(bomb, path));
+    const QString expected = ExpectDeclinedOpen(ui, QFileInfo(path).fileName(), Needs(bomb));
     const OpenFailure failure = open();
     QStringList problems;
     if (failure != OpenFailure::Declined)
@@ -674,9 +672,9 @@ std::vector<Way> PictureWays(const Bomb &bomb)
     };
 }
 
-std::vector<Way> MpoWays(const Bomb &bomb, const QString &file)
+std::vector<Way> MpoWays(const Bomb &bomb)
 {
-    const PictureProbe declared{OpenFailure::None, QSize(kMaxPictureSide, kMaxPictureSide), Needs(bomb, file)};
+    const PictureProbe declared{OpenFailure::None, QSize(kMaxPictureSide, kMaxPictureSide), Needs(bomb)};
     const auto refusedWithin = [](qint64 allowed) {
         return [allowed](const QString &path) {
             const Module1::MpoViews views = Module1::OpenMPOFile(path, allowed);
@@ -703,7 +701,7 @@ std::vector<Way> MpoWays(const Bomb &bomb, const QString &file)
 {
     QTemporaryDir folder;
     const QString path = WrittenIn(folder, QString::fromLatin1(bomb.name), bomb.bytes());
-    ExitAfterOpening(path, bomb.mpo ? MpoWays(bomb, path) : PictureWays(bomb), folder.path());
+    ExitAfterOpening(path, bomb.mpo ? MpoWays(bomb) : PictureWays(bomb), folder.path());
 }
 
 /// Writes an MPO file whose index names a bomb appended after the camera's two pictures, which the split
@@ -750,7 +748,7 @@ TEST(OversizedPictures, CompleteSmallFilesDeclaringTheLargestPicturesAreRefusedI
         {"grey.jpg",        grey,                                                       false, jpegFile},
         {"progressive.jpg", [] { return FlatGreyArithmeticJpeg(true); },            false, progressive},
         {"one-bit.png",     [] { return OneBitPng(kMaxPictureSide, kMaxPictureSide); }, false, oneBit},
-        {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes, false},
+        {"views.mpo",       [=] { return MpoOf(grey(), grey()); },                      true, 2 * kLargestPictureBytes},
         {"indexed.mpo",     [=] { return MpoWithIndex(grey(), grey()); },               true, 2 * kLargestPictureBytes},
         // Past the first bytes read for the index, the views are sized before they are read.
         {"padded.mpo",      [=] { return MpoWithIndex(grey(), grey(), 300'000); },      true, 2 * kLargestPictureBytes},
