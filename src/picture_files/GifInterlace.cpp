@@ -154,10 +154,11 @@ std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
     return WalkToGifFirstPicture(device).first;
 }
 
-GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt) : AlteredFileView(file), myFlagsAt(flagsAt)
+GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt)
+    : AlteredFileView(file, 0), myFlagsAt(flagsAt)
 {}
 
-void GifNotInterlacedView::Alter(char *data, qint64 at, qint64 count)
+void GifNotInterlacedView::Alter(char *data, qint64 at, qint64 count, qint64)
 {
     if (myFlagsAt >= at && myFlagsAt < at + count)
         data[myFlagsAt - at] = char(uchar(data[myFlagsAt - at]) & ~kInterlaced);

@@ -51,7 +51,7 @@ public:
     GifNotInterlacedView(QIODevice &file, qint64 flagsAt);
 
 protected:
-    void Alter(char *data, qint64 at, qint64 count) override;
+    void Alter(char *data, qint64 at, qint64 count, qint64 held) override;
 
 private:
     qint64 myFlagsAt;

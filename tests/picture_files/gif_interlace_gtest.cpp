@@ -190,11 +190,11 @@ TEST(GifInterlace, TheViewReadsTheFileButForTheInterlaceFlag)
         QByteArray expected = file.mid(prefix.size());
         expected[flagsAt] = char(expected[flagsAt] & ~0x40);
         EXPECT_EQ(view.readAll(), expected);
-        // A read from anywhere in the view asks the file for that many bytes, from there.
+        // A read from anywhere in the view takes the bytes it holds already, and asks the file for none.
         for (qint64 at = 0; at < 5; ++at) {
             ASSERT_TRUE(view.seek(at));
             EXPECT_EQ(view.read(2), expected.mid(at, 2)) << at;
-            EXPECT_EQ(buffer.pos(), prefix.size() + std::min<qint64>(at + 2, 5)) << at;
+            EXPECT_EQ(buffer.pos(), file.size()) << at;
         }
     }
 }
