@@ -34,8 +34,8 @@ struct GifWalk
 /// application extension for the extension's fields, whatever its size, so that one of size 0 is not
 /// yet the extension's terminator. Finds no picture where the file is no GIF, or ends (cut) or holds
 /// something else before its first image descriptor, or ends in the picture's own colour table (cut).
-/// Reads a byte, a descriptor or a colour table at a time and skips the rest, so a file of any size
-/// costs little memory. Leaves the device where it was.
+/// Reads through a chunk of bounded size and skips what lies past it, so a file of any size costs little
+/// memory, and one of many small blocks a read a chunk. Leaves the device where it was.
 GifWalk WalkToGifFirstPicture(QIODevice &device);
 
 /// The first picture of the GIF file that starts at `device`'s position (see WalkToGifFirstPicture).

@@ -485,8 +485,8 @@ TEST(PngTransparency, TheViewHidesEveryKeyAcrossItsPiecesAndWhereverAReadStarts)
 TEST(PngTransparency, ManySmallChunksCostAFewCallsOfTheSystemAMegabyte)
 {
     constexpr int kChunks = 100'000;
-    // Qt's read buffer of 16 KB alone takes 64 reads a megabyte.
-    constexpr qint64 kMostCallsAMegabyte = 128;
+    // Besides those of Qt's reader alone: a read and a seek for each 64 KB piece, and a few more.
+    constexpr qint64 kMostCallsAMegabyte = 40;
     enum KeyAt
     {
         NoKey,
@@ -545,6 +545,7 @@ TEST(PngTransparency, ManySmallChunksCostAFewCallsOfTheSystemAMegabyte)
         png.MakeKeyTransparent(picture);
         EXPECT_EQ(WrongPixels(expected, picture), 0);
         const qint64 megabytes = (bytes.size() >> 20) + 1;
-        EXPECT_LE(file.calls, kMostCallsAMegabyte * megabytes) << "for " << bytes.size() << " bytes";
+        EXPECT_LE(file.calls, CallsOfQtsReader(bytes, "png") + kMostCallsAMegabyte * megabytes)
+            << "for " << bytes.size() << " bytes";
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cstring>
@@ -44,3 +46,13 @@ private:
     QByteArray myBytes;
     qint64 myAt = 0; ///< where the device stands, behind Qt's read buffer
 };
+
+/// The calls of the system that Qt's reader of `format` makes, alone, to read `bytes` as a file.
+inline qint64 CallsOfQtsReader(const QByteArray &bytes, const char *format)
+{
+    CountingFile file(bytes);
+    QImageReader reader(&file, format);
+    QImage picture;
+    reader.read(&picture);
+    return file.calls;
+}
