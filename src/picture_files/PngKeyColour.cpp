@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -26,10 +27,14 @@ struct ChunkSeen
 {
     qint64 at = 0; ///< where it begins, from the file's start
     quint32 length = 0;
-    QByteArray type;
-    /// The first bytes of its data: where the chunk is an IHDR, the bit depth and the colour type.
-    QByteArray data;
+    std::array<char, 4> type{};
+    /// The first bytes of its data, and those after, as many as the file holds of the ten: where the chunk
+    /// is an IHDR, the bit depth and the colour type.
+    std::array<uchar, kChunkSeenBytes - kChunkHeadBytes> data{};
+    qint64 dataSeen = 0;
     bool wholeKey = false; ///< a tRNS chunk of an RGB picture's size, its checksum right
+
+    bool Is(const char *name) const { return std::memcmp(type.data(), name, type.size()) == 0; }
 };
 
 /// The walk's next chunk, where it begins within the first `count` of the `held` bytes at `bytes`, read
@@ -45,14 +50,15 @@ std::optional<ChunkSeen> NextChunk(PngChunkWalk &walk, const char *bytes, qint64
     chunk.at = walk.next;
     if (seen.size() >= kChunkHeadBytes) {
         chunk.length = qFromBigEndian<quint32>(seen.data());
-        chunk.type = seen.sliced(4, 4).toByteArray();
+        std::memcpy(chunk.type.data(), seen.data() + 4, chunk.type.size());
     }
-    if (seen.size() < kChunkHeadBytes || chunk.length > kLongestChunk || chunk.type == "IDAT") {
+    if (seen.size() < kChunkHeadBytes || chunk.length > kLongestChunk || chunk.Is("IDAT")) {
         walk.ended = true;
         return std::nullopt;
     }
-    chunk.data = seen.sliced(kChunkHeadBytes).toByteArray();
-    if (chunk.type == "tRNS" && chunk.length == kKeyBytes && seen.size() == kChunkSeenBytes) {
+    chunk.dataSeen = seen.size() - kChunkHeadBytes;
+    std::memcpy(chunk.data.data(), seen.data() + kChunkHeadBytes, std::size_t(chunk.dataSeen));
+    if (chunk.Is("tRNS") && chunk.length == kKeyBytes && seen.size() == kChunkSeenBytes) {
         const auto checked = reinterpret_cast<const Bytef *>(seen.data() + 4);
         chunk.wholeKey = crc32(0, checked, uInt(4 + kKeyBytes)) ==
                          qFromBigEndian<quint32>(seen.data() + kChunkHeadBytes + kKeyBytes);
@@ -144,13 +150,13 @@ PngKeyColour::PngKeyColour(QIODevice &file) : myFile(file)
 {
     const qint64 start = file.pos();
     const auto restore = qScopeGuard([&file, start] { file.seek(start); });
-    constexpr char kDepth = 16;
-    constexpr char kRgb = 2;
+    constexpr uchar kDepth = 16;
+    constexpr uchar kRgb = 2;
     PngChunkWalk walk;
     std::optional<ChunkSeen> key;
     WalkFile(file, start, walk, std::numeric_limits<qint64>::max(), [&key](const ChunkSeen &chunk) {
         if (chunk.at == PngChunkWalk::kAfterSignature) {
-            return chunk.type != "IHDR" || chunk.length != 13 || chunk.data.size() < 10 || chunk.data[8] != kDepth ||
+            return !chunk.Is("IHDR") || chunk.length != 13 || chunk.dataSeen < 10 || chunk.data[8] != kDepth ||
                    chunk.data[9] != kRgb;
         }
         if (chunk.wholeKey)
@@ -160,7 +166,7 @@ PngKeyColour::PngKeyColour(QIODevice &file) : myFile(file)
     if (!key)
         return;
     for (int channel = 0; channel < 3; ++channel)
-        myKey[channel] = qFromBigEndian<quint16>(key->data.constData() + 2 * channel);
+        myKey[channel] = qFromBigEndian<quint16>(key->data.data() + 2 * channel);
     file.seek(start);
     myView = std::make_unique<PngKeyHiddenView>(file, key->at);
 }
