@@ -137,11 +137,6 @@ GifWalk WalkToGifFirstPicture(QIODevice &device)
     }
 }
 
-std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
-{
-    return WalkToGifFirstPicture(device).first;
-}
-
 GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt)
     : AlteredFileView(file, 0), myFlagsAt(flagsAt)
 {}

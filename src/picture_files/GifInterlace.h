@@ -38,9 +38,6 @@ struct GifWalk
 /// memory, and one of many small blocks a read a chunk. Leaves the device where it was.
 GifWalk WalkToGifFirstPicture(QIODevice &device);
 
-/// The first picture of the GIF file that starts at `device`'s position (see WalkToGifFirstPicture).
-std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device);
-
 /// @brief A read-only view of a GIF file whose first picture reads as not interlaced: the same bytes,
 ///        but for the interlace flag of one image descriptor.
 class GifNotInterlacedView : public AlteredFileView
@@ -70,7 +67,7 @@ class GifRowsInPlace
 {
 public:
     /// For the GIF file that starts at `file`'s position, which must outlive this, and whose first
-    /// picture is `first` (see FindGifFirstPicture).
+    /// picture is `first` (see WalkToGifFirstPicture).
     GifRowsInPlace(QIODevice &file, const std::optional<GifFirstPicture> &first);
     ~GifRowsInPlace();
 

@@ -130,7 +130,7 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         buffer.setData(prefix + head + GifDataBlocks(GifCodes(indexed, c.layout)) + '\x3B');
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         buffer.seek(prefix.size());
-        const std::optional<GifFirstPicture> first = FindGifFirstPicture(buffer);
+        const std::optional<GifFirstPicture> first = WalkToGifFirstPicture(buffer).first;
         EXPECT_EQ(buffer.pos(), prefix.size());
         ASSERT_TRUE(first);
         EXPECT_EQ(first->frame, QRect(c.layout.frameAt, indexed.size()));
@@ -172,7 +172,7 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
         QBuffer buffer;
         buffer.setData(bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(FindGifFirstPicture(buffer));
+        EXPECT_FALSE(WalkToGifFirstPicture(buffer).first);
         EXPECT_EQ(buffer.pos(), 0);
     }
 }
