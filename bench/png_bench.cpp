@@ -1,8 +1,9 @@
-// PNG through the program's save path against Qt's writer, and two PNG files to a red/cyan PNG file end
-// to end. The pair comes from QUENDREL_BENCH_LEFT_PNG and QUENDREL_BENCH_RIGHT_PNG when they are set (a
-// named file that does not exist yet is made there and kept, so that bench/png_vs_vips.sh times the
-// vips tools on the same two files), otherwise it is made in a temporary folder. The pool leaves a core
-// free, as the program's does.
+// PNG through the program's save path against Qt's writer, a 16-bit RGB PNG file of a million small
+// chunks before its pixels, with a key colour and without, through the program's decode against Qt's
+// reader alone, and two PNG files to a red/cyan PNG file end to end. The pair comes from QUENDREL_BENCH_LEFT_PNG and
+// QUENDREL_BENCH_RIGHT_PNG when they are set (a named file that does not exist yet is made there and kept, so that
+// bench/png_vs_vips.sh times the vips tools on the same two files), otherwise it is made in a temporary folder. The
+// pool leaves a core free, as the program's does.
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 #include "BenchTiming.h"
@@ -12,11 +13,18 @@
 #include "picture/StereoCombiner.h"
 #include "picture_files/PictureFileIO.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <array>
 #include <memory>
 
 namespace {
@@ -124,6 +132,85 @@ void BM_WritePngAgainstQt(benchmark::State &state)
         [&files] { return WriteByQt(Photo(), files.path("qt.png")); });
 }
 BENCHMARK(BM_WritePngAgainstQt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+QByteArray PngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk += QByteArray(type, 4) + data;
+    const auto checked = reinterpret_cast<const Bytef *>(chunk.constData() + 4);
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, checked, uInt(chunk.size() - 4))), crc.data());
+    return chunk + crc;
+}
+
+/// A 37 x 23 16-bit RGB PNG file with a million empty private chunks between its header and its pixel
+/// data: 12 MB, which Qt's reader passes over one by one. Index 0 without a key colour, 1 with one.
+const std::array<QString, 2> &ManyChunksPng()
+{
+    static const std::unique_ptr<Files> folder = std::make_unique<Files>();
+    static const std::array<QString, 2> paths = [] {
+        constexpr int kChunks = 1'000'000;
+        Picture picture(37, 23, QImage::Format_RGBX64);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, QColor::fromRgba64(quint16(1000 * x), quint16(2000 * y), 7, 65535));
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        QImageWriter(&written, "png").write(picture);
+        const QByteArray plain = written.data();
+        // The signature and the header chunk.
+        constexpr qsizetype kHeaderEnd = 8 + 25;
+        QByteArray key(6, '\0');
+        qToBigEndian(quint16(2000), key.data() + 2);
+        qToBigEndian(quint16(7), key.data() + 4);
+        const QByteArray chunks = PngChunk("prIv", {}).repeated(kChunks);
+        std::array<QString, 2> made;
+        for (const bool keyed : {false, true}) {
+            const QString path = folder->path(keyed ? "many_chunks_key.png" : "many_chunks.png");
+            const QByteArray bytes = plain.first(kHeaderEnd) + chunks + (keyed ? PngChunk("tRNS", key) : QByteArray()) +
+                                     plain.sliced(kHeaderEnd);
+            if (plain.size() > kHeaderEnd && plain.mid(12, 4) == "IHDR" && WriteBytes(path, bytes))
+                made[keyed] = path;
+        }
+        return made;
+    }();
+    return paths;
+}
+
+bool DecodedByUs(const QString &path)
+{
+    const DecodedPicture decoded = DecodePictureFile(path, kNoMemoryBound);
+    benchmark::DoNotOptimize(decoded.picture.constBits());
+    return decoded.failure == OpenFailure::None;
+}
+
+bool DecodedByQt(const QString &path)
+{
+    QImageReader reader(path, "png");
+    Picture picture;
+    const bool read = reader.read(&picture);
+    benchmark::DoNotOptimize(picture.constBits());
+    return read;
+}
+
+/// The program's decode against Qt's reader alone on the same file, in pairs: "ratio" is ours over Qt's.
+void BM_DecodeManyChunksPngAgainstQt(benchmark::State &state)
+{
+    const QString &path = ManyChunksPng()[std::size_t(state.range(0))];
+    if (path.isEmpty()) {
+        state.SkipWithError("the file could not be made");
+        return;
+    }
+    TimeInPairs(
+        state, 10, [&path] { return DecodedByUs(path); }, [&path] { return DecodedByQt(path); });
+}
+BENCHMARK(BM_DecodeManyChunksPngAgainstQt)
+    ->ArgName("key")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_PairToPng(benchmark::State &state)
 {

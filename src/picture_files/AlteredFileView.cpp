@@ -1,8 +1,10 @@
 #include "AlteredFileView.h"
 
 #include <algorithm>
+#include <cstring>
 
-AlteredFileView::AlteredFileView(QIODevice &file) : myFile(file), myOrigin(file.pos())
+AlteredFileView::AlteredFileView(QIODevice &file, qint64 lookahead)
+    : myFile(file), myOrigin(file.pos()), myLookahead(lookahead)
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -14,13 +16,39 @@ qint64 AlteredFileView::size() const
 
 qint64 AlteredFileView::readData(char *data, qint64 maxSize)
 {
-    const qint64 at = pos();
-    if (!myFile.seek(myOrigin + at))
-        return -1;
-    const qint64 read = myFile.read(data, maxSize);
-    if (read > 0)
-        Alter(data, at, read);
-    return read;
+    qint64 done = 0;
+    while (done < maxSize) {
+        const qint64 at = pos() + done;
+        if (at < myPieceAt || at >= myPieceAt + myPieceSize) {
+            if (!ReadPiece(at))
+                return done > 0 ? done : -1;
+            if (myPieceSize == 0)
+                break;
+        }
+        const qint64 taken = std::min(maxSize - done, myPieceAt + myPieceSize - at);
+        std::memcpy(data + done, myPiece.constData() + (at - myPieceAt), std::size_t(taken));
+        done += taken;
+    }
+    return done;
+}
+
+bool AlteredFileView::ReadPiece(qint64 at)
+{
+    myPieceAt = at;
+    myPieceSize = 0;
+    if (myPiece.isEmpty())
+        myPiece.resize(kPieceBytes + myLookahead);
+    // A seek costs a system call and empties the file's buffer: none where the file stands there already.
+    if (myFile.pos() != myOrigin + at && !myFile.seek(myOrigin + at))
+        return false;
+    const qint64 read = myFile.read(myPiece.data(), myPiece.size());
+    if (read < 0)
+        return false;
+    const qint64 count = std::min(read, kPieceBytes);
+    if (count > 0)
+        Alter(myPiece.data(), at, count, read);
+    myPieceSize = count;
+    return true;
 }
 
 qint64 AlteredFileView::writeData(const char *, qint64)

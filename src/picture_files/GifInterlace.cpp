@@ -1,5 +1,7 @@
 #include "GifInterlace.h"
 
+#include "ChunkedReader.h"
+
 #include <QScopeGuard>
 #include <QtEndian>
 
@@ -27,55 +29,36 @@ enum GifLabel : uchar
     kApplication = 0xFF,
 };
 
-bool ReadByte(QIODevice &device, uchar &value)
-{
-    char byte = 0;
-    if (!device.getChar(&byte))
-        return false;
-    value = uchar(byte);
-    return true;
-}
-
-bool Skip(QIODevice &device, qint64 count)
-{
-    return device.skip(count) == count;
-}
-
 /// The colours of the table that `flags` (of a screen or image descriptor) say follows.
 qint64 ColourCount(uchar flags)
 {
     return (flags & kColourTable) ? qint64(2) << (flags & 0x07) : 0;
 }
 
-/// Skips a colour table when `flags` (of a screen or image descriptor) say one follows.
-bool SkipColourTable(QIODevice &device, uchar flags)
-{
-    return Skip(device, 3 * ColourCount(flags));
-}
-
 /// Reads the colour table that `flags` (of an image descriptor) say follows, if any.
-std::optional<QList<QRgb>> ReadColourTable(QIODevice &device, uchar flags)
+std::optional<QList<QRgb>> ReadColourTable(ChunkedReader &reader, uchar flags)
 {
-    const QByteArray bytes = device.read(3 * ColourCount(flags));
-    if (bytes.size() != 3 * ColourCount(flags))
+    uchar bytes[3 * 256];
+    const int count = int(ColourCount(flags));
+    if (!reader.Bytes(bytes, 3 * count))
         return std::nullopt;
     QList<QRgb> colours;
-    colours.reserve(bytes.size() / 3);
-    for (qsizetype at = 0; at < bytes.size(); at += 3)
-        colours.append(qRgb(uchar(bytes[at]), uchar(bytes[at + 1]), uchar(bytes[at + 2])));
+    colours.reserve(count);
+    for (int at = 0; at < 3 * count; at += 3)
+        colours.append(qRgb(bytes[at], bytes[at + 1], bytes[at + 2]));
     return colours;
 }
 
 /// Skips data sub-blocks up to and with their zero-size terminator.
-bool SkipSubBlocks(QIODevice &device)
+bool SkipSubBlocks(ChunkedReader &reader)
 {
     for (;;) {
         uchar size = 0;
-        if (!ReadByte(device, size))
+        if (!reader.Byte(size))
             return false;
         if (size == 0)
             return true;
-        if (!Skip(device, size))
+        if (!reader.Skip(size))
             return false;
     }
 }
@@ -87,14 +70,14 @@ bool FieldsBlockTakenWhole(uchar label)
 }
 
 /// Skips the rest of an extension, after its label.
-bool SkipExtension(QIODevice &device, uchar label)
+bool SkipExtension(ChunkedReader &reader, uchar label)
 {
     if (FieldsBlockTakenWhole(label)) {
         uchar size = 0;
-        if (!ReadByte(device, size) || !Skip(device, size))
+        if (!reader.Byte(size) || !reader.Skip(size))
             return false;
     }
-    return SkipSubBlocks(device);
+    return SkipSubBlocks(reader);
 }
 
 /// The frame of a picture of 3 or 4 rows that is interlaced: one whose rows Qt's reader puts out of
@@ -112,52 +95,53 @@ GifWalk WalkToGifFirstPicture(QIODevice &device)
     const qint64 start = device.pos();
     const auto restore = qScopeGuard([&device, start] { device.seek(start); });
     const GifWalk cut{std::nullopt, true};
-    const QByteArray head = device.read(kScreenEnd);
-    if (!(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+    ChunkedReader reader(device);
+    uchar head[kScreenEnd];
+    qsizetype headSize = 0;
+    while (headSize < kScreenEnd && reader.Byte(head[headSize]))
+        ++headSize;
+    const QByteArrayView signature(head, std::min<qsizetype>(headSize, 6));
+    if (signature != "GIF87a" && signature != "GIF89a")
         return {};
-    if (head.size() < kScreenEnd)
+    if (headSize < kScreenEnd)
         return cut;
-    const uchar screenFlags = uchar(head[kScreenFlagsAt]);
-    if (!SkipColourTable(device, screenFlags))
+    const uchar screenFlags = head[kScreenFlagsAt];
+    if (!reader.Skip(3 * ColourCount(screenFlags)))
         return cut;
     for (;;) {
         uchar block = 0;
-        if (!ReadByte(device, block))
+        if (!reader.Byte(block))
             return cut;
         if (block == kImage) {
-            const qint64 descriptorAt = device.pos() - start;
+            const qint64 descriptorAt = reader.Pos() - start;
             uchar descriptor[kDescriptorSize];
-            if (device.read(reinterpret_cast<char *>(descriptor), kDescriptorSize) != kDescriptorSize)
+            if (!reader.Bytes(descriptor, kDescriptorSize))
                 return cut;
             const auto word = [&descriptor](int at) { return int(qFromLittleEndian<quint16>(descriptor + at)); };
             const uchar flags = descriptor[kDescriptorFlagsAt];
-            const std::optional<QList<QRgb>> colours = ReadColourTable(device, flags);
+            const std::optional<QList<QRgb>> colours = ReadColourTable(reader, flags);
             if (!colours)
                 return cut;
             std::optional<int> background;
             if (screenFlags & kColourTable)
-                background = uchar(head[kScreenBackgroundAt]);
+                background = head[kScreenBackgroundAt];
             return {GifFirstPicture{QRect(word(0), word(2), word(4), word(6)), descriptorAt + kDescriptorFlagsAt,
-                                    bool(flags & kInterlaced), *colours, background, device.pos() - start}};
+                                    bool(flags & kInterlaced), *colours, background, reader.Pos() - start}};
         }
         // The trailer, or no block a GIF has: Qt's reader finds no picture.
         if (block != kExtension)
             return {};
         uchar label = 0;
-        if (!ReadByte(device, label) || !SkipExtension(device, label))
+        if (!reader.Byte(label) || !SkipExtension(reader, label))
             return cut;
     }
 }
 
-std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device)
-{
-    return WalkToGifFirstPicture(device).first;
-}
-
-GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt) : AlteredFileView(file), myFlagsAt(flagsAt)
+GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt)
+    : AlteredFileView(file, 0), myFlagsAt(flagsAt)
 {}
 
-void GifNotInterlacedView::Alter(char *data, qint64 at, qint64 count)
+void GifNotInterlacedView::Alter(char *data, qint64 at, qint64 count, qint64)
 {
     if (myFlagsAt >= at && myFlagsAt < at + count)
         data[myFlagsAt - at] = char(uchar(data[myFlagsAt - at]) & ~kInterlaced);

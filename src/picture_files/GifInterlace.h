@@ -34,12 +34,9 @@ struct GifWalk
 /// application extension for the extension's fields, whatever its size, so that one of size 0 is not
 /// yet the extension's terminator. Finds no picture where the file is no GIF, or ends (cut) or holds
 /// something else before its first image descriptor, or ends in the picture's own colour table (cut).
-/// Reads a byte, a descriptor or a colour table at a time and skips the rest, so a file of any size
-/// costs little memory. Leaves the device where it was.
+/// Reads through a chunk of bounded size and skips what lies past it, so a file of any size costs little
+/// memory, and one of many small blocks a read a chunk. Leaves the device where it was.
 GifWalk WalkToGifFirstPicture(QIODevice &device);
-
-/// The first picture of the GIF file that starts at `device`'s position (see WalkToGifFirstPicture).
-std::optional<GifFirstPicture> FindGifFirstPicture(QIODevice &device);
 
 /// @brief A read-only view of a GIF file whose first picture reads as not interlaced: the same bytes,
 ///        but for the interlace flag of one image descriptor.
@@ -51,7 +48,7 @@ public:
     GifNotInterlacedView(QIODevice &file, qint64 flagsAt);
 
 protected:
-    void Alter(char *data, qint64 at, qint64 count) override;
+    void Alter(char *data, qint64 at, qint64 count, qint64 held) override;
 
 private:
     qint64 myFlagsAt;
@@ -70,7 +67,7 @@ class GifRowsInPlace
 {
 public:
     /// For the GIF file that starts at `file`'s position, which must outlive this, and whose first
-    /// picture is `first` (see FindGifFirstPicture).
+    /// picture is `first` (see WalkToGifFirstPicture).
     GifRowsInPlace(QIODevice &file, const std::optional<GifFirstPicture> &first);
     ~GifRowsInPlace();
 

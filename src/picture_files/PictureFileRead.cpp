@@ -127,11 +127,11 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
 {
     // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place, and can fill the
     // screen around the first picture from a colour table it has not yet read.
-    std::optional<GifFirstPicture> gifFirst;
+    std::optional<GifWalk> gifWalk;
     std::optional<GifRowsInPlace> gif;
     if (format == PictureFormat::Gif) {
-        gifFirst = FindGifFirstPicture(file);
-        gif.emplace(file, gifFirst);
+        gifWalk = WalkToGifFirstPicture(file);
+        gif.emplace(file, gifWalk->first);
     }
     // Qt's reader reads a 16-bit RGB picture with a key colour as one with alpha, and leaves a quarter
     // of each row as the memory held it.
@@ -142,7 +142,7 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
     QImageReader reader;
     AimReader(reader, device, format);
     reader.setAutoTransform(false);
-    if (!HoldsWholePicture(device))
+    if (!(gifWalk ? GifHoldsWholePicture(device, *gifWalk) : HoldsWholePicture(device)))
         return {};
     // Taken before the reader reads its header, which leaves the device past it.
     const QByteArray head = format == PictureFormat::Bmp ? device.peek(kRunLengthBmpHeadBytes) : QByteArray();
@@ -161,8 +161,8 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
         return {};
     if (gif)
         gif->PutRowsInPlace(picture);
-    if (gifFirst)
-        FillScreenAroundFirstPicture(picture, *gifFirst);
+    if (gifWalk && gifWalk->first)
+        FillScreenAroundFirstPicture(picture, *gifWalk->first);
     if (png)
         png->MakeKeyTransparent(picture);
     return picture;

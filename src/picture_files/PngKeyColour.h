@@ -8,29 +8,40 @@
 #include <array>
 #include <memory>
 
+/// @brief Where a walk over a PNG file's chunks, from the one after its signature to its pixel data,
+///        stands.
+struct PngChunkWalk
+{
+    static constexpr qint64 kAfterSignature = 8;
+
+    qint64 next = kAfterSignature; ///< where the chunk the walk looks at next begins; every chunk before it is seen
+    qint64 last = 0;               ///< where the last chunk the walk saw begins
+    bool ended = false;            ///< it reached the pixel data, or a chunk header that makes no sense
+};
+
 /// @brief A read-only view of a PNG file in which every whole tRNS chunk before the pixel data reads
 ///        as a private chunk of the same size, which readers pass over.
-/// @note It finds the chunks to hide by walking their headers as the reads reach them, so the view
-///       costs no memory, whatever the file's size or its number of chunks.
+/// @note It finds the chunks to hide by walking their headers in the pieces the view reads, each chunk
+///       once; it reads the file itself, a piece at a time, only for the headers a read skips over. The
+///       view costs a piece of memory, whatever the file's size or its number of chunks.
 class PngKeyHiddenView : public AlteredFileView
 {
 public:
-    /// A view of the PNG file that starts at `file`'s position, opened for reading. `file` must outlive
-    /// the view.
-    explicit PngKeyHiddenView(QIODevice &file);
+    /// A view of the PNG file that starts at `file`'s position, opened for reading, whose first whole
+    /// tRNS chunk begins `firstKey` bytes into it. `file` must outlive the view.
+    PngKeyHiddenView(QIODevice &file, qint64 firstKey);
 
 protected:
-    void Alter(char *data, qint64 at, qint64 count) override;
+    void Alter(char *data, qint64 at, qint64 count, qint64 held) override;
 
 private:
     /// Puts the private chunk over the bytes of `chunk` (from the file's start) that `data`, read from
     /// `at`, holds.
     void HideChunk(qint64 chunk, char *data, qint64 at, qint64 count) const;
 
-    qint64 myNextChunk;   ///< where the chunk the walk looks at next begins; every chunk before it is seen
-    qint64 myLastChunk;   ///< where the last chunk the walk saw begins
+    qint64 myFirstKey;
+    PngChunkWalk myWalk;  ///< from the first key on: no chunk before it is hidden
     qint64 myHiddenChunk; ///< where the last whole tRNS chunk the walk saw begins; -1 for none yet
-    bool myWalkEnded;     ///< the walk reached the pixel data, or a chunk header that makes no sense
 };
 
 /// @brief Reads a 16-bit RGB PNG file with a key colour so that the key colour shows transparent.

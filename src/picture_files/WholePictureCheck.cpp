@@ -1,5 +1,6 @@
 #include "WholePictureCheck.h"
 
+#include "ChunkedReader.h"
 #include "GifCodeCount.h"
 #include "GifInterlace.h"
 
@@ -10,70 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-
-/// @brief Reads a device forward a chunk at a time: a walk over many small blocks costs one read per
-///        chunk rather than one per block, and bytes it skips beyond the chunk are never read.
-class ChunkedReader
-{
-public:
-    explicit ChunkedReader(QIODevice &device) : myDevice(device) {}
-
-    /// False when the device ends first.
-    bool Byte(uchar &byte)
-    {
-        if (myAt == myEnd && !Refill())
-            return false;
-        byte = uchar(myChunk[myAt++]);
-        return true;
-    }
-
-    bool Bytes(uchar *into, int count)
-    {
-        while (count > 0) {
-            if (myAt == myEnd && !Refill())
-                return false;
-            const int taken = int(std::min<qsizetype>(count, myEnd - myAt));
-            std::memcpy(into, myChunk.constData() + myAt, std::size_t(taken));
-            myAt += taken;
-            into += taken;
-            count -= taken;
-        }
-        return true;
-    }
-
-    /// False when the device ends before the last of the `count` bytes.
-    bool Skip(qint64 count)
-    {
-        const qint64 inChunk = std::min(count, qint64(myEnd - myAt));
-        myAt += qsizetype(inChunk);
-        count -= inChunk;
-        if (count == 0)
-            return true;
-        myAt = myEnd = 0;
-        const qint64 to = myDevice.pos() + count;
-        return to <= myDevice.size() && myDevice.seek(to);
-    }
-
-private:
-    bool Refill()
-    {
-        constexpr qint64 kChunkSize = 64 * 1024;
-        if (myChunk.isEmpty())
-            myChunk.resize(kChunkSize);
-        const qint64 read = myDevice.read(myChunk.data(), kChunkSize);
-        myAt = 0;
-        myEnd = qsizetype(std::max<qint64>(read, 0));
-        return myEnd > 0;
-    }
-
-    QIODevice &myDevice;
-    QByteArray myChunk;
-    qsizetype myAt = 0;
-    qsizetype myEnd = 0;
-};
 
 /// Puts the device back where the check found it, whichever way the check ends.
 struct PositionRestore
@@ -277,9 +216,8 @@ bool GifCodesGivePixels(ChunkedReader &reader, int minimumCodeSize, qint64 pixel
     }
 }
 
-bool GifHoldsWholePicture(QIODevice &device, qint64 start)
+bool GifDataHoldsWholePicture(QIODevice &device, qint64 start, const GifWalk &walk)
 {
-    const GifWalk walk = WalkToGifFirstPicture(device);
     // The trailer before any picture, or no block a GIF has: Qt's reader refuses the file.
     if (!walk.first)
         return !walk.cut;
@@ -304,6 +242,15 @@ bool HoldsWholePicture(QIODevice &device)
     if (signature.startsWith("BM"))
         return BmpHoldsWholePicture(device, start, device.size() - start);
     if (signature == "GIF87a" || signature == "GIF89a")
-        return GifHoldsWholePicture(device, start);
+        return GifDataHoldsWholePicture(device, start, WalkToGifFirstPicture(device));
     return true;
+}
+
+bool GifHoldsWholePicture(QIODevice &device, const GifWalk &walk)
+{
+    if (device.isSequential())
+        return true;
+    const qint64 start = device.pos();
+    const PositionRestore restore{device, start};
+    return GifDataHoldsWholePicture(device, start, walk);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GifInterlace.h"
+
 #include <QByteArray>
 
 class QIODevice;
@@ -26,3 +28,7 @@ class QIODevice;
 /// costs little memory; a file that declares a huge picture but is small ends its walk early.
 /// @note A sequential device (a pipe) gives true: what is read from it cannot be put back.
 bool HoldsWholePicture(QIODevice &device);
+
+/// HoldsWholePicture for the GIF file at `device`'s position whose blocks up to its first picture
+/// `walk` (see WalkToGifFirstPicture) has walked already: they are not walked again.
+bool GifHoldsWholePicture(QIODevice &device, const GifWalk &walk);

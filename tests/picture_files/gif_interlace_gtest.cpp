@@ -1,11 +1,15 @@
+#include "support/CountingFile.h"
 #include "support/GifWriter.h"
 #include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 
 #include "picture_files/GifInterlace.h"
+#include "picture_files/GifScreenFill.h"
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/WholePictureCheck.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -126,7 +130,7 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         buffer.setData(prefix + head + GifDataBlocks(GifCodes(indexed, c.layout)) + '\x3B');
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         buffer.seek(prefix.size());
-        const std::optional<GifFirstPicture> first = FindGifFirstPicture(buffer);
+        const std::optional<GifFirstPicture> first = WalkToGifFirstPicture(buffer).first;
         EXPECT_EQ(buffer.pos(), prefix.size());
         ASSERT_TRUE(first);
         EXPECT_EQ(first->frame, QRect(c.layout.frameAt, indexed.size()));
@@ -168,7 +172,7 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
         QBuffer buffer;
         buffer.setData(bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(FindGifFirstPicture(buffer));
+        EXPECT_FALSE(WalkToGifFirstPicture(buffer).first);
         EXPECT_EQ(buffer.pos(), 0);
     }
 }
@@ -190,11 +194,72 @@ TEST(GifInterlace, TheViewReadsTheFileButForTheInterlaceFlag)
         QByteArray expected = file.mid(prefix.size());
         expected[flagsAt] = char(expected[flagsAt] & ~0x40);
         EXPECT_EQ(view.readAll(), expected);
-        // A read from anywhere in the view asks the file for that many bytes, from there.
+        // A read from anywhere in the view takes the bytes it holds already, and asks the file for none.
         for (qint64 at = 0; at < 5; ++at) {
             ASSERT_TRUE(view.seek(at));
             EXPECT_EQ(view.read(2), expected.mid(at, 2)) << at;
-            EXPECT_EQ(buffer.pos(), prefix.size() + std::min<qint64>(at + 2, 5)) << at;
+            EXPECT_EQ(buffer.pos(), file.size()) << at;
+        }
+    }
+}
+
+// The walks to a GIF file's first picture and through its data, and the view that reads its interlaced
+// picture as not interlaced, read the file through a buffer: a file of many small blocks costs the
+// system a few calls a megabyte, as it costs Qt's reader alone, whether the view reads it or the file.
+TEST(GifInterlace, ManySmallBlocksCostAFewCallsOfTheSystemAMegabyte)
+{
+    // Besides those of Qt's reader alone: a read and a seek for each 64 KB piece, and a few more.
+    constexpr qint64 kMostCallsAMegabyte = 40;
+    const QImage indexed = IndexedNoise(3000, 3, 1);
+    QByteArray oneByteBlocks("\x21\xFE");
+    oneByteBlocks += QByteArray("\x01x", 2).repeated(300'000) + '\0';
+    struct Case
+    {
+        const char *what;
+        QByteArray extensions;
+        bool dataInOneByteBlocks;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a comment in blocks of one byte",    oneByteBlocks,                               false},
+        {"a comment in blocks of 255 bytes",   GifExtension(0xFE, QByteArray(2 << 20, 'x')), false},
+        {"empty comments",                     QByteArray("\x21\xFE\x00", 3).repeated(300'000), false},
+        {"picture data in blocks of one byte", {},                                          true},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        for (const bool interlaced : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (interlaced ? ", interlaced" : ""));
+            GifLayout layout;
+            layout.interlaced = interlaced;
+            layout.extensions = c.extensions;
+            const QByteArray codes = GifCodes(indexed, layout);
+            QByteArray data;
+            if (c.dataInOneByteBlocks) {
+                for (const char code : codes)
+                    data += QByteArray(1, '\x01') + code;
+                data += '\0';
+            } else {
+                data = GifDataBlocks(codes);
+            }
+            const QByteArray bytes = GifFileHead(indexed, layout) + data + '\x3B';
+            CountingFile file(bytes);
+            // As the file is opened: walked to its first picture once, seen whole from there, then read.
+            const GifWalk walk = WalkToGifFirstPicture(file);
+            ASSERT_TRUE(walk.first);
+            GifRowsInPlace gif(file, walk.first);
+            ASSERT_TRUE(GifHoldsWholePicture(gif.Device(), walk));
+            QImageReader reader(&gif.Device(), "gif");
+            Picture picture;
+            ASSERT_TRUE(reader.read(&picture));
+            gif.PutRowsInPlace(picture);
+            FillScreenAroundFirstPicture(picture, *walk.first);
+            EXPECT_EQ(FirstRowThatDiffers(picture.convertToFormat(QImage::Format_ARGB32),
+                                          ScreenShown(indexed, layout, std::nullopt)),
+                      -1);
+            const qint64 megabytes = (bytes.size() >> 20) + 1;
+            EXPECT_LE(file.calls, CallsOfQtsReader(bytes, "gif") + kMostCallsAMegabyte * megabytes)
+                << "for " << bytes.size() << " bytes";
         }
     }
 }

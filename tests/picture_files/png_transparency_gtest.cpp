@@ -1,3 +1,4 @@
+#include "support/CountingFile.h"
 #include "support/PerturbedMemory.h"
 #include "support/PictureAsFile.h"
 #include "support/Sanitizers.h"
@@ -6,6 +7,7 @@
 #include "picture_files/PngKeyColour.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -420,7 +422,7 @@ TEST(PngTransparency, TheViewWithoutKeysReadsAlikeHoweverItIsRead)
         QBuffer buffer;
         buffer.setData(file);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        PngKeyHiddenView view(buffer);
+        PngKeyHiddenView view(buffer, pixelData);
         const auto readAll = [&view, &c] {
             QByteArray read;
             for (QByteArray piece = view.read(c.readSize); !piece.isEmpty(); piece = view.read(c.readSize))
@@ -432,5 +434,118 @@ TEST(PngTransparency, TheViewWithoutKeysReadsAlikeHoweverItIsRead)
             ASSERT_TRUE(view.seek(0));
             EXPECT_TRUE(hiddenRightly(readAll()));
         }
+    }
+}
+
+// The view reads the file a piece at a time and walks the chunks in each: a key that spans two pieces is
+// hidden in both, and a read that starts past chunks the walk has not seen, or goes back before them,
+// hides the keys it reads all the same.
+TEST(PngTransparency, TheViewHidesEveryKeyAcrossItsPiecesAndWhereverAReadStarts)
+{
+    const QByteArray plain = PngFile(MadePicture(Rgb, 16, false, false, 5, 3));
+    const qsizetype pixelData = plain.indexOf("IDAT") - 4;
+    const QByteArray key = Chunk("tRNS", BigEndian16(1) + BigEndian16(2) + BigEndian16(3));
+    const QByteArray hidden = Chunk("keYs", QByteArray(key.size() - 12, '\0'));
+    const QByteArray text = Chunk("tEXt", QByteArray("Comment\0between", 15));
+    // The second key begins `shift` bytes before the end of the view's first piece: from there, through
+    // every byte of it, to just after it.
+    for (qint64 shift = 0; shift <= key.size(); ++shift) {
+        SCOPED_TRACE(testing::Message() << "second key " << shift << " bytes before the piece's end");
+        const qint64 secondKey = AlteredFileView::kPieceBytes - shift;
+        const QByteArray filler = Chunk("prIv", QByteArray(secondKey - pixelData - key.size() - 12, 'p'));
+        const QByteArray before = key + filler + key + text + key;
+        const QByteArray file = plain.first(pixelData) + before + plain.sliced(pixelData) + key;
+        QByteArray expected = file;
+        for (const qint64 at : {qint64(pixelData), secondKey, secondKey + key.size() + text.size()})
+            expected.replace(at, key.size(), hidden);
+        for (const qint64 from : {qint64(0), pixelData + 5, secondKey - 3, secondKey + 2, secondKey + key.size() + 1}) {
+            for (const qint64 readSize : {qint64(7), qint64(file.size())}) {
+                SCOPED_TRACE(testing::Message() << "from " << from << ", " << readSize << " bytes at a time");
+                QBuffer buffer;
+                buffer.setData(file);
+                ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+                PngKeyHiddenView view(buffer, pixelData);
+                // Read once to its end, then from `from`: the second read goes back.
+                for (const qint64 start : {qint64(file.size() - 1), from}) {
+                    ASSERT_TRUE(view.seek(start));
+                    QByteArray read;
+                    for (QByteArray piece = view.read(readSize); !piece.isEmpty(); piece = view.read(readSize))
+                        read += piece;
+                    EXPECT_TRUE(read == expected.sliced(start)) << "from " << start;
+                }
+            }
+        }
+    }
+}
+
+// Qt's reader reads a PNG file a few bytes at a time: a chunk's head, then its checksum. The walk that
+// looks for the key and the view that hides it read the file a piece at a time and look at each chunk
+// once, so a file of many small chunks before its pixel data costs the system a few calls a megabyte,
+// however many chunks it holds and wherever its keys lie, as it costs Qt's reader alone.
+TEST(PngTransparency, ManySmallChunksCostAFewCallsOfTheSystemAMegabyte)
+{
+    constexpr int kChunks = 100'000;
+    // Besides those of Qt's reader alone: a read and a seek for each 64 KB piece, and a few more.
+    constexpr qint64 kMostCallsAMegabyte = 40;
+    enum KeyAt
+    {
+        NoKey,
+        BeforeTheChunks,
+        AfterTheChunks,
+        AmongThem, ///< one after every tenth of the chunks
+    };
+    struct Case
+    {
+        const char *what;
+        ColourType type;
+        int depth;
+        KeyAt keyAt;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"16-bit RGB without a key",     Rgb,  16, NoKey},
+        {"16-bit RGB, key first",        Rgb,  16, BeforeTheChunks},
+        {"16-bit RGB, key last",         Rgb,  16, AfterTheChunks},
+        {"16-bit RGB, keys among them",  Rgb,  16, AmongThem},
+        {"8-bit RGB, key last",          Rgb,  8,  AfterTheChunks},
+        {"16-bit grey, key last",        Grey, 16, AfterTheChunks},
+    };
+    // clang-format on
+    const QByteArray empty = Chunk("prIv", {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PngPicture keyed = MadePicture(c.type, c.depth, true, false, 37, 19);
+        const QByteArray keyedFile = PngFile(keyed);
+        const qsizetype keyAt = keyedFile.indexOf("tRNS") - 4;
+        const QByteArray key = keyedFile.sliced(keyAt, keyedFile.indexOf("IDAT") - 4 - keyAt);
+        QByteArray chunks;
+        switch (c.keyAt) {
+        case NoKey:
+            chunks = empty.repeated(kChunks);
+            break;
+        case BeforeTheChunks:
+            chunks = key + empty.repeated(kChunks);
+            break;
+        case AfterTheChunks:
+            chunks = empty.repeated(kChunks) + key;
+            break;
+        case AmongThem:
+            chunks = (empty.repeated(kChunks / 10) + key).repeated(10);
+            break;
+        }
+        PngPicture expected = keyed;
+        if (c.keyAt == NoKey)
+            expected.transparency.clear();
+        const QByteArray bytes = keyedFile.first(keyAt) + chunks + keyedFile.sliced(keyAt + key.size());
+        CountingFile file(bytes);
+        PngKeyColour png(file);
+        QImageReader reader(&png.Device(), "png");
+        Picture picture;
+        ASSERT_TRUE(reader.read(&picture));
+        png.MakeKeyTransparent(picture);
+        EXPECT_EQ(WrongPixels(expected, picture), 0);
+        const qint64 megabytes = (bytes.size() >> 20) + 1;
+        EXPECT_LE(file.calls, CallsOfQtsReader(bytes, "png") + kMostCallsAMegabyte * megabytes)
+            << "for " << bytes.size() << " bytes";
     }
 }
