@@ -2,8 +2,10 @@
 // whatever the format and whichever entry point reads the file, and no write gives more. This program
 // defines the C library's read and write calls itself, so every call of the process passes through them
 // (Qt's and libtiff's through the shared libraries, ours directly) and is measured before it goes on to
-// the C library's own.
+// the C library's own. There a read can also be made to fail as one a signal interrupts; and a loop that
+// reads on at the end of a file is cut short there, so that it fails its test rather than spin forever.
 #include "picture/Picture.h"
+#include "picture_files/FileReads.h"
 #include "picture_files/JpegEncode.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <dlfcn.h>
@@ -31,6 +36,9 @@ std::atomic<bool> gWatching{false};
 std::atomic<dev_t> gDevice{0};
 std::atomic<ino_t> gInode{0};
 std::atomic<qint64> gLargest{0};
+std::atomic<bool> gInterrupting{false};
+std::atomic<qint64> gInterrupted{0};
+std::atomic<qint64> gReadsInterruptible{0};
 std::atomic<bool> gWatchingWrites{false};
 std::atomic<qint64> gLargestWrite{0};
 
@@ -42,15 +50,55 @@ void Raise(std::atomic<qint64> &largest, qint64 count)
     }
 }
 
-/// Notes a read of `count` bytes from `handle` where it reads the file being watched.
-void Note(int handle, size_t count)
+/// Notes a read of `count` bytes from `handle` where it reads the file being watched, and whether the
+/// read fails there, before it reaches the system, as one a signal interrupts: every other read of the
+/// file while gInterrupting, the first among them.
+bool Interrupted(int handle, size_t count)
 {
     if (!gWatching.load())
-        return;
+        return false;
     struct stat status = {};
     if (::fstat(handle, &status) != 0 || status.st_dev != gDevice.load() || status.st_ino != gInode.load())
-        return;
+        return false;
     Raise(gLargest, qint64(count));
+    if (!gInterrupting.load() || gReadsInterruptible++ % 2 != 0)
+        return false;
+    ++gInterrupted;
+    errno = EINTR;
+    return true;
+}
+
+/// Reads in a row on one thread that find the end of a file, past which the loop that makes them is
+/// taken for one that lost its way out at the end: a reader stops at the first or the second.
+constexpr int kMostReadsAtTheEnd = 10000;
+/// Loops cut short in one test, past which the process ends: a loop that takes no notice even of a
+/// failed read would spin on.
+constexpr int kMostEndlessLoops = 100;
+thread_local int tReadsAtTheEnd = 0;
+std::atomic<int> gEndlessLoops{0};
+
+/// What a read of `count` bytes from `handle` gives, which `read` makes of the system unless
+/// Interrupted fails it. The read that is the kMostReadsAtTheEnd-th in a row to find the end of a file
+/// fails, as an error of the disk does, and counts a loop that would not end.
+template <class Read> ssize_t Answered(int handle, size_t count, const Read &read)
+{
+    if (Interrupted(handle, count))
+        return -1;
+    const ssize_t got = read();
+    struct stat status = {};
+    if (got != 0 || count == 0 || ::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        tReadsAtTheEnd = 0;
+        return got;
+    }
+    if (++tReadsAtTheEnd < kMostReadsAtTheEnd)
+        return got;
+    tReadsAtTheEnd = 0;
+    if (++gEndlessLoops > kMostEndlessLoops) {
+        std::fputs("A read loop goes on at the end of a file whatever its reads give\n", stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    errno = EIO;
+    return -1;
 }
 
 /// Notes a write of `count` bytes to `handle` where it is a regular file: the file a save writes has a
@@ -74,22 +122,19 @@ template <class Function> Function Next(const char *name)
 extern "C" ssize_t read(int handle, void *into, size_t count)
 {
     static const auto next = Next<ssize_t (*)(int, void *, size_t)>("read");
-    Note(handle, count);
-    return next(handle, into, count);
+    return Answered(handle, count, [&] { return next(handle, into, count); });
 }
 
 extern "C" ssize_t pread(int handle, void *into, size_t count, off_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void *, size_t, off_t)>("pread");
-    Note(handle, count);
-    return next(handle, into, count, offset);
+    return Answered(handle, count, [&] { return next(handle, into, count, offset); });
 }
 
 extern "C" ssize_t pread64(int handle, void *into, size_t count, off_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void *, size_t, off_t)>("pread64");
-    Note(handle, count);
-    return next(handle, into, count, offset);
+    return Answered(handle, count, [&] { return next(handle, into, count, offset); });
 }
 
 extern "C" ssize_t write(int handle, const void *from, size_t count)
@@ -124,6 +169,25 @@ qint64 LargestReadOf(const QString &path, const std::function<void()> &work)
     gWatching = false;
     return gLargest.load();
 }
+
+/// @brief While it lives, every other read of the file LargestReadOf watches fails as one a signal
+///        interrupts does, the first among them.
+class Interruptions
+{
+public:
+    Interruptions()
+    {
+        gInterrupted = 0;
+        gReadsInterruptible = 0;
+        gInterrupting = true;
+    }
+    ~Interruptions() { gInterrupting = false; }
+    Interruptions(const Interruptions &) = delete;
+    Interruptions &operator=(const Interruptions &) = delete;
+
+    /// How many reads failed so far.
+    qint64 count() const { return gInterrupted.load(); }
+};
 
 /// Pixels that no encoder compresses, so that a file of some megapixels takes some megabytes.
 Picture Noise(int width, int height, quint32 seed)
@@ -326,6 +390,8 @@ QByteArray MpoWithIndex(const QByteArray &leftJpeg, const QByteArray &rightJpeg)
 class BoundedReads : public testing::Test
 {
 protected:
+    void TearDown() override { EXPECT_EQ(gEndlessLoops.exchange(0), 0) << "a read loop went on at the end of a file"; }
+
     QString Write(const QString &name, const QByteArray &bytes)
     {
         const QString path = folder.filePath(name);
@@ -424,5 +490,88 @@ TEST_F(BoundedReads, NoPictureFileIsWrittenMoreThanAMegabyteAtATime)
         EXPECT_GT(largest, 0);
         EXPECT_LE(largest, kMegabyte);
         EXPECT_EQ(LoadPicture(path).size(), noise.size());
+    }
+}
+
+// A read asked for more than the file holds gives what it holds, and one at its end nothing: each read
+// loop stops at the end.
+TEST_F(BoundedReads, AReadPastTheEndGivesWhatTheFileHolds)
+{
+    QByteArray bytes(3000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i % 251);
+    const QString path = Write(QStringLiteral("bytes.bin"), bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray read(4000, '\0');
+    EXPECT_EQ(ReadFileAt(int(file.handle()), read.data(), 0, read.size()), bytes.size());
+    EXPECT_TRUE(read.first(bytes.size()) == bytes);
+    EXPECT_EQ(ReadFileAt(int(file.handle()), read.data(), 2990, 100), 10);
+    EXPECT_TRUE(read.first(10) == bytes.last(10));
+    EXPECT_EQ(ReadFileAt(int(file.handle()), read.data(), bytes.size(), 100), 0);
+
+    BoundedReadFile bounded(path);
+    ASSERT_TRUE(bounded.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    read.fill('\0');
+    EXPECT_EQ(bounded.read(read.data(), read.size()), bytes.size());
+    EXPECT_TRUE(read.first(bytes.size()) == bytes);
+    EXPECT_EQ(bounded.read(read.data(), read.size()), 0);
+}
+
+// A read that a signal interrupts before it reads a byte fails with EINTR, and is asked again: a reader
+// that gave up there would refuse a whole file as unreadable, or read it short.
+TEST_F(BoundedReads, AReadThatASignalInterruptsIsAskedAgain)
+{
+    QByteArray bytes((3 << 20) + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    const QString path = Write(QStringLiteral("bytes.bin"), bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray read(bytes.size(), '\0');
+    qint64 got = 0;
+    {
+        const Interruptions interruptions;
+        LargestReadOf(path, [&] { got = ReadFileAt(int(file.handle()), read.data(), 0, read.size()); });
+        EXPECT_EQ(interruptions.count(), 4);
+    }
+    EXPECT_EQ(got, bytes.size());
+    EXPECT_TRUE(read == bytes);
+
+    // Each format's reader, through whichever entry point reads its file.
+    const Picture noise = Noise(1200, 1000, 6);
+    const QByteArray left = EncodeJpeg(noise, 100);
+    const QByteArray right = EncodeJpeg(Noise(1000, 800, 7), 100);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"picture.jpg", left},
+        {"picture.png", WrittenByQt(noise, "png")},
+        {"picture.gif", UncompressedGif(2000, 1000)},
+        {"strip.tif", OneStripTiff(noise)},
+        {"indexed.mpo", MpoWithIndex(left, right)},
+        {"pair.mpo", WithExif(left) + WithExif(right)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString picture = Write(QString::fromLatin1(c.name), c.bytes);
+        const bool mpo = picture.endsWith(QStringLiteral(".mpo"));
+        const auto decoded = [&] {
+            if (!mpo)
+                return std::pair(DecodePictureFile(picture, kNoMemoryBound).picture, Picture());
+            const Module1::MpoViews views = Module1::OpenMPOFile(picture);
+            return std::pair(views.left, views.right);
+        };
+        const std::pair<Picture, Picture> expected = decoded();
+        ASSERT_FALSE(expected.first.isNull());
+        ASSERT_EQ(expected.second.isNull(), !mpo);
+        std::pair<Picture, Picture> interrupted;
+        const Interruptions interruptions;
+        LargestReadOf(picture, [&] { interrupted = decoded(); });
+        EXPECT_GT(interruptions.count(), 0);
+        EXPECT_TRUE(interrupted.first == expected.first);
+        EXPECT_TRUE(interrupted.second == expected.second);
     }
 }

@@ -6,10 +6,14 @@
 #include "support/FileSizeLimit.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -72,6 +76,43 @@ TEST(WritePictureFile, AFailedWriteThrowsAndKeepsTheOldFile)
     EXPECT_EQ(Bytes(path), before);
     EXPECT_THROW(WritePictureFile(Noise(4, 4), folder.filePath(QStringLiteral("no/such/folder/x.png")), "PNG"),
                  RuntimeException);
+}
+
+// Pictures are written in pieces of 1 MB: a disk that fills anywhere around the end of a piece fails the
+// write with the system's reason, and leaves the file it was to replace as it was.
+TEST(WritePictureFile, ADiskThatFillsAroundTheEndOfAPieceFailsTheWriteAndKeepsTheOldFile)
+{
+    constexpr qint64 kPiece = qint64(1) << 20;
+    QTemporaryDir folder;
+    const Picture noise = Noise(1200, 1000);
+    for (const char *format : {"PNG", "JPEG", "BMP"}) {
+        SCOPED_TRACE(format);
+        const QString whole = folder.filePath(QStringLiteral("whole"));
+        WritePictureFile(noise, whole, format, 100);
+        ASSERT_GT(QFileInfo(whole).size(), 2 * kPiece + 4096);
+        ASSERT_TRUE(QFile::remove(whole));
+        const QString path = folder.filePath(QStringLiteral("kept"));
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("the user's file");
+        kept.close();
+        for (const qint64 full :
+             {kPiece - 1, kPiece, kPiece + 1, kPiece + 4096, 2 * kPiece - 1, 2 * kPiece, 2 * kPiece + 1}) {
+            SCOPED_TRACE(full);
+            QString reason;
+            try {
+                const FileSizeLimit diskFull{rlim_t(full)};
+                WritePictureFile(noise, path, format, 100);
+            } catch (const FileWriteException &failure) {
+                reason = failure.reason();
+            }
+            EXPECT_EQ(reason.toStdString(), SystemReason(EFBIG).toStdString());
+            EXPECT_EQ(Bytes(path), "the user's file");
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList(QStringLiteral("kept")));
+        ASSERT_TRUE(QFile::remove(path));
+    }
 }
 
 TEST(LoadPicture, TakesTheFormatFromTheContentAndGivesNilForWhatDoesNotDecode)

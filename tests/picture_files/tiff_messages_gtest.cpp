@@ -10,7 +10,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,6 +158,55 @@ QByteArray DescribedFile(const TiffWriterLayout &layout)
     });
 }
 
+/// An RGB file whose directory holds every tag that describes the picture and that the pixels do not
+/// depend on, each of a value libtiff reads without a word: strings and blobs long enough to lie outside
+/// the directory, and EXIF and GPS directories that point at the first (libtiff follows neither
+/// unless asked).
+QByteArray FullyDescribedFile(const TiffWriterLayout &layout)
+{
+    return TiffWriterFile(layout, [](TIFF *tiff) {
+        for (const uint32_t tag :
+             {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_PAGENAME,
+              TIFFTAG_SOFTWARE, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT})
+            TIFFSetField(tiff, tag, "a few words of text");
+        TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, 0, 1);
+        const QByteArray blob(64, 'b');
+        for (const uint32_t tag :
+             {TIFFTAG_XMLPACKET, TIFFTAG_RICHTIFFIPTC, TIFFTAG_PHOTOSHOP, TIFFTAG_IMAGESOURCEDATA, TIFFTAG_ICCPROFILE})
+            TIFFSetField(tiff, tag, uint32_t(blob.size()), blob.constData());
+        TIFFSetField(tiff, TIFFTAG_EXIFIFD, uint64_t(8));
+        TIFFSetField(tiff, TIFFTAG_GPSIFD, uint64_t(8));
+    });
+}
+
+int Collect(TIFF *, void *messages, const char *, const char *format, va_list arguments)
+{
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    static_cast<std::vector<std::string> *>(messages)->push_back(message);
+    return 1;
+}
+
+/// What libtiff says, as errors and warnings, while it opens `bytes` and reads the first directory.
+std::vector<std::string> LibtiffMessagesOn(const QByteArray &bytes)
+{
+    std::vector<std::string> messages;
+    const FileOfBytes file(bytes);
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Collect, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Collect, &messages);
+    TIFF *tiff = TIFFOpenExt(QFile::encodeName(file.path()).constData(), "r", options);
+    TIFFOpenOptionsFree(options);
+    EXPECT_NE(tiff, nullptr);
+    if (tiff)
+        TIFFClose(tiff);
+    return messages;
+}
+
 TEST(TiffMessages, WhatChangesNoPixelOrNamesATagThePixelsDoNotUseOpensTheFileWithItsPixels)
 {
     const TiffWriterLayout rgb{.width = 24, .height = 20, .orientation = 1};
@@ -197,6 +249,59 @@ TEST(TiffMessages, WhatChangesNoPixelOrNamesATagThePixelsDoNotUseOpensTheFileWit
         const Picture expected = DecodedFile(c.plain);
         ASSERT_FALSE(expected.isNull());
         EXPECT_TRUE(SameShown(DecodedFile(c.file), expected));
+    }
+}
+
+TEST(TiffMessages, DamageToAnyTagThatDescribesThePictureOpensTheFileWithItsPixels)
+{
+    const TiffWriterLayout rgb{.width = 24, .height = 20, .orientation = 1};
+    const QByteArray described = FullyDescribedFile(rgb);
+    ASSERT_EQ(LibtiffMessagesOn(described), std::vector<std::string>());
+    const Picture expected = DecodedFile(described);
+    ASSERT_FALSE(expected.isNull());
+    const qint64 pastTheEnd = described.size() + 100;
+    // Each damage as libtiff names it: the wrong type ("Incompatible type for"), a value past the end
+    // ("IO error during reading of"), the wrong count ("Incorrect count for", "incorrect count for field"),
+    // a string one byte short of its end ("does not end in null byte"), a value out of range ("Bad value").
+    // clang-format off
+    const struct
+    {
+        const char *name; ///< as libtiff names the tag
+        EntryChange damage;
+    } cases[] = {
+        {"DocumentName",                        {TIFFTAG_DOCUMENTNAME, -1, TIFF_DOUBLE}},
+        {"ImageDescription",                    {TIFFTAG_IMAGEDESCRIPTION, -1, -1, -1, pastTheEnd}},
+        {"Make",                                {TIFFTAG_MAKE, -1, -1, 19}},
+        {"Model",                               {TIFFTAG_MODEL, -1, TIFF_FLOAT}},
+        {"Orientation",                         {TIFFTAG_ORIENTATION, -1, -1, -1, 9}},
+        {"XResolution",                         {TIFFTAG_XRESOLUTION, -1, -1, 2}},
+        {"YResolution",                         {TIFFTAG_YRESOLUTION, -1, TIFF_ASCII}},
+        {"PageName",                            {TIFFTAG_PAGENAME, -1, -1, -1, pastTheEnd}},
+        {"ResolutionUnit",                      {TIFFTAG_RESOLUTIONUNIT, -1, -1, -1, 0}},
+        {"PageNumber",                          {TIFFTAG_PAGENUMBER, -1, -1, 3}},
+        {"Software",                            {TIFFTAG_SOFTWARE, -1, -1, 19}},
+        {"DateTime",                            {TIFFTAG_DATETIME, -1, TIFF_DOUBLE}},
+        {"Artist",                              {TIFFTAG_ARTIST, -1, -1, -1, pastTheEnd}},
+        {"HostComputer",                        {TIFFTAG_HOSTCOMPUTER, -1, TIFF_RATIONAL}},
+        {"XMLPacket",                           {TIFFTAG_XMLPACKET, -1, TIFF_DOUBLE}},
+        {"Copyright",                           {TIFFTAG_COPYRIGHT, -1, -1, 19}},
+        {"RichTIFFIPTC",                        {TIFFTAG_RICHTIFFIPTC, -1, -1, -1, pastTheEnd}},
+        {"Photoshop",                           {TIFFTAG_PHOTOSHOP, -1, TIFF_DOUBLE}},
+        {"Adobe Photoshop Document Data Block", {TIFFTAG_IMAGESOURCEDATA, -1, -1, -1, pastTheEnd}},
+        {"EXIFIFDOffset",                       {TIFFTAG_EXIFIFD, -1, -1, 2}},
+        {"ICC Profile",                         {TIFFTAG_ICCPROFILE, -1, TIFF_DOUBLE}},
+        {"GPSIFDOffset",                        {TIFFTAG_GPSIFD, -1, TIFF_ASCII}},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray damaged = Changed(described, c.damage);
+        const std::string quoted = '"' + std::string(c.name) + '"';
+        const std::vector<std::string> messages = LibtiffMessagesOn(damaged);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string &message) {
+            return message.find(quoted) != std::string::npos;
+        })) << testing::PrintToString(messages);
+        EXPECT_TRUE(SameShown(DecodedFile(damaged), expected));
     }
 }
 
