@@ -19,9 +19,9 @@ constexpr qint64 kReadWindowBytes = 256 << 10;
 constexpr qint64 kMostLibtiffAllocation = qint64(16) << 20;
 
 /// The most libtiff reads of a file as it opens it, its directory, tags and strips' offsets: a reader
-/// that passes over every tag larger than kMostLibtiffAllocation still tries each, and a directory may
-/// hold thousands. A read beyond it fails, and libtiff passes over the tag it was for, or refuses the
-/// file where the pixels need it.
+/// that passes over every tag larger than kMostLibtiffAllocation still reads the first 11 MB of each,
+/// and a directory may hold thousands. Only bytes the file holds count. A read that would pass it
+/// refuses the file.
 constexpr qint64 kMostBytesOpening = qint64(64) << 20;
 
 /// @brief One read of a TIFF file: the device it reads, where in the file libtiff reads next, the bytes
@@ -43,6 +43,11 @@ struct TiffRead
     /// What libtiff may still read before the pixels decode: a file may declare any number of tags of
     /// any size, and libtiff tries each.
     qint64 openingBytesLeft = kMostBytesOpening;
+    /// What libtiff read before the pixels decode: it keeps every tag's value while the file is open.
+    qint64 openingBytesRead = 0;
+    /// Set by a message of libtiff's that refuses the file, a read that would pass openingBytesLeft, or
+    /// the device failing; from then on every read gives libtiff nothing, as at the file's end, and
+    /// nothing more may be asked of libtiff once the call under way returns.
     bool refused = false;
 
     /// Reads up to `count` bytes at `at` in the file into `out`; the number read, -1 on a failure.

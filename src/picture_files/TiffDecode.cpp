@@ -41,8 +41,8 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read)
         refused.declaration.unreadLayout = unread;
         return refused;
     }
-    std::optional<TiffLayout> layout = ReadLayout(tiff.get());
-    if (!layout || read.refused || !BlocksWithinFile(tiff.get(), *layout, read.size))
+    std::optional<TiffLayout> layout = ReadLayout(tiff.get(), read);
+    if (!layout || !BlocksWithinFile(tiff.get(), *layout, read.size))
         return std::nullopt;
     uint16_t photometric = 0;
     TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
@@ -63,18 +63,20 @@ DecodedPicture Refused()
 
 } // namespace
 
-std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device)
+std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device, qint64 openingBytes)
 {
     TiffRead read(device);
+    read.openingBytesLeft = openingBytes;
     const std::optional<OpenedTiff> opened = OpenDeclared(read);
     if (!opened)
         return std::nullopt;
     return opened->declaration;
 }
 
-DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
+DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingBytes)
 {
     TiffRead read(device);
+    read.openingBytesLeft = openingBytes;
     std::optional<OpenedTiff> opened = OpenDeclared(read);
     if (!opened)
         return Refused();
