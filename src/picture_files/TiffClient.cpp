@@ -149,9 +149,12 @@ int OnMessage(TIFF *tiff, void *data, const char *, const char *format, va_list 
     std::vsnprintf(message, sizeof message, format, arguments);
     if (Contains(message, kNoPixelChanged, std::size(kNoPixelChanged)))
         return 1;
-    if (!read.decoding && (PixelsIndependentOf(tiff, NamedTag(message)) ||
-                           Contains(message, kAllocationBound, std::size(kAllocationBound))))
+    if (!read.decoding && Contains(message, kAllocationBound, std::size(kAllocationBound)))
         return 1;
+    if (!read.decoding && PixelsIndependentOf(tiff, NamedTag(message))) {
+        read.boundReadUnexplained = false;
+        return 1;
+    }
     read.refused = true;
     return 1;
 }
@@ -167,9 +170,13 @@ tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
     const qint64 count = std::min<qint64>(size, std::max<qint64>(read.size - read.position, 0));
     if (count == 0)
         return 0;
-    // What lies beyond the file is never read, so it spends nothing of the bound.
+    // What lies beyond the file is never read, so it spends nothing of the bound. Past the bound the tag
+    // libtiff reads is passed over, as one past the file's end is, and libtiff's next word names it; a
+    // second such read before that word is one libtiff did not pass over.
     if (!read.decoding && count > read.openingBytesLeft) {
-        read.refused = true;
+        read.refused = read.boundReadUnexplained;
+        read.boundReadUnexplained = true;
+        read.openingBytesLeft = 0;
         return 0;
     }
     const qint64 got = read.ReadAt(read.position, static_cast<char *>(buffer), count);
@@ -241,7 +248,7 @@ TiffHandle OpenTiff(TiffRead &read)
     TiffHandle tiff(TIFFClientOpenExt("picture", "rm", &read, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                       MapProc, UnmapProc, options));
     TIFFOpenOptionsFree(options);
-    if (read.refused)
+    if (read.Refused())
         return {};
     return tiff;
 }

@@ -50,7 +50,7 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read)
     if (written != 0 && written != photometric)
         return std::nullopt;
     const std::optional<TiffDecoderBytes> decoder = DecoderBytes(tiff.get(), *layout, read);
-    if (!decoder || read.refused)
+    if (!decoder || read.Refused())
         return std::nullopt;
     const TiffDeclaration declaration{layout->size, layout->format, decoder->bytes};
     return OpenedTiff{std::move(tiff), std::move(*layout), declaration, *decoder};

@@ -317,8 +317,8 @@ std::optional<TiffLayout> ReadLayout(TIFF *tiff, const TiffRead &read)
 {
     const std::optional<TiffTags> tags = ReadTags(tiff);
     TiffLayout layout;
-    if (!tags || read.refused || !CheckSamples(tiff, *tags, layout) || read.refused || !ChooseOutput(layout) ||
-        !ReadPalette(tiff, layout) || read.refused || !ReadBlocks(tiff, layout) || read.refused)
+    if (!tags || read.Refused() || !CheckSamples(tiff, *tags, layout) || read.Refused() || !ChooseOutput(layout) ||
+        !ReadPalette(tiff, layout) || read.Refused() || !ReadBlocks(tiff, layout) || read.Refused())
         return std::nullopt;
     return layout;
 }

@@ -970,8 +970,8 @@ constexpr long kMostGrowthPassingOverKb = 32 << 10;
 // libtiff reads every tag's value whole as it opens a file: unbounded, a picture of a few pixels with
 // a Photoshop document's layers, or private tags, of hundreds of megabytes would take as much in its
 // probe, and read as much for each. Such a tag is passed over, and the picture opens; libtiff reads the
-// first 11 MB of each, and a file of so many that their reads pass what libtiff may read as it opens
-// a file is refused within that.
+// first 11 MB of each, and once their reads reach what libtiff may read as it opens a file, it passes
+// over the rest without reading them.
 TEST(TiffMemory, TagsOfHundredsOfMegabytesArePassedOverAndThePictureOpens)
 {
     constexpr quint32 kTagBytes = 256 << 20;
@@ -980,7 +980,7 @@ TEST(TiffMemory, TagsOfHundredsOfMegabytesArePassedOverAndThePictureOpens)
         {"a Photoshop document's layers", TIFFTAG_IMAGESOURCEDATA, 1,  true},
         {"a private tag",                 65000,                   1,  true},
         {"five private tags",             65000,                   5,  true},
-        {"forty private tags",            65000,                   40, false},
+        {"forty private tags",            65000,                   40, true},
     };
     // clang-format on
     for (const auto &[what, firstTag, tags, opens] : cases) {
@@ -1187,9 +1187,13 @@ std::vector<SweptFile> FilesOfEveryCompression()
     std::vector<OldStyleJpegEntry> empty;
     for (quint16 tag = 65000; tag < 65064; ++tag)
         empty.push_back({tag, TIFF_UNDEFINED, 1 << 20, 0x7FFF0000});
+    // Without its subsampling tag, old-style JPEG learns the stream's by reading it, and says nothing
+    // when that read gives nothing: it would take the default, which this stream's is not.
+    const QByteArray fullChroma = LibjpegJpeg(NoisePicture(24, 20, 5), {.lumaH = 1, .lumaV = 1});
     std::vector<SweptFile> files = {
         {"old-style JPEG", OldStyleJpegFile(jpeg, 24, 20)},
         {"old-style JPEG with tags of no data", OldStyleJpegFile(jpeg, 24, 20, {2, 2}, empty)},
+        {"old-style JPEG of full chroma without its subsampling tag", OldStyleJpegFile(fullChroma, 24, 20, {0, 0})},
     };
     // clang-format off
     const std::pair<const char *, TiffWriterLayout> layouts[] = {
@@ -1252,15 +1256,13 @@ TEST(TiffMemory, WhereverWhatLibtiffMayReadRunsOutTheFileOpensOrIsRefused)
 }
 
 /// Probes and decodes the picture file at `path`, each on a fresh peak memory mark, and ends the process:
-/// status 0 when it was refused by its probe (`refused`), or else when it decoded and the peak grew by
-/// no more than the probe's count and 50 MB in either. Meant for a process of its own (a death test).
-[[noreturn]] void ExitAfterOpeningWithinItsCount(const QString &path, bool refused)
+/// status 0 when it decoded and the peak grew by no more than the probe's count and 50 MB in either. Meant for a
+/// process of its own (a death test).
+[[noreturn]] void ExitAfterOpeningWithinItsCount(const QString &path)
 {
     constexpr long kSlackKb = 50 << 10;
     PictureProbe probe;
     const long probing = PeakMemoryGrowthKb([&] { probe = ProbePictureFile(path); });
-    if (refused)
-        std::_Exit(probe.failure == OpenFailure::DoesNotDecode ? 0 : 1);
     DecodedPicture decoded;
     const long decoding = PeakMemoryGrowthKb([&] { decoded = DecodePictureFile(path, probe.bytes); });
     std::fprintf(stderr, "probe counted %lld kB; peak grew by %ld kB probing, %ld kB decoding\n", probe.bytes / 1024,
@@ -1281,21 +1283,22 @@ TEST(TiffMemory, TheValuesLibtiffKeepsOfATagsAreCounted)
         GTEST_SKIP() << "the sanitizer keeps memory of its own beside each allocation";
     constexpr quint32 kSixteen = (16 << 20) - (64 << 10);
     // clang-format off
-    const std::tuple<const char *, int, quint32, bool> cases[] = {
-        {"three tags of 16 MB",  3,  kSixteen, false},
-        {"sixty tags of 1 MB",   60, 1 << 20,  false},
-        {"five tags of 16 MB",   5,  kSixteen, true},
-        {"forty tags of 16 MB",  40, kSixteen, true},
+    // Five or forty tags of 16 MB pass what libtiff may read as it opens a file: the rest are passed over.
+    const std::tuple<const char *, int, quint32> cases[] = {
+        {"three tags of 16 MB",  3,  kSixteen},
+        {"sixty tags of 1 MB",   60, 1 << 20},
+        {"five tags of 16 MB",   5,  kSixteen},
+        {"forty tags of 16 MB",  40, kSixteen},
     };
     // clang-format on
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const auto &[what, tags, tagBytes, refused] : cases) {
+    for (const auto &[what, tags, tagBytes] : cases) {
         SCOPED_TRACE(what);
         QByteArray bytes = GreyWithTagsAtTheEnd(65000, tags, tagBytes);
         for (quint32 i = 0; i < tagBytes; i += 4096)
             bytes += QByteArray(4096, char(i >> 12));
         const FileOfBytes file(bytes);
-        EXPECT_EXIT(ExitAfterOpeningWithinItsCount(file.path(), refused), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(ExitAfterOpeningWithinItsCount(file.path()), testing::ExitedWithCode(0), "");
     }
 }
 
