@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 qint64 TiffRead::ReadAt(qint64 at, char *out, qint64 count)
 {
     count = std::clamp<qint64>(count, 0, std::max<qint64>(size - at, 0));
+    if (count == 0)
+        return 0;
     if (at >= windowAt && at + count <= windowAt + window.size()) {
         std::memcpy(out, window.constData() + (at - windowAt), std::size_t(count));
         return count;
@@ -42,8 +45,9 @@ namespace {
 
 /// What libtiff says of files whose pixels are as the file means them all the same: an order of tags,
 /// a tile's side, a tag no part of libtiff reads, extra samples without their tag (taken as unspecified,
-/// as libtiff does), and, while pixels decode, LZW of old writers, old-style JPEG and progressive JPEG
-/// strips, which libtiff decodes right.
+/// as libtiff does), a JPEG stream's chroma subsampling other than the tag's or its default (the stream
+/// decides, in old-style and new-style JPEG alike, and libtiff takes it), and, while pixels decode, LZW
+/// of old writers, old-style JPEG and progressive JPEG strips, which libtiff decodes right.
 // clang-format off
 constexpr const char *kNoPixelChanged[] = {
     "tags are not sorted in ascending order",
@@ -51,6 +55,9 @@ constexpr const char *kNoPixelChanged[] = {
     "Nonstandard tile length",
     "Unknown field with tag ",
     "Defining non-color channels as ExtraSamples",
+    "] does not match default values [2,2]; assuming subsampling inside JPEG data is correct",
+    "] does not match subsampling tag values [",
+    "Auto-corrected former TIFF subsampling values [",
     "Old-style LZW codes, convert file",
     "Deprecated and troublesome old-style JPEG compression mode",
     "is encoded with progressive mode",
@@ -142,9 +149,12 @@ int OnMessage(TIFF *tiff, void *data, const char *, const char *format, va_list 
     std::vsnprintf(message, sizeof message, format, arguments);
     if (Contains(message, kNoPixelChanged, std::size(kNoPixelChanged)))
         return 1;
-    if (!read.decoding && (PixelsIndependentOf(tiff, NamedTag(message)) ||
-                           Contains(message, kAllocationBound, std::size(kAllocationBound))))
+    if (!read.decoding && Contains(message, kAllocationBound, std::size(kAllocationBound)))
         return 1;
+    if (!read.decoding && PixelsIndependentOf(tiff, NamedTag(message))) {
+        read.boundReadUnexplained = false;
+        return 1;
+    }
     read.refused = true;
     return 1;
 }
@@ -152,14 +162,33 @@ int OnMessage(TIFF *tiff, void *data, const char *, const char *format, va_list 
 tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
 {
     TiffRead &read = *static_cast<TiffRead *>(handle);
-    if (!read.decoding) {
-        if (size > read.openingBytesLeft)
-            return -1;
-        read.openingBytesLeft -= size;
+    // libtiff takes what a read returns for a count, and some of its code asserts that it is one (old-style
+    // JPEG reading its stream): a refused file, a bound reached and a failing device all read as the end
+    // of the file does, nothing, never -1. Once refused, the file gives libtiff nothing more.
+    if (read.refused || size <= 0)
+        return 0;
+    const qint64 count = std::min<qint64>(size, std::max<qint64>(read.size - read.position, 0));
+    if (count == 0)
+        return 0;
+    // What lies beyond the file is never read, so it spends nothing of the bound. Past the bound the tag
+    // libtiff reads is passed over, as one past the file's end is, and libtiff's next word names it; a
+    // second such read before that word is one libtiff did not pass over.
+    if (!read.decoding && count > read.openingBytesLeft) {
+        read.refused = read.boundReadUnexplained;
+        read.boundReadUnexplained = true;
+        read.openingBytesLeft = 0;
+        return 0;
     }
-    const qint64 got = read.ReadAt(read.position, static_cast<char *>(buffer), size);
-    if (got > 0)
-        read.position += got;
+    const qint64 got = read.ReadAt(read.position, static_cast<char *>(buffer), count);
+    if (got < 0) {
+        read.refused = true;
+        return 0;
+    }
+    if (!read.decoding) {
+        read.openingBytesLeft -= got;
+        read.openingBytesRead += got;
+    }
+    read.position += got;
     return tmsize_t(got);
 }
 
@@ -171,14 +200,24 @@ tmsize_t WriteProc(thandle_t, void *, tmsize_t)
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
     TiffRead &read = *static_cast<TiffRead *>(handle);
-    // Offsets from the current position or the end come as the bits of a signed number.
-    const qint64 from = whence == SEEK_CUR ? read.position : whence == SEEK_END ? read.size : 0;
-    const qint64 delta = qint64(offset);
-    // An offset beyond the file is never read, so seeking there fails.
-    if ((whence == SEEK_SET && offset > toff_t(read.size)) || delta < -from || delta > read.size - from)
-        return toff_t(-1);
-    read.position = from + delta;
-    return toff_t(read.position);
+    // Offsets from the current position or the end come as the bits of a signed number. A position past
+    // the file's end is taken, as the system takes it, and reads nothing there: old-style JPEG reads on
+    // after a seek without looking whether it failed.
+    constexpr qint64 kFarthest = std::numeric_limits<qint64>::max();
+    qint64 to = 0;
+    if (whence == SEEK_SET) {
+        if (offset > toff_t(kFarthest))
+            return toff_t(-1);
+        to = qint64(offset);
+    } else {
+        const qint64 from = whence == SEEK_CUR ? read.position : read.size;
+        const qint64 delta = qint64(offset);
+        if (delta < -from || delta > kFarthest - from)
+            return toff_t(-1);
+        to = from + delta;
+    }
+    read.position = to;
+    return toff_t(to);
 }
 
 int CloseProc(thandle_t)
@@ -209,7 +248,7 @@ TiffHandle OpenTiff(TiffRead &read)
     TiffHandle tiff(TIFFClientOpenExt("picture", "rm", &read, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                       MapProc, UnmapProc, options));
     TIFFOpenOptionsFree(options);
-    if (read.refused)
+    if (read.Refused())
         return {};
     return tiff;
 }

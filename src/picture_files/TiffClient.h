@@ -19,9 +19,10 @@ constexpr qint64 kReadWindowBytes = 256 << 10;
 constexpr qint64 kMostLibtiffAllocation = qint64(16) << 20;
 
 /// The most libtiff reads of a file as it opens it, its directory, tags and strips' offsets: a reader
-/// that passes over every tag larger than kMostLibtiffAllocation still tries each, and a directory may
-/// hold thousands. A read beyond it fails, and libtiff passes over the tag it was for, or refuses the
-/// file where the pixels need it.
+/// that passes over every tag larger than kMostLibtiffAllocation still reads the first 11 MB of each,
+/// and a directory may hold thousands. Only bytes the file holds count. A read beyond it gives nothing,
+/// as the file's end does, and every read after it too: libtiff passes over the tag it was for, or
+/// refuses the file where the pixels need it.
 constexpr qint64 kMostBytesOpening = qint64(64) << 20;
 
 /// @brief One read of a TIFF file: the device it reads, where in the file libtiff reads next, the bytes
@@ -43,7 +44,20 @@ struct TiffRead
     /// What libtiff may still read before the pixels decode: a file may declare any number of tags of
     /// any size, and libtiff tries each.
     qint64 openingBytesLeft = kMostBytesOpening;
+    /// What libtiff read before the pixels decode: it keeps every tag's value while the file is open.
+    qint64 openingBytesRead = 0;
+    /// Set by a message of libtiff's that refuses the file, a read past openingBytesLeft that libtiff
+    /// does not then say it passed over, or the device failing; from then on every read gives libtiff
+    /// nothing, as at the file's end, and nothing more may be asked of libtiff once the call under way
+    /// returns.
     bool refused = false;
+    /// A read went past openingBytesLeft and libtiff has not yet said which tag it passes over for it:
+    /// only a tag the pixels do not depend on explains it. Old-style JPEG reads its stream as the layout
+    /// is read and says nothing of a read that gave nothing.
+    bool boundReadUnexplained = false;
+
+    /// Whether the file is refused, checked whenever a call of libtiff's that may read has returned.
+    bool Refused() const { return refused || boundReadUnexplained; }
 
     /// Reads up to `count` bytes at `at` in the file into `out`; the number read, -1 on a failure.
     qint64 ReadAt(qint64 at, char *out, qint64 count);

@@ -41,8 +41,8 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read)
         refused.declaration.unreadLayout = unread;
         return refused;
     }
-    std::optional<TiffLayout> layout = ReadLayout(tiff.get());
-    if (!layout || read.refused || !BlocksWithinFile(tiff.get(), *layout, read.size))
+    std::optional<TiffLayout> layout = ReadLayout(tiff.get(), read);
+    if (!layout || !BlocksWithinFile(tiff.get(), *layout, read.size))
         return std::nullopt;
     uint16_t photometric = 0;
     TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
@@ -50,7 +50,7 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read)
     if (written != 0 && written != photometric)
         return std::nullopt;
     const std::optional<TiffDecoderBytes> decoder = DecoderBytes(tiff.get(), *layout, read);
-    if (!decoder || read.refused)
+    if (!decoder || read.Refused())
         return std::nullopt;
     const TiffDeclaration declaration{layout->size, layout->format, decoder->bytes};
     return OpenedTiff{std::move(tiff), std::move(*layout), declaration, *decoder};
@@ -63,18 +63,20 @@ DecodedPicture Refused()
 
 } // namespace
 
-std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device)
+std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device, qint64 openingBytes)
 {
     TiffRead read(device);
+    read.openingBytesLeft = openingBytes;
     const std::optional<OpenedTiff> opened = OpenDeclared(read);
     if (!opened)
         return std::nullopt;
     return opened->declaration;
 }
 
-DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes)
+DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingBytes)
 {
     TiffRead read(device);
+    read.openingBytesLeft = openingBytes;
     std::optional<OpenedTiff> opened = OpenDeclared(read);
     if (!opened)
         return Refused();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureFileIO.h"
+#include "TiffClient.h"
 
 #include <QImage>
 #include <QSize>
@@ -25,8 +26,9 @@ struct TiffDeclaration
 /// What the TIFF file on `device` (a QFile or QBuffer, at the file's start) declares for its first
 /// page, read through libtiff from its header and its strips' headers alone; std::nullopt for a file
 /// that does not decode by its header: a layout this reader does not read, tags that disagree, a strip
-/// or tile that lies outside the file, or anything libtiff says is missing. The device is left anywhere.
-std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device);
+/// or tile that lies outside the file, or anything libtiff says is missing, or more read while it opens
+/// than `openingBytes` (the program's bound; tests set others). The device is left anywhere.
+std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device, qint64 openingBytes = kMostBytesOpening);
 
 /// Decodes the first page of the TIFF file on `device` (as DeclaredTiff) in the format DeclaredTiff
 /// gives: grey, palette and 16-bit or floating-point samples as Qt's own formats, others as 32 bits a
@@ -34,5 +36,5 @@ std::optional<TiffDeclaration> DeclaredTiff(QIODevice &device);
 /// data the picture needs is missing, or when the header it reads itself declares more than `mostBytes`
 /// for the decode (see DecodeBytes), or a JPEG strip whose header the declaration did not read holds
 /// more coefficients than those it did: the file changed since its probe. UnreadLayout, with its name,
-/// for a layout DeclaredTiff names.
-DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes);
+/// for a layout DeclaredTiff names. `openingBytes` as for DeclaredTiff.
+DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingBytes = kMostBytesOpening);

@@ -313,12 +313,12 @@ const char *UnreadLayoutName(TIFF *tiff)
     return nullptr;
 }
 
-std::optional<TiffLayout> ReadLayout(TIFF *tiff)
+std::optional<TiffLayout> ReadLayout(TIFF *tiff, const TiffRead &read)
 {
     const std::optional<TiffTags> tags = ReadTags(tiff);
     TiffLayout layout;
-    if (!tags || !CheckSamples(tiff, *tags, layout) || !ChooseOutput(layout) || !ReadPalette(tiff, layout) ||
-        !ReadBlocks(tiff, layout))
+    if (!tags || read.Refused() || !CheckSamples(tiff, *tags, layout) || read.Refused() || !ChooseOutput(layout) ||
+        !ReadPalette(tiff, layout) || read.Refused() || !ReadBlocks(tiff, layout) || read.Refused())
         return std::nullopt;
     return layout;
 }
@@ -414,7 +414,10 @@ std::optional<TiffDecoderBytes> DecoderBytes(TIFF *tiff, const TiffLayout &layou
     const qint64 raw = layout.compression == COMPRESSION_NONE ? 0 : largestRaw;
     // libtiff's own state besides: a codec's tables and window, a JPEG decoder's.
     constexpr qint64 kCodecState = 1 << 20;
-    counted.bytes = layout.blockBytes + raw + counted.jpegCoefficients + kCodecState + kReadWindowBytes;
+    // libtiff keeps every value it read as it opened the file, and as it reads one it holds it twice
+    // for a while: the buffer it grows (the old and the new) and then its own copy of the value.
+    const qint64 tagValues = read.openingBytesRead + std::min(read.openingBytesRead, kMostLibtiffAllocation);
+    counted.bytes = layout.blockBytes + raw + counted.jpegCoefficients + kCodecState + kReadWindowBytes + tagValues;
     return counted;
 }
 

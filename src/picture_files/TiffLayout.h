@@ -85,8 +85,10 @@ inline bool SampleBlocks(const TiffLayout &layout)
 const char *UnreadLayoutName(TIFF *tiff);
 
 /// The first page's layout, or std::nullopt where its tags disagree or describe a layout this reader
-/// does not read. Sets the JPEG colour mode, which the strip sizes depend on.
-std::optional<TiffLayout> ReadLayout(TIFF *tiff);
+/// does not read, or where `read` is refused meanwhile: old-style JPEG reads its stream as the layout is
+/// asked for, and nothing more is asked once a read is refused. Sets the JPEG colour mode, which the
+/// strip sizes depend on.
+std::optional<TiffLayout> ReadLayout(TIFF *tiff, const TiffRead &read);
 
 /// The bytes libtiff decodes of strip or tile `block` (of any plane): a whole tile, or the strip's own rows.
 qint64 DecodedBlockBytes(TIFF *tiff, const TiffLayout &layout, uint32_t block);
@@ -111,7 +113,7 @@ uint16_t WrittenPhotometric(TIFF *tiff, TiffRead &read);
 ///        headers of JPEG strips and tiles to count it.
 struct TiffDecoderBytes
 {
-    qint64 bytes = 0; ///< a strip or tile decoded, its compressed bytes, JPEG coefficients
+    qint64 bytes = 0; ///< a strip or tile decoded, its compressed bytes, JPEG coefficients, libtiff's tags
     /// The most any JPEG strip or tile whose header was read keeps of coefficients until its last scan.
     qint64 jpegCoefficients = 0;
     /// The strips and tiles from this index on were not read: each is held to jpegCoefficients as it decodes.
@@ -119,10 +121,11 @@ struct TiffDecoderBytes
 };
 
 /// The memory the decoder's own buffers take beyond the picture: a strip or tile decoded, its
-/// compressed bytes, and for JPEG strips held whole until their last scan, their
-/// coefficients. Reads the header of each JPEG strip or tile from the device through a bounded window,
-/// each offset once, and no more of them than a bounded number: the probe reads a bounded number of bytes
-/// whatever the file declares. nullopt when a header that was read is no JPEG header.
+/// compressed bytes, for JPEG strips held whole until their last scan, their coefficients, and the
+/// tags' values libtiff read from `read` as it opened the file, which it keeps while the file is open. Reads the header
+/// of each JPEG strip or tile from the device through a bounded window, each offset once, and no more of them than a
+/// bounded number: the probe reads a bounded number of bytes whatever the file declares. nullopt when a header that was
+/// read is no JPEG header.
 std::optional<TiffDecoderBytes> DecoderBytes(TIFF *tiff, const TiffLayout &layout, TiffRead &read);
 
 /// The coefficients the JPEG stream of a strip or tile, `data`, keeps until its last scan; nullopt when

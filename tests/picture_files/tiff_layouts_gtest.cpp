@@ -1,4 +1,5 @@
 #include "support/JpegFixtures.h"
+#include "support/OldStyleJpeg.h"
 #include "support/PeakMemory.h"
 #include "support/PerturbedMemory.h"
 #include "support/PictureAsFile.h"
@@ -960,25 +961,34 @@ QByteArray GreyWithTagsAtTheEnd(quint16 firstTag, int tags, quint32 tagBytes)
     return file;
 }
 
+/// What libtiff may read of a file as it opens it: 64 MB, and the read window the last read fills.
+constexpr qint64 kMostReadOpening = (qint64(64) << 20) + (256 << 10);
+/// How much the peak memory may grow while a file is probed whose tags libtiff passes over: twice the
+/// 16 MB libtiff may allocate at once, as it holds a value and grows it.
+constexpr long kMostGrowthPassingOverKb = 32 << 10;
+
 // libtiff reads every tag's value whole as it opens a file: unbounded, a picture of a few pixels with
 // a Photoshop document's layers, or private tags, of hundreds of megabytes would take as much in its
-// probe, and read as much for each. Such tags are passed over, and the picture opens.
+// probe, and read as much for each. Such a tag is passed over, and the picture opens; libtiff reads the
+// first 11 MB of each, and once their reads reach what libtiff may read as it opens a file, it passes
+// over the rest without reading them.
 TEST(TiffMemory, TagsOfHundredsOfMegabytesArePassedOverAndThePictureOpens)
 {
     constexpr quint32 kTagBytes = 256 << 20;
     // clang-format off
-    const std::tuple<const char *, quint16, int> cases[] = {
-        {"a Photoshop document's layers", TIFFTAG_IMAGESOURCEDATA, 1},
-        {"a private tag",                 65000,                   1},
-        {"forty private tags",            65000,                   40},
+    const std::tuple<const char *, quint16, int, bool> cases[] = {
+        {"a Photoshop document's layers", TIFFTAG_IMAGESOURCEDATA, 1,  true},
+        {"a private tag",                 65000,                   1,  true},
+        {"five private tags",             65000,                   5,  true},
+        {"forty private tags",            65000,                   40, true},
     };
     // clang-format on
-    for (const auto &[what, firstTag, tags] : cases) {
+    for (const auto &[what, firstTag, tags, opens] : cases) {
         SCOPED_TRACE(what);
         const QByteArray head = GreyWithTagsAtTheEnd(firstTag, tags, kTagBytes);
         SparseFile device(head, head.size() + qint64(kTagBytes));
-        ASSERT_TRUE(DeclaredTiff(device).has_value());
-        EXPECT_LE(device.bytesRead, kMostBytesOpening + kReadWindowBytes);
+        EXPECT_EQ(DeclaredTiff(device).has_value(), opens);
+        EXPECT_LE(device.bytesRead, kMostReadOpening);
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("tagged.tif"));
@@ -989,10 +999,14 @@ TEST(TiffMemory, TagsOfHundredsOfMegabytesArePassedOverAndThePictureOpens)
         file.close();
         PictureProbe probe;
         const long grown = PeakMemoryGrowthKb([&] { probe = ProbePictureFile(path); });
-        ASSERT_EQ(probe.failure, OpenFailure::None);
         if (!kAddressSanitizer) {
-            EXPECT_LT(grown, 2 * kMostLibtiffAllocation / 1024);
+            EXPECT_LT(grown, kMostGrowthPassingOverKb);
         }
+        if (!opens) {
+            EXPECT_EQ(probe.failure, OpenFailure::DoesNotDecode);
+            continue;
+        }
+        ASSERT_EQ(probe.failure, OpenFailure::None);
         const DecodedPicture decoded = DecodePictureFile(path, probe.bytes);
         ASSERT_EQ(decoded.failure, OpenFailure::None);
         const QImage grey = decoded.picture.convertToFormat(QImage::Format_Grayscale8);
@@ -1030,7 +1044,7 @@ TEST(TiffMemory, AFileOfMoreTilesThanLibtiffMayHoldIsRefusedWithinTheBound)
     const long grown = PeakMemoryGrowthKb([&] { declared = DeclaredTiff(device); });
     EXPECT_FALSE(declared.has_value());
     if (!kAddressSanitizer) {
-        EXPECT_LT(grown, 2 * kMostLibtiffAllocation / 1024);
+        EXPECT_LT(grown, kMostGrowthPassingOverKb);
     }
 }
 
@@ -1098,55 +1112,6 @@ TEST(TiffMemory, AOneStripPictureDecodesWithinWhatItsProbeCounts)
 
 namespace {
 
-/// An old-style JPEG TIFF file (compression 6), as no writer makes them any more and libtiff cannot:
-/// one strip, the whole JFIF stream `jpeg` of a `width` x `height` picture of chroma sampled 2 x 2, to
-/// which both the strip and JPEGInterchangeFormat point.
-QByteArray OldStyleJpegFile(const QByteArray &jpeg, int width, int height)
-{
-    struct Entry
-    {
-        quint16 tag;
-        quint16 type;
-        quint32 count;
-        quint32 value;
-    };
-    const quint32 streamAt = 8;
-    const quint32 length = quint32(jpeg.size());
-    const quint32 directory = streamAt + length + length % 2;
-    const std::vector<Entry> entries = {
-        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, quint32(width)},
-        {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, quint32(height)},
-        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 3, 0}, // after the directory
-        {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_OJPEG},
-        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_YCBCR},
-        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, streamAt},
-        {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 3},
-        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, quint32(height)},
-        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, length},
-        {TIFFTAG_JPEGIFOFFSET, TIFF_LONG, 1, streamAt},
-        {TIFFTAG_JPEGIFBYTECOUNT, TIFF_LONG, 1, length},
-        {TIFFTAG_YCBCRSUBSAMPLING, TIFF_SHORT, 2, 2 | 2 << 16},
-    };
-    const quint32 bitsAt = directory + 2 + 12 * quint32(entries.size()) + 4;
-    QByteArray file(qsizetype(bitsAt + 6), '\0');
-    std::memcpy(file.data(), "II*\0", 4);
-    qToLittleEndian<quint32>(directory, file.data() + 4);
-    std::memcpy(file.data() + streamAt, jpeg.constData(), std::size_t(length));
-    qToLittleEndian<quint16>(quint16(entries.size()), file.data() + directory);
-    char *entry = file.data() + directory + 2;
-    for (const Entry &e : entries) {
-        qToLittleEndian<quint16>(e.tag, entry);
-        qToLittleEndian<quint16>(e.type, entry + 2);
-        qToLittleEndian<quint32>(e.count, entry + 4);
-        // A value of one SHORT lies in the entry's first two bytes.
-        qToLittleEndian<quint32>(e.tag == TIFFTAG_BITSPERSAMPLE ? bitsAt : e.value, entry + 8);
-        entry += 12;
-    }
-    for (int sample = 0; sample < 3; ++sample)
-        qToLittleEndian<quint16>(8, file.data() + bitsAt + 2 * sample);
-    return file;
-}
-
 /// What libjpeg makes of the JPEG stream `jpeg` as RGB, its chroma upsampled by repeating each sample
 /// over its block, without smoothing (djpeg -nosmooth).
 Picture UnsmoothedLibjpegDecoded(const QByteArray &jpeg)
@@ -1200,6 +1165,140 @@ TEST(TiffOldStyleJpeg, APictureOfAnySizeShowsItsJpegStreamAsLibjpegUpsamplesItWi
         const Picture decoded = DecodedAlike(OldStyleJpegFile(jpeg, size.width(), size.height()));
         ASSERT_FALSE(decoded.isNull());
         EXPECT_LE(MostApart(Module1::ConvertPictureTo32Bit(decoded), UnsmoothedLibjpegDecoded(jpeg)), 3);
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// @brief A file of the sweep of what libtiff may read as it opens a file.
+struct SweptFile
+{
+    const char *what;
+    QByteArray bytes;
+};
+
+/// Small files of every compression, and an old-style JPEG whose 64 private tags declare 1 MB each with
+/// nothing behind them: old-style JPEG reads its stream as its layout is read.
+std::vector<SweptFile> FilesOfEveryCompression()
+{
+    const QByteArray jpeg = LibjpegJpeg(NoisePicture(24, 20, 5), Encoding{});
+    std::vector<OldStyleJpegEntry> empty;
+    for (quint16 tag = 65000; tag < 65064; ++tag)
+        empty.push_back({tag, TIFF_UNDEFINED, 1 << 20, 0x7FFF0000});
+    // Without its subsampling tag, old-style JPEG learns the stream's by reading it, and says nothing
+    // when that read gives nothing: it would take the default, which this stream's is not.
+    const QByteArray fullChroma = LibjpegJpeg(NoisePicture(24, 20, 5), {.lumaH = 1, .lumaV = 1});
+    std::vector<SweptFile> files = {
+        {"old-style JPEG", OldStyleJpegFile(jpeg, 24, 20)},
+        {"old-style JPEG with tags of no data", OldStyleJpegFile(jpeg, 24, 20, {2, 2}, empty)},
+        {"old-style JPEG of full chroma without its subsampling tag", OldStyleJpegFile(fullChroma, 24, 20, {0, 0})},
+    };
+    // clang-format off
+    const std::pair<const char *, TiffWriterLayout> layouts[] = {
+        {"uncompressed", {.width = 24, .height = 20}},
+        {"LZW",          {.width = 24, .height = 20, .compression = COMPRESSION_LZW}},
+        {"Deflate",      {.width = 24, .height = 20, .compression = COMPRESSION_ADOBE_DEFLATE}},
+        {"PackBits",     {.width = 24, .height = 20, .compression = COMPRESSION_PACKBITS}},
+        {"JPEG", {.width = 24, .height = 20, .photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true}},
+        {"LZW tiles",    {.width = 24, .height = 20, .compression = COMPRESSION_LZW, .tileWidth = 16, .tileHeight = 16}},
+        {"LZW planes",   {.width = 24, .height = 20, .compression = COMPRESSION_LZW, .separate = true}},
+    };
+    // clang-format on
+    for (const auto &[what, layout] : layouts)
+        files.push_back({what, TiffWriterFile(layout)});
+    return files;
+}
+
+/// Opens and decodes each of `files` with libtiff allowed to read, as it opens it, from nothing to past
+/// what it reads, a few hundred bytes more at each step, and ends the process: status 0 when every
+/// open and decode gave the file's own picture or none, and each opened at the end. Meant for a process
+/// of its own (a death test): libtiff's assertions end the process.
+[[noreturn]] void ExitAfterOpeningUnderEveryBound(const std::vector<SweptFile> &files)
+{
+    constexpr qint64 kStep = 101;
+    int wrong = 0;
+    for (const SweptFile &file : files) {
+        QBuffer device;
+        device.setData(file.bytes);
+        device.open(QIODevice::ReadOnly);
+        const DecodedPicture whole = DecodeTiff(device, kNoMemoryBound);
+        const qint64 most = 3 * file.bytes.size() + (4 << 10);
+        for (qint64 budget = 0; budget <= most + kStep; budget += kStep) {
+            device.seek(0);
+            const std::optional<TiffDeclaration> declared = DeclaredTiff(device, budget);
+            device.seek(0);
+            const DecodedPicture decoded = DecodeTiff(device, kNoMemoryBound, budget);
+            const bool right =
+                (!declared || (declared->size == whole.picture.size() && declared->format == whole.picture.format())) &&
+                (decoded.failure == OpenFailure::DoesNotDecode ||
+                 (decoded.failure == OpenFailure::None && decoded.picture == whole.picture));
+            const bool opensAtTheEnd = budget < most || (declared && decoded.failure == OpenFailure::None);
+            if (whole.failure != OpenFailure::None || !right || !opensAtTheEnd) {
+                std::fprintf(stderr, "%s, %lld bytes: wrong\n", file.what, budget);
+                ++wrong;
+            }
+        }
+    }
+    std::fflush(stderr);
+    std::_Exit(wrong == 0 ? 0 : 1);
+}
+
+// libtiff asserts on some reads that give neither a count nor 0 (old-style JPEG reading its stream as
+// the layout is read): wherever what it may read runs out, the file opens with its own picture or is
+// refused, and the process goes on.
+TEST(TiffMemory, WhereverWhatLibtiffMayReadRunsOutTheFileOpensOrIsRefused)
+{
+    const std::vector<SweptFile> files = FilesOfEveryCompression();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitAfterOpeningUnderEveryBound(files), testing::ExitedWithCode(0), "");
+}
+
+/// Probes and decodes the picture file at `path`, each on a fresh peak memory mark, and ends the process:
+/// status 0 when it decoded and the peak grew by no more than the probe's count and 50 MB in either. Meant for a
+/// process of its own (a death test).
+[[noreturn]] void ExitAfterOpeningWithinItsCount(const QString &path)
+{
+    constexpr long kSlackKb = 50 << 10;
+    PictureProbe probe;
+    const long probing = PeakMemoryGrowthKb([&] { probe = ProbePictureFile(path); });
+    DecodedPicture decoded;
+    const long decoding = PeakMemoryGrowthKb([&] { decoded = DecodePictureFile(path, probe.bytes); });
+    std::fprintf(stderr, "probe counted %lld kB; peak grew by %ld kB probing, %ld kB decoding\n", probe.bytes / 1024,
+                 probing, decoding);
+    std::fflush(stderr);
+    const long most = long(probe.bytes / 1024) + kSlackKb;
+    std::_Exit(probe.failure == OpenFailure::None && decoded.failure == OpenFailure::None && probing >= 0 &&
+                       decoding >= 0 && probing <= most && decoding <= most
+                   ? 0
+                   : 1);
+}
+
+// libtiff keeps every tag's value while the file is open, each tag's own copy though they share their
+// bytes: the probe counts them, and what libtiff may read as it opens a file bounds them.
+TEST(TiffMemory, TheValuesLibtiffKeepsOfATagsAreCounted)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer keeps memory of its own beside each allocation";
+    constexpr quint32 kSixteen = (16 << 20) - (64 << 10);
+    // clang-format off
+    // Five or forty tags of 16 MB pass what libtiff may read as it opens a file: the rest are passed over.
+    const std::tuple<const char *, int, quint32> cases[] = {
+        {"three tags of 16 MB",  3,  kSixteen},
+        {"sixty tags of 1 MB",   60, 1 << 20},
+        {"five tags of 16 MB",   5,  kSixteen},
+        {"forty tags of 16 MB",  40, kSixteen},
+    };
+    // clang-format on
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto &[what, tags, tagBytes] : cases) {
+        SCOPED_TRACE(what);
+        QByteArray bytes = GreyWithTagsAtTheEnd(65000, tags, tagBytes);
+        for (quint32 i = 0; i < tagBytes; i += 4096)
+            bytes += QByteArray(4096, char(i >> 12));
+        const FileOfBytes file(bytes);
+        EXPECT_EXIT(ExitAfterOpeningWithinItsCount(file.path()), testing::ExitedWithCode(0), "");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/JpegFixtures.h"
+#include "support/OldStyleJpeg.h"
 #include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 #include "support/TiffWriter.h"
@@ -226,6 +227,16 @@ TEST(TiffMessages, WhatChangesNoPixelOrNamesATagThePixelsDoNotUseOpensTheFileWit
     const QByteArray progressive = LibjpegJpeg(Gradient(32, 32), {.progressive = true});
     const QByteArray sequential = LibjpegJpeg(Gradient(32, 32), {});
     const qint64 pastTheEnd = described.size() + 100;
+    // JPEG data of full chroma: the stream decides its subsampling, whatever the tag says or its default.
+    const QByteArray fullChroma = LibjpegJpeg(NoisePicture(24, 20, 3), {.lumaH = 1, .lumaV = 1});
+    const QByteArray oldStyle = OldStyleJpegFile(fullChroma, 24, 20, {1, 1});
+    const TiffWriterLayout ycbcrJpeg{.width = 24,
+                                     .height = 16,
+                                     .photometric = PHOTOMETRIC_YCBCR,
+                                     .compression = COMPRESSION_JPEG,
+                                     .rowsPerStrip = 16,
+                                     .chromaSubsampling = 1};
+    const QByteArray newStyle = TiffWriterFile(ycbcrJpeg);
     // clang-format off
     const Spoken cases[] = {
         {"tags out of order (\"not sorted in ascending order\")",           FirstTwoEntriesSwapped(plain), plain},
@@ -235,6 +246,12 @@ TEST(TiffMessages, WhatChangesNoPixelOrNamesATagThePixelsDoNotUseOpensTheFileWit
                                                                             TiffWriterFile(noExtraTag), TiffWriterFile(unspecifiedExtra)},
         {"LZW of old writers (\"Old-style LZW codes\")",                     oldLzw, TiffWriterFile(grey)},
         {"a progressive JPEG strip (\"encoded with progressive mode\")",     JpegStripFile(progressive, 32), JpegStripFile(sequential, 32)},
+        {"old-style JPEG without YCbCrSubsampling (\"does not match default values [2,2]\")",
+                                                                            OldStyleJpegFile(fullChroma, 24, 20, {0, 0}), oldStyle},
+        {"old-style JPEG whose YCbCrSubsampling is not its stream's (\"does not match subsampling tag values\")",
+                                                                            OldStyleJpegFile(fullChroma, 24, 20, {2, 2}), oldStyle},
+        {"JPEG without YCbCrSubsampling (\"Auto-corrected former TIFF subsampling values\")",
+                                                                            EntriesSorted(Changed(newStyle, {TIFFTAG_YCBCRSUBSAMPLING, 65000})), newStyle},
         {"Orientation 9 (\"Bad value 9 for Orientation\")",                  Changed(described, {TIFFTAG_ORIENTATION, -1, -1, -1, 9}), described},
         {"Orientation 0",                                                   Changed(described, {TIFFTAG_ORIENTATION, -1, -1, -1, 0}), described},
         {"ResolutionUnit 0 (\"Bad value 0 for ResolutionUnit\")",            Changed(described, {TIFFTAG_RESOLUTIONUNIT, -1, -1, -1, 0}), described},
