@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -252,6 +253,64 @@ TEST(TiffDamagedCodecs, DeflateDataThatHoldsMoreThanAStripOpensWithTheStripsByte
         const auto [once, again] = DecodedTwiceFromFile(files.first);
         EXPECT_TRUE(once == whole);
         EXPECT_TRUE(again == whole);
+    }
+}
+
+TEST(TiffDamagedCodecs, DeflateStripsOfBitsInReverseOrderOpen)
+{
+    // libtiff's writer reverses the bits of each compressed byte where FillOrder is 2, and its reader
+    // reverses them back before it inflates them.
+    const auto reversed = [](const std::function<void(TIFF *)> &more) {
+        return [more](TIFF *tiff) {
+            TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+            if (more)
+                more(tiff);
+        };
+    };
+    const auto differenced = [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL); };
+    const TiffWriterLayout deflate{.width = 48, .height = 40, .compression = COMPRESSION_ADOBE_DEFLATE};
+    for (const auto &[what, more] :
+         {std::pair<const char *, std::function<void(TIFF *)>>{"plain", {}},
+          std::pair<const char *, std::function<void(TIFF *)>>{"differenced", differenced}}) {
+        SCOPED_TRACE(what);
+        const Picture whole = DecodedTwiceFromFile(TiffWriterFile(deflate, more)).first;
+        ASSERT_FALSE(whole.isNull());
+        const auto [once, again] = DecodedTwiceFromFile(TiffWriterFile(deflate, reversed(more)));
+        EXPECT_TRUE(once == whole);
+        EXPECT_TRUE(again == whole);
+    }
+}
+
+TEST(TiffDamagedCodecs, DeflateSamplesOfEitherByteOrderOpenAlike)
+{
+    const auto predictor = [](int kind) { return [kind](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, kind); }; };
+    const TiffWriterLayout rgb16{.width = 48, .height = 40, .bits = 16, .compression = COMPRESSION_ADOBE_DEFLATE};
+    const TiffWriterLayout float32{.width = 48,
+                                   .height = 40,
+                                   .bits = 32,
+                                   .samples = 1,
+                                   .photometric = PHOTOMETRIC_MINISBLACK,
+                                   .compression = COMPRESSION_ADOBE_DEFLATE,
+                                   .sampleFormat = SAMPLEFORMAT_IEEEFP};
+    TiffWriterLayout tiles16 = rgb16;
+    tiles16.tileWidth = 16;
+    tiles16.tileHeight = 16;
+    // clang-format off
+    const std::tuple<const char *, TiffWriterLayout, int> cases[] = {
+        {"16-bit RGB",                                 rgb16,   PREDICTOR_NONE},
+        {"16-bit RGB, differenced",                    rgb16,   PREDICTOR_HORIZONTAL},
+        {"16-bit RGB tiles, differenced",              tiles16, PREDICTOR_HORIZONTAL},
+        {"32-bit floating point",                      float32, PREDICTOR_NONE},
+        {"32-bit floating point, differenced",         float32, PREDICTOR_HORIZONTAL},
+    };
+    // clang-format on
+    for (const auto &[what, layout, kind] : cases) {
+        SCOPED_TRACE(what);
+        const Picture little = DecodedTwiceFromFile(TiffWriterFile(layout, predictor(kind))).first;
+        ASSERT_FALSE(little.isNull());
+        TiffWriterLayout big = layout;
+        big.bigEndian = true;
+        EXPECT_TRUE(DecodedTwiceFromFile(TiffWriterFile(big, predictor(kind))).first == little);
     }
 }
 
