@@ -12,9 +12,10 @@ struct libdeflate_decompressor;
 ///       space" for success: data that holds more than the strip or tile stops where the next stored
 ///       block or match would pass its end, and what lies beyond stays as memory held it. Such data
 ///       (a last strip written with all of RowsPerStrip's rows, as some writers do) holds every byte
-///       the strip has, so it is decoded again by zlib's inflate, which writes up to the end.
-///       Where nothing but the byte order and horizontal differencing lie between the inflated bytes and
-///       the strip, libdeflate's decode is the strip: libtiff's would only repeat it.
+///       the strip has, so libtiff decodes it again through zlib's inflate, which writes up to the end
+///       and fails where the data ends first. Where nothing but the order of bits and bytes and
+///       horizontal differencing lie between the inflated bytes and the strip, libdeflate's decode is
+///       the strip: libtiff's would only repeat it.
 class TiffDeflateDecoder
 {
 public:
