@@ -3,7 +3,7 @@
 #include "JpegScanCoverage.h"
 #include "PictureBudget.h"
 #include "TiffClient.h"
-#include "TiffCodecCheck.h"
+#include "TiffDeflateDecoder.h"
 #include "TiffLayout.h"
 #include "TiffPixels.h"
 
@@ -99,7 +99,7 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingByt
     PixelPutter putter(tiff, layout, picture);
     if (!putter.Ready())
         return Refused();
-    // The compressed bytes of a strip or tile: the checks read them, then libtiff decodes them.
+    // The compressed bytes of a strip or tile: the checks read them, then they are decoded.
     std::unique_ptr<uchar[]> compressed;
     qint64 compressedSize = 0;
     // Strips may share their bytes, as some writers' blank strips do, but strips that all point at one
@@ -134,7 +134,9 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingByt
         }
         return JpegDataCoversEveryComponent(data);
     };
-    const BlockDecodeCheck decodeCheck(layout.compression);
+    std::optional<TiffDeflateDecoder> deflate;
+    if (layout.compression == COMPRESSION_DEFLATE || layout.compression == COMPRESSION_ADOBE_DEFLATE)
+        deflate.emplace(tiff, layout);
     // Compressed strips and tiles are read into a buffer of ours and decoded from there: libtiff would
     // otherwise read each into one of its own, which its bound on a single allocation leaves too small
     // for a picture of one large strip. Old-style JPEG reads the file itself; uncompressed strips are
@@ -159,10 +161,13 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingByt
                 return Refused();
             if (readsCompressed) {
                 const std::optional<QByteArrayView> data = compressedData(index);
-                if (!data || (layout.compression == COMPRESSION_JPEG && !jpegStripFits(index, *data)) ||
-                    !decodeCheck.FillsBlock(*data, buffer.get(), wanted) ||
-                    !TIFFReadFromUserBuffer(tiff, index, compressed.get(), tmsize_t(data->size()), buffer.get(),
-                                            tmsize_t(wanted)))
+                if (!data || (layout.compression == COMPRESSION_JPEG && !jpegStripFits(index, *data)))
+                    return Refused();
+                const bool decoded = deflate
+                                         ? deflate->Decode(index, compressed.get(), data->size(), buffer.get(), wanted)
+                                         : TIFFReadFromUserBuffer(tiff, index, compressed.get(), tmsize_t(data->size()),
+                                                                  buffer.get(), tmsize_t(wanted));
+                if (!decoded)
                     return Refused();
             } else {
                 const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))

@@ -6,10 +6,13 @@
 #include "picture_files/PictureFileIO.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <array>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -126,7 +129,7 @@ TEST(TiffDamagedCodecs, EveryDamagedVariantOfEveryCompressionIsRefusedOrTheSameO
     }
 }
 
-TEST(TiffDamagedCodecs, DataThatEndsEarlyOrHoldsMoreThanAStripIsRefused)
+TEST(TiffDamagedCodecs, DataThatEndsEarlyIsRefused)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator does not perturb the memory it hands out";
@@ -141,26 +144,173 @@ TEST(TiffDamagedCodecs, DataThatEndsEarlyOrHoldsMoreThanAStripIsRefused)
     const QByteArray fax = TiffWriterFile(g4);
     TiffWriterLayout deflate{.width = 48, .height = 40, .compression = COMPRESSION_ADOBE_DEFLATE};
     deflate.rowsPerStrip = 40;
-    TiffWriterLayout narrower = deflate;
-    narrower.width = 47;
+    TiffWriterLayout wider = deflate;
+    wider.width = 49;
     // clang-format off
     const std::pair<const char *, QByteArray> cases[] = {
         // CCITT decoders warn "Premature EOF" and report success.
-        {"G4 data cut to half its rows",                  WithTiffEntryValue(fax, TIFFTAG_STRIPBYTECOUNTS, TiffEntryValue(fax, TIFFTAG_STRIPBYTECOUNTS) / 2)},
-        // libdeflate writes nothing of a stored block that passes the strip's end.
-        {"Deflate in stored blocks, a row more",          OneRowMore(deflate, stored)},
-        // ... and nothing of a match that does.
-        {"Deflate, a row more",                           OneRowMore(deflate, {})},
-        {"Deflate, ImageWidth one less",                  WithTiffEntryValue(TiffWriterFile(deflate), TIFFTAG_IMAGEWIDTH, 47)},
-        {"Deflate in stored blocks, ImageWidth one less", WithTiffEntryValue(TiffWriterFile(deflate, stored), TIFFTAG_IMAGEWIDTH, 47)},
+        {"G4 data cut to half its rows",                   WithTiffEntryValue(fax, TIFFTAG_STRIPBYTECOUNTS, TiffEntryValue(fax, TIFFTAG_STRIPBYTECOUNTS) / 2)},
+        {"Deflate, ImageWidth one more",                   WithTiffEntryValue(TiffWriterFile(deflate), TIFFTAG_IMAGEWIDTH, 49)},
+        {"Deflate in stored blocks, ImageWidth one more",  WithTiffEntryValue(TiffWriterFile(deflate, stored), TIFFTAG_IMAGEWIDTH, 49)},
     };
     // clang-format on
-    ASSERT_FALSE(DecodedTwiceFromFile(TiffWriterFile(narrower, stored)).first.isNull());
+    ASSERT_FALSE(DecodedTwiceFromFile(TiffWriterFile(wider, stored)).first.isNull());
     for (const auto &[what, file] : cases) {
         SCOPED_TRACE(what);
         const auto [once, again] = DecodedTwiceFromFile(file);
         EXPECT_TRUE(once.isNull());
         EXPECT_TRUE(again.isNull());
+    }
+}
+
+/// An 8-bit RGB TIFF file of one strip of `width` x `height` whose data is `strip`, as it is, for
+/// `compression`.
+QByteArray OneRawStripFile(int width, int height, int compression, const QByteArray &strip)
+{
+    return WrittenByLibtiff("wl", [&](TIFF *tiff) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        TIFFWriteRawStrip(tiff, 0, const_cast<char *>(strip.data()), strip.size());
+    });
+}
+
+/// `bytes` through zlib at its highest level.
+QByteArray Deflated(const QByteArray &bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray deflated(qsizetype(size), Qt::Uninitialized);
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef *>(deflated.data()), &size,
+                        reinterpret_cast<const Bytef *>(bytes.constData()), uLong(bytes.size()), 9),
+              Z_OK);
+    deflated.truncate(qsizetype(size));
+    return deflated;
+}
+
+TEST(TiffDamagedCodecs, DeflateDataThatHoldsMoreThanAStripOpensWithTheStripsBytes)
+{
+    const auto stored = [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 0); };
+    const auto differenced = [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL); };
+    TiffWriterLayout deflate{.width = 48, .height = 40, .compression = COMPRESSION_ADOBE_DEFLATE};
+    deflate.rowsPerStrip = 40;
+    TiffWriterLayout wide = deflate;
+    wide.bits = 16;
+    TiffWriterLayout uncompressed = deflate;
+    uncompressed.compression = COMPRESSION_NONE;
+    TiffWriterLayout strips = deflate;
+    strips.rowsPerStrip = 16;
+    TiffWriterLayout padded = strips;
+    padded.height = 48;
+
+    // One row repeated 41 times: past the first, zlib writes it as matches of 258 bytes, one of which
+    // starts 198 bytes before the end of the strip's 40 rows.
+    const qsizetype rowBytes = 48 * 3;
+    QByteArray row(rowBytes, Qt::Uninitialized);
+    for (qsizetype at = 0; at < rowBytes; ++at)
+        row[at] = char(TiffSampleAt(int(at / 3), 0, int(at % 3), 8));
+    const QByteArray rows = row.repeated(41);
+    const QByteArray crossing = Deflated(rows);
+    const qsizetype wanted = rowBytes * 40;
+    // libdeflate writes nothing of that match: the strip's last byte stays as memory held it.
+    libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
+    ASSERT_NE(decompressor, nullptr);
+    for (const int held : kPerturbs) {
+        QByteArray out(wanted, char(held));
+        EXPECT_EQ(libdeflate_zlib_decompress(decompressor, crossing.constData(), std::size_t(crossing.size()),
+                                             out.data(), std::size_t(wanted), nullptr),
+                  LIBDEFLATE_INSUFFICIENT_SPACE);
+        EXPECT_EQ(uchar(out.back()), uchar(held));
+    }
+    libdeflate_free_decompressor(decompressor);
+
+    // Each file, and one whose strips hold just their rows: the pixels that one gives.
+    // clang-format off
+    const std::pair<const char *, std::pair<QByteArray, QByteArray>> cases[] = {
+        // libdeflate stops before the match or the stored block that passes the strip's end.
+        {"Deflate, a row more",                                {OneRowMore(deflate, {}), TiffWriterFile(deflate)}},
+        {"Deflate in stored blocks, a row more",               {OneRowMore(deflate, stored), TiffWriterFile(deflate)}},
+        {"Deflate, differenced, a row more",                   {OneRowMore(deflate, differenced), TiffWriterFile(deflate)}},
+        {"Deflate, 16-bit, differenced, a row more",           {OneRowMore(wide, differenced), TiffWriterFile(wide)}},
+        {"Deflate, the last strip of all RowsPerStrip's rows", {WithTiffEntryValue(TiffWriterFile(padded), TIFFTAG_IMAGELENGTH, 40),
+                                                                TiffWriterFile(strips)}},
+        {"Deflate, the last match past the strip's end",       {OneRawStripFile(48, 40, COMPRESSION_ADOBE_DEFLATE, crossing),
+                                                                OneRawStripFile(48, 40, COMPRESSION_NONE, rows.first(wanted))}},
+        // Every row is read from where the data holds it, as from uncompressed data.
+        {"Deflate, ImageWidth one less",                       {WithTiffEntryValue(TiffWriterFile(deflate), TIFFTAG_IMAGEWIDTH, 47),
+                                                                WithTiffEntryValue(TiffWriterFile(uncompressed), TIFFTAG_IMAGEWIDTH, 47)}},
+        {"Deflate in stored blocks, ImageWidth one less",      {WithTiffEntryValue(TiffWriterFile(deflate, stored), TIFFTAG_IMAGEWIDTH, 47),
+                                                                WithTiffEntryValue(TiffWriterFile(uncompressed), TIFFTAG_IMAGEWIDTH, 47)}},
+    };
+    // clang-format on
+    for (const auto &[what, files] : cases) {
+        SCOPED_TRACE(what);
+        const Picture whole = DecodedTwiceFromFile(files.second).first;
+        ASSERT_FALSE(whole.isNull());
+        const auto [once, again] = DecodedTwiceFromFile(files.first);
+        EXPECT_TRUE(once == whole);
+        EXPECT_TRUE(again == whole);
+    }
+}
+
+TEST(TiffDamagedCodecs, DeflateStripsOfBitsInReverseOrderOpen)
+{
+    // libtiff's writer reverses the bits of each compressed byte where FillOrder is 2, and its reader
+    // reverses them back before it inflates them.
+    const auto reversed = [](const std::function<void(TIFF *)> &more) {
+        return [more](TIFF *tiff) {
+            TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+            if (more)
+                more(tiff);
+        };
+    };
+    const auto differenced = [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL); };
+    const TiffWriterLayout deflate{.width = 48, .height = 40, .compression = COMPRESSION_ADOBE_DEFLATE};
+    for (const auto &[what, more] :
+         {std::pair<const char *, std::function<void(TIFF *)>>{"plain", {}},
+          std::pair<const char *, std::function<void(TIFF *)>>{"differenced", differenced}}) {
+        SCOPED_TRACE(what);
+        const Picture whole = DecodedTwiceFromFile(TiffWriterFile(deflate, more)).first;
+        ASSERT_FALSE(whole.isNull());
+        const auto [once, again] = DecodedTwiceFromFile(TiffWriterFile(deflate, reversed(more)));
+        EXPECT_TRUE(once == whole);
+        EXPECT_TRUE(again == whole);
+    }
+}
+
+TEST(TiffDamagedCodecs, DeflateSamplesOfEitherByteOrderOpenAlike)
+{
+    const auto predictor = [](int kind) { return [kind](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, kind); }; };
+    const TiffWriterLayout rgb16{.width = 48, .height = 40, .bits = 16, .compression = COMPRESSION_ADOBE_DEFLATE};
+    const TiffWriterLayout float32{.width = 48,
+                                   .height = 40,
+                                   .bits = 32,
+                                   .samples = 1,
+                                   .photometric = PHOTOMETRIC_MINISBLACK,
+                                   .compression = COMPRESSION_ADOBE_DEFLATE,
+                                   .sampleFormat = SAMPLEFORMAT_IEEEFP};
+    TiffWriterLayout tiles16 = rgb16;
+    tiles16.tileWidth = 16;
+    tiles16.tileHeight = 16;
+    // clang-format off
+    const std::tuple<const char *, TiffWriterLayout, int> cases[] = {
+        {"16-bit RGB",                                 rgb16,   PREDICTOR_NONE},
+        {"16-bit RGB, differenced",                    rgb16,   PREDICTOR_HORIZONTAL},
+        {"16-bit RGB tiles, differenced",              tiles16, PREDICTOR_HORIZONTAL},
+        {"32-bit floating point",                      float32, PREDICTOR_NONE},
+        {"32-bit floating point, differenced",         float32, PREDICTOR_HORIZONTAL},
+    };
+    // clang-format on
+    for (const auto &[what, layout, kind] : cases) {
+        SCOPED_TRACE(what);
+        const Picture little = DecodedTwiceFromFile(TiffWriterFile(layout, predictor(kind))).first;
+        ASSERT_FALSE(little.isNull());
+        TiffWriterLayout big = layout;
+        big.bigEndian = true;
+        EXPECT_TRUE(DecodedTwiceFromFile(TiffWriterFile(big, predictor(kind))).first == little);
     }
 }
 
