@@ -163,22 +163,6 @@ TEST(TiffDamagedCodecs, DataThatEndsEarlyIsRefused)
     }
 }
 
-/// An 8-bit RGB TIFF file of one strip of `width` x `height` whose data is `strip`, as it is, for
-/// `compression`.
-QByteArray OneRawStripFile(int width, int height, int compression, const QByteArray &strip)
-{
-    return WrittenByLibtiff("wl", [&](TIFF *tiff) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-        TIFFWriteRawStrip(tiff, 0, const_cast<char *>(strip.data()), strip.size());
-    });
-}
-
 /// `bytes` through zlib at its highest level.
 QByteArray Deflated(const QByteArray &bytes)
 {
@@ -237,8 +221,8 @@ TEST(TiffDamagedCodecs, DeflateDataThatHoldsMoreThanAStripOpensWithTheStripsByte
         {"Deflate, 16-bit, differenced, a row more",           {OneRowMore(wide, differenced), TiffWriterFile(wide)}},
         {"Deflate, the last strip of all RowsPerStrip's rows", {WithTiffEntryValue(TiffWriterFile(padded), TIFFTAG_IMAGELENGTH, 40),
                                                                 TiffWriterFile(strips)}},
-        {"Deflate, the last match past the strip's end",       {OneRawStripFile(48, 40, COMPRESSION_ADOBE_DEFLATE, crossing),
-                                                                OneRawStripFile(48, 40, COMPRESSION_NONE, rows.first(wanted))}},
+        {"Deflate, the last match past the strip's end",       {OneRawStripFile(48, 40, 3, COMPRESSION_ADOBE_DEFLATE, crossing),
+                                                                OneRawStripFile(48, 40, 3, COMPRESSION_NONE, rows.first(wanted))}},
         // Every row is read from where the data holds it, as from uncompressed data.
         {"Deflate, ImageWidth one less",                       {WithTiffEntryValue(TiffWriterFile(deflate), TIFFTAG_IMAGEWIDTH, 47),
                                                                 WithTiffEntryValue(TiffWriterFile(uncompressed), TIFFTAG_IMAGEWIDTH, 47)}},

@@ -117,17 +117,7 @@ QByteArray OldStyleLzwFile(int side)
         for (int x = 0; x < side; ++x)
             codes.push_back(int(TiffSampleAt(x, y, 0, 8)));
     codes.push_back(257);
-    const QByteArray data = LeastBitFirst(codes);
-    return WrittenByLibtiff("wl", [&](TIFF *tiff) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
-        EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(data.constData()), data.size()), data.size());
-    });
+    return OneRawStripFile(side, side, 1, COMPRESSION_LZW, LeastBitFirst(codes));
 }
 
 /// Whether two decoded pictures show the same colours and alpha, whatever formats they come in.

@@ -132,6 +132,22 @@ inline QByteArray WrittenByLibtiff(const char *mode, const std::function<void(TI
     return file.readAll();
 }
 
+/// An 8-bit TIFF file of one strip of `width` x `height`, `samples` a pixel (grey or RGB), whose data is
+/// `strip` as it is, for `compression`: data no writer of libtiff's would make.
+inline QByteArray OneRawStripFile(int width, int height, int samples, int compression, const QByteArray &strip)
+{
+    return WrittenByLibtiff("wl", [&](TIFF *tiff) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        EXPECT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char *>(strip.constData()), strip.size()), strip.size());
+    });
+}
+
 /// A TIFF file of `layout`, whose samples are TiffSampleAt's (TiffFloatSampleAt's for floating point),
 /// written by libtiff; `more` sets further tags before the pixels.
 inline QByteArray TiffWriterFile(const TiffWriterLayout &layout, const std::function<void(TIFF *)> &more = {})
