@@ -278,7 +278,7 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     // when the application is told to exit.
     while (!watch.done.isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    watch.done.waitForFinished();
+    started.waitForFinished();
 }
 
 bool IsRunning()
