@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <exception>
 #include <new>
 
 struct PoolTask::State
@@ -16,14 +17,28 @@ struct PoolTask::State
     std::atomic<bool> claimed{false};
     QPromise<void> promise;
     QFuture<void> done;
+    /// What the work threw; read once the promise has finished.
+    std::exception_ptr error;
 
     /// True for the one caller that may begin the work, or cancel it.
     bool Claim() { return !claimed.exchange(true, std::memory_order_acq_rel); }
 
     void Run()
     {
-        work();
+        // A throw out of a thread of the pool would end the program, and leave the waiter waiting: the
+        // waiter throws it instead (a picture's memory runs out in the middle of a decode).
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
         Finish();
+    }
+
+    void ThrowWhatWorkThrew() const
+    {
+        if (error)
+            std::rethrow_exception(error);
     }
 
     void Finish()
@@ -54,10 +69,12 @@ void PoolTask::RunOrWait() const
 {
     if (!myState)
         return;
-    if (myState->Claim())
+    if (myState->Claim()) {
         myState->Run();
-    else
+        myState->ThrowWhatWorkThrew();
+    } else {
         WaitForBegunWork();
+    }
 }
 
 void PoolTask::BeginAtOnce() const
@@ -83,8 +100,10 @@ bool PoolTask::Cancel() const
 void PoolTask::WaitForBegunWork() const
 {
     // The future comes from a promise, not from Qt's pool: the wait never takes the work over itself.
-    if (myState)
-        myState->done.waitForFinished();
+    if (!myState)
+        return;
+    myState->done.waitForFinished();
+    myState->ThrowWhatWorkThrew();
 }
 
 QFuture<void> PoolTask::Done() const

@@ -92,7 +92,12 @@ QFuture<void> StartAtOnce(std::function<void()> work)
     QFuture<void> done = promise->future();
     promise->start();
     const std::function<void()> run = [promise, work = std::move(work)] {
-        work();
+        // A throw out of the thread would end the program and leave the waiter waiting.
+        try {
+            work();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
         promise->finish();
     };
     if (!WorkPool().tryStart(run))

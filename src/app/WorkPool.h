@@ -21,7 +21,8 @@ QThreadPool &WorkPool();
 /// indices not yet begun are then left out.
 void ShareOut(int count, int helpers, const std::function<void(int index)> &work);
 
-/// Starts `work`, which must not throw, at once: on a free thread of the work pool, or else on a thread
-/// of its own. Never queued, so whoever waits for the returned future waits only for the work itself,
-/// never for what fills the pool ahead of it (see WorkPool()).
+/// Starts `work` at once: on a free thread of the work pool, or else on a thread of its own. Never queued,
+/// so whoever waits for the returned future waits only for the work itself, never for what fills the pool
+/// ahead of it (see WorkPool()). What the work throws ends no thread: the future keeps it, and a wait for
+/// the future (waitForFinished) throws it.
 QFuture<void> StartAtOnce(std::function<void()> work);

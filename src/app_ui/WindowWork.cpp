@@ -225,7 +225,11 @@ struct Watch
     {
         // The work was started at once on a thread of its own, never queued on the pool: this waits for
         // the work alone, as WorkPool() requires.
-        done.waitForFinished();
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            // What the work threw: RunErased throws it to its caller.
+        }
         gate->End();
     }
 };
@@ -274,6 +278,7 @@ void RunErased(const std::function<void()> &work, const Progress *progress, cons
     // when the application is told to exit.
     while (!watch.done.isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    started.waitForFinished();
 }
 
 bool IsRunning()

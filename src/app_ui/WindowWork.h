@@ -47,7 +47,7 @@ private:
 /// Shows a progress report on the window's thread: value out of maximum.
 using ShowProgress = std::function<void(int value, int maximum)>;
 
-/// Run with the work's type erased: `work` throws nothing, its outcome is the caller's to keep.
+/// Run with the work's type erased: its outcome is the caller's to keep. What `work` throws is thrown here.
 void RunErased(const std::function<void()> &work, const Progress *progress, const ShowProgress &show);
 
 /// Runs `work` on a pool thread and gives its result on the calling thread, which meanwhile handles

@@ -71,6 +71,8 @@ FolderPreview PreviewOf(const QString &path, qint64 available)
                                        : DecodedPicture{{}, probe.failure, probe.unreadLayout};
     if (decoded.failure == OpenFailure::None)
         return {decoded.picture, {}};
+    if (decoded.failure == OpenFailure::OverMemory)
+        return {{}, OverMemoryMessage(name, probe, available)};
     if (decoded.failure == OpenFailure::Unreadable)
         return {{}, CouldNotReadMessage(path)};
     if (decoded.failure == OpenFailure::OtherFormat)

@@ -188,7 +188,7 @@ private:
             return {};
         if (read->failure == OpenFailure::None)
             return {read->left, read->right};
-        if (read->failure == OpenFailure::OverBudget)
+        if (read->failure == OpenFailure::OverBudget || read->failure == OpenFailure::OverMemory)
             myOversized.Add(path);
         if (read->failure == OpenFailure::OtherFormat)
             Module1::ShowMessageBox(OtherFormatMessage(QFileInfo(path).fileName(), read->otherFormat), 2);

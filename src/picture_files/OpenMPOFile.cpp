@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace Module1 {
@@ -196,7 +197,7 @@ MpoProbe ProbeMPOFile(const QString &file)
 }
 
 MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes)
-{
+try {
     BoundedReadFile input(file);
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{}, {}, failure, MpoFrames::Found::LackingHeader};
@@ -221,6 +222,10 @@ MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes)
     if (bytes.Failed())
         return {{}, {}, OpenFailure::Unreadable, MpoFrames::Found::LackingHeader};
     return views;
+} catch (const std::bad_alloc &) {
+    // The views, or what they are read through, are more than the memory holds: refused as views the
+    // memory cannot hold, and the program goes on.
+    return {{}, {}, OpenFailure::OverMemory};
 }
 
 QString InvalidMpoMessage(const QString &file, MpoFrames::Found found)

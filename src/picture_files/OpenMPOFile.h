@@ -49,7 +49,8 @@ MpoProbe ProbeMPOFile(const QString &file);
 /// the header it reads itself. A file
 /// that is not a regular file, cannot be read or is larger than 1 GB gives Unreadable; one in which no
 /// views are found gives OtherFormat where its signature names a format the program does not read,
-/// DoesNotDecode with `found` telling why otherwise. Shows nothing.
+/// DoesNotDecode with `found` telling why otherwise. Views that the memory cannot hold while they are read
+/// (an allocation fails) give OverMemory. Shows nothing.
 MpoViews OpenMPOFile(const QString &file, qint64 allowedBytes = kPictureBudgetBytes);
 
 /// The stop message for a file that is no MPO file: "<name> - Invalid MPO File. Lacking Header." or

@@ -32,13 +32,14 @@ PictureProbe ProbePictureFile(const QString &path);
 /// by then (see DecodeBytes) does not decode: the file changed since its probe. The orientation tag is not applied:
 /// pictures come as stored. Data that ends before the last pixel does not decode, in every format. JPEG content comes
 /// as a plain 32-bit picture (see DecodeJpeg), TIFF as DecodeTiff gives it, other formats as Qt's reader
-/// gives them.
+/// gives them. A picture that the memory cannot hold while it is read (an allocation fails) gives
+/// OverMemory.
 DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes);
 
 /// Probes, then decodes only a picture within the budget and the memory available, without asking
 /// anyone: what a batch run or a folder's sample picture opens. The decode takes no more than the probe
 /// allowed (see DecodePictureFile). `probed`, when given, runs between the probe and the decode: where a
-/// test changes the file meanwhile.
+/// test changes the file meanwhile. Where an allocation fails on the way, OverMemory.
 DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed = {});
 
 /// LoadPictureWithinBudget's picture: nil when the file does not decode or is over the budget.

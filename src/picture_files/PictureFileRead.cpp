@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <optional>
 
 namespace {
@@ -211,7 +212,7 @@ PictureProbe ProbePictureFile(const QString &path)
 }
 
 DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes)
-{
+try {
     BoundedReadFile file(path);
     if (const OpenFailure failure = OpenRegularFile(file); failure != OpenFailure::None)
         return {{}, failure};
@@ -224,10 +225,14 @@ DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes)
     if (format == PictureFormat::Other)
         return {{}, OpenFailure::DoesNotDecode};
     return Decoded(Read(file, format, mostBytes));
+} catch (const std::bad_alloc &) {
+    // The picture, or what it is read through, is more than the memory holds: the picture is refused as
+    // one the memory cannot hold, and the program goes on.
+    return {{}, OpenFailure::OverMemory};
 }
 
 DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed)
-{
+try {
     const PictureProbe probe = ProbePictureFile(path);
     const OpenFailure verdict = QuietVerdict(probe);
     if (verdict != OpenFailure::None)
@@ -235,6 +240,8 @@ DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<
     if (probed)
         probed();
     return DecodePictureFile(path, AcceptedBytes(probe));
+} catch (const std::bad_alloc &) {
+    return {{}, OpenFailure::OverMemory};
 }
 
 Picture LoadPicture(const QString &path)

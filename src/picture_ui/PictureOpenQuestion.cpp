@@ -42,6 +42,13 @@ DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, qint64
     return decoded;
 }
 
+/// Tells the user that the memory could not hold the picture of `file`, which `probe` describes, as the
+/// budget tells of one that declares more than the memory available: nothing more to say.
+void SayOverMemory(const QString &file, const PictureProbe &probe)
+{
+    Module1::ShowMessageBox(OverMemoryMessage(QFileInfo(file).fileName(), probe, AvailableMemory()), 2);
+}
+
 /// Tells the user that `file` is of `unreadLayout`, which the program does not read: nothing more to say.
 DecodedPicture Unread(const QString &file, const char *unreadLayout)
 {
@@ -69,6 +76,10 @@ DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const Opene
         WindowWork::Run([&steps, &file, allowed, kind, &pass] { return Decode(steps, file, allowed, kind, pass); });
     if (decoded.failure == OpenFailure::UnreadLayout)
         return Unread(file, decoded.unreadLayout);
+    if (decoded.failure == OpenFailure::OverMemory) {
+        SayOverMemory(file, probe);
+        return {{}, OpenFailure::Declined};
+    }
     return decoded;
 }
 
@@ -125,12 +136,17 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const M
     if (!MayDecode(parent, file, probe.probe))
         return {{}, {}, OpenFailure::Declined, probe.found};
     const qint64 allowed = AcceptedBytes(probe.probe);
-    return WindowWork::Run([&steps, &file, allowed, &pass] {
-        Module1::MpoViews views = steps.openMpo(file, allowed);
-        if (views.failure == OpenFailure::None)
-            RunPass(steps, pass, views);
-        return views;
+    Module1::MpoViews views = WindowWork::Run([&steps, &file, allowed, &pass] {
+        Module1::MpoViews opened = steps.openMpo(file, allowed);
+        if (opened.failure == OpenFailure::None)
+            RunPass(steps, pass, opened);
+        return opened;
     });
+    if (views.failure == OpenFailure::OverMemory) {
+        SayOverMemory(file, probe.probe);
+        return {{}, {}, OpenFailure::Declined, probe.found};
+    }
+    return views;
 }
 
 void TellMpoFailure(const QString &file, const Module1::MpoViews &views, bool sayWhenViewsFail)

@@ -54,8 +54,9 @@ bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe);
 /// takes no more than was accepted (AcceptedBytes) by the header it reads itself. The probe and the
 /// decode run away from the window's thread (WindowWork), which goes on painting; only
 /// the question is asked on it. A picture of a format the program does not read, named by its
-/// signature, is refused with a stop message saying so. The failure is Declined when the user was asked
-/// or told already.
+/// signature, is refused with a stop message saying so; one the memory cannot hold while it decodes (an
+/// allocation fails), with the stop message of a picture beyond the memory available. The failure is
+/// Declined when the user was asked or told already.
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 
 /// OpenPictureFile, the picture then converted to the working kind (Module1::ConvertPictureTo32Bit) in
@@ -71,7 +72,8 @@ DecodedPicture DecodeWorkingPicture(const QString &file, const OpenedPass &pass 
 /// OpenPictureFile for an MPO file, both views together, the window's `pass` over them, where it gives
 /// one, in the same work. Where the file's first bytes hold no index, its probe searches the whole file,
 /// which is why it runs as window work too. A file whose signature names a format the program does not
-/// read (a WebP picture given as .mpo) is refused by name, as OpenPictureFile refuses it, and Declined.
+/// read (a WebP picture given as .mpo) is refused by name, as OpenPictureFile refuses it, and Declined;
+/// views the memory cannot hold while they decode are refused as OpenPictureFile refuses such a picture.
 Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const MpoPass &pass = {});
 
 /// Tells the user why an MPO file gave no views: a file that is no MPO file by its stop message; one

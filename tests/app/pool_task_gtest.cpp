@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -102,6 +104,44 @@ TEST(PoolTask, WorkCancelledBeforeItBeganNeverRunsAndBegunWorkIsNotCancelled)
     release.release();
     task.WaitForBegunWork();
     EXPECT_TRUE(task.IsFinished());
+}
+
+TEST(PoolTask, WhatTheWorkThrowsEndsNoThreadAndIsThrownToTheWaiter)
+{
+    struct Case
+    {
+        const char *runner;
+        std::function<void(const PoolTask &, QSemaphore &begun)> wait;
+    };
+    const Case cases[] = {
+        {"a thread of the pool",
+         [](const PoolTask &task, QSemaphore &begun) {
+             ASSERT_TRUE(begun.tryAcquire(1, kHungMs)) << "the pool never began the work";
+             task.WaitForBegunWork();
+         }},
+        {"a thread of its own",
+         [](const PoolTask &task, QSemaphore &) {
+             task.BeginAtOnce();
+             task.WaitForBegunWork();
+         }},
+        {"the waiter", [](const PoolTask &task, QSemaphore &) { task.RunOrWait(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.runner);
+        // The pool's one thread is held but where the pool is to run the work.
+        std::optional<HeldPool> held;
+        if (c.runner != cases[0].runner)
+            held.emplace();
+        QSemaphore begun;
+        const PoolTask task([&begun] {
+            begun.release();
+            throw std::bad_alloc();
+        });
+        EXPECT_THROW(c.wait(task, begun), std::bad_alloc);
+        EXPECT_TRUE(task.IsFinished());
+        // Every waiter is told, not only the first.
+        EXPECT_THROW(task.WaitForBegunWork(), std::bad_alloc);
+    }
 }
 
 } // namespace

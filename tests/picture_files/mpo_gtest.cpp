@@ -5,6 +5,7 @@
 #include "picture_files/MpoFrames.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
+#include "support/AddressSpace.h"
 #include "support/PictureAsFile.h"
 #include "support/Sanitizers.h"
 #include "support/ScriptedUiServices.h"
@@ -290,18 +291,6 @@ protected:
     ScriptedUiServices *ui = nullptr;
 };
 
-/// The address space the process holds now, in bytes.
-rlim_t AddressSpaceBytes()
-{
-    unsigned long pages = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return rlim_t(pages) * rlim_t(getpagesize());
-}
-
 enum class Reading
 {
     Probe,
@@ -314,9 +303,7 @@ enum class Reading
 /// process of its own (a death test).
 [[noreturn]] void ExitByReadingWithin(const QString &path, rlim_t spareBytes, Reading reading = Reading::Probe)
 {
-    const rlim_t limit = AddressSpaceBytes() + spareBytes;
-    const rlimit space{limit, limit};
-    setrlimit(RLIMIT_AS, &space);
+    LimitAddressSpaceTo(spareBytes);
     try {
         const OpenFailure failure =
             reading == Reading::Probe ? Module1::ProbeMPOFile(path).probe.failure : Module1::OpenMPOFile(path).failure;
@@ -757,6 +744,18 @@ TEST_F(MpoTest, AFileWithAnIndexIsReadAsItsViewsNotAsTheWholeFile)
         SCOPED_TRACE(reading == Reading::Probe ? "probe" : "open");
         EXPECT_EXIT(ExitByReadingWithin(path, rlim_t(256) << 20, reading), testing::ExitedWithCode(0), "");
     }
+}
+
+TEST_F(MpoTest, ViewsThatCannotAllocateGiveOverMemory)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each view's decode allocates a buffer of a quarter megabyte to read it through, which the address
+    // space left cannot hold: the views are refused as the memory's, and nothing ends.
+    const QString path = Write(QStringLiteral("pair.mpo"), MakeMpo({}).bytes);
+    EXPECT_EXIT(ExitByOpeningWithin([&path] { return Module1::OpenMPOFile(path).failure; }, rlim_t(64) << 10),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MpoTest, TheSearchOfALargeFileWithoutAnIndexHoldsAWindowOfItNotTheFile)

@@ -3,7 +3,9 @@
 #include "picture_files/JpegFileDecode.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
+#include "support/AddressSpace.h"
 #include "support/FileSizeLimit.h"
+#include "support/Sanitizers.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -224,4 +226,32 @@ TEST(ProbePictureFile, AJpegFileNeedsItsPictureAndTheBufferItIsReadThrough)
     const QString png = folder.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(Noise(60, 40).save(png, "PNG"));
     EXPECT_EQ(ProbePictureFile(png).bytes, PictureBytes(QSize(60, 40)));
+}
+
+TEST(DecodePictureFile, ADecodeThatCannotAllocateGivesOverMemory)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The decode allocates a buffer of a quarter megabyte to read the file through, which the address
+    // space left cannot hold: the picture is refused as one the memory cannot hold, and nothing ends.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Jpeg(Noise(64, 48)));
+    file.close();
+    struct Case
+    {
+        const char *name;
+        std::function<OpenFailure()> open;
+    };
+    const Case cases[] = {
+        {"decode", [&path] { return DecodePictureFile(path, kPictureBudgetBytes).failure; }},
+        {"load within the budget", [&path] { return LoadPictureWithinBudget(path).failure; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ExitByOpeningWithin(c.open, rlim_t(64) << 10), testing::ExitedWithCode(0), "");
+    }
 }

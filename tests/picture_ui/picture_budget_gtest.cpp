@@ -933,3 +933,40 @@ TEST(OversizedPictures, AnIndexNamingABombAfterTheCamerasTwoPicturesNeverDecodes
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(MakeAndOpenLyingIndex(), testing::ExitedWithCode(0), "");
 }
+
+TEST(OpenPictureFile, AnOpenWhoseMemoryRunsOutSaysThePictureNeedsMoreThanIsAvailable)
+{
+    // The decode ran out of memory though the picture was within what the probe allowed (see
+    // DecodePictureFile): the user is told as of a picture beyond the memory available, not of a
+    // picture that does not open.
+    const PictureProbe probe{OpenFailure::None, QSize(640, 480), PictureBytes(QSize(640, 480))};
+    PictureOpenSteps outOfMemory;
+    outOfMemory.probe = [&probe](const QString &) { return probe; };
+    outOfMemory.decode = [](const QString &, qint64) { return DecodedPicture{{}, OpenFailure::OverMemory}; };
+    outOfMemory.probeMpo = [&probe](const QString &) { return Module1::MpoProbe{probe, MpoFrames::Found::Index}; };
+    outOfMemory.openMpo = [](const QString &, qint64) { return Module1::MpoViews{{}, {}, OpenFailure::OverMemory}; };
+    const PictureOpenSteps plain = SetPictureOpenSteps(outOfMemory);
+    struct Case
+    {
+        const char *file;
+        std::function<OpenFailure(const QString &file)> open;
+    };
+    const Case cases[] = {
+        {"picture.png", [](const QString &file) { return OpenPictureFile(nullptr, file).failure; }},
+        {"working.png", [](const QString &file) { return OpenWorkingPicture(nullptr, file).failure; }},
+        {"pair.mpo", [](const QString &file) { return OpenMPOFileAsked(nullptr, file).failure; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromUtf8(c.file);
+        // The memory available is read again when the message is made.
+        const QString message = OverMemoryMessage(name, probe, 0);
+        const QString expected =
+            QStringLiteral("message: ") + message.first(message.indexOf(QStringLiteral("0.0 GB available")));
+        ScriptedUiServices *ui = ScriptedUiServices::Install();
+        ui->expectMessage();
+        EXPECT_EQ(c.open(QDir::temp().filePath(name)), OpenFailure::Declined);
+        EXPECT_TRUE(OnlyExchangeBesidesDialogs(*ui, expected) && ui->done()) << qPrintable(ui->report());
+    }
+    SetPictureOpenSteps(plain);
+}
