@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <string_view>
 
 qint64 TiffRead::ReadAt(qint64 at, char *out, qint64 count)
@@ -179,7 +180,14 @@ tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
         read.openingBytesLeft = 0;
         return 0;
     }
-    const qint64 got = read.ReadAt(read.position, static_cast<char *>(buffer), count);
+    // Nothing may be thrown through libtiff's C frames: a window that cannot be had fails the read, and
+    // is thrown again once libtiff has returned.
+    qint64 got = -1;
+    try {
+        got = read.ReadAt(read.position, static_cast<char *>(buffer), count);
+    } catch (const std::bad_alloc &) {
+        read.allocationFailed = true;
+    }
     if (got < 0) {
         read.refused = true;
         return 0;

@@ -56,6 +56,9 @@ struct TiffRead
     /// is read and says nothing of a read that gave nothing.
     bool boundReadUnexplained = false;
 
+    /// A read could not allocate its window: thrown as std::bad_alloc once libtiff has returned.
+    bool allocationFailed = false;
+
     /// Whether the file is refused, checked whenever a call of libtiff's that may read has returned.
     bool Refused() const { return refused || boundReadUnexplained; }
 

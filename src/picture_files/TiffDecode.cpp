@@ -34,6 +34,8 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read)
     read.start = read.device.pos();
     read.size = read.device.size() - read.start;
     TiffHandle tiff = OpenTiff(read);
+    if (read.allocationFailed)
+        throw std::bad_alloc();
     if (!tiff)
         return std::nullopt;
     if (const char *unread = UnreadLayoutName(tiff.get())) {
@@ -42,6 +44,8 @@ std::optional<OpenedTiff> OpenDeclared(TiffRead &read)
         return refused;
     }
     std::optional<TiffLayout> layout = ReadLayout(tiff.get(), read);
+    if (read.allocationFailed)
+        throw std::bad_alloc();
     if (!layout || !BlocksWithinFile(tiff.get(), *layout, read.size))
         return std::nullopt;
     uint16_t photometric = 0;
@@ -172,6 +176,8 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingByt
             } else {
                 const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, buffer.get(), tmsize_t(wanted))
                                                   : TIFFReadEncodedStrip(tiff, index, buffer.get(), tmsize_t(wanted));
+                if (read.allocationFailed)
+                    throw std::bad_alloc();
                 if (got != tmsize_t(wanted))
                     return Refused();
             }

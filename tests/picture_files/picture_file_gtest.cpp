@@ -6,6 +6,7 @@
 #include "support/AddressSpace.h"
 #include "support/FileSizeLimit.h"
 #include "support/Sanitizers.h"
+#include "support/TiffWriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -235,20 +236,26 @@ TEST(DecodePictureFile, ADecodeThatCannotAllocateGivesOverMemory)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The decode allocates a buffer of a quarter megabyte to read the file through, which the address
     // space left cannot hold: the picture is refused as one the memory cannot hold, and nothing ends.
+    // The TIFF reader reads through a window of its own from inside libtiff, whose C frames nothing may
+    // be thrown through: a file larger than the window.
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Jpeg(Noise(64, 48)));
-    file.close();
+    const QString jpeg = folder.filePath(QStringLiteral("picture.jpg"));
+    const QString tiff = folder.filePath(QStringLiteral("picture.tif"));
+    for (const auto &[path, bytes] :
+         {std::pair(jpeg, Jpeg(Noise(64, 48))), std::pair(tiff, TiffWriterFile({.width = 400, .height = 300}))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
     struct Case
     {
         const char *name;
         std::function<OpenFailure()> open;
     };
     const Case cases[] = {
-        {"decode", [&path] { return DecodePictureFile(path, kPictureBudgetBytes).failure; }},
-        {"load within the budget", [&path] { return LoadPictureWithinBudget(path).failure; }},
+        {"JPEG, decode", [&jpeg] { return DecodePictureFile(jpeg, kPictureBudgetBytes).failure; }},
+        {"JPEG, load within the budget", [&jpeg] { return LoadPictureWithinBudget(jpeg).failure; }},
+        {"TIFF, decode", [&tiff] { return DecodePictureFile(tiff, kPictureBudgetBytes).failure; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
