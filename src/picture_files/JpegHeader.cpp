@@ -91,7 +91,10 @@ JpegFrame FrameFrom(JpegMarkerWalk &walk, const FrameHeader &header, int segment
 
 } // namespace
 
-JpegMarkerWalk::JpegMarkerWalk(QIODevice &device, qint64 mostBetween) : myDevice(device), myMostBetween(mostBetween) {}
+JpegMarkerWalk::JpegMarkerWalk(QIODevice &device, qint64 mostBetween)
+    : myDevice(device), myEnd(device.isSequential() ? std::numeric_limits<qint64>::max() : device.size()),
+      myMostBetween(mostBetween)
+{}
 
 bool JpegMarkerWalk::Start()
 {
@@ -111,7 +114,8 @@ std::optional<uchar> JpegMarkerWalk::NextMarker()
     bool afterFf = false;
     for (;;) {
         // Never looks further ahead than the bound lets the walk go.
-        const qint64 peeked = myDevice.peek(chunk, std::min<qint64>(sizeof chunk - 1, myMostBetween - between) + 1);
+        const qint64 wanted = std::min<qint64>(sizeof chunk - 1, myMostBetween - between) + 1;
+        const qint64 peeked = myDevice.peek(chunk, std::clamp<qint64>(myEnd - myDevice.pos(), 0, wanted));
         if (peeked <= 0)
             return std::nullopt;
         qint64 at = 0;
@@ -181,9 +185,9 @@ std::optional<QByteArray> JpegMarkerWalk::Bytes(int count)
 
 bool JpegMarkerWalk::Skip(qint64 count)
 {
-    if (myDevice.isSequential())
-        return myDevice.skip(count) == count;
-    return myDevice.pos() + count <= myDevice.size() && myDevice.seek(myDevice.pos() + count);
+    // Qt passes over what its read buffer holds without a call of the system: a seek of a file would
+    // make one for every segment, and empty the buffer.
+    return myDevice.skip(count) == count;
 }
 
 bool JpegMarkerWalk::IsFrameHeader(uchar marker)

@@ -58,6 +58,9 @@ public:
 
 private:
     QIODevice &myDevice;
+    /// Where a random-access device's bytes end, asked once: a look ahead past them would ask the
+    /// system for more at every marker near the end, and a file's size is a call of its own.
+    qint64 myEnd;
     qint64 myMostBetween;
 };
 

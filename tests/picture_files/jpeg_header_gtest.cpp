@@ -1,3 +1,4 @@
+#include "support/CountingFile.h"
 #include "support/OversizedPictures.h"
 
 #include "picture_files/JpegHeader.h"
@@ -98,4 +99,18 @@ TEST(JpegDeclaredSize, ReadsNoFurtherThanTheSizeInTheFrameHeader)
         }
         EXPECT_EQ(device->read(4), header.right(4));
     }
+}
+
+// A header may hold thousands of segments (comments, application data): the walk passes over each
+// from what Qt's read buffer holds, rather than seeking past it in a call of the system of its own.
+TEST(JpegDeclaredSize, PassesOverManySegmentsInAFewCallsOfTheSystem)
+{
+    QByteArray header("\xFF\xD8", 2);
+    for (int segment = 0; segment < 4000; ++segment)
+        header += QByteArray("\xFF\xFE\x00\x0C", 4) + QByteArray(10, 'c');
+    const QByteArray bytes = header + JpegFrameHeader(0xC0, 300, 200) + QByteArray(1000, 'd');
+    CountingFile file(bytes);
+    EXPECT_EQ(JpegDeclaredSize(file), QSize(300, 200));
+    // Qt's read buffer holds 16 KB: a read of each, and a few calls more.
+    EXPECT_LE(file.calls, bytes.size() / (16 << 10) + 8);
 }
