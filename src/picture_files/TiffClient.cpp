@@ -48,7 +48,8 @@ namespace {
 /// a tile's side, a tag no part of libtiff reads, extra samples without their tag (taken as unspecified,
 /// as libtiff does), a JPEG stream's chroma subsampling other than the tag's or its default (the stream
 /// decides, in old-style and new-style JPEG alike, and libtiff takes it), and, while pixels decode, LZW
-/// of old writers, old-style JPEG and progressive JPEG strips, which libtiff decodes right.
+/// of old writers, old-style JPEG and progressive JPEG strips, which libtiff decodes right, and a PackBits
+/// run that passes the strip's end, written up to its last byte before the rest is dropped.
 // clang-format off
 constexpr const char *kNoPixelChanged[] = {
     "tags are not sorted in ascending order",
@@ -62,6 +63,7 @@ constexpr const char *kNoPixelChanged[] = {
     "Old-style LZW codes, convert file",
     "Deprecated and troublesome old-style JPEG compression mode",
     "is encoded with progressive mode",
+    "bytes to avoid buffer overrun",
 };
 // clang-format on
 

@@ -227,6 +227,13 @@ TEST(TiffMessages, WhatChangesNoPixelOrNamesATagThePixelsDoNotUseOpensTheFileWit
                                      .rowsPerStrip = 16,
                                      .chromaSubsampling = 1};
     const QByteArray newStyle = TiffWriterFile(ycbcrJpeg);
+    // PackBits runs that pass the strip's end, as a writer that packs the whole strip and pads its last
+    // one makes them: every byte of the strip is written before libtiff drops the rest.
+    QByteArray ramp;
+    for (int i = 0; i < 20; ++i)
+        ramp += char(i * 12);
+    const QByteArray literalPast = char(ramp.size() - 1) + ramp;
+    const QByteArray replicatePast("\xE9\x37", 2);
     // clang-format off
     const Spoken cases[] = {
         {"tags out of order (\"not sorted in ascending order\")",           FirstTwoEntriesSwapped(plain), plain},
@@ -242,6 +249,12 @@ TEST(TiffMessages, WhatChangesNoPixelOrNamesATagThePixelsDoNotUseOpensTheFileWit
                                                                             OldStyleJpegFile(fullChroma, 24, 20, {2, 2}), oldStyle},
         {"JPEG without YCbCrSubsampling (\"Auto-corrected former TIFF subsampling values\")",
                                                                             EntriesSorted(Changed(newStyle, {TIFFTAG_YCBCRSUBSAMPLING, 65000})), newStyle},
+        {"a PackBits literal run past the strip's end (\"Discarding 4 bytes to avoid buffer overrun\")",
+                                                                            OneRawStripFile(8, 2, 1, COMPRESSION_PACKBITS, literalPast),
+                                                                            OneRawStripFile(8, 2, 1, COMPRESSION_NONE, ramp.first(16))},
+        {"a PackBits repeat past the strip's end (\"Discarding 8 bytes to avoid buffer overrun\")",
+                                                                            OneRawStripFile(8, 2, 1, COMPRESSION_PACKBITS, replicatePast),
+                                                                            OneRawStripFile(8, 2, 1, COMPRESSION_NONE, QByteArray(16, '\x37'))},
         {"Orientation 9 (\"Bad value 9 for Orientation\")",                  Changed(described, {TIFFTAG_ORIENTATION, -1, -1, -1, 9}), described},
         {"Orientation 0",                                                   Changed(described, {TIFFTAG_ORIENTATION, -1, -1, -1, 0}), described},
         {"ResolutionUnit 0 (\"Bad value 0 for ResolutionUnit\")",            Changed(described, {TIFFTAG_RESOLUTIONUNIT, -1, -1, -1, 0}), described},
