@@ -70,8 +70,8 @@ DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file, const Op
 DecodedPicture DecodeWorkingPicture(const QString &file, const OpenedPass &pass = {});
 
 /// OpenPictureFile for an MPO file, both views together, the window's `pass` over them, where it gives
-/// one, in the same work. Where the file's first bytes hold no index, its probe searches the whole file,
-/// which is why it runs as window work too. A file whose signature names a format the program does not
+/// one, in the same work. Where the first picture's header holds no usable index, its probe searches the
+/// whole file, which is why it runs as window work too. A file whose signature names a format the program does not
 /// read (a WebP picture given as .mpo) is refused by name, as OpenPictureFile refuses it, and Declined;
 /// views the memory cannot hold while they decode are refused as OpenPictureFile refuses such a picture.
 Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const MpoPass &pass = {});
