@@ -60,6 +60,7 @@ constexpr const char *kNoPixelChanged[] = {
     "] does not match default values [2,2]; assuming subsampling inside JPEG data is correct",
     "] does not match subsampling tag values [",
     "Auto-corrected former TIFF subsampling values [",
+    "] are not allowed in TIFF",
     "Old-style LZW codes, convert file",
     "Deprecated and troublesome old-style JPEG compression mode",
     "is encoded with progressive mode",

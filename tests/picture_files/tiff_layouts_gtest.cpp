@@ -1168,6 +1168,47 @@ TEST(TiffOldStyleJpeg, APictureOfAnySizeShowsItsJpegStreamAsLibjpegUpsamplesItWi
     }
 }
 
+// A stream whose luma is sampled more often down than across (1 x 2, 1 x 4, 2 x 4) has blocks TIFF's
+// subsampling values do not allow; libtiff says so, and hands them over as it does 2 x 2 blocks.
+TEST(TiffOldStyleJpeg, LumaSampledMoreDownThanAcrossShowsItsJpegStreamAsLibjpegUpsamplesItWithoutSmoothing)
+{
+    for (const auto &[across, down] : {std::pair(1, 2), std::pair(1, 4), std::pair(2, 4)})
+        for (const QSize size : {QSize(40, 30), QSize(17, 13)})
+            // Without the subsampling tag, and with one that says the stream's.
+            for (const std::pair<int, int> &tag : {std::pair(0, 0), std::pair(across, down)}) {
+                SCOPED_TRACE(testing::Message() << across << " x " << down << ", " << size.width() << " x "
+                                                << size.height() << ", tag " << tag.first << " x " << tag.second);
+                const QByteArray jpeg =
+                    LibjpegJpeg(NoisePicture(size.width(), size.height(), 11), {.lumaH = across, .lumaV = down});
+                const Picture decoded = DecodedAlike(OldStyleJpegFile(jpeg, size.width(), size.height(), tag));
+                ASSERT_FALSE(decoded.isNull());
+                EXPECT_LE(MostApart(Module1::ConvertPictureTo32Bit(decoded), UnsmoothedLibjpegDecoded(jpeg)), 3);
+            }
+}
+
+/// `jpeg` without its frame header: old-style JPEG then takes the subsampling its tag says.
+QByteArray WithoutFrameHeader(const QByteArray &jpeg)
+{
+    const qsizetype at = jpeg.indexOf("\xFF\xC0");
+    if (at < 0)
+        return jpeg;
+    const int length = uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]);
+    return jpeg.left(at) + jpeg.mid(at + 2 + length);
+}
+
+// libtiff says the same of the values a subsampling tag gives where the stream has no frame header to
+// correct them ("Subsampling values [1,3] are not allowed in TIFF"). Values TIFF has no blocks for still
+// refuse the file: libtiff refuses them as it opens it ("Invalid YCbCr subsampling"), before its decode
+// would ("Invalid subsampling values").
+TEST(TiffOldStyleJpeg, SubsamplingValuesTiffHasNoBlocksForAreRefused)
+{
+    const QByteArray jpeg = WithoutFrameHeader(LibjpegJpeg(NoisePicture(24, 32, 5), Encoding{}));
+    for (const auto &tag : {std::pair(1, 3), std::pair(3, 3), std::pair(0, 1), std::pair(3, 4)}) {
+        SCOPED_TRACE(testing::Message() << "tag " << tag.first << " x " << tag.second);
+        EXPECT_TRUE(PictureOfFile(OldStyleJpegFile(jpeg, 24, 32, tag)).isNull());
+    }
+}
+
 } // namespace
 
 namespace {
