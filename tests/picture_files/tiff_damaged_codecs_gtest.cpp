@@ -240,10 +240,64 @@ TEST(TiffDamagedCodecs, DeflateDataThatHoldsMoreThanAStripOpensWithTheStripsByte
     }
 }
 
+/// Sets Predictor to `kind` on the file being written.
+std::function<void(TIFF *)> Predicted(int kind)
+{
+    return [kind](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, kind); };
+}
+
+/// @brief A layout to write and the tags to set on it.
+struct WrittenLayout
+{
+    const char *what;
+    TiffWriterLayout layout;
+    std::function<void(TIFF *)> more = {};
+};
+
+/// 32-bit floating-point grey of 48 x 40 in Deflate strips.
+const TiffWriterLayout kDeflateFloat{.width = 48,
+                                     .height = 40,
+                                     .bits = 32,
+                                     .samples = 1,
+                                     .photometric = PHOTOMETRIC_MINISBLACK,
+                                     .compression = COMPRESSION_ADOBE_DEFLATE,
+                                     .sampleFormat = SAMPLEFORMAT_IEEEFP};
+
+/// YCbCr of 48 x 40 in Deflate strips whose Cb and Cr are sampled once a block of `across` x `down`.
+TiffWriterLayout DeflateYCbCr(int across, int down)
+{
+    return {.width = 48,
+            .height = 40,
+            .photometric = PHOTOMETRIC_YCBCR,
+            .compression = COMPRESSION_ADOBE_DEFLATE,
+            .chromaSubsampling = across,
+            .chromaDown = down};
+}
+
+// libtiff differences blocks of YCbCr samples in rows of its own reckoning, a row of blocks shared out
+// among the rows of pixels the block is high, not the row of blocks the reader puts: its decode stays
+// libtiff's.
+TEST(TiffDamagedCodecs, DeflateYCbCrBlocksDifferencedOpenAsTheirUncompressedTwin)
+{
+    for (const auto &[across, down] :
+         {std::pair(2, 2), std::pair(4, 2), std::pair(1, 2), std::pair(4, 4), std::pair(2, 1), std::pair(4, 1)}) {
+        SCOPED_TRACE(testing::Message() << across << " x " << down);
+        TiffWriterLayout uncompressed = DeflateYCbCr(across, down);
+        uncompressed.compression = COMPRESSION_NONE;
+        const Picture twin = DecodedTwiceFromFile(TiffWriterFile(uncompressed)).first;
+        ASSERT_FALSE(twin.isNull());
+        const auto [once, again] =
+            DecodedTwiceFromFile(TiffWriterFile(DeflateYCbCr(across, down), Predicted(PREDICTOR_HORIZONTAL)));
+        EXPECT_TRUE(once == twin);
+        EXPECT_TRUE(again == twin);
+    }
+}
+
+// libtiff's writer reverses the bits of each compressed byte where FillOrder is 2, and its reader
+// reverses them back before it inflates them: the data libtiff decodes itself (a floating-point
+// predictor, differenced YCbCr blocks, data past the strip's end) reaches it as the file holds it.
 TEST(TiffDamagedCodecs, DeflateStripsOfBitsInReverseOrderOpen)
 {
-    // libtiff's writer reverses the bits of each compressed byte where FillOrder is 2, and its reader
-    // reverses them back before it inflates them.
     const auto reversed = [](const std::function<void(TIFF *)> &more) {
         return [more](TIFF *tiff) {
             TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
@@ -251,50 +305,63 @@ TEST(TiffDamagedCodecs, DeflateStripsOfBitsInReverseOrderOpen)
                 more(tiff);
         };
     };
-    const auto differenced = [](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL); };
     const TiffWriterLayout deflate{.width = 48, .height = 40, .compression = COMPRESSION_ADOBE_DEFLATE};
-    for (const auto &[what, more] :
-         {std::pair<const char *, std::function<void(TIFF *)>>{"plain", {}},
-          std::pair<const char *, std::function<void(TIFF *)>>{"differenced", differenced}}) {
-        SCOPED_TRACE(what);
-        const Picture whole = DecodedTwiceFromFile(TiffWriterFile(deflate, more)).first;
+    TiffWriterLayout oneStrip = deflate;
+    oneStrip.rowsPerStrip = 40;
+    // clang-format off
+    const WrittenLayout cases[] = {
+        {"plain",                               deflate},
+        {"differenced",                         deflate,             Predicted(PREDICTOR_HORIZONTAL)},
+        {"floating point, differenced",         kDeflateFloat,       Predicted(PREDICTOR_HORIZONTAL)},
+        {"floating point, floating predictor",  kDeflateFloat,       Predicted(PREDICTOR_FLOATINGPOINT)},
+        {"YCbCr 2 x 2 blocks, differenced",     DeflateYCbCr(2, 2),  Predicted(PREDICTOR_HORIZONTAL)},
+    };
+    // clang-format on
+    for (const WrittenLayout &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture whole = DecodedTwiceFromFile(TiffWriterFile(c.layout, c.more)).first;
         ASSERT_FALSE(whole.isNull());
-        const auto [once, again] = DecodedTwiceFromFile(TiffWriterFile(deflate, reversed(more)));
+        const auto [once, again] = DecodedTwiceFromFile(TiffWriterFile(c.layout, reversed(c.more)));
         EXPECT_TRUE(once == whole);
         EXPECT_TRUE(again == whole);
     }
+    // Data that holds a row more than the strip: libtiff inflates it again, through zlib.
+    const Picture whole = DecodedTwiceFromFile(TiffWriterFile(oneStrip)).first;
+    ASSERT_FALSE(whole.isNull());
+    const auto [once, again] = DecodedTwiceFromFile(OneRowMore(oneStrip, reversed({})));
+    EXPECT_TRUE(once == whole);
+    EXPECT_TRUE(again == whole);
 }
 
-TEST(TiffDamagedCodecs, DeflateSamplesOfEitherByteOrderOpenAlike)
+// Each byte order against the picture uncompressed: the swap that the own decode does after inflating
+// is checked against libtiff's of uncompressed samples, not against itself.
+TEST(TiffDamagedCodecs, DeflateSamplesOfEitherByteOrderOpenAsTheirUncompressedTwin)
 {
-    const auto predictor = [](int kind) { return [kind](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_PREDICTOR, kind); }; };
     const TiffWriterLayout rgb16{.width = 48, .height = 40, .bits = 16, .compression = COMPRESSION_ADOBE_DEFLATE};
-    const TiffWriterLayout float32{.width = 48,
-                                   .height = 40,
-                                   .bits = 32,
-                                   .samples = 1,
-                                   .photometric = PHOTOMETRIC_MINISBLACK,
-                                   .compression = COMPRESSION_ADOBE_DEFLATE,
-                                   .sampleFormat = SAMPLEFORMAT_IEEEFP};
     TiffWriterLayout tiles16 = rgb16;
     tiles16.tileWidth = 16;
     tiles16.tileHeight = 16;
     // clang-format off
-    const std::tuple<const char *, TiffWriterLayout, int> cases[] = {
-        {"16-bit RGB",                                 rgb16,   PREDICTOR_NONE},
-        {"16-bit RGB, differenced",                    rgb16,   PREDICTOR_HORIZONTAL},
-        {"16-bit RGB tiles, differenced",              tiles16, PREDICTOR_HORIZONTAL},
-        {"32-bit floating point",                      float32, PREDICTOR_NONE},
-        {"32-bit floating point, differenced",         float32, PREDICTOR_HORIZONTAL},
+    const WrittenLayout cases[] = {
+        {"16-bit RGB",                                      rgb16},
+        {"16-bit RGB, differenced",                         rgb16,         Predicted(PREDICTOR_HORIZONTAL)},
+        {"16-bit RGB tiles, differenced",                   tiles16,       Predicted(PREDICTOR_HORIZONTAL)},
+        {"32-bit floating point",                           kDeflateFloat},
+        {"32-bit floating point, differenced",              kDeflateFloat, Predicted(PREDICTOR_HORIZONTAL)},
     };
     // clang-format on
-    for (const auto &[what, layout, kind] : cases) {
-        SCOPED_TRACE(what);
-        const Picture little = DecodedTwiceFromFile(TiffWriterFile(layout, predictor(kind))).first;
-        ASSERT_FALSE(little.isNull());
-        TiffWriterLayout big = layout;
-        big.bigEndian = true;
-        EXPECT_TRUE(DecodedTwiceFromFile(TiffWriterFile(big, predictor(kind))).first == little);
+    for (const WrittenLayout &c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffWriterLayout uncompressed = c.layout;
+        uncompressed.compression = COMPRESSION_NONE;
+        const Picture twin = DecodedTwiceFromFile(TiffWriterFile(uncompressed)).first;
+        ASSERT_FALSE(twin.isNull());
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+            TiffWriterLayout ordered = c.layout;
+            ordered.bigEndian = bigEndian;
+            EXPECT_TRUE(DecodedTwiceFromFile(TiffWriterFile(ordered, c.more)).first == twin);
+        }
     }
 }
 
