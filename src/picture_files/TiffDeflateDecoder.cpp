@@ -55,7 +55,7 @@ TiffDeflateDecoder::~TiffDeflateDecoder()
     libdeflate_free_decompressor(myDecompressor);
 }
 
-bool TiffDeflateDecoder::Decode(uint32_t index, uchar *data, qint64 size, uchar *out, qint64 wanted) const
+bool TiffDeflateDecoder::Decode(uint32_t index, uchar *data, qint64 size, uchar *out, qint64 wanted)
 {
     if (!myDecompressor)
         return false;

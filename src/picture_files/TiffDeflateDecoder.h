@@ -27,8 +27,9 @@ public:
 
     /// Decodes strip or tile `index` from its `size` compressed bytes at `data` into `out`, of `wanted`
     /// bytes, as libtiff does; false where the data does not fill every byte or does not decode.
-    /// `data` is altered while it decodes and holds the same bytes again when it returns.
-    bool Decode(uint32_t index, uchar *data, qint64 size, uchar *out, qint64 wanted) const;
+    /// `data` is altered while it decodes and holds the same bytes again when it returns. Where libtiff
+    /// decodes it again, the handle's Deflate subcodec is changed for the call: one call at a time.
+    bool Decode(uint32_t index, uchar *data, qint64 size, uchar *out, qint64 wanted);
 
 private:
     /// What libtiff does to the inflated bytes of a strip or tile: swaps their byte order, then adds
