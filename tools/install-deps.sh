@@ -3,8 +3,8 @@
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-image-formats-plugins
-          libgl-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev libdeflate-dev libgtest-dev libbenchmark-dev xvfb xauth
-          x11-utils poppler-utils dpkg-dev xdg-utils desktop-file-utils)
+          libgl-dev libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libdeflate-dev libgtest-dev libbenchmark-dev xvfb
+          xauth x11-utils poppler-utils dpkg-dev xdg-utils desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -31,8 +31,8 @@ PictureProbe ProbePictureFile(const QString &path);
 /// decode reads the header again, from the file it decodes, and a picture that declares more than that
 /// by then (see DecodeBytes) does not decode: the file changed since its probe. The orientation tag is not applied:
 /// pictures come as stored. Data that ends before the last pixel does not decode, in every format. JPEG content comes
-/// as a plain 32-bit picture (see DecodeJpeg), TIFF as DecodeTiff gives it, other formats as Qt's reader
-/// gives them. A picture that the memory cannot hold while it is read (an allocation fails) gives
+/// as a plain 32-bit picture (see DecodeJpeg), TIFF as DecodeTiff gives it, PNG as DecodePng gives it, other formats as
+/// Qt's reader gives them. A picture that the memory cannot hold while it is read (an allocation fails) gives
 /// OverMemory.
 DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes);
 

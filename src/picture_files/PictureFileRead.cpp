@@ -7,7 +7,7 @@
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
 #include "PictureSignature.h"
-#include "PngKeyColour.h"
+#include "PngDecode.h"
 #include "RunLengthBmpCanvas.h"
 #include "TiffDecode.h"
 #include "WholePictureCheck.h"
@@ -99,9 +99,14 @@ PictureReading HowToRead(QIODevice &device)
             return {signature, {}};
         return {signature, {tiff->size, tiff->format, tiff->decoderBytes, tiff->unreadLayout}};
     }
+    case PictureFormat::Png: {
+        const std::optional<PngDeclaration> png = DeclaredPng(device);
+        if (!png)
+            return {signature, {}};
+        return {signature, {png->size, png->format}};
+    }
     case PictureFormat::Bmp:
     case PictureFormat::Gif:
-    case PictureFormat::Png:
         break;
     }
     QImageReader reader;
@@ -134,12 +139,7 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
         gifWalk = WalkToGifFirstPicture(file);
         gif.emplace(file, gifWalk->first);
     }
-    // Qt's reader reads a 16-bit RGB picture with a key colour as one with alpha, and leaves a quarter
-    // of each row as the memory held it.
-    std::optional<PngKeyColour> png;
-    if (format == PictureFormat::Png)
-        png.emplace(file);
-    QIODevice &device = gif ? gif->Device() : png ? png->Device() : file;
+    QIODevice &device = gif ? gif->Device() : file;
     QImageReader reader;
     AimReader(reader, device, format);
     reader.setAutoTransform(false);
@@ -164,8 +164,6 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
         gif->PutRowsInPlace(picture);
     if (gifWalk && gifWalk->first)
         FillScreenAroundFirstPicture(picture, *gifWalk->first);
-    if (png)
-        png->MakeKeyTransparent(picture);
     return picture;
 }
 
@@ -222,6 +220,8 @@ try {
         return DecodeJpegFile(file, mostBytes);
     if (format == PictureFormat::Tiff)
         return DecodeTiff(file, mostBytes);
+    if (format == PictureFormat::Png)
+        return Decoded(DecodePng(file, mostBytes));
     if (format == PictureFormat::Other)
         return {{}, OpenFailure::DoesNotDecode};
     return Decoded(Read(file, format, mostBytes));

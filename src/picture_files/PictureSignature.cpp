@@ -107,7 +107,6 @@ const char *QtReaderFormat(PictureFormat format)
     case PictureFormat::Gif:
         return "gif";
     case PictureFormat::Png:
-        return "png";
     case PictureFormat::Tiff:
     case PictureFormat::Jpeg:
     case PictureFormat::Other:

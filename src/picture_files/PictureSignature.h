@@ -30,6 +30,6 @@ constexpr qsizetype kPictureSignatureBytes = 256;
 /// never a file's name: a .jpg file that holds a WebP picture is a WebP picture.
 PictureSignature PictureSignatureOf(QByteArrayView head);
 
-/// The name Qt's reader knows `format` by, for the formats Qt's readers decode (BMP, GIF and PNG); empty
+/// The name Qt's reader knows `format` by, for the formats Qt's readers decode (BMP and GIF); empty
 /// for the others.
 const char *QtReaderFormat(PictureFormat format);

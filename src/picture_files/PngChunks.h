@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstddef>
+
+class QIODevice;
+
+/// The PNG signature, before the first chunk.
+constexpr qint64 kPngSignatureBytes = 8;
+/// A chunk's length and type before its data, and its checksum after.
+constexpr qint64 kPngChunkHeadBytes = 8;
+constexpr qint64 kPngChunkFrameBytes = kPngChunkHeadBytes + 4;
+
+/// @brief The bytes of a PNG file as its decoder reads them, from where the file stands on: through a
+///        buffer of its own, a piece at a time, with every chunk's head looked at before any byte of
+///        its data is handed over.
+///
+/// A chunk that cannot be true, whose length passes the end of the file or the PNG format's bound of
+/// 2^31 - 1, ends the stream before the decoder sees its head, so that the decoder never takes memory
+/// for it: before the pixel data or among it, as a failed read; after it, as the end chunk, so that
+/// a picture whose every pixel came before it opens. A file that ends at or inside a chunk's head
+/// after the pixel data ends so too.
+/// @note The decoder reads a chunk's head and checksum apart, a few bytes at a time: each costs a copy
+///       out of the buffer, and the file is read once, a piece at a time, whatever its number of chunks.
+class PngChunkStream
+{
+public:
+    static constexpr qint64 kPieceBytes = qint64(64) << 10;
+
+    /// The PNG file that starts at `file`'s position, which must outlive the stream.
+    /// @throws std::bad_alloc where its buffer cannot be had.
+    explicit PngChunkStream(QIODevice &file);
+
+    /// Copies the next `count` bytes to `into`: false where the file ends first, cannot be read, or holds
+    /// a chunk before them that cannot be true.
+    bool Read(unsigned char *into, std::size_t count);
+
+private:
+    /// Where the next byte lies, from the start of the file.
+    qint64 Pos() const { return myPieceAt + myAt; }
+    /// At least `count` bytes from Pos() in the buffer, unless the file ends first.
+    bool Hold(qsizetype count);
+    /// Looks at the chunk whose head lies at Pos(): false where the stream ends at it in failure.
+    bool PassChunkHead();
+
+    QIODevice &myFile;
+    qint64 myOrigin;
+    qint64 mySize; ///< the file's bytes from its start on
+    QByteArray myPiece;
+    qint64 myPieceAt = 0; ///< where the buffer's first byte lies
+    qsizetype myAt = 0;   ///< the next byte's place in the buffer
+    qsizetype myHeld = 0; ///< how many bytes the buffer holds
+    qint64 myNextChunk = kPngSignatureBytes;
+    bool myPixelDataSeen = false;
+    /// Set where the stream ends as the end chunk, which it hands over instead of the file's bytes.
+    const char *myEnd = nullptr;
+    qsizetype myEndLeft = 0;
+};
+
+/// @brief What the walk over a PNG file's chunk heads found before its pixel data.
+struct PngChunksBeforePixels
+{
+    bool cannotBeTrue = false; ///< a chunk before the pixel data cannot be true (see PngChunkStream)
+    bool mayHaveKey = false;   ///< a tRNS chunk, or the walk stopped at its bound before the pixel data
+};
+
+/// Walks the chunk heads of the PNG file at `device`'s position from its second chunk on, to its
+/// first IDAT chunk, passing over each chunk's data unread. Reads at most `mostBytes` of the file, a
+/// piece at a time. Leaves the device where it was.
+PngChunksBeforePixels WalkPngChunksBeforePixels(QIODevice &device, qint64 mostBytes);

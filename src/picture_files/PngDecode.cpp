@@ -1,0 +1,493 @@
+#include "PngDecode.h"
+
+#include "PictureBudget.h"
+#include "PngChunks.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+#include <QPointF>
+#include <QtEndian>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+/// What the size probe reads of the chunk heads before the pixel data, at most.
+constexpr qint64 kMostProbeBytes = qint64(1) << 20;
+/// The header chunk's data.
+constexpr qint64 kHeaderBytes = 13;
+/// The signature and the header chunk.
+constexpr qint64 kHeadBytes = kPngSignatureBytes + kPngChunkFrameBytes + kHeaderBytes;
+/// libpng's own bound on the memory of one ancillary chunk (its build's default, set whatever the build):
+/// a compressed text or colour profile that inflates past it is passed over.
+constexpr png_alloc_size_t kMostChunkBytes = 8'000'000;
+/// libpng's own bound on the text and unknown chunks it keeps (its build's default).
+constexpr png_uint_32 kMostKeptChunks = 1000;
+
+/// @brief How libpng lays out a picture's rows, chosen from its header and its key colour as Qt's reader
+///        chose its format, before the transformations that give it are set.
+enum class Rows
+{
+    GreyBits,    ///< 1-bit grey, one bit a pixel, 1 for white
+    Indices,     ///< a palette's indices, a byte a pixel unless 1 bit
+    GreyIndices, ///< grey of fewer than 8 bits, or keyed, a byte a pixel as an index into a grey table
+    Grey8,
+    Grey16, ///< in the machine's byte order
+    Wide,   ///< four 16-bit channels in the machine's byte order, the last alpha or filler
+    Narrow, ///< four 8-bit channels, blue first, the last alpha or filler
+};
+
+/// The rows of a picture of `colourType` at `depth` bits, with a key colour libpng keeps where `keyed`.
+Rows RowsFor(int colourType, int depth, bool keyed)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        if (depth == 1)
+            return Rows::GreyBits;
+        if (depth == 16)
+            return keyed ? Rows::Wide : Rows::Grey16;
+        return depth == 8 && !keyed ? Rows::Grey8 : Rows::GreyIndices;
+    case PNG_COLOR_TYPE_PALETTE:
+        return Rows::Indices;
+    default:
+        return depth == 16 ? Rows::Wide : Rows::Narrow;
+    }
+}
+
+/// The format of a picture laid out as `rows` whose output, as libpng reports it once its
+/// transformations are set, has `channels` of `depth` bits, with alpha where `alpha`; Invalid where the
+/// output is not what the layout needs.
+QImage::Format FormatOf(Rows rows, int channels, int depth, bool alpha)
+{
+    switch (rows) {
+    case Rows::GreyBits:
+        return channels == 1 && depth == 1 ? QImage::Format_Mono : QImage::Format_Invalid;
+    case Rows::Indices:
+        if (channels != 1)
+            return QImage::Format_Invalid;
+        return depth == 1 ? QImage::Format_Mono : depth == 8 ? QImage::Format_Indexed8 : QImage::Format_Invalid;
+    case Rows::GreyIndices:
+        return channels == 1 && depth == 8 ? QImage::Format_Indexed8 : QImage::Format_Invalid;
+    case Rows::Grey8:
+        return channels == 1 && depth == 8 ? QImage::Format_Grayscale8 : QImage::Format_Invalid;
+    case Rows::Grey16:
+        return channels == 1 && depth == 16 ? QImage::Format_Grayscale16 : QImage::Format_Invalid;
+    case Rows::Wide:
+        if (channels != 4 || depth != 16)
+            return QImage::Format_Invalid;
+        return alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+    case Rows::Narrow:
+        if (channels != 4 || depth != 8)
+            return QImage::Format_Invalid;
+        return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    }
+    return QImage::Format_Invalid;
+}
+
+/// The format the probe declares for a picture of `colourType` at `depth` bits, with a key colour where
+/// `keyed`: the one its decode gives where libpng keeps the key, which takes at least as much memory as
+/// the one it gives where it drops it.
+QImage::Format DeclaredFormat(int colourType, int depth, bool keyed)
+{
+    const Rows rows = RowsFor(colourType, depth, keyed);
+    const bool alpha = keyed || (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    const int channels = rows == Rows::Wide || rows == Rows::Narrow ? 4 : 1;
+    const int outDepth = rows == Rows::GreyBits || (rows == Rows::Indices && depth == 1) ? 1
+                         : rows == Rows::Wide || rows == Rows::Grey16                    ? 16
+                                                                                         : 8;
+    return FormatOf(rows, channels, outDepth, alpha);
+}
+
+/// Whether `colourType` allows `depth`, as the PNG format says.
+bool AllowedDepth(int colourType, int depth)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case PNG_COLOR_TYPE_PALETTE:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
+/// @brief libpng's read of one file, and what it learns: plain data only, because an error jumps from
+///        libpng's frames back to the setjmp of the step that called it, over every frame between.
+struct PngRead
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end = nullptr;
+    PngChunkStream *stream = nullptr;
+    bool allocationFailed = false; ///< an allocation failed on the way, which may be why the read failed
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colourType = 0;
+    Rows rows = Rows::Narrow;
+    bool keyed = false;
+    QImage::Format format = QImage::Format_Invalid; ///< from libpng's output, once its transformations are set
+    png_size_t rowBytes = 0;
+};
+
+// libpng calls back through C frames, which nothing may be thrown through: a read whose memory cannot be
+// had records it, and stops libpng as a failed read does.
+extern "C" {
+
+void ReadFromStream(png_structp png, png_bytep data, size_t length)
+{
+    auto &read = *static_cast<PngRead *>(png_get_io_ptr(png));
+    bool done = false;
+    try {
+        done = read.stream->Read(data, length);
+    } catch (const std::bad_alloc &) {
+        read.allocationFailed = true;
+    }
+    if (!done)
+        png_error(png, "the file ends, cannot be read, or holds a chunk that cannot be true");
+}
+
+[[noreturn]] void StopRead(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PassOverWarning(png_structp, png_const_charp) {}
+
+png_voidp Allocate(png_structp png, png_alloc_size_t size)
+{
+    void *memory = std::malloc(size);
+    if (!memory)
+        static_cast<PngRead *>(png_get_mem_ptr(png))->allocationFailed = true;
+    return memory;
+}
+
+void Free(png_structp, png_voidp memory)
+{
+    std::free(memory);
+}
+
+} // extern "C"
+
+/// Sets the transformations that give `rows`, for a picture of `colourType` at `depth` bits.
+void SetTransformations(png_structp png, Rows rows, int colourType, int depth)
+{
+    png_set_interlace_handling(png);
+    switch (rows) {
+    case Rows::GreyBits:
+        png_set_invert_mono(png);
+        break;
+    case Rows::Indices:
+        if (depth > 1)
+            png_set_packing(png);
+        break;
+    case Rows::GreyIndices:
+        png_set_packing(png);
+        break;
+    case Rows::Grey8:
+        break;
+    case Rows::Grey16:
+        png_set_swap(png);
+        break;
+    case Rows::Wide:
+    case Rows::Narrow:
+        // A key colour libpng keeps becomes alpha, over which libpng writes no filler; where it drops
+        // the key, or there is none, the filler makes the fourth channel opaque.
+        png_set_expand(png);
+        if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+            png_set_gray_to_rgb(png);
+        if (rows == Rows::Wide) {
+            png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+            png_set_swap(png);
+        } else {
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            png_set_bgr(png);
+        }
+        break;
+    }
+}
+
+/// Reads the chunks up to the pixel data, sets the transformations of the picture's layout and takes
+/// its format from libpng's output; false where libpng refuses the file on the way.
+/// @note Holds no object with a destructor: libpng's errors jump back to its setjmp.
+bool ReadHead(PngRead &read)
+{
+    if (setjmp(png_jmpbuf(read.png)))
+        return false;
+    png_read_info(read.png, read.info);
+    png_get_IHDR(read.png, read.info, &read.width, &read.height, &read.depth, &read.colourType, nullptr, nullptr,
+                 nullptr);
+    // libpng cancels a key it has read where a palette follows it, and keeps it marked present: only a
+    // count of its values says it holds.
+    int keys = 0;
+    read.keyed = png_get_tRNS(read.png, read.info, nullptr, &keys, nullptr) != 0 && keys > 0;
+    read.rows = RowsFor(read.colourType, read.depth, read.keyed);
+    SetTransformations(read.png, read.rows, read.colourType, read.depth);
+    png_read_update_info(read.png, read.info);
+    const bool alpha = (png_get_color_type(read.png, read.info) & PNG_COLOR_MASK_ALPHA) != 0;
+    read.format =
+        FormatOf(read.rows, png_get_channels(read.png, read.info), png_get_bit_depth(read.png, read.info), alpha);
+    read.rowBytes = png_get_rowbytes(read.png, read.info);
+    return true;
+}
+
+/// Reads the pixels into `rows`, then the chunks after them to the end chunk; false where libpng
+/// refuses the file on the way.
+/// @note Holds no object with a destructor: libpng's errors jump back to its setjmp.
+bool ReadPixels(PngRead &read, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(read.png)))
+        return false;
+    png_read_image(read.png, rows);
+    png_read_end(read.png, read.end);
+    return true;
+}
+
+/// @brief libpng's read structures, destroyed with it.
+class PngReadStructs
+{
+public:
+    explicit PngReadStructs(PngRead &read) : myRead(read)
+    {
+        read.png =
+            png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &read, StopRead, PassOverWarning, &read, Allocate, Free);
+        if (!read.png)
+            return;
+        read.info = png_create_info_struct(read.png);
+        read.end = png_create_info_struct(read.png);
+    }
+    ~PngReadStructs() { png_destroy_read_struct(&myRead.png, &myRead.info, &myRead.end); }
+
+    PngReadStructs(const PngReadStructs &) = delete;
+    PngReadStructs &operator=(const PngReadStructs &) = delete;
+
+    bool Made() const { return myRead.png && myRead.info && myRead.end; }
+
+private:
+    PngRead &myRead;
+};
+
+/// The colour table Qt's reader gave a picture of palette indices, or of grey bits or indices: the key
+/// colour of grey is transparent there, its grey as the table gives it for one bit, black for more.
+void SetColourTable(Picture &picture, const PngRead &read)
+{
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p key = nullptr;
+    if (read.keyed)
+        png_get_tRNS(read.png, read.info, &alphas, &alphaCount, &key);
+    switch (read.rows) {
+    case Rows::GreyBits:
+        picture.setColorCount(2);
+        picture.setColor(0, qRgb(255, 255, 255));
+        picture.setColor(1, qRgb(0, 0, 0));
+        if (key && key->gray == 0)
+            picture.setColor(1, qRgba(0, 0, 0, 0));
+        else if (key && key->gray == 1)
+            picture.setColor(0, qRgba(255, 255, 255, 0));
+        return;
+    case Rows::GreyIndices: {
+        const int colours = read.depth < 8 ? 1 << read.depth : 256;
+        picture.setColorCount(colours);
+        for (int i = 0; i < colours; ++i) {
+            const int grey = i * 255 / (colours - 1);
+            picture.setColor(i, qRgb(grey, grey, grey));
+        }
+        if (key && key->gray < colours)
+            picture.setColor(key->gray, 0);
+        return;
+    }
+    case Rows::Indices: {
+        png_colorp palette = nullptr;
+        int entries = 0;
+        png_get_PLTE(read.png, read.info, &palette, &entries);
+        picture.setColorCount(picture.format() == QImage::Format_Mono ? 2 : entries);
+        for (int i = 0; i < entries; ++i) {
+            const int alpha = alphas && i < alphaCount ? alphas[i] : 255;
+            picture.setColor(i, qRgba(palette[i].red, palette[i].green, palette[i].blue, alpha));
+        }
+        // An index past the palette shows its first entry.
+        if (picture.format() == QImage::Format_Indexed8) {
+            for (int y = 0; y < picture.height(); ++y) {
+                uchar *row = picture.scanLine(y);
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (row[x] >= entries)
+                        row[x] = 0;
+                }
+            }
+        }
+        return;
+    }
+    case Rows::Grey8:
+    case Rows::Grey16:
+    case Rows::Wide:
+    case Rows::Narrow:
+        return;
+    }
+}
+
+/// Chromaticities Qt takes for a colour space's primaries.
+bool UsableChromaticity(const QPointF &point)
+{
+    return point.x() >= 0.0 && point.x() <= 1.0 && point.y() > 0.0 && point.y() <= 1.0 && point.x() + point.y() <= 1.0;
+}
+
+/// The colour space Qt's reader gave the picture: its colour profile, else sRGB, else its gamma with its
+/// chromaticities, where Qt takes them.
+QColorSpace ColourSpaceOf(const PngRead &read)
+{
+    if (png_get_valid(read.png, read.info, PNG_INFO_iCCP)) {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 length = 0;
+        png_get_iCCP(read.png, read.info, &name, &compression, &profile, &length);
+        const QColorSpace space =
+            QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(profile), qsizetype(length)));
+        if (space.isValid())
+            return space;
+    }
+    // libpng keeps what it has read of a colour space it finds inconsistent, and marks it not valid.
+    int intent = -1;
+    if (png_get_valid(read.png, read.info, PNG_INFO_sRGB) && png_get_sRGB(read.png, read.info, &intent) &&
+        intent >= 0 && intent <= 3)
+        return QColorSpace::SRgb;
+    double fileGamma = 0.0;
+    if (!png_get_valid(read.png, read.info, PNG_INFO_gAMA) || !png_get_gAMA(read.png, read.info, &fileGamma) ||
+        float(fileGamma) <= 0.0f)
+        return {};
+    // The file's gamma encodes: the colour space's decodes.
+    const float gamma = 1.0f / float(fileGamma);
+    double white[2] = {}, red[2] = {}, green[2] = {}, blue[2] = {};
+    if (png_get_valid(read.png, read.info, PNG_INFO_cHRM) &&
+        png_get_cHRM(read.png, read.info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1], &blue[0],
+                     &blue[1])) {
+        const QPointF points[] = {{white[0], white[1]}, {red[0], red[1]}, {green[0], green[1]}, {blue[0], blue[1]}};
+        if (std::all_of(std::begin(points), std::end(points), UsableChromaticity))
+            return QColorSpace(points[0], points[1], points[2], points[3], QColorSpace::TransferFunction::Gamma, gamma);
+    }
+    return QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma, gamma);
+}
+
+/// Gives `picture` the text chunks `info` holds.
+void AddTexts(Picture &picture, png_structp png, png_infop info)
+{
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    for (int i = 0; i < count; ++i) {
+        const png_text &text = texts[i];
+        const QString value = text.itxt_length ? QString::fromUtf8(text.text, qsizetype(text.itxt_length))
+                                               : QString::fromLatin1(text.text, qsizetype(text.text_length));
+        picture.setText(QString::fromLatin1(text.key), value);
+    }
+}
+
+/// What Qt's reader gave a picture besides its pixels: the text before and after them, the density,
+/// the offset where it is in pixels, the colour space.
+void AddDescription(Picture &picture, const PngRead &read)
+{
+    AddTexts(picture, read.png, read.info);
+    AddTexts(picture, read.png, read.end);
+    picture.setDotsPerMeterX(int(png_get_x_pixels_per_meter(read.png, read.info)));
+    picture.setDotsPerMeterY(int(png_get_y_pixels_per_meter(read.png, read.info)));
+    png_int_32 x = 0;
+    png_int_32 y = 0;
+    int unit = PNG_OFFSET_PIXEL;
+    png_get_oFFs(read.png, read.info, &x, &y, &unit);
+    if (unit == PNG_OFFSET_PIXEL)
+        picture.setOffset(QPoint(x, y));
+    const QColorSpace space = ColourSpaceOf(read);
+    if (space.isValid())
+        picture.setColorSpace(space);
+}
+
+/// The picture libpng decodes from `read`'s stream, nil where it refuses the file or its format takes
+/// more than `mostBytes`.
+Picture Decode(PngRead &read, qint64 mostBytes)
+{
+    PngReadStructs structs(read);
+    if (!structs.Made())
+        throw std::bad_alloc();
+    png_set_read_fn(read.png, &read, ReadFromStream);
+    // Files whose deflate streams reach further back than their header says decode, as Qt's reader
+    // decodes them.
+    png_set_option(read.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+    png_set_user_limits(read.png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(read.png, kMostChunkBytes);
+    png_set_chunk_cache_max(read.png, kMostKeptChunks);
+    if (!ReadHead(read) || read.format == QImage::Format_Invalid) {
+        if (read.allocationFailed)
+            throw std::bad_alloc();
+        return {};
+    }
+    const QSize size(int(read.width), int(read.height));
+    if (DecodeBytes(size, read.format) > mostBytes)
+        return {};
+    Picture picture(size, read.format);
+    if (picture.isNull())
+        throw std::bad_alloc();
+    // The decoder writes every byte of a row's pixels, and no more.
+    if (read.rowBytes > png_size_t(picture.bytesPerLine()) ||
+        read.rowBytes < png_size_t((qint64(size.width()) * picture.depth() + 7) / 8))
+        return {};
+    // Where a row ends inside a byte, the bits past its last pixel are the file's, or none.
+    if (picture.depth() == 1)
+        picture.fill(0);
+    std::vector<png_bytep> rows(read.height);
+    for (int y = 0; y < size.height(); ++y)
+        rows[std::size_t(y)] = picture.scanLine(y);
+    if (!ReadPixels(read, rows.data())) {
+        if (read.allocationFailed)
+            throw std::bad_alloc();
+        return {};
+    }
+    SetColourTable(picture, read);
+    AddDescription(picture, read);
+    return picture;
+}
+
+} // namespace
+
+std::optional<PngDeclaration> DeclaredPng(QIODevice &device)
+{
+    const QByteArray head = device.peek(kHeadBytes);
+    if (head.size() < kHeadBytes)
+        return std::nullopt;
+    const char *chunk = head.constData() + kPngSignatureBytes;
+    const char *data = chunk + kPngChunkHeadBytes;
+    const auto checked = reinterpret_cast<const Bytef *>(chunk + 4);
+    if (qFromBigEndian<quint32>(chunk) != kHeaderBytes || QByteArrayView(chunk + 4, 4) != "IHDR" ||
+        crc32(0, checked, uInt(4 + kHeaderBytes)) != qFromBigEndian<quint32>(data + kHeaderBytes))
+        return std::nullopt;
+    const quint32 width = qFromBigEndian<quint32>(data);
+    const quint32 height = qFromBigEndian<quint32>(data + 4);
+    const int depth = uchar(data[8]);
+    const int colourType = uchar(data[9]);
+    constexpr quint32 kMostSide = 0x7FFFFFFF;
+    if (width == 0 || height == 0 || width > kMostSide || height > kMostSide || !AllowedDepth(colourType, depth) ||
+        data[10] != 0 || data[11] != 0 || uchar(data[12]) > 1)
+        return std::nullopt;
+    const PngChunksBeforePixels chunks = WalkPngChunksBeforePixels(device, kMostProbeBytes);
+    if (chunks.cannotBeTrue)
+        return std::nullopt;
+    const QSize size(int(std::min<quint32>(width, INT_MAX)), int(std::min<quint32>(height, INT_MAX)));
+    return PngDeclaration{size, DeclaredFormat(colourType, depth, chunks.mayHaveKey)};
+}
+
+Picture DecodePng(QIODevice &file, qint64 mostBytes)
+{
+    PngChunkStream stream(file);
+    PngRead read;
+    read.stream = &stream;
+    return Decode(read, mostBytes);
+}

@@ -1,0 +1,348 @@
+#include "support/AddressSpace.h"
+#include "support/PeakMemory.h"
+#include "support/PngFixtures.h"
+#include "support/Sanitizers.h"
+
+#include "picture_files/PictureFileIO.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// A chunk's head alone: the length it claims and its type, with no data or checksum behind it.
+QByteArray ChunkHead(const char *type, quint32 length)
+{
+    QByteArray head(4, '\0');
+    qToBigEndian(length, head.data());
+    return head + QByteArray(type, 4);
+}
+
+/// Text as a text chunk of `type` holds it: a keyword, then the text, compressed where the type says.
+QByteArray TextChunkData(const char *type, const QByteArray &keyword, const QByteArray &text)
+{
+    const QByteArray name(type, 4);
+    if (name == "zTXt")
+        return keyword + '\0' + '\0' + qCompress(text).mid(4);
+    if (name == "iTXt")
+        return keyword + '\0' + '\0' + '\0' + "en" + '\0' + '\0' + text;
+    return keyword + '\0' + text;
+}
+
+/// The decode of `bytes`, and how it agrees with Qt's reader on the same bytes, pixels and description.
+void ExpectDecodedAsQtsReader(const QByteArray &bytes)
+{
+    const DecodedPicture ours = OpenedAsFile(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "png");
+    Picture theirs;
+    ASSERT_TRUE(reader.read(&theirs));
+    ASSERT_EQ(ours.failure, OpenFailure::None);
+    const Picture &picture = ours.picture;
+    EXPECT_EQ(picture.format(), theirs.format());
+    EXPECT_TRUE(picture == theirs);
+    EXPECT_EQ(picture.colorTable(), theirs.colorTable());
+    EXPECT_EQ(picture.textKeys(), theirs.textKeys());
+    for (const QString &key : theirs.textKeys())
+        EXPECT_EQ(picture.text(key), theirs.text(key)) << qPrintable(key);
+    EXPECT_EQ(picture.dotsPerMeterX(), theirs.dotsPerMeterX());
+    EXPECT_EQ(picture.dotsPerMeterY(), theirs.dotsPerMeterY());
+    EXPECT_EQ(picture.offset(), theirs.offset());
+    EXPECT_TRUE(picture.colorSpace() == theirs.colorSpace());
+    EXPECT_EQ(picture.colorSpace().description(), theirs.colorSpace().description());
+}
+
+} // namespace
+
+// Qt's reader read every PNG file before the program read them through libpng itself: each layout
+// Qt's reader read right comes in the same format, with the same pixels, colour table and description
+// (the text before and after the pixels, the density, the offset, the colour space).
+TEST(PngChunks, EveryLayoutQtsReaderReadRightComesAsItGaveIt)
+{
+    const auto chromaticities = [](std::array<double, 8> values) {
+        QByteArray data;
+        for (const double value : values) {
+            QByteArray word(4, '\0');
+            qToBigEndian(quint32(value * 100000), word.data());
+            data += word;
+        }
+        return Chunk("cHRM", data);
+    };
+    QByteArray gamma(4, '\0');
+    qToBigEndian(quint32(45455), gamma.data());
+    QByteArray density(9, '\0');
+    qToBigEndian(quint32(3780), density.data());
+    qToBigEndian(quint32(2835), density.data() + 4);
+    density[8] = 1;
+    QByteArray offset(9, '\0');
+    qToBigEndian(quint32(12), offset.data());
+    qToBigEndian(quint32(-7), offset.data() + 4);
+    const QByteArray profile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    struct Description
+    {
+        const char *what;
+        QByteArray beforePixels;
+        QByteArray afterPixels;
+    };
+    // clang-format off
+    const Description descriptions[] = {
+        {"none",                           {}, {}},
+        {"text of every kind, both sides", Chunk("tEXt", TextChunkData("tEXt", "Title", "before")) +
+                                               Chunk("zTXt", TextChunkData("zTXt", "Comment", QByteArray(300, 'z'))),
+                                           Chunk("iTXt", TextChunkData("iTXt", "Author", "\xc3\xa9t\xc3\xa9")) +
+                                               Chunk("tEXt", TextChunkData("tEXt", "Note", "after"))},
+        {"density and offset",             Chunk("pHYs", density) + Chunk("oFFs", offset), {}},
+        {"a colour profile",               Chunk("iCCP", QByteArray("Adobe\0\0", 7) + qCompress(profile).mid(4)), {}},
+        {"sRGB",                           Chunk("sRGB", QByteArray(1, '\0')), {}},
+        {"gamma",                          Chunk("gAMA", gamma), {}},
+        {"gamma and primaries",            Chunk("gAMA", gamma) +
+                                               chromaticities({0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06}), {}},
+        {"gamma, primaries Qt refuses",    Chunk("gAMA", gamma) +
+                                               chromaticities({0.3127, 0, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06}), {}},
+    };
+    // clang-format on
+    for (const Layout &layout : EveryLayout()) {
+        // Qt's reader alone leaves a quarter of each row of a 16-bit RGB picture with a key as memory held it.
+        if (layout.type == Rgb && layout.depth == 16 && layout.keyed)
+            continue;
+        for (const bool interlaced : {false, true}) {
+            const PngParts parts =
+                PngFileParts(MadePicture(layout.type, layout.depth, layout.keyed, interlaced, 37, 19));
+            for (const Description &description : descriptions) {
+                SCOPED_TRACE(testing::Message() << TypeName(layout.type) << ", " << layout.depth << " bits"
+                                                << (layout.keyed ? ", tRNS" : "") << (interlaced ? ", interlaced" : "")
+                                                << ", description: " << description.what);
+                ExpectDecodedAsQtsReader(parts.head + description.beforePixels + parts.palette + parts.key +
+                                         parts.pixels + description.afterPixels + parts.end);
+            }
+        }
+    }
+}
+
+// libpng drops a key colour the PNG format places wrongly (before a palette, a second one, one of the
+// wrong length or for a picture with alpha) and passes over a suggested palette where it may: wherever
+// the key and palette chunks stand, the picture shows the file's colours, opaque or with the key
+// transparent, and the same pixels whatever the memory held.
+TEST(PngChunks, KeysAndPalettesInAnyOrderShowTheFilesColoursUnderAnyFillingOfMemory)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator does not perturb the memory it hands out";
+    struct Type
+    {
+        ColourType type;
+        int depth;
+    };
+    const Type types[] = {{Grey, 8},    {Grey, 16},     {Grey, 2},       {Rgb, 8},  {Rgb, 16}, {Palette, 8},
+                          {Palette, 4}, {GreyAlpha, 8}, {GreyAlpha, 16}, {Rgba, 8}, {Rgba, 16}};
+    for (const Type &t : types) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << TypeName(t.type) << ", " << t.depth << " bits" << (interlaced ? ", interlaced" : ""));
+            const bool canBeKeyed = t.type != GreyAlpha && t.type != Rgba;
+            const PngPicture keyed = MadePicture(t.type, t.depth, canBeKeyed, interlaced, 37, 23);
+            PngPicture opaque = keyed;
+            opaque.transparency.clear();
+            // Another key, and keys for the types with alpha, which the PNG format does not allow them.
+            const int most = (1 << t.depth) - 1;
+            const int colours = t.type == Rgb || t.type == Rgba ? 3 : 1;
+            PngPicture otherKeyed = opaque;
+            PngPicture alphaKeyed = opaque;
+            for (int i = 0; i < (t.type == Palette ? 3 : colours); ++i) {
+                otherKeyed.transparency.push_back(t.type == Palette ? 0x10 : (200 + i) * most / 255);
+                alphaKeyed.transparency.push_back((60 + i) * most / 255);
+            }
+            const PngParts parts = PngFileParts(keyed);
+            const QByteArray key = canBeKeyed ? parts.key : PngFileParts(alphaKeyed).key;
+            const QByteArray otherKey = PngFileParts(otherKeyed).key;
+            // Of the wrong length: for a palette, fewer alphas than the key, which is right, or more than
+            // the palette has entries.
+            PngPicture shortKeyed = keyed;
+            if (t.type == Palette)
+                shortKeyed.transparency.pop_back();
+            const QByteArray shortKey =
+                t.type == Palette ? PngFileParts(shortKeyed).key : Chunk("tRNS", key.mid(8, key.size() - 13));
+            const QByteArray longKey = t.type == Palette ? Chunk("tRNS", QByteArray(most + 2, '\x20'))
+                                                         : Chunk("tRNS", key.mid(8, key.size() - 12) + "xy");
+            const QByteArray palette =
+                t.type == Palette ? parts.palette : Chunk("PLTE", QByteArray("\x01\x02\x03\x04\x05\x06", 6));
+            struct Order
+            {
+                const char *what;
+                QByteArray chunks; ///< between the header and the pixel data
+                bool twoPalettes;  ///< which libpng refuses, as the PNG format allows one
+            };
+            // clang-format off
+            const Order orders[] = {
+                {"palette, key",                 palette + key,                        false},
+                {"key, palette",                 key + palette,                        false},
+                {"key, palette, key",            key + palette + otherKey,             false},
+                {"palette, key, other key",      palette + key + otherKey,             false},
+                {"key, key, palette",            key + otherKey + palette,             false},
+                {"palette, short key",           palette + shortKey,                   false},
+                {"palette, long key",            palette + longKey,                    false},
+                {"palette, short key, key",      palette + shortKey + key,             false},
+                {"palette, key, palette",        palette + key + palette,              true},
+                {"key, palette twice",           key + palette + palette,              true},
+            };
+            // clang-format on
+            for (const Order &order : orders) {
+                SCOPED_TRACE(order.what);
+                const FileOfBytes written(parts.head + order.chunks + parts.pixels + parts.end);
+                const PictureProbe probe = ProbePictureFile(written.path());
+                if (probe.failure != OpenFailure::None) {
+                    EXPECT_TRUE(order.twoPalettes);
+                    continue;
+                }
+                const auto [first, second] = DecodedTwice(
+                    kPerturbs, [&written, &probe] { return DecodePictureFile(written.path(), probe.bytes).picture; });
+                if (order.twoPalettes && first.isNull() && second.isNull())
+                    continue;
+                ASSERT_EQ(first.size(), QSize(keyed.width, keyed.height));
+                EXPECT_TRUE(first == second);
+                // The picture as the file's colours give it, with one of its keys, or none.
+                const bool keyHolds = canBeKeyed && (WrongPixels(keyed, first, false) == 0 ||
+                                                     WrongPixels(otherKeyed, first, false) == 0 ||
+                                                     (t.type == Palette && WrongPixels(shortKeyed, first, false) == 0));
+                EXPECT_TRUE(keyHolds || WrongPixels(opaque, first, false) == 0)
+                    << "neither keyed nor opaque: " << WrongPixels(opaque, first);
+            }
+        }
+    }
+}
+
+namespace {
+
+/// Where a chunk that claims more than the file holds stands among the pixel data, split in two chunks.
+enum class Place
+{
+    BeforePixels,
+    BetweenPixelChunks,
+    AfterPixels,
+};
+
+/// @brief One file of the table: a chunk of `type` at `place` whose head claims `length` bytes, with a
+///        few bytes of data and the rest of the file behind it.
+struct LongChunk
+{
+    const char *type;
+    Place place;
+    quint32 length;
+};
+
+/// The 37 x 23 RGB picture of `png`, whose pixel data is split in two chunks, with `chunk` in it.
+QByteArray WithLongChunk(const PngPicture &png, const LongChunk &chunk)
+{
+    const PngParts parts = PngFileParts(png);
+    const QByteArray data = parts.pixels.mid(8, parts.pixels.size() - 12);
+    const QByteArray firstHalf = Chunk("IDAT", data.first(data.size() / 2));
+    const QByteArray secondHalf = Chunk("IDAT", data.sliced(data.size() / 2));
+    const QByteArray claim = ChunkHead(chunk.type, chunk.length) + TextChunkData(chunk.type, "Comment", "short");
+    switch (chunk.place) {
+    case Place::BeforePixels:
+        return parts.head + claim + firstHalf + secondHalf + parts.end;
+    case Place::BetweenPixelChunks:
+        return parts.head + firstHalf + claim + secondHalf + parts.end;
+    case Place::AfterPixels:
+        return parts.head + firstHalf + secondHalf + claim + parts.end;
+    }
+    return {};
+}
+
+/// Probes and decodes every file of `chunks`, and ends the process: 0 where each was refused, by the
+/// probe or the decode, or opened with the pixels of `png` (only where every pixel came before the
+/// chunk), each within a second and 100 MB; 1 otherwise, saying which. The process is given 1 GB of
+/// address space, so that a decode that takes what a chunk claims ends soon.
+[[noreturn]] void ExitAfterOpeningEach(const PngPicture &png, const std::vector<LongChunk> &chunks)
+{
+    constexpr long kMostGrowthKb = 100 << 10;
+    std::vector<QByteArray> files;
+    for (const LongChunk &chunk : chunks)
+        files.push_back(WithLongChunk(png, chunk));
+    if (!kAddressSanitizer)
+        LimitAddressSpaceTo(rlim_t(1) << 30);
+    int status = 0;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        DecodedPicture opened;
+        const auto start = std::chrono::steady_clock::now();
+        const long grown = PeakMemoryGrowthKb([&] { opened = OpenedAsFile(files[i]); });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const bool refused = opened.failure == OpenFailure::DoesNotDecode && opened.picture.isNull();
+        const bool whole = opened.failure == OpenFailure::None && chunks[i].place == Place::AfterPixels &&
+                           WrongPixels(png, opened.picture, false) == 0;
+        if ((!refused && !whole) || seconds > 1.0 || grown > kMostGrowthKb) {
+            std::fprintf(stderr, "%s at place %d claiming %u bytes: failure %d after %.2f s and %ld kB\n",
+                         chunks[i].type, int(chunks[i].place), chunks[i].length, int(opened.failure), seconds, grown);
+            status = 1;
+        }
+    }
+    std::_Exit(status);
+}
+
+} // namespace
+
+// A chunk whose length passes the end of the file, or the PNG format's bound of 2^31 - 1, is found
+// before any memory is taken for it, wherever it stands: the file is refused, or opens with the pixels
+// that came before it, within a second and 100 MB.
+TEST(PngChunks, AChunkClaimingMoreThanTheFileHoldsIsRefusedOrEndsThePictureWithinASecond)
+{
+    const PngPicture png = MadePicture(Rgb, 8, false, false, 37, 23);
+    std::vector<LongChunk> chunks;
+    for (const char *type : {"tEXt", "zTXt", "iTXt", "prIv", "IDAT"}) {
+        for (const Place place : {Place::BeforePixels, Place::BetweenPixelChunks, Place::AfterPixels}) {
+            // Past the end by a byte, by 300 MB and by 2 GB, and past the PNG format's bound.
+            const quint32 pastEnd = quint32(WithLongChunk(png, {type, place, 0}).size());
+            for (const quint32 length : {pastEnd, quint32(300) << 20, quint32(0x7FFFFFF0), quint32(0xFFFFFFF0)})
+                chunks.push_back({type, place, length});
+        }
+    }
+    EXPECT_EXIT(ExitAfterOpeningEach(png, chunks), testing::ExitedWithCode(0), "");
+}
+
+// What comes after the last pixel chunk is not needed to show the picture: a file that ends in a
+// chunk's head there, or before its end chunk, opens as one whose last chunk claims more than the file
+// holds; one that ends before its last pixel does not.
+TEST(PngChunks, AFileEndingAfterItsPixelDataOpensAndOneEndingInsideItDoesNot)
+{
+    const PngPicture png = MadePicture(Rgb, 8, false, true, 37, 23);
+    const PngParts parts = PngFileParts(png);
+    const QByteArray whole = parts.head + parts.pixels + parts.end;
+    const qsizetype pixelsEnd = parts.head.size() + parts.pixels.size();
+    struct Case
+    {
+        const char *what;
+        qsizetype size;
+        bool opens;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"without its end chunk",                pixelsEnd,                    true},
+        {"inside its end chunk's head",          pixelsEnd + 5,                true},
+        {"without its end chunk's checksum",     pixelsEnd + 8,                true},
+        {"inside its pixel data's checksum",     pixelsEnd - 2,                false},
+        {"inside its pixel data",                pixelsEnd - 20,               false},
+        {"inside its pixel data's head",         parts.head.size() + 4,        false},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecodedPicture opened = OpenedAsFile(whole.first(c.size));
+        if (c.opens) {
+            ASSERT_EQ(opened.failure, OpenFailure::None);
+            EXPECT_EQ(WrongPixels(png, opened.picture), 0);
+        } else {
+            EXPECT_EQ(opened.failure, OpenFailure::DoesNotDecode);
+        }
+    }
+}
