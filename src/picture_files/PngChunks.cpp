@@ -43,12 +43,15 @@ PngChunkStream::PngChunkStream(QIODevice &file)
 
 bool PngChunkStream::Read(unsigned char *into, std::size_t count)
 {
+    unsigned char *const start = into;
+    const std::size_t asked = count;
     while (count > 0) {
         if (myEnd) {
             if (qsizetype(count) > myEndLeft)
                 return false;
             std::memcpy(into, myEnd + (kPngChunkFrameBytes - myEndLeft), count);
             myEndLeft -= qsizetype(count);
+            Remember(start, asked);
             return true;
         }
         if (Pos() == myNextChunk) {
@@ -64,7 +67,14 @@ bool PngChunkStream::Read(unsigned char *into, std::size_t count)
         into += taken;
         count -= std::size_t(taken);
     }
+    Remember(start, asked);
     return true;
+}
+
+void PngChunkStream::Remember(const unsigned char *bytes, std::size_t count)
+{
+    for (std::size_t i = count > 4 ? count - 4 : 0; i < count; ++i)
+        myLastWord = myLastWord << 8 | bytes[i];
 }
 
 bool PngChunkStream::Hold(qsizetype count)

@@ -37,7 +37,14 @@ public:
     /// a chunk before them that cannot be true.
     bool Read(unsigned char *into, std::size_t count);
 
+    /// The last four bytes handed over, as a big-endian number: once the decoder has read a chunk to
+    /// its end, the chunk's checksum as the file gives it.
+    quint32 LastWord() const { return myLastWord; }
+
 private:
+    /// Keeps the last of the `count` bytes at `bytes`, just handed over, for LastWord.
+    void Remember(const unsigned char *bytes, std::size_t count);
+
     /// Where the next byte lies, from the start of the file.
     qint64 Pos() const { return myPieceAt + myAt; }
     /// At least `count` bytes from Pos() in the buffer, unless the file ends first.
@@ -57,6 +64,7 @@ private:
     /// Set where the stream ends as the end chunk, which it hands over instead of the file's bytes.
     const char *myEnd = nullptr;
     qsizetype myEndLeft = 0;
+    quint32 myLastWord = 0;
 };
 
 /// @brief What the walk over a PNG file's chunk heads found before its pixel data.

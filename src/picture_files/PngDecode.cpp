@@ -3,16 +3,21 @@
 #include "PictureBudget.h"
 #include "PngChunks.h"
 
+#include <QByteArrayView>
 #include <QColorSpace>
 #include <QIODevice>
 #include <QPointF>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <png.h>
 #include <zlib.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +33,12 @@ constexpr qint64 kHeadBytes = kPngSignatureBytes + kPngChunkFrameBytes + kHeader
 constexpr png_alloc_size_t kMostChunkBytes = 8'000'000;
 /// libpng's own bound on the text and unknown chunks it keeps (its build's default).
 constexpr png_uint_32 kMostKeptChunks = 1000;
+/// What the compressed texts of one file may inflate to, all told, whether kept or passed over for
+/// their size: each chunk is bounded by kMostChunkBytes, but a file of a few megabytes may hold a
+/// thousand chunks that each inflate to nearly as much.
+constexpr qint64 kMostInflatedTextBytes = 16'000'000;
+/// The text chunks, read here rather than by libpng, which bounds each alone.
+constexpr png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
 
 /// @brief How libpng lays out a picture's rows, chosen from its header and its key colour as Qt's reader
 ///        chose its format, before the transformations that give it are set.
@@ -137,7 +148,100 @@ struct PngRead
     bool keyed = false;
     QImage::Format format = QImage::Format_Invalid; ///< from libpng's output, once its transformations are set
     png_size_t rowBytes = 0;
+    /// The file's texts, keyword and text, in the order of their chunks.
+    std::vector<std::pair<QString, QString>> *texts = nullptr;
+    qint64 inflatingLeft = kMostInflatedTextBytes;
+    png_uint_32 textChunksLeft = kMostKeptChunks;
 };
+
+/// The bytes of `data` up to its first zero byte, or all of them.
+QByteArrayView UpToZero(QByteArrayView data)
+{
+    const qsizetype zero = data.indexOf('\0');
+    return zero < 0 ? data : data.first(zero);
+}
+
+/// What the zlib stream `compressed` inflates to, where it ends within `most` bytes and within what
+/// `read` may still inflate, which it spends; nothing otherwise.
+std::optional<QByteArray> Inflated(PngRead &read, QByteArrayView compressed, qint64 most)
+{
+    most = std::min(most, read.inflatingLeft);
+    if (most < 0)
+        return std::nullopt;
+    z_stream stream{};
+    // Streams whose matches reach further back than their header says inflate, as the pixel data does.
+    if (inflateInit2(&stream, 15) != Z_OK)
+        return std::nullopt;
+    const auto end = qScopeGuard([&stream] { inflateEnd(&stream); });
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = uInt(compressed.size());
+    QByteArray text;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        // One byte past the bound tells a text that ends at it from a longer one.
+        const qint64 room = std::min<qint64>(most + 1, std::max<qint64>(2 * text.size(), 64 << 10));
+        if (room <= text.size())
+            break;
+        const qsizetype filled = text.size();
+        text.resize(qsizetype(room));
+        stream.next_out = reinterpret_cast<Bytef *>(text.data() + filled);
+        stream.avail_out = uInt(room - filled);
+        result = inflate(&stream, Z_NO_FLUSH);
+        text.resize(qsizetype(room - stream.avail_out));
+    }
+    read.inflatingLeft -= text.size();
+    if (result != Z_STREAM_END || text.size() > most)
+        return std::nullopt;
+    return text;
+}
+
+/// The keyword and text of the text chunk `chunk`, as libpng reads them where it reads them itself:
+/// nothing where libpng passes over the chunk.
+std::optional<std::pair<QString, QString>> TextOf(PngRead &read, const png_unknown_chunk &chunk)
+{
+    const QByteArrayView data(reinterpret_cast<const char *>(chunk.data), qsizetype(chunk.size));
+    const QByteArrayView type(reinterpret_cast<const char *>(chunk.name), 4);
+    const QByteArrayView keyword = UpToZero(data);
+    const auto latin1 = [](QByteArrayView bytes) { return QString::fromLatin1(UpToZero(bytes)); };
+    if (type == "tEXt") {
+        const QByteArrayView text = keyword.size() < data.size() ? data.sliced(keyword.size() + 1) : QByteArrayView();
+        return std::pair(latin1(keyword), latin1(text));
+    }
+    constexpr qsizetype kLongestKeyword = 79;
+    if (keyword.isEmpty() || keyword.size() > kLongestKeyword)
+        return std::nullopt;
+    // The inflated text and the bytes before it, with a zero after it, are one allocation of libpng's.
+    const qint64 most = qint64(kMostChunkBytes) - 1;
+    if (type == "zTXt") {
+        const qsizetype prefix = keyword.size() + 2;
+        if (prefix + 1 > data.size() || data[keyword.size() + 1] != 0)
+            return std::nullopt;
+        const std::optional<QByteArray> text = Inflated(read, data.sliced(prefix), most - prefix);
+        if (!text)
+            return std::nullopt;
+        return std::pair(latin1(keyword), latin1(*text));
+    }
+    // An international text: its keyword, whether it is compressed and how, its language and its
+    // keyword translated, each but the flags ending in a zero byte, then the text.
+    if (keyword.size() + 5 > data.size())
+        return std::nullopt;
+    const char compressed = data[keyword.size() + 1];
+    if (compressed != 0 && (compressed != 1 || data[keyword.size() + 2] != 0))
+        return std::nullopt;
+    qsizetype prefix = keyword.size() + 3;
+    for (int field = 0; field < 2 && prefix <= data.size(); ++field)
+        prefix += UpToZero(data.sliced(std::min(prefix, data.size()))).size() + 1;
+    const auto utf8 = [](QByteArrayView bytes) { return QString::fromUtf8(UpToZero(bytes)); };
+    if (!compressed)
+        return prefix <= data.size() ? std::optional(std::pair(latin1(keyword), utf8(data.sliced(prefix))))
+                                     : std::nullopt;
+    if (prefix >= data.size())
+        return std::nullopt;
+    const std::optional<QByteArray> text = Inflated(read, data.sliced(prefix), most - prefix);
+    if (!text)
+        return std::nullopt;
+    return std::pair(latin1(keyword), utf8(*text));
+}
 
 // libpng calls back through C frames, which nothing may be thrown through: a read whose memory cannot be
 // had records it, and stops libpng as a failed read does.
@@ -162,6 +266,26 @@ void ReadFromStream(png_structp png, png_bytep data, size_t length)
 }
 
 void PassOverWarning(png_structp, png_const_charp) {}
+
+/// Takes a text chunk libpng hands over whole: its checksum is checked here, as libpng checks it for
+/// the chunks it reads itself, and a text that cannot be had is passed over, as libpng passes it over.
+int TakeTextChunk(png_structp png, png_unknown_chunkp chunk)
+{
+    auto &read = *static_cast<PngRead *>(png_get_user_chunk_ptr(png));
+    try {
+        uLong checksum = crc32(0, chunk->name, 4);
+        if (chunk->size > 0)
+            checksum = crc32_z(checksum, chunk->data, chunk->size);
+        if (read.textChunksLeft == 0 || checksum != read.stream->LastWord())
+            return 1;
+        --read.textChunksLeft;
+        if (std::optional<std::pair<QString, QString>> text = TextOf(read, *chunk))
+            read.texts->push_back(std::move(*text));
+    } catch (const std::bad_alloc &) {
+        read.allocationFailed = true;
+    }
+    return 1;
+}
 
 png_voidp Allocate(png_structp png, png_alloc_size_t size)
 {
@@ -378,26 +502,12 @@ QColorSpace ColourSpaceOf(const PngRead &read)
     return QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma, gamma);
 }
 
-/// Gives `picture` the text chunks `info` holds.
-void AddTexts(Picture &picture, png_structp png, png_infop info)
-{
-    png_textp texts = nullptr;
-    int count = 0;
-    png_get_text(png, info, &texts, &count);
-    for (int i = 0; i < count; ++i) {
-        const png_text &text = texts[i];
-        const QString value = text.itxt_length ? QString::fromUtf8(text.text, qsizetype(text.itxt_length))
-                                               : QString::fromLatin1(text.text, qsizetype(text.text_length));
-        picture.setText(QString::fromLatin1(text.key), value);
-    }
-}
-
 /// What Qt's reader gave a picture besides its pixels: the text before and after them, the density,
 /// the offset where it is in pixels, the colour space.
 void AddDescription(Picture &picture, const PngRead &read)
 {
-    AddTexts(picture, read.png, read.info);
-    AddTexts(picture, read.png, read.end);
+    for (const auto &[keyword, text] : *read.texts)
+        picture.setText(keyword, text);
     picture.setDotsPerMeterX(int(png_get_x_pixels_per_meter(read.png, read.info)));
     picture.setDotsPerMeterY(int(png_get_y_pixels_per_meter(read.png, read.info)));
     png_int_32 x = 0;
@@ -425,6 +535,8 @@ Picture Decode(PngRead &read, qint64 mostBytes)
     png_set_user_limits(read.png, kMaxPictureSide, kMaxPictureSide);
     png_set_chunk_malloc_max(read.png, kMostChunkBytes);
     png_set_chunk_cache_max(read.png, kMostKeptChunks);
+    png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_ALWAYS, kTextChunks, int(std::size(kTextChunks) / 5));
+    png_set_read_user_chunk_fn(read.png, &read, TakeTextChunk);
     if (!ReadHead(read) || read.format == QImage::Format_Invalid) {
         if (read.allocationFailed)
             throw std::bad_alloc();
@@ -487,7 +599,9 @@ std::optional<PngDeclaration> DeclaredPng(QIODevice &device)
 Picture DecodePng(QIODevice &file, qint64 mostBytes)
 {
     PngChunkStream stream(file);
+    std::vector<std::pair<QString, QString>> texts;
     PngRead read;
     read.stream = &stream;
+    read.texts = &texts;
     return Decode(read, mostBytes);
 }

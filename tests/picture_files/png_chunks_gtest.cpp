@@ -39,6 +39,19 @@ QByteArray TextChunkData(const char *type, const QByteArray &keyword, const QByt
     return keyword + '\0' + text;
 }
 
+/// An international text chunk's data whose text is compressed.
+QByteArray CompressedInternationalText(const QByteArray &keyword, const QByteArray &text)
+{
+    return keyword + '\0' + '\1' + '\0' + "en" + '\0' + '\0' + qCompress(text).mid(4);
+}
+
+/// `chunk` with its checksum wrong.
+QByteArray WithWrongChecksum(QByteArray chunk)
+{
+    chunk.back() = char(chunk.back() ^ 0x5A);
+    return chunk;
+}
+
 /// The decode of `bytes`, and how it agrees with Qt's reader on the same bytes, pixels and description.
 void ExpectDecodedAsQtsReader(const QByteArray &bytes)
 {
@@ -103,6 +116,22 @@ TEST(PngChunks, EveryLayoutQtsReaderReadRightComesAsItGaveIt)
                                                Chunk("zTXt", TextChunkData("zTXt", "Comment", QByteArray(300, 'z'))),
                                            Chunk("iTXt", TextChunkData("iTXt", "Author", "\xc3\xa9t\xc3\xa9")) +
                                                Chunk("tEXt", TextChunkData("tEXt", "Note", "after"))},
+        {"texts libpng reads its own way", Chunk("tEXt", "NoText") + Chunk("tEXt", QByteArray("Cut\0at\0zero", 12)) +
+                                               Chunk("tEXt", TextChunkData("tEXt", "", "no keyword")) +
+                                               Chunk("zTXt", TextChunkData("zTXt", "", "no keyword")) +
+                                               Chunk("zTXt", TextChunkData("zTXt", QByteArray(80, 'k'), "long")) +
+                                               Chunk("zTXt", TextChunkData("zTXt", QByteArray(79, 'k'), "longest")) +
+                                               Chunk("zTXt", QByteArray("Method\0\1", 8) + qCompress("x").mid(4)) +
+                                               Chunk("zTXt", TextChunkData("zTXt", "Cut", "abc").chopped(3)) +
+                                               Chunk("zTXt", TextChunkData("zTXt", "Zero", QByteArray("a\0b", 3))),
+                                           Chunk("iTXt", CompressedInternationalText("Packed", "\xc3\xa9t\xc3\xa9")) +
+                                               Chunk("iTXt", QByteArray("Flag\0\2\0en\0\0text", 15)) +
+                                               Chunk("iTXt", QByteArray("Short\0\0\0en", 11)) +
+                                               Chunk("iTXt", QByteArray("Bare\0\0\0\0\0", 9))},
+        {"texts of wrong checksums",       WithWrongChecksum(Chunk("tEXt", TextChunkData("tEXt", "Title", "a"))) +
+                                               Chunk("tEXt", TextChunkData("tEXt", "Title", "b")),
+                                           WithWrongChecksum(Chunk("zTXt", TextChunkData("zTXt", "Note", "c"))) +
+                                               WithWrongChecksum(Chunk("iTXt", TextChunkData("iTXt", "Owner", "d")))},
         {"density and offset",             Chunk("pHYs", density) + Chunk("oFFs", offset), {}},
         {"a colour profile",               Chunk("iCCP", QByteArray("Adobe\0\0", 7) + qCompress(profile).mid(4)), {}},
         {"sRGB",                           Chunk("sRGB", QByteArray(1, '\0')), {}},
@@ -345,4 +374,39 @@ TEST(PngChunks, AFileEndingAfterItsPixelDataOpensAndOneEndingInsideItDoesNot)
             EXPECT_EQ(opened.failure, OpenFailure::DoesNotDecode);
         }
     }
+}
+
+// A compressed text takes memory and time for what it inflates to, which its chunk does not bound: a
+// file of a few megabytes may hold hundreds of chunks that each inflate to nearly the most one may.
+// What the texts of one file inflate to is bounded all told, before and after the pixels alike.
+TEST(PngChunks, CompressedTextsThatInflateFarBeyondTheFileCostLittle)
+{
+    const PngPicture png = MadePicture(Rgb, 8, false, false, 37, 23);
+    const PngParts parts = PngFileParts(png);
+    const QByteArray inflating = qCompress(QByteArray(7'900'000, 'A')).mid(4);
+    QByteArray texts;
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray keyword = "Comment" + QByteArray::number(i);
+        texts += Chunk("zTXt", keyword + '\0' + '\0' + inflating) +
+                 Chunk("iTXt", keyword + '\0' + '\1' + '\0' + '\0' + '\0' + inflating);
+    }
+    const QByteArray file = parts.head + texts + parts.pixels + texts + parts.end;
+    const auto openEach = [&] {
+        if (!kAddressSanitizer)
+            LimitAddressSpaceTo(rlim_t(1) << 30);
+        DecodedPicture opened;
+        const auto start = std::chrono::steady_clock::now();
+        const long grown = PeakMemoryGrowthKb([&] { opened = OpenedAsFile(file); });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const bool whole = opened.failure == OpenFailure::None && WrongPixels(png, opened.picture, false) == 0;
+        // The first texts are kept, within the bound.
+        const bool kept = opened.picture.text("Comment0") == QString(7'900'000, QChar('A'));
+        if (!whole || !kept || seconds > 1.0 || grown > (100 << 10)) {
+            std::fprintf(stderr, "failure %d, first text kept: %d, after %.2f s and %ld kB\n", int(opened.failure),
+                         int(kept), seconds, grown);
+            std::_Exit(1);
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(openEach(), testing::ExitedWithCode(0), "");
 }
