@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <utility>
 
 qint64 TiffRead::ReadAt(qint64 at, char *out, qint64 count)
 {
@@ -42,7 +43,220 @@ QByteArray TiffRead::BytesAt(qint64 at, qint64 count)
     return bytes;
 }
 
+TiffValue *TiffRead::ValueRead(qint64 at)
+{
+    const auto holds = [at](const TiffValue &value) {
+        return at >= std::max(value.at, value.readTo) && at - value.at < value.length;
+    };
+    for (std::size_t i = lastValue; i < values.size(); ++i)
+        if (holds(values[i])) {
+            lastValue = i;
+            return &values[i];
+        }
+    for (std::size_t i = 0; i < std::min(lastValue, values.size()); ++i)
+        if (holds(values[i])) {
+            lastValue = i;
+            return &values[i];
+        }
+    return nullptr;
+}
+
 namespace {
+
+/// The tags whose values the pixels need: the sizes and kinds of samples, how they are compressed and
+/// laid out, where the strips and tiles lie, colour maps and transfer functions, JPEG tables and old-style
+/// JPEG's tables, YCbCr's coefficients, and the private tags libtiff reads into the layout.
+// clang-format off
+constexpr uint16_t kPixelTags[] = {
+    TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_BITSPERSAMPLE, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+    TIFFTAG_FILLORDER, TIFFTAG_STRIPOFFSETS, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_ROWSPERSTRIP,
+    TIFFTAG_STRIPBYTECOUNTS, TIFFTAG_MINSAMPLEVALUE, TIFFTAG_MAXSAMPLEVALUE, TIFFTAG_PLANARCONFIG,
+    TIFFTAG_TRANSFERFUNCTION, TIFFTAG_PREDICTOR, TIFFTAG_COLORMAP, TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH,
+    TIFFTAG_TILEOFFSETS, TIFFTAG_TILEBYTECOUNTS, TIFFTAG_INKSET, TIFFTAG_EXTRASAMPLES, TIFFTAG_SAMPLEFORMAT,
+    TIFFTAG_SMINSAMPLEVALUE, TIFFTAG_SMAXSAMPLEVALUE, TIFFTAG_JPEGTABLES, TIFFTAG_JPEGPROC, TIFFTAG_JPEGIFOFFSET,
+    TIFFTAG_JPEGIFBYTECOUNT, TIFFTAG_JPEGRESTARTINTERVAL, TIFFTAG_JPEGLOSSLESSPREDICTORS,
+    TIFFTAG_JPEGPOINTTRANSFORM, TIFFTAG_JPEGQTABLES, TIFFTAG_JPEGDCTABLES, TIFFTAG_JPEGACTABLES,
+    TIFFTAG_YCBCRCOEFFICIENTS, TIFFTAG_YCBCRSUBSAMPLING, TIFFTAG_YCBCRPOSITIONING, TIFFTAG_REFERENCEBLACKWHITE,
+    TIFFTAG_MATTEING, TIFFTAG_DATATYPE, TIFFTAG_IMAGEDEPTH, TIFFTAG_TILEDEPTH,
+};
+
+/// The tags libtiff reads first, before every other in the directory's order: those that size the rest.
+constexpr uint16_t kTagsReadFirst[] = {
+    TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_IMAGEDEPTH, TIFFTAG_TILELENGTH, TIFFTAG_TILEWIDTH,
+    TIFFTAG_TILEDEPTH, TIFFTAG_PLANARCONFIG, TIFFTAG_ROWSPERSTRIP, TIFFTAG_EXTRASAMPLES,
+};
+
+/// The arrays of strips' and tiles' offsets and byte counts, which libtiff reads after every other tag
+/// and keeps as 8 bytes an entry whatever their type.
+constexpr uint16_t kStripArrays[] = {
+    TIFFTAG_STRIPOFFSETS, TIFFTAG_TILEOFFSETS, TIFFTAG_STRIPBYTECOUNTS, TIFFTAG_TILEBYTECOUNTS,
+};
+// clang-format on
+
+/// The most of a JPEG stream libtiff reads free of the opening bound as it opens the file, from where the
+/// stream starts to its frame and scan headers: application segments it passes over.
+constexpr qint64 kMostJpegHeader = 1 << 20;
+
+/// The most old-style JPEG reads of a table a component, at an offset its tags give: a quantisation
+/// table, or a Huffman table's 16 counts and its values.
+constexpr qint64 kOldStyleQuantisationTable = 64;
+constexpr qint64 kOldStyleHuffmanTable = 16 + 16 * 255;
+
+template <std::size_t N> bool Among(uint16_t tag, const uint16_t (&tags)[N])
+{
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+
+/// The bytes a value of `type` takes as libtiff keeps it: IFD offsets widened to 8, rationals as double
+/// where the field wants them.
+int KeptWidth(uint16_t tag, uint16_t type)
+{
+    if (Among(tag, kStripArrays) || type == TIFF_IFD)
+        return 8;
+    return TIFFDataWidth(TIFFDataType(type));
+}
+
+/// @brief An entry of a directory as the file holds it.
+struct DirectoryEntry
+{
+    uint16_t tag = 0;
+    uint16_t type = 0;
+    quint64 count = 0;
+    QByteArray field; ///< the entry's value or offset field, as written
+};
+
+/// @brief Reads numbers of either byte order from the file's own bytes.
+struct TiffNumbers
+{
+    bool bigEndian = false;
+
+    quint64 At(const QByteArray &bytes, qsizetype at, int size) const
+    {
+        quint64 value = 0;
+        for (int i = 0; i < size && at + i < bytes.size(); ++i)
+            value |= quint64(uchar(bytes[at + (bigEndian ? size - 1 - i : i)])) << (8 * i);
+        return value;
+    }
+};
+
+/// Notes where the first directory's values lie that lie outside their entries, in the order libtiff
+/// reads them as it opens the file, and, for old-style JPEG, where it reads its stream's header and
+/// tables: reads of a value the pixels need are then told from those of others. Reads the directory's
+/// entries alone, within the most libtiff reads of one.
+void NoteValues(TiffRead &read)
+{
+    const QByteArray head = read.BytesAt(0, 16);
+    if (head.size() < 8 || (!head.startsWith("II") && !head.startsWith("MM")))
+        return;
+    const TiffNumbers numbers{head.startsWith("MM")};
+    const quint64 version = numbers.At(head, 2, 2);
+    const bool big = version == 43;
+    if (!big && version != 42)
+        return;
+    const int offsetSize = big ? 8 : 4;
+    const qint64 directory = qint64(std::min<quint64>(numbers.At(head, big ? 8 : 4, offsetSize), quint64(read.size)));
+    const int countSize = big ? 8 : 2;
+    const int entrySize = big ? 20 : 12;
+    // libtiff reads no more entries of a BigTIFF directory; a classic one's count says at most 65,535.
+    const quint64 entries =
+        std::min<quint64>(numbers.At(read.BytesAt(directory, countSize), 0, countSize), big ? 4096 : 65535);
+    const QByteArray table = read.BytesAt(directory + countSize, qint64(entries) * entrySize);
+    std::vector<DirectoryEntry> found;
+    std::vector<bool> seen(std::size_t(1) << 16);
+    for (qsizetype at = 0; at + entrySize <= table.size(); at += entrySize) {
+        const auto tag = uint16_t(numbers.At(table, at, 2));
+        // libtiff reads the first of a tag written twice, and passes over the rest.
+        if (seen[tag])
+            continue;
+        seen[tag] = true;
+        found.push_back({tag, uint16_t(numbers.At(table, at + 2, 2)), numbers.At(table, at + 4, big ? 8 : 4),
+                         table.mid(at + (big ? 12 : 8), offsetSize)});
+    }
+    const auto find = [&found](uint16_t tag) {
+        const auto entry =
+            std::find_if(found.begin(), found.end(), [tag](const DirectoryEntry &each) { return each.tag == tag; });
+        return entry == found.end() ? nullptr : &*entry;
+    };
+    // Values of up to 16 MB, the most libtiff keeps of one: past it libtiff passes over the value.
+    constexpr quint64 kMostCount = quint64(kMostLibtiffAllocation);
+    const auto note = [&](const DirectoryEntry &entry) {
+        const int width = TIFFDataWidth(TIFFDataType(entry.type));
+        const quint64 bytes = std::min(entry.count, kMostCount) * quint64(width);
+        if (width == 0 || bytes <= quint64(offsetSize))
+            return;
+        const qint64 at = qint64(std::min(numbers.At(entry.field, 0, offsetSize), quint64(read.size)));
+        const qint64 length = std::min<qint64>(qint64(bytes), kMostLibtiffAllocation);
+        // libtiff keeps no value that takes more than one allocation as it keeps it.
+        const int kept = KeptWidth(entry.tag, entry.type);
+        const bool keeps = bytes / quint64(width) * quint64(kept) <= quint64(kMostLibtiffAllocation);
+        read.values.push_back({at, length, at, Among(entry.tag, kPixelTags), width, keeps ? kept : 0});
+    };
+    // The first of a value, in the entry or where it points.
+    const auto first = [&](const DirectoryEntry *entry, quint64 otherwise) {
+        const int width = entry ? TIFFDataWidth(TIFFDataType(entry->type)) : 0;
+        if (width == 0 || entry->count == 0)
+            return otherwise;
+        if (entry->count * quint64(width) <= quint64(offsetSize))
+            return numbers.At(entry->field, 0, width);
+        const qint64 at = qint64(std::min(numbers.At(entry->field, 0, offsetSize), quint64(read.size)));
+        return numbers.At(read.BytesAt(at, width), 0, width);
+    };
+
+    // libtiff reads the samples a pixel and the compression first, then the tags that size the rest, then
+    // every other in the directory's order, and the strips' offsets and byte counts last.
+    for (const uint16_t tag : {TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION})
+        if (const DirectoryEntry *entry = find(tag))
+            note(*entry);
+    for (const DirectoryEntry &entry : found)
+        if (Among(entry.tag, kTagsReadFirst))
+            note(entry);
+    for (const DirectoryEntry &entry : found)
+        if (entry.tag != TIFFTAG_SAMPLESPERPIXEL && entry.tag != TIFFTAG_COMPRESSION &&
+            !Among(entry.tag, kTagsReadFirst) && !Among(entry.tag, kStripArrays))
+            note(entry);
+    for (const uint16_t tag : kStripArrays)
+        if (const DirectoryEntry *entry = find(tag))
+            note(*entry);
+    const quint64 compression = first(find(TIFFTAG_COMPRESSION), COMPRESSION_NONE);
+    if (compression != COMPRESSION_OJPEG && compression != COMPRESSION_JPEG)
+        return;
+    // JPEG reads the header of its first strip or tile as it opens the file, for the chroma subsampling;
+    // old-style JPEG its stream's header, from its interchange format or else its first strip or tile, and
+    // the tables its tags point at where the stream holds none.
+    const auto stream = [&](quint64 at, quint64 length) {
+        if (at == 0 || at >= quint64(read.size))
+            return;
+        const qint64 left = read.size - qint64(at);
+        const qint64 bytes = length == 0 ? left : qint64(std::min<quint64>(length, quint64(left)));
+        read.values.push_back({qint64(at), std::min(bytes, kMostJpegHeader), qint64(at), true, 1, 1});
+    };
+    if (compression == COMPRESSION_OJPEG)
+        stream(first(find(TIFFTAG_JPEGIFOFFSET), 0), first(find(TIFFTAG_JPEGIFBYTECOUNT), 0));
+    const DirectoryEntry *offsets = find(TIFFTAG_STRIPOFFSETS) ? find(TIFFTAG_STRIPOFFSETS) : find(TIFFTAG_TILEOFFSETS);
+    const DirectoryEntry *counts =
+        find(TIFFTAG_STRIPBYTECOUNTS) ? find(TIFFTAG_STRIPBYTECOUNTS) : find(TIFFTAG_TILEBYTECOUNTS);
+    stream(first(offsets, 0), first(counts, 0));
+    if (compression != COMPRESSION_OJPEG)
+        return;
+    // One table a component, of at most three.
+    constexpr quint64 kMostTables = 3;
+    for (const auto &[tag, tableBytes] : {std::pair{TIFFTAG_JPEGQTABLES, kOldStyleQuantisationTable},
+                                          std::pair{TIFFTAG_JPEGDCTABLES, kOldStyleHuffmanTable},
+                                          std::pair{TIFFTAG_JPEGACTABLES, kOldStyleHuffmanTable}}) {
+        const DirectoryEntry *entry = find(uint16_t(tag));
+        const int width = entry ? TIFFDataWidth(TIFFDataType(entry->type)) : 0;
+        if (width == 0)
+            continue;
+        const quint64 tables = std::min(entry->count, kMostTables);
+        const QByteArray list =
+            tables * quint64(width) <= quint64(offsetSize)
+                ? entry->field
+                : read.BytesAt(qint64(std::min(numbers.At(entry->field, 0, offsetSize), quint64(read.size))),
+                               qint64(tables) * width);
+        for (quint64 i = 0; i < tables; ++i)
+            stream(numbers.At(list, qsizetype(i) * width, width), quint64(tableBytes));
+    }
+}
 
 /// What libtiff says of files whose pixels are as the file means them all the same: an order of tags,
 /// a tile's side, a tag no part of libtiff reads, extra samples without their tag (taken as unspecified,
@@ -174,10 +388,15 @@ tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
     const qint64 count = std::min<qint64>(size, std::max<qint64>(read.size - read.position, 0));
     if (count == 0)
         return 0;
+    // A value the pixels need is read within its own bounds, once: what other tags spent of the opening
+    // bound never takes it, and a tag aimed at its bytes, or a second read of them, gets nothing free.
+    TiffValue *value = read.decoding ? nullptr : read.ValueRead(read.position);
+    const qint64 valueLeft = value ? value->at + value->length - read.position : 0;
+    const qint64 free = value && value->pixels ? std::min(count, valueLeft) : 0;
     // What lies beyond the file is never read, so it spends nothing of the bound. Past the bound the tag
     // libtiff reads is passed over, as one past the file's end is, and libtiff's next word names it; a
     // second such read before that word is one libtiff did not pass over.
-    if (!read.decoding && count > read.openingBytesLeft) {
+    if (!read.decoding && count - free > read.openingBytesLeft) {
         read.refused = read.boundReadUnexplained;
         read.boundReadUnexplained = true;
         read.openingBytesLeft = 0;
@@ -196,8 +415,19 @@ tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
         return 0;
     }
     if (!read.decoding) {
-        read.openingBytesLeft -= got;
+        read.openingBytesLeft -= got - std::min(got, free);
         read.openingBytesRead += got;
+        // libtiff keeps a value it read whole in the width it keeps it, where that fits in one allocation;
+        // bytes of no value (the directory, a JPEG stream) it keeps as read at most.
+        const qint64 ofValue = value ? std::min(got, valueLeft) : 0;
+        read.openingBytesKept += got - ofValue;
+        if (value) {
+            value->readTo = read.position + ofValue;
+            read.openingBytesKept += ofValue / value->readWidth * value->keptWidth;
+            const qint64 soFar = value->readTo - value->at;
+            read.largestValueBytes = std::max(read.largestValueBytes,
+                                              soFar / value->readWidth * std::max(value->readWidth, value->keptWidth));
+        }
     }
     read.position += got;
     return tmsize_t(got);
@@ -252,6 +482,7 @@ void UnmapProc(thandle_t, void *, toff_t) {}
 
 TiffHandle OpenTiff(TiffRead &read)
 {
+    NoteValues(read);
     TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnMessage, &read);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnMessage, &read);

@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <memory>
+#include <vector>
 
 /// The bytes read from the device at a time, and kept for the reads that fall within them: a strip or
 /// tile, or its header, is read in one go with its neighbours, rather than in a call to the system each.
@@ -18,12 +19,30 @@ constexpr qint64 kReadWindowBytes = 256 << 10;
 /// tiles a picture, and the decode hands libtiff each strip's compressed bytes in a buffer of its own.
 constexpr qint64 kMostLibtiffAllocation = qint64(16) << 20;
 
-/// The most libtiff reads of a file as it opens it, its directory, tags and strips' offsets: a reader
-/// that passes over every tag larger than kMostLibtiffAllocation still reads the first 11 MB of each,
-/// and a directory may hold thousands. Only bytes the file holds count. A read beyond it gives nothing,
-/// as the file's end does, and every read after it too: libtiff passes over the tag it was for, or
-/// refuses the file where the pixels need it.
+/// The most libtiff reads of a file as it opens it, its directory and the tags the pixels do not need:
+/// a reader that passes over every tag larger than kMostLibtiffAllocation still reads the first 11 MB of
+/// each, and a directory may hold thousands. Only bytes the file holds count. A read beyond it gives
+/// nothing, as the file's end does, and every read after it too: libtiff passes over the tag it was for,
+/// or refuses the file where the pixels need it. The values the pixels need are read within their own
+/// bounds, kMostLibtiffAllocation and the count of strips, whatever other tags spent of this.
 constexpr qint64 kMostBytesOpening = qint64(64) << 20;
+
+/// @brief Where a value of the first directory lies in the file, as libtiff reads it as it opens the file.
+struct TiffValue
+{
+    qint64 at = 0;
+    qint64 length = 0;
+    /// Where libtiff's reads of it have come to: a read of the same bytes again is another value's, or
+    /// the same value read twice, and never free.
+    qint64 readTo = 0;
+    /// The pixels need it (strips' offsets and counts, a colour map, samples' sizes, a JPEG stream's
+    /// header and tables): reads of it spend nothing of the opening bound, once.
+    bool pixels = false;
+    int readWidth = 1; ///< bytes a value as the file holds it
+    /// bytes a value as libtiff keeps it: IFD offsets and strips' offsets and counts as 8; 0 where the
+    /// whole takes more than libtiff may allocate at once, and libtiff passes over it.
+    int keptWidth = 1;
+};
 
 /// @brief One read of a TIFF file: the device it reads, where in the file libtiff reads next, the bytes
 ///        read ahead from the device, whether its pixels are decoding, and whether libtiff has said
@@ -44,8 +63,18 @@ struct TiffRead
     /// What libtiff may still read before the pixels decode: a file may declare any number of tags of
     /// any size, and libtiff tries each.
     qint64 openingBytesLeft = kMostBytesOpening;
-    /// What libtiff read before the pixels decode: it keeps every tag's value while the file is open.
+    /// What libtiff read before the pixels decode.
     qint64 openingBytesRead = 0;
+    /// What libtiff keeps of what it read before the pixels decode, every tag's value while the file is
+    /// open, in the width it keeps each: more than it read where it widens the values.
+    qint64 openingBytesKept = 0;
+    /// The most bytes libtiff read or kept of any one value: it holds a value's bytes as read and as
+    /// kept at once for a while.
+    qint64 largestValueBytes = 0;
+    /// The first directory's values that lie outside their entries, in the order libtiff reads them as
+    /// it opens the file, and the one read last; an old-style JPEG stream's header and tables after them.
+    std::vector<TiffValue> values;
+    std::size_t lastValue = 0;
     /// Set by a message of libtiff's that refuses the file, a read past openingBytesLeft that libtiff
     /// does not then say it passed over, or the device failing; from then on every read gives libtiff
     /// nothing, as at the file's end, and nothing more may be asked of libtiff once the call under way
@@ -67,6 +96,10 @@ struct TiffRead
 
     /// Up to `count` bytes at `at` in the file.
     QByteArray BytesAt(qint64 at, qint64 count);
+
+    /// The value libtiff reads the bytes at `at` of: the first in reading order from the one read last
+    /// whose reads have not yet come past `at`, and that holds it. Null for bytes of no value.
+    TiffValue *ValueRead(qint64 at);
 };
 
 /// Closes the file with its handle, on every way out of a read.

@@ -415,8 +415,8 @@ std::optional<TiffDecoderBytes> DecoderBytes(TIFF *tiff, const TiffLayout &layou
     // libtiff's own state besides: a codec's tables and window, a JPEG decoder's.
     constexpr qint64 kCodecState = 1 << 20;
     // libtiff keeps every value it read as it opened the file, and as it reads one it holds it twice
-    // for a while: the buffer it grows (the old and the new) and then its own copy of the value.
-    const qint64 tagValues = read.openingBytesRead + std::min(read.openingBytesRead, kMostLibtiffAllocation);
+    // for a while: the buffer it grows (the old and the new), the values widened, and its own copy.
+    const qint64 tagValues = read.openingBytesKept + 2 * std::min(read.largestValueBytes, kMostLibtiffAllocation);
     counted.bytes = layout.blockBytes + raw + counted.jpegCoefficients + kCodecState + kReadWindowBytes + tagValues;
     return counted;
 }

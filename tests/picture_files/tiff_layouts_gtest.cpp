@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -941,8 +942,8 @@ TEST(TiffJpegStrips, TheProbeReadsABoundedNumberOfBytesWhateverTheStripsDeclare)
 }
 
 /// A 16 x 16 grey TIFF file of one uncompressed strip and `tags` tags from `firstTag` on, each of type
-/// UNDEFINED and `tagBytes` long, all at its end; its bytes up to their values.
-QByteArray GreyWithTagsAtTheEnd(quint16 firstTag, int tags, quint32 tagBytes)
+/// `type` and `tagBytes` long, all at its end; its bytes up to their values.
+QByteArray GreyWithTagsAtTheEnd(quint16 firstTag, int tags, quint32 tagBytes, quint16 type = TIFF_UNDEFINED)
 {
     constexpr quint32 kSide = 16;
     const quint32 pixelsAt = 8 + 2 + 12 * (9 + quint32(tags)) + 4;
@@ -954,7 +955,7 @@ QByteArray GreyWithTagsAtTheEnd(quint16 firstTag, int tags, quint32 tagBytes)
     };
     // clang-format on
     for (int i = 0; i < tags; ++i)
-        entries.push_back({quint32(firstTag + i), 7, tagBytes, tagsAt});
+        entries.push_back({quint32(firstTag + i), type, tagBytes / quint32(TIFFDataWidth(TIFFDataType(type))), tagsAt});
     QByteArray file = ClassicTiffHead(entries);
     for (quint32 i = 0; i < kSide * kSide; ++i)
         file += char(i);
@@ -1218,7 +1219,114 @@ struct SweptFile
 {
     const char *what;
     QByteArray bytes;
+    /// From this bound on the file opens; below 0, from three times its size on.
+    qint64 opensFrom = -1;
 };
+
+/// An entry of a classic little-endian directory: tag, type, count, value or offset.
+using TiffEntry = std::array<quint32, 4>;
+
+/// The classic little-endian TIFF `file` with `data` after its end and the entries `entries` makes,
+/// given where `data` lies, added to its first directory, which is written anew after them in the order
+/// of its tags.
+QByteArray WithTagsAdded(const QByteArray &file, const QByteArray &data,
+                         const std::function<std::vector<TiffEntry>(quint32 dataAt)> &entries)
+{
+    QByteArray bytes = file;
+    const quint32 directory = qFromLittleEndian<quint32>(bytes.constData() + 4);
+    const quint16 count = qFromLittleEndian<quint16>(bytes.constData() + directory);
+    std::vector<TiffEntry> all;
+    for (quint16 i = 0; i < count; ++i) {
+        const char *entry = bytes.constData() + directory + 2 + 12 * i;
+        all.push_back({qFromLittleEndian<quint16>(entry), qFromLittleEndian<quint16>(entry + 2),
+                       qFromLittleEndian<quint32>(entry + 4), qFromLittleEndian<quint32>(entry + 8)});
+    }
+    bytes += QByteArray(bytes.size() % 2, '\0');
+    const auto dataAt = quint32(bytes.size());
+    bytes += data;
+    bytes += QByteArray(bytes.size() % 2, '\0');
+    const std::vector<TiffEntry> more = entries(dataAt);
+    all.insert(all.end(), more.begin(), more.end());
+    std::sort(all.begin(), all.end(), [](const TiffEntry &a, const TiffEntry &b) { return a[0] < b[0]; });
+    qToLittleEndian<quint32>(quint32(bytes.size()), bytes.data() + 4);
+    const QByteArray head = ClassicTiffHead(all);
+    return bytes + head.sliced(8);
+}
+
+/// `tags` tags from `firstTag` on, of type UNDEFINED, `bytes` long each, all at `at`.
+std::vector<TiffEntry> TagsAt(quint32 firstTag, int tags, quint32 bytes, quint32 at)
+{
+    std::vector<TiffEntry> entries;
+    for (int i = 0; i < tags; ++i)
+        entries.push_back({firstTag + quint32(i), TIFF_UNDEFINED, bytes, at});
+    return entries;
+}
+
+/// Pictures of many strips whose pixel tags libtiff reads after tags far larger than the sweep's bounds,
+/// numbered before them (a description, tags below the samples' sizes) and after them (private tags):
+/// only what those spend of the bound is passed over. And tags whose data starts inside the file and runs
+/// past its end, before a tag the pixels are refused without: each spends what the file holds of it.
+std::vector<SweptFile> FilesOfTagsBeforeAndAfterThePixels()
+{
+    constexpr quint32 kBig = 40 << 10;
+    const QByteArray big(kBig, 'd');
+    const auto description = [&big](TIFF *tiff) { TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, big.constData()); };
+    const auto bigBeforeAndAfter = [&big](const QByteArray &file) {
+        return WithTagsAdded(file, big, [](quint32 at) {
+            std::vector<TiffEntry> entries = TagsAt(200, 2, kBig, at);
+            const std::vector<TiffEntry> after = TagsAt(65000, 2, kBig, at);
+            entries.insert(entries.end(), after.begin(), after.end());
+            return entries;
+        });
+    };
+    const TiffWriterLayout strips{.width = 24, .height = 40, .compression = COMPRESSION_LZW, .rowsPerStrip = 1};
+    TiffWriterLayout planes = strips;
+    planes.separate = true;
+    TiffWriterLayout palette = strips;
+    palette.samples = 1;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.colourMap = ColourMap(256);
+    TiffWriterLayout bigEndian = strips;
+    bigEndian.bigEndian = true;
+    TiffWriterLayout bigTiff = strips;
+    bigTiff.bigTiff = true;
+    // Eight tags of 1 MB that start 16 bytes before the file's end, before a white point: the directory
+    // comes last, so the file is made twice, the second time with its end known.
+    const QByteArray whole = TiffWriterFile({.width = 24, .height = 20});
+    const auto pastTheEnd = [&whole](quint32 end) {
+        return WithTagsAdded(whole, QByteArray(16, 'w'), [end](quint32 at) {
+            std::vector<TiffEntry> entries = TagsAt(100, 8, 1 << 20, end - 16);
+            entries.push_back({TIFFTAG_WHITEPOINT, TIFF_RATIONAL, 2, at});
+            return entries;
+        });
+    };
+    const QByteArray runningPastTheEnd = pastTheEnd(quint32(pastTheEnd(0).size()));
+    // As old-style JPEG whose tags of 1 MB start at its stream and run past the file's end.
+    std::vector<OldStyleJpegEntry> atTheStream;
+    for (quint16 tag = 100; tag < 108; ++tag)
+        atTheStream.push_back({tag, TIFF_UNDEFINED, 1 << 20, 8});
+    const QByteArray jpeg = LibjpegJpeg(NoisePicture(24, 20, 5), Encoding{});
+    // Old-style JPEG of full chroma without its subsampling tag, whose header follows more application
+    // segments than it reads free of the bound: it learns the chroma from a read of the bound's, and says
+    // nothing when that gives nothing.
+    const QByteArray fullChroma = LibjpegJpeg(NoisePicture(24, 20, 5), {.lumaH = 1, .lumaV = 1});
+    QByteArray padded = fullChroma.first(2);
+    for (int i = 0; i < 17; ++i)
+        padded += QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(0xFFFF - 2, '\0');
+    padded += fullChroma.sliced(2);
+    // Each opens once the bound holds its directory and its small values, whatever the big tags take.
+    constexpr qint64 kSmall = 8 << 10;
+    return {
+        {"LZW strips, big tags before and after", bigBeforeAndAfter(TiffWriterFile(strips, description)), kSmall},
+        {"LZW planes, big tags before and after", bigBeforeAndAfter(TiffWriterFile(planes, description)), kSmall},
+        {"palette, big tags before its colour map", bigBeforeAndAfter(TiffWriterFile(palette, description)), kSmall},
+        {"big-endian strips, a big description", TiffWriterFile(bigEndian, description), kSmall},
+        {"BigTIFF strips, a big description", TiffWriterFile(bigTiff, description), kSmall},
+        {"tags running past the end before a white point", runningPastTheEnd, kSmall},
+        {"old-style JPEG, tags from its stream past the end", OldStyleJpegFile(jpeg, 24, 20, {2, 2}, atTheStream)},
+        {"old-style JPEG of full chroma, its header after 1 MB", OldStyleJpegFile(padded, 24, 20, {0, 0}), kSmall},
+    };
+}
 
 /// Small files of every compression, and an old-style JPEG whose 64 private tags declare 1 MB each with
 /// nothing behind them: old-style JPEG reads its stream as its layout is read.
@@ -1258,7 +1366,10 @@ std::vector<SweptFile> FilesOfEveryCompression()
 /// of its own (a death test): libtiff's assertions end the process.
 [[noreturn]] void ExitAfterOpeningUnderEveryBound(const std::vector<SweptFile> &files)
 {
+    // Every few hundred bytes through the directories and the first values, where each read differs;
+    // beyond, through tags far larger than the bound, a few dozen points tell as much.
     constexpr qint64 kStep = 101;
+    constexpr qint64 kFinely = 8 << 10;
     int wrong = 0;
     for (const SweptFile &file : files) {
         QBuffer device;
@@ -1266,16 +1377,21 @@ std::vector<SweptFile> FilesOfEveryCompression()
         device.open(QIODevice::ReadOnly);
         const DecodedPicture whole = DecodeTiff(device, kNoMemoryBound);
         const qint64 most = 3 * file.bytes.size() + (4 << 10);
-        for (qint64 budget = 0; budget <= most + kStep; budget += kStep) {
+        const qint64 coarse = std::max(kStep, most / 48);
+        for (qint64 budget = 0; budget <= most + kStep; budget += budget < kFinely ? kStep : coarse) {
             device.seek(0);
             const std::optional<TiffDeclaration> declared = DeclaredTiff(device, budget);
             device.seek(0);
             const DecodedPicture decoded = DecodeTiff(device, kNoMemoryBound, budget);
+            // The probe's verdict is the decode's: a file the probe passes that does not decode, or the
+            // other way round, was read differently.
             const bool right =
+                declared.has_value() == (decoded.failure == OpenFailure::None) &&
                 (!declared || (declared->size == whole.picture.size() && declared->format == whole.picture.format())) &&
                 (decoded.failure == OpenFailure::DoesNotDecode ||
                  (decoded.failure == OpenFailure::None && decoded.picture == whole.picture));
-            const bool opensAtTheEnd = budget < most || (declared && decoded.failure == OpenFailure::None);
+            const qint64 opensFrom = file.opensFrom < 0 ? most : file.opensFrom;
+            const bool opensAtTheEnd = budget < opensFrom || (declared && decoded.failure == OpenFailure::None);
             if (whole.failure != OpenFailure::None || !right || !opensAtTheEnd) {
                 std::fprintf(stderr, "%s, %lld bytes: wrong\n", file.what, budget);
                 ++wrong;
@@ -1291,7 +1407,9 @@ std::vector<SweptFile> FilesOfEveryCompression()
 // refused, and the process goes on.
 TEST(TiffMemory, WhereverWhatLibtiffMayReadRunsOutTheFileOpensOrIsRefused)
 {
-    const std::vector<SweptFile> files = FilesOfEveryCompression();
+    std::vector<SweptFile> files = FilesOfEveryCompression();
+    for (SweptFile &file : FilesOfTagsBeforeAndAfterThePixels())
+        files.push_back(std::move(file));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ExitAfterOpeningUnderEveryBound(files), testing::ExitedWithCode(0), "");
 }
@@ -1316,31 +1434,173 @@ TEST(TiffMemory, WhereverWhatLibtiffMayReadRunsOutTheFileOpensOrIsRefused)
                    : 1);
 }
 
+/// A grey and alpha TIFF file 1 wide and 32,767 high in separate planes of 64 samples, a strip a row: over
+/// two million strips whose offsets and byte counts are of type SHORT, all at one byte, with `tags` private
+/// tags of type IFD and `tagBytes` long after them, all at one value.
+QByteArray StripsOfShortArrays(int tags, quint32 tagBytes)
+{
+    constexpr quint32 kHeight = 32767;
+    constexpr quint32 kSamples = 64;
+    constexpr quint32 kStrips = kHeight * kSamples;
+    const quint32 entries = 11 + quint32(tags);
+    const quint32 bitsAt = 8 + 2 + 12 * entries + 4;
+    const quint32 extraAt = bitsAt + 2 * kSamples;
+    const quint32 pixelAt = extraAt + 2 * (kSamples - 1);
+    const quint32 offsetsAt = pixelAt + 2;
+    const quint32 countsAt = offsetsAt + 2 * kStrips;
+    const quint32 tagsAt = countsAt + 2 * kStrips;
+    // clang-format off
+    std::vector<std::array<quint32, 4>> table = {
+        {256, 3, 1, 1}, {257, 3, 1, kHeight}, {258, 3, kSamples, bitsAt}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {273, 3, kStrips, offsetsAt}, {277, 3, 1, kSamples}, {278, 3, 1, 1}, {279, 3, kStrips, countsAt},
+        {284, 3, 1, 2}, {338, 3, kSamples - 1, extraAt},
+    };
+    // clang-format on
+    for (int i = 0; i < tags; ++i)
+        table.push_back({quint32(65000 + i), TIFF_IFD, tagBytes / 4, tagsAt});
+    QByteArray file = ClassicTiffHead(table);
+    const auto put16 = [&file](quint32 value, quint32 times) {
+        for (quint32 i = 0; i < times; ++i) {
+            file += char(value & 0xFF);
+            file += char(value >> 8);
+        }
+    };
+    put16(8, kSamples);
+    put16(0, kSamples - 1);
+    put16(0x80, 1);
+    put16(pixelAt, kStrips);
+    put16(1, kStrips);
+    for (quint32 i = 0; i < tagBytes; i += 4096)
+        file += QByteArray(4096, char(i >> 12));
+    return file;
+}
+
 // libtiff keeps every tag's value while the file is open, each tag's own copy though they share their
-// bytes: the probe counts them, and what libtiff may read as it opens a file bounds them.
+// bytes, in the width it keeps each type: IFD offsets read as 4 bytes and kept as 8, strips' offsets and
+// byte counts as 8 whatever their type. The probe counts what it keeps, and what libtiff may read as it
+// opens a file bounds what it reads.
 TEST(TiffMemory, TheValuesLibtiffKeepsOfATagsAreCounted)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer keeps memory of its own beside each allocation";
     constexpr quint32 kSixteen = (16 << 20) - (64 << 10);
+    constexpr quint32 kEight = (8 << 20) - (64 << 10);
     // clang-format off
     // Five or forty tags of 16 MB pass what libtiff may read as it opens a file: the rest are passed over.
-    const std::tuple<const char *, int, quint32> cases[] = {
-        {"three tags of 16 MB",  3,  kSixteen},
-        {"sixty tags of 1 MB",   60, 1 << 20},
-        {"five tags of 16 MB",   5,  kSixteen},
-        {"forty tags of 16 MB",  40, kSixteen},
+    const std::tuple<const char *, int, quint32, quint16> cases[] = {
+        {"three tags of 16 MB",       3,  kSixteen, TIFF_UNDEFINED},
+        {"sixty tags of 1 MB",        60, 1 << 20,  TIFF_UNDEFINED},
+        {"five tags of 16 MB",        5,  kSixteen, TIFF_UNDEFINED},
+        {"forty tags of 16 MB",       40, kSixteen, TIFF_UNDEFINED},
+        {"seven 8 MB tags of IFD",    7,  kEight,   TIFF_IFD},
+        {"seven 8 MB tags of IFD8",   7,  kEight,   TIFF_IFD8},
+        {"seven 8 MB tags of LONG8",  7,  kEight,   TIFF_LONG8},
+        {"seven 8 MB tags of LONG",   7,  kEight,   TIFF_LONG},
+        {"seven 8 MB tags of SHORT",  7,  kEight,   TIFF_SHORT},
+        {"seven 8 MB tags of RATIONAL", 7, kEight,  TIFF_RATIONAL},
+        {"seven 8 MB tags of DOUBLE", 7,  kEight,   TIFF_DOUBLE},
+        {"seven 8 MB tags of ASCII",  7,  kEight,   TIFF_ASCII},
+        {"five 16 MB tags of IFD",    5,  kSixteen, TIFF_IFD},
     };
     // clang-format on
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const auto &[what, tags, tagBytes] : cases) {
+    for (const auto &[what, tags, tagBytes, type] : cases) {
         SCOPED_TRACE(what);
-        QByteArray bytes = GreyWithTagsAtTheEnd(65000, tags, tagBytes);
+        QByteArray bytes = GreyWithTagsAtTheEnd(65000, tags, tagBytes, type);
         for (quint32 i = 0; i < tagBytes; i += 4096)
             bytes += QByteArray(4096, char(i >> 12));
         const FileOfBytes file(bytes);
         EXPECT_EXIT(ExitAfterOpeningWithinItsCount(file.path()), testing::ExitedWithCode(0), "");
     }
+    SCOPED_TRACE("two million strips of SHORT arrays beside six 8 MB tags of IFD");
+    const FileOfBytes file(StripsOfShortArrays(6, kEight));
+    EXPECT_EXIT(ExitAfterOpeningWithinItsCount(file.path()), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+/// A 640 x 480 LZW picture of 60 strips and `tags` tags from `firstTag` on, of type UNDEFINED, that all
+/// point at one value just under 16 MB: `layout` written as it is, and with the tags.
+std::pair<QByteArray, QByteArray> PictureWithTagsOfSixteenMegabytes(const TiffWriterLayout &layout, quint32 firstTag,
+                                                                    int tags)
+{
+    constexpr quint32 kSixteen = (16 << 20) - (64 << 10);
+    QByteArray pattern;
+    for (int i = 0; i < 256; ++i)
+        pattern += char(i * 7);
+    const QByteArray value = pattern.repeated(kSixteen / 256);
+    const QByteArray plain = TiffWriterFile(layout);
+    return {plain, WithTagsAdded(plain, value, [&](quint32 at) { return TagsAt(firstTag, tags, kSixteen, at); })};
+}
+
+// libtiff reads the strips' offsets and byte counts after every other tag, and a colour map or the sizes
+// of samples after the tags numbered below them: tags that spend what libtiff may read as it opens a file
+// are passed over, and the values the pixels need are read all the same.
+TEST(TiffMemory, TagsPastWhatLibtiffMayReadNeverTakeThePixels)
+{
+    const TiffWriterLayout rgb{.width = 640, .height = 480, .compression = COMPRESSION_LZW};
+    TiffWriterLayout palette = rgb;
+    palette.samples = 1;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.colourMap = ColourMap(256);
+    TiffWriterLayout planes = rgb;
+    planes.separate = true;
+    // libtiff reads the first strip's JPEG header as it opens the file, for its chroma subsampling.
+    TiffWriterLayout jpeg = rgb;
+    jpeg.photometric = PHOTOMETRIC_YCBCR;
+    jpeg.compression = COMPRESSION_JPEG;
+    jpeg.rowsPerStrip = 16;
+    jpeg.smooth = true;
+    // clang-format off
+    const std::tuple<const char *, TiffWriterLayout, quint32> cases[] = {
+        {"five private tags after the strips",              rgb,     65000},
+        {"five tags before the samples' sizes",             rgb,     200},
+        {"five tags before the colour map",                 palette, 307},
+        {"five tags before the planes' sizes and strips",   planes,  200},
+        {"five private tags after JPEG strips",             jpeg,    65000},
+    };
+    // clang-format on
+    for (const auto &[what, layout, firstTag] : cases) {
+        SCOPED_TRACE(what);
+        const auto [plain, tagged] = PictureWithTagsOfSixteenMegabytes(layout, firstTag, 5);
+        const DecodedPicture expected = OpenedAsFile(plain);
+        ASSERT_EQ(expected.failure, OpenFailure::None);
+        QBuffer device;
+        device.setData(tagged);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(DeclaredTiff(device).has_value());
+        device.seek(0);
+        const DecodedPicture decoded = DecodeTiff(device, kNoMemoryBound);
+        ASSERT_EQ(decoded.failure, OpenFailure::None);
+        EXPECT_TRUE(decoded.picture == expected.picture);
+    }
+}
+
+// A message that refuses the file ends its reading: libtiff goes on through the directory, and every
+// tag after it reads nothing, however large.
+TEST(TiffMemory, AFileRefusedAsItOpensGivesLibtiffNothingMore)
+{
+    constexpr quint32 kSide = 16;
+    constexpr quint32 kTagBytes = 1 << 20;
+    constexpr int kTags = 40;
+    const quint32 pixelsAt = 8 + 2 + 12 * (10 + quint32(kTags)) + 4;
+    const quint32 tagsAt = pixelsAt + kSide * kSide;
+    // A white point past the file's end: the pixels are refused without it.
+    // clang-format off
+    std::vector<std::array<quint32, 4>> entries = {
+        {256, 3, 1, kSide}, {257, 3, 1, kSide}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {273, 4, 1, pixelsAt}, {277, 3, 1, 1}, {278, 3, 1, kSide}, {279, 4, 1, kSide * kSide},
+        {TIFFTAG_WHITEPOINT, TIFF_RATIONAL, 2, 0x7FFF0000},
+    };
+    // clang-format on
+    const std::vector<TiffEntry> tags = TagsAt(65000, kTags, kTagBytes, tagsAt);
+    entries.insert(entries.end(), tags.begin(), tags.end());
+    const QByteArray head = ClassicTiffHead(entries) + QByteArray(kSide * kSide, '\x40');
+    SparseFile device(head, tagsAt + kTagBytes);
+    EXPECT_FALSE(DeclaredTiff(device).has_value());
+    EXPECT_LT(device.bytesRead, 2 * kReadWindowBytes);
 }
 
 } // namespace
