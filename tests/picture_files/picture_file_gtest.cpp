@@ -5,6 +5,7 @@
 #include "picture_files/PictureFileIO.h"
 #include "support/AddressSpace.h"
 #include "support/FileSizeLimit.h"
+#include "support/OversizedPictures.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -47,6 +49,38 @@ QByteArray Jpeg(const Picture &picture)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(picture.save(&buffer, "JPEG", 95));
     return jpeg;
+}
+
+/// A BMP file of 8-bit run-length codes for a `side` x `side` picture: jumps to its last pixel, that
+/// pixel, the end of the bitmap. A few hundred bytes whose picture Qt's reader decodes into a canvas of
+/// the program's own.
+QByteArray RunLengthBmpOfSide(int side)
+{
+    QByteArray codes;
+    const auto jump = [&codes](int across, int down) {
+        for (int x = across, y = down; x > 0 || y > 0;) {
+            const int dx = std::min(x, 255);
+            const int dy = std::min(y, 255);
+            codes += QByteArray("\0\2", 2) + char(dx) + char(dy);
+            x -= dx;
+            y -= dy;
+        }
+    };
+    jump(side - 1, side - 1);
+    codes += QByteArray("\1\5\0\1", 4);
+    constexpr int kPixelsAt = 14 + 40 + 256 * 4;
+    QByteArray bmp(kPixelsAt, '\0');
+    bmp.replace(0, 2, "BM");
+    qToLittleEndian(quint32(kPixelsAt + codes.size()), bmp.data() + 2);
+    qToLittleEndian(quint32(kPixelsAt), bmp.data() + 10);
+    qToLittleEndian(quint32(40), bmp.data() + 14);
+    qToLittleEndian(qint32(side), bmp.data() + 18);
+    qToLittleEndian(qint32(side), bmp.data() + 22);
+    qToLittleEndian(quint16(1), bmp.data() + 26);
+    qToLittleEndian(quint16(8), bmp.data() + 28);
+    qToLittleEndian(quint32(1), bmp.data() + 30);
+    qToLittleEndian(quint32(codes.size()), bmp.data() + 34);
+    return bmp + codes;
 }
 
 } // namespace
@@ -227,6 +261,53 @@ TEST(ProbePictureFile, AJpegFileNeedsItsPictureAndTheBufferItIsReadThrough)
     const QString png = folder.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(Noise(60, 40).save(png, "PNG"));
     EXPECT_EQ(ProbePictureFile(png).bytes, PictureBytes(QSize(60, 40)));
+}
+
+TEST(DecodePictureFile, APictureWhoseMemoryCannotBeHadGivesOverMemory)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Small files of pictures of 100 MB, opened with 40 MB of address space to spare: what they are read
+    // through fits, their pictures do not, nor the 50 MB of coefficients the decoder keeps for the
+    // progressive one. A picture the memory cannot hold is refused as such, never as one that does not
+    // decode.
+    constexpr int kSide = 5000;
+    constexpr rlim_t kSpare = rlim_t(40) << 20;
+    QTemporaryDir folder;
+    const QString jpeg = folder.filePath(QStringLiteral("picture.jpg"));
+    const QString progressive = folder.filePath(QStringLiteral("progressive.jpg"));
+    const QString mpo = folder.filePath(QStringLiteral("pair.mpo"));
+    const QString bmp = folder.filePath(QStringLiteral("codes.bmp"));
+    const QByteArray grey = FlatGreyJpegOfSize({kSide, kSide});
+    ASSERT_TRUE(WriteBytes(jpeg, grey));
+    ASSERT_TRUE(WriteBytes(progressive, FlatGreyJpegOfSize({kSide, kSide}, true)));
+    ASSERT_TRUE(WriteBytes(mpo, MpoOf(grey, grey)));
+    ASSERT_TRUE(WriteBytes(bmp, RunLengthBmpOfSide(2 * kSide)));
+    struct Case
+    {
+        const char *name;
+        std::function<OpenFailure()> open;
+    };
+    const Case cases[] = {
+        {"JPEG, decode", [&jpeg] { return DecodePictureFile(jpeg, kPictureBudgetBytes).failure; }},
+        {"JPEG, load within the budget", [&jpeg] { return LoadPictureWithinBudget(jpeg).failure; }},
+        {"progressive JPEG, decode",
+         [&progressive] { return DecodePictureFile(progressive, kPictureBudgetBytes).failure; }},
+        {"MPO views", [&mpo] { return Module1::OpenMPOFile(mpo).failure; }},
+        {"BMP run-length codes, decode", [&bmp] { return DecodePictureFile(bmp, kPictureBudgetBytes).failure; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ExitByOpeningWithin(c.open, kSpare), testing::ExitedWithCode(0), "");
+    }
+    // Where the memory holds them, they open.
+    EXPECT_EQ(DecodePictureFile(jpeg, kPictureBudgetBytes).picture.size(), QSize(kSide, kSide));
+    EXPECT_EQ(DecodePictureFile(progressive, kPictureBudgetBytes).picture.size(), QSize(kSide, kSide));
+    const Module1::MpoViews views = Module1::OpenMPOFile(mpo);
+    EXPECT_EQ(views.failure, OpenFailure::None);
+    EXPECT_EQ(views.right.size(), QSize(kSide, kSide));
+    EXPECT_EQ(DecodePictureFile(bmp, kPictureBudgetBytes).picture.size(), QSize(2 * kSide, 2 * kSide));
 }
 
 TEST(DecodePictureFile, ADecodeThatCannotAllocateGivesOverMemory)
