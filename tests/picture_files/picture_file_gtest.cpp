@@ -1,6 +1,7 @@
 #include "app/Exceptions.h"
 #include "picture_files/JpegDecode.h"
 #include "picture_files/JpegFileDecode.h"
+#include "picture_files/JpegHeader.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
 #include "support/AddressSpace.h"
@@ -261,6 +262,52 @@ TEST(ProbePictureFile, AJpegFileNeedsItsPictureAndTheBufferItIsReadThrough)
     const QString png = folder.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(Noise(60, 40).save(png, "PNG"));
     EXPECT_EQ(ProbePictureFile(png).bytes, PictureBytes(QSize(60, 40)));
+}
+
+TEST(DecodePictureFile, BytesBetweenHeaderSegmentsPastTheWalksBoundAreRefusedByTheProbeAndTheDecodeAlike)
+{
+    // libjpeg-turbo passes over fill bytes (FF) before a marker, and stray bytes, however many; the
+    // probe's walk refuses more than kMostJpegHeaderStrayBytes of either, and what it refuses must not
+    // open either way, in a JPEG file or as an MPO file's view.
+    const QByteArray plain = Jpeg(Noise(64, 48));
+    const qsizetype tablesAt = JpegSegmentAt(plain, 0xDB);
+    ASSERT_GT(tablesAt, 2);
+    QTemporaryDir folder;
+    const QString plainPath = folder.filePath(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(WriteBytes(plainPath, plain));
+    const Picture expected = DecodePictureFile(plainPath, kNoMemoryBound).picture;
+    ASSERT_FALSE(expected.isNull());
+    struct Case
+    {
+        const char *what;
+        char byte;
+        qint64 count;
+    };
+    const Case cases[] = {
+        {"fill bytes at the bound", '\xFF', kMostJpegHeaderStrayBytes},
+        {"fill bytes past the bound", '\xFF', kMostJpegHeaderStrayBytes + 1},
+        {"stray bytes at the bound", '\0', kMostJpegHeaderStrayBytes},
+        {"stray bytes past the bound", '\0', kMostJpegHeaderStrayBytes + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray jpeg = plain;
+        jpeg.insert(tablesAt, QByteArray(c.count, c.byte));
+        const bool opens = c.count <= kMostJpegHeaderStrayBytes;
+        const OpenFailure failure = opens ? OpenFailure::None : OpenFailure::DoesNotDecode;
+        const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+        const QString mpo = folder.filePath(QStringLiteral("pair.mpo"));
+        ASSERT_TRUE(WriteBytes(path, jpeg));
+        ASSERT_TRUE(WriteBytes(mpo, MpoOf(jpeg, plain)));
+        EXPECT_EQ(ProbePictureFile(path).failure, failure);
+        const DecodedPicture decoded = DecodePictureFile(path, kNoMemoryBound);
+        EXPECT_EQ(decoded.failure, failure);
+        EXPECT_EQ(decoded.picture, opens ? expected : Picture());
+        EXPECT_EQ(Module1::ProbeMPOFile(mpo).probe.failure, failure);
+        const Module1::MpoViews views = Module1::OpenMPOFile(mpo);
+        EXPECT_EQ(views.failure, failure);
+        EXPECT_EQ(views.left, opens ? expected : Picture());
+    }
 }
 
 TEST(DecodePictureFile, APictureWhoseMemoryCannotBeHadGivesOverMemory)
