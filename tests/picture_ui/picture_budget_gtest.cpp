@@ -995,13 +995,15 @@ TEST(OpenPictureFile, APictureWhoseMemoryCannotBeHadSaysThePictureNeedsMoreThanI
     if (kAddressSanitizer)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Pictures of 100 MB, opened with 40 MB of address space to spare: what they are read through fits,
-    // their pictures do not. Every window opens through these.
+    // Pictures of 100 MB, opened with 80 MB of address space to spare: what they are read through fits,
+    // their pictures do not; a paletted picture of 25 MB fits, its working kind does not. Every window
+    // opens through these.
     constexpr int kSide = 5000;
     QTemporaryDir folder;
     const QByteArray grey = FlatGreyJpegOfSize({kSide, kSide});
     const QString jpeg = WrittenIn(folder, QStringLiteral("picture.jpg"), grey);
     const QString mpo = WrittenIn(folder, QStringLiteral("pair.mpo"), MpoOf(grey, grey));
+    const QString paletted = WrittenIn(folder, QStringLiteral("paletted.bmp"), RunLengthBmpOfSide(kSide));
     struct Case
     {
         const char *what;
@@ -1014,6 +1016,8 @@ TEST(OpenPictureFile, APictureWhoseMemoryCannotBeHadSaysThePictureNeedsMoreThanI
          [](const QString &file) { return OpenPictureFile(nullptr, file).failure; }},
         {"open as the working kind", jpeg, ProbePictureFile(jpeg),
          [](const QString &file) { return OpenWorkingPicture(nullptr, file).failure; }},
+        {"open a paletted picture as the working kind", paletted, ProbePictureFile(paletted),
+         [](const QString &file) { return OpenWorkingPicture(nullptr, file).failure; }},
         {"open MPO views", mpo, Module1::ProbeMPOFile(mpo).probe,
          [](const QString &file) { return OpenMPOFileAsked(nullptr, file).failure; }},
     };
@@ -1024,7 +1028,7 @@ TEST(OpenPictureFile, APictureWhoseMemoryCannotBeHadSaysThePictureNeedsMoreThanI
         const QString message = OverMemoryMessage(QFileInfo(c.file).fileName(), c.probe, 0);
         const QString expected =
             QStringLiteral("message: ") + message.first(message.indexOf(QStringLiteral("0.0 GB available")));
-        EXPECT_EXIT(ExitByOpeningForTheUserWithin([&c] { return c.open(c.file); }, expected, rlim_t(40) << 20),
+        EXPECT_EXIT(ExitByOpeningForTheUserWithin([&c] { return c.open(c.file); }, expected, rlim_t(80) << 20),
                     testing::ExitedWithCode(0), "");
     }
 }
