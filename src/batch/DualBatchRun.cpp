@@ -111,7 +111,11 @@ private:
         if (FromTwoFolders())
             return {Load(pass.item.path), {}};
         try {
-            const auto [left, right] = SplitSideBySide(Load(pass.item.path));
+            const Picture whole = Load(pass.item.path);
+            const auto [left, right] = SplitSideBySide(whole);
+            // The halves of a picture that loaded are missing only where their memory could not be had.
+            if (!whole.isNull() && whole.width() >= 2 && (left.isNull() || right.isNull()))
+                myOversized.Add(pass.item.path);
             return {left, right};
         } catch (const std::exception &) {
             return {};

@@ -61,9 +61,9 @@ protected:
     void SetUp() override { SetUpFolders({}); }
 
     /// A fresh folder `name` filled from a pattern, one item per letter, named a, b, c ... in that
-    /// order: 'p' a small picture, 'b' a JPEG file of the largest size, 'g' one of 256 MB, 'm' an MPO
-    /// file of two small views, 'M' one of two views of the largest size, 'G' one of two of 256 MB, 'x' a
-    /// text file.
+    /// order: 'p' a small picture, 'b' a JPEG file of the largest size, 'g' one of 256 MB, 'h' one of 100
+    /// MB, 'm' an MPO file of two small views, 'M' one of two views of the largest size, 'G' one of two of
+    /// 256 MB, 'x' a text file.
     QString Folder(const QString &name, const char *pattern)
     {
         const QString folder = Path(name);
@@ -71,6 +71,7 @@ protected:
         EXPECT_TRUE(QDir().mkpath(folder));
         const QByteArray largest = FlatGreyArithmeticJpeg(false);
         const QByteArray grey = FlatGreyJpegOfSize({8000, 8000});
+        const QByteArray smallerGrey = FlatGreyJpegOfSize({5000, 5000});
         for (int i = 0; pattern[i]; ++i) {
             const QString stem = QStringLiteral("%1/%2").arg(folder).arg(QChar(u'a' + i));
             const Picture picture = SolidPicture(16, 12, qRgb(40 * i, 200, 100));
@@ -83,6 +84,9 @@ protected:
                 break;
             case 'g':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".jpg"), grey));
+                break;
+            case 'h':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".jpg"), smallerGrey));
                 break;
             case 'G':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(grey, grey)));
@@ -279,7 +283,8 @@ TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
 // A picture whose memory could not be had while it decoded, though the memory available was enough by
 // its header, was once passed over as one that does not load, or dropped a folder as "Invalid picture
 // files.". Pictures of 256 MB, with 160 MB of address space to spare: what they are read through, and
-// the threads of the runs, fit; their pictures do not.
+// the threads of the runs, fit; their pictures do not. A side-by-side picture of 100 MB fits, its
+// halves beside it do not.
 TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLarge)
 {
     if (kAddressSanitizer)
@@ -308,6 +313,11 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
     folders.rightFolder = Folder(QStringLiteral("right"), "ppp");
     folders.destination = Path(QStringLiteral("folders"));
     ASSERT_TRUE(QDir().mkpath(folders.destination));
+    DualBatchSettings sideBySide;
+    sideBySide.source = DualSource::SideBySide;
+    sideBySide.leftFolder = Folder(QStringLiteral("side by side"), "php");
+    sideBySide.destination = Path(QStringLiteral("side by side out"));
+    ASSERT_TRUE(QDir().mkpath(sideBySide.destination));
     SequentialBatchSettings frames;
     frames.source = Folder(QStringLiteral("frames"), "pgpp");
     frames.destination = Path(QStringLiteral("frames out"));
@@ -318,6 +328,8 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
         {"a dual run of MPO files", [&] { return named([&](BatchHost &host) { RunDualBatch(mpo, host); }); }, "b.mpo"},
         {"a dual run of two folders", [&] { return named([&](BatchHost &host) { RunDualBatch(folders, host); }); },
          "b.jpg"},
+        {"a dual run of side-by-side pictures",
+         [&] { return named([&](BatchHost &host) { RunDualBatch(sideBySide, host); }); }, "b.jpg"},
         {"a sequential run", [&] { return named([&](BatchHost &host) { RunSequentialBatch(frames, host); }); },
          "b.jpg"},
     };
