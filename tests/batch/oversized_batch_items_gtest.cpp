@@ -63,7 +63,7 @@ protected:
     /// A fresh folder `name` filled from a pattern, one item per letter, named a, b, c ... in that
     /// order: 'p' a small picture, 'b' a JPEG file of the largest size, 'g' one of 256 MB, 'h' one of 100
     /// MB, 'm' an MPO file of two small views, 'M' one of two views of the largest size, 'G' one of two of
-    /// 256 MB, 'x' a text file.
+    /// 256 MB, 'H' one of a view of 100 MB and a small one, 'x' a text file.
     QString Folder(const QString &name, const char *pattern)
     {
         const QString folder = Path(name);
@@ -87,6 +87,9 @@ protected:
                 break;
             case 'h':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".jpg"), smallerGrey));
+                break;
+            case 'H':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(smallerGrey, QtJpeg(picture, 90))));
                 break;
             case 'G':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(grey, grey)));
@@ -284,7 +287,7 @@ TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
 // its header, was once passed over as one that does not load, or dropped a folder as "Invalid picture
 // files.". Pictures of 256 MB, with 160 MB of address space to spare: what they are read through, and
 // the threads of the runs, fit; their pictures do not. A side-by-side picture of 100 MB fits, its
-// halves beside it do not.
+// halves beside it do not; nor does the frame of 100 MB an MPO file's small second view is put in.
 TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLarge)
 {
     if (kAddressSanitizer)
@@ -308,6 +311,10 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
     mpo.source = DualSource::MpoFiles;
     mpo.leftFolder = Folder(QStringLiteral("mpo"), "mGm");
     mpo.destination = Destination();
+    DualBatchSettings framed = mpo;
+    framed.leftFolder = Folder(QStringLiteral("framed"), "mHm");
+    framed.destination = Path(QStringLiteral("framed out"));
+    ASSERT_TRUE(QDir().mkpath(framed.destination));
     DualBatchSettings folders;
     folders.leftFolder = Folder(QStringLiteral("left"), "pgp");
     folders.rightFolder = Folder(QStringLiteral("right"), "ppp");
@@ -326,6 +333,8 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
         {"a folder's preview", [&] { return BatchFolderPreview(preview, kPlenty).failure.toStdString(); },
          OverMemoryMessage(QStringLiteral("a.jpg"), ProbePictureFile(previewed), kPlenty).toStdString()},
         {"a dual run of MPO files", [&] { return named([&](BatchHost &host) { RunDualBatch(mpo, host); }); }, "b.mpo"},
+        {"a dual run of MPO files whose views differ in size",
+         [&] { return named([&](BatchHost &host) { RunDualBatch(framed, host); }); }, "b.mpo"},
         {"a dual run of two folders", [&] { return named([&](BatchHost &host) { RunDualBatch(folders, host); }); },
          "b.jpg"},
         {"a dual run of side-by-side pictures",
