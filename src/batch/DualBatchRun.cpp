@@ -4,6 +4,7 @@
 #include "BatchHost.h"
 #include "PoolWork.h"
 
+#include "app/Exceptions.h"
 #include "app/Module1.h"
 #include "picture/AlphaConversions.h"
 #include "picture/ConvertErrorDrawing.h"
@@ -111,7 +112,11 @@ private:
         if (FromTwoFolders())
             return {Load(pass.item.path), {}};
         try {
-            const auto [left, right] = SplitSideBySide(Load(pass.item.path));
+            const Picture whole = Load(pass.item.path);
+            const auto [left, right] = SplitSideBySide(whole);
+            // The halves of a picture that loaded are missing only where their memory could not be had.
+            if (!whole.isNull() && whole.width() >= 2 && (left.isNull() || right.isNull()))
+                myOversized.Add(pass.item.path);
             return {left, right};
         } catch (const std::exception &) {
             return {};
@@ -175,9 +180,15 @@ private:
             try {
                 Module1::MpoViews views = Module1::OpenMPOFile(path, QuietAllowedBytes());
                 if (views.failure == OpenFailure::None) {
-                    const DecodedPair pair = PairOfViews(views);
-                    views.left = pair.first;
-                    views.right = pair.second;
+                    try {
+                        const DecodedPair pair = PairOfViews(views);
+                        views.left = pair.first;
+                        views.right = pair.second;
+                    } catch (const OutOfBoundsException &) {
+                        // The frame of the first view's size, which a picture may have, is one the memory
+                        // cannot hold.
+                        return Module1::MpoViews{{}, {}, OpenFailure::OverMemory, views.found};
+                    }
                 }
                 return views;
             } catch (const std::exception &) {

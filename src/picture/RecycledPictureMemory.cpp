@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <sys/mman.h>
@@ -37,8 +38,8 @@ public:
         return *recycler;
     }
 
-    /// A kept block of exactly `bytes` (a whole number of pages), or a new one; nullptr when the system
-    /// has no memory to give.
+    /// A kept block of exactly `bytes` (a whole number of pages), or a new one.
+    /// @throws std::bad_alloc when the system has no memory to give.
     void *Take(std::size_t bytes)
     {
         {
@@ -55,7 +56,7 @@ public:
         }
         void *const address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (address == MAP_FAILED)
-            return nullptr;
+            throw std::bad_alloc();
         PreferHugePages(address, bytes);
         return address;
     }
@@ -127,13 +128,19 @@ Picture NewPictureInRecycledMemory(int width, int height)
     // Made before the memory is taken, so that a failure to make it cannot lose the memory.
     auto owner = std::make_unique<Block>(Block{nullptr, WholePages(bytesPerLine * std::size_t(height))});
     owner->address = Recycler::Instance().Take(owner->bytes);
-    if (!owner->address)
-        return {};
-    Block *const block = owner.release();
-    Picture picture(static_cast<uchar *>(block->address), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
-                    GiveBack, block);
-    if (picture.isNull())
-        GiveBack(block);
+    Picture picture;
+    try {
+        picture = Picture(static_cast<uchar *>(owner->address), width, height, qsizetype(bytesPerLine),
+                          QImage::Format_RGB32, GiveBack, owner.get());
+        if (picture.isNull())
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc &) {
+        // Qt could not make its own part of the picture: the block goes back.
+        GiveBack(owner.release());
+        throw;
+    }
+    // The picture's now: its last copy gives the block back.
+    owner.release();
     return picture;
 }
 

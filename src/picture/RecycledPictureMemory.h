@@ -14,7 +14,9 @@
 /// their memory is kept for it. What is kept is bounded (four pictures, 1 GB in all) and marked free to
 /// the system, which takes it back whenever it runs short.
 ///
-/// Gives a nil picture when the sides are outside 1..kMaxPictureSide or the memory cannot be had.
+/// Gives a nil picture when the sides are outside 1..kMaxPictureSide.
+/// @throws std::bad_alloc when the memory cannot be had: the picture is one the memory cannot hold, which
+///         the caller says as of any allocation that fails, never as a picture that does not decode.
 /// @note Safe to call, and to release its pictures, from several threads at once.
 Picture NewPictureInRecycledMemory(int width, int height);
 

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio> // jpeglib.h names FILE without including its header
 #include <memory>
+#include <new>
 #include <span>
 
 #include <jerror.h>
@@ -27,6 +28,7 @@ struct ErrorManager
     jpeg_error_mgr base; ///< first, so that libjpeg's pointer to it points to the whole
     std::jmp_buf stop;
     bool readingRows; ///< the header is read and the rows are being decoded
+    bool outOfMemory; ///< the decoder stopped for memory it could not have
 };
 
 ErrorManager &Errors(j_common_ptr decoder)
@@ -36,7 +38,9 @@ ErrorManager &Errors(j_common_ptr decoder)
 
 void OnError(j_common_ptr decoder)
 {
-    std::longjmp(Errors(decoder).stop, 1);
+    ErrorManager &errors = Errors(decoder);
+    errors.outOfMemory = errors.base.msg_code == JERR_OUT_OF_MEMORY;
+    std::longjmp(errors.stop, 1);
 }
 
 /// A file that ends right after the data of its last row lacks nothing but its end marker: libjpeg
@@ -293,6 +297,7 @@ struct DecoderRelease
 };
 
 /// Decodes the JPEG bytes `source` gives; a nil picture when they do not decode.
+/// @throws std::bad_alloc where the picture, or the decoder's own memory, cannot be had.
 Picture Decode(jpeg_source_mgr &source, const MemoryBound &memory)
 {
     jpeg_decompress_struct decoder{};
@@ -303,12 +308,18 @@ Picture Decode(jpeg_source_mgr &source, const MemoryBound &memory)
     ScanWatch watch{};
     std::optional<JpegScanCoverage> coverage;
     const DecoderRelease release{&decoder};
-    if (!Start(decoder, errors, source, watch, coverage, memory))
+    // Thrown here, once libjpeg has jumped out of its C frames: nothing may be thrown through them.
+    const auto stopped = [&errors]() -> Picture {
+        if (errors.outOfMemory)
+            throw std::bad_alloc();
         return {};
+    };
+    if (!Start(decoder, errors, source, watch, coverage, memory))
+        return stopped();
     // Not filled: the decoder writes every pixel, and pages of rows it never reaches are never touched.
     Picture picture = NewPictureInRecycledMemory(int(decoder.output_width), int(decoder.output_height));
     if (picture.isNull() || !ReadRows(decoder, errors, picture.bits(), picture.bytesPerLine()))
-        return {};
+        return stopped();
     return picture;
 }
 

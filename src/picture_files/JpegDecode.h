@@ -44,6 +44,9 @@ int MostJpegScans(qint64 width, qint64 height);
 ///   or any other error of the decoder;
 /// - std::nullopt when the bytes do not begin as a JPEG file: the caller decodes them another way.
 ///
+/// A picture the memory cannot hold is no picture that does not decode: where its memory, or the
+/// decoder's own, cannot be had, std::bad_alloc is thrown.
+///
 /// A picture whose header declares more than `mostBytes` of memory for its decode (DecodeBytes: the
 /// picture, the coefficients that a progressive or multi-scan picture keeps, and the decoder's read
 /// buffer where it has one) does not decode: the bytes were probed before, and what they declare now is

@@ -77,8 +77,11 @@ MpoFrames FindMpoFrames(MpoBytes &bytes);
 /// do not decode (an entry of two bytes, say), the pictures themselves may still be whole.
 MpoFrames FindMpoFramesByPattern(MpoBytes &bytes);
 
-/// The views the first picture's multi-picture index names, looked for in the file's first bytes
-/// `head` alone (the index lies among the first picture's header segments) and checked against the
-/// size of the whole file; std::nullopt when the head holds no usable index. Unlike FindMpoFrames, it
-/// cannot see whether the right view begins as a picture: whoever reads the view must check that.
+/// The views the first picture's multi-picture index names, read as FindMpoFrames reads the index: from
+/// the first picture's header segments, walked from its start up to its image data however far into
+/// the file they run. Here only `head`, a file's first bytes, is there to walk: an index in a segment
+/// that `head` cuts off, or that lies past it, is not found. The entries are checked against
+/// `fileSize`, the size of the whole file; std::nullopt where no usable index is found. Unlike
+/// FindMpoFrames, it cannot see whether the right view begins as a picture. For tests and fuzzing: that
+/// the index is read from the bytes before it alone.
 std::optional<MpoFrames> FindMpoFramesByIndex(QByteArrayView head, qint64 fileSize);

@@ -57,45 +57,6 @@ PictureProbe DeclaredJpegAt(QIODevice &input, qint64 offset)
             DecodeBytes(frame->size, QImage::Format_RGB32, JpegCoefficientBytes(*frame))};
 }
 
-/// @brief The bytes of an open file, read a window at a time: a search through them holds the window,
-///        never the file.
-class FileBytes final : public MpoBytes
-{
-public:
-    explicit FileBytes(QFile &file) : myFile(file), mySize(file.size()) {}
-
-    qint64 Size() const override { return mySize; }
-
-    QByteArrayView At(qint64 offset, qint64 size) override
-    {
-        if (offset < 0 || offset >= mySize || size <= 0)
-            return {};
-        const qint64 wanted = std::min({size, kMostBytesAt, mySize - offset});
-        if (offset < myWindowAt || offset + wanted > myWindowAt + myWindow.size()) {
-            myWindow.resize(std::min(kMostBytesAt, mySize - offset));
-            const qint64 read = ReadFileAt(myFile.handle(), myWindow.data(), offset, myWindow.size());
-            // Bytes the file no longer holds are not there to search; bytes it holds but did not give are
-            // a read that failed.
-            myFailed = myFailed || (read < myWindow.size() && myFile.size() > offset + read);
-            myWindow.resize(read);
-            myWindowAt = offset;
-        }
-        const qint64 from = offset - myWindowAt;
-        return QByteArrayView(myWindow).sliced(from, std::min(wanted, myWindow.size() - from));
-    }
-
-    /// Whether a read failed where the file held the bytes.
-    bool Failed() const { return myFailed; }
-    int Handle() const { return myFile.handle(); }
-
-private:
-    QFile &myFile;
-    qint64 mySize;
-    QByteArray myWindow;
-    qint64 myWindowAt = 0;
-    bool myFailed = false;
-};
-
 /// What the view of `size` bytes at `offset` of `bytes` declares; a view is JPEG data or nothing.
 PictureProbe DeclaredView(MpoBytes &bytes, qint64 offset, qint64 size)
 {
@@ -131,7 +92,7 @@ MpoViews Views(std::pair<Picture, Picture> decoded, MpoFrames::Found found)
 
 /// Decodes the views `frames` names, straight from the file, once their declared sizes are within
 /// `allowedBytes`.
-MpoViews DecodeViews(FileBytes &bytes, const MpoFrames &frames, qint64 allowedBytes)
+MpoViews DecodeViews(HandleBytes &bytes, const MpoFrames &frames, qint64 allowedBytes)
 {
     const ViewProbes probes = DeclaredViews(bytes, frames);
     if (const OpenFailure verdict = Verdict(probes, allowedBytes); verdict != OpenFailure::None)
@@ -177,7 +138,7 @@ MpoProbe ProbeMPOFile(const QString &file)
     BoundedReadFile input(file);
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{failure, {}, 0}, MpoFrames::Found::LackingHeader};
-    FileBytes bytes(input);
+    HandleBytes bytes(input.handle(), input.size());
     const MpoFrames frames = FindMpoFrames(bytes);
     if (bytes.Failed())
         return {{OpenFailure::Unreadable, {}, 0}, MpoFrames::Found::LackingHeader};
@@ -201,7 +162,7 @@ try {
     BoundedReadFile input(file);
     if (const OpenFailure failure = OpenInput(input); failure != OpenFailure::None)
         return {{}, {}, failure, MpoFrames::Found::LackingHeader};
-    FileBytes bytes(input);
+    HandleBytes bytes(input.handle(), input.size());
     const MpoFrames frames = FindMpoFrames(bytes);
     if (bytes.Failed())
         return {{}, {}, OpenFailure::Unreadable, MpoFrames::Found::LackingHeader};

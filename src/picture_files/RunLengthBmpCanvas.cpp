@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -35,7 +36,7 @@ std::optional<Picture> RunLengthBmpCanvas(const QByteArray &head)
         return Picture();
     Picture canvas(int(width), int(height), QImage::Format_Indexed8);
     if (canvas.isNull())
-        return Picture();
+        throw std::bad_alloc();
     canvas.fill(0);
     return canvas;
 }

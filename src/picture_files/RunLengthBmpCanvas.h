@@ -18,6 +18,7 @@ constexpr qint64 kRunLengthBmpHeadBytes = 14 + 20;
 /// when that picture has the size and format it would make itself (Format_Indexed8, as many rows as
 /// the height declares, whichever way they are stored), so a picture filled beforehand leaves no pixel
 /// to chance.
-/// @note A nil picture when the picture cannot be made, or is larger than any picture may be: the file
-///       must then not be decoded, since the reader would make its own, unfilled one.
+/// @note A nil picture when the picture is larger than any picture may be: the file must then not be
+///       decoded, since the reader would make its own, unfilled one.
+/// @throws std::bad_alloc when the memory cannot hold the picture.
 std::optional<Picture> RunLengthBmpCanvas(const QByteArray &head);

@@ -37,6 +37,9 @@ DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, qint64
     DecodedPicture decoded = steps.decode(file, allowedBytes);
     if (kind == Kind::Working && !decoded.picture.isNull()) {
         decoded.picture = steps.toWorkingKind(decoded.picture);
+        // A conversion gives no picture only where the memory for its picture cannot be had.
+        if (decoded.picture.isNull())
+            return {{}, OpenFailure::OverMemory};
         RunPass(steps, pass, std::as_const(decoded.picture));
     }
     return decoded;

@@ -61,7 +61,8 @@ DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 
 /// OpenPictureFile, the picture then converted to the working kind (Module1::ConvertPictureTo32Bit) in
 /// the same work as its decode: a grey or paletted picture of many megapixels takes as long to convert
-/// as to decode. The window's `pass`, where it gives one, follows in that work too.
+/// as to decode. A conversion the memory cannot hold is refused as a decode is. The window's `pass`,
+/// where it gives one, follows in that work too.
 DecodedPicture OpenWorkingPicture(QWidget *parent, const QString &file, const OpenedPass &pass = {});
 
 /// A picture file of the program's own decoded and converted to the working kind as window work, without

@@ -8,9 +8,12 @@
 #include "batch/DualBatchRun.h"
 #include "batch/SequentialBatchRun.h"
 
+#include "support/AddressSpace.h"
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
 #include "support/PixelFixtures.h"
+#include "support/PoolThreads.h"
+#include "support/Sanitizers.h"
 #include "support/ScriptedUiServices.h"
 
 #include <QDir>
@@ -19,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -55,14 +61,17 @@ protected:
     void SetUp() override { SetUpFolders({}); }
 
     /// A fresh folder `name` filled from a pattern, one item per letter, named a, b, c ... in that
-    /// order: 'p' a small picture, 'b' a JPEG file of the largest size, 'm' an MPO file of two small
-    /// views, 'M' one of two views of the largest size, 'x' a text file.
+    /// order: 'p' a small picture, 'b' a JPEG file of the largest size, 'g' one of 256 MB, 'h' one of 100
+    /// MB, 'm' an MPO file of two small views, 'M' one of two views of the largest size, 'G' one of two of
+    /// 256 MB, 'H' one of a view of 100 MB and a small one, 'x' a text file.
     QString Folder(const QString &name, const char *pattern)
     {
         const QString folder = Path(name);
         QDir(folder).removeRecursively();
         EXPECT_TRUE(QDir().mkpath(folder));
         const QByteArray largest = FlatGreyArithmeticJpeg(false);
+        const QByteArray grey = FlatGreyJpegOfSize({8000, 8000});
+        const QByteArray smallerGrey = FlatGreyJpegOfSize({5000, 5000});
         for (int i = 0; pattern[i]; ++i) {
             const QString stem = QStringLiteral("%1/%2").arg(folder).arg(QChar(u'a' + i));
             const Picture picture = SolidPicture(16, 12, qRgb(40 * i, 200, 100));
@@ -72,6 +81,18 @@ protected:
                 break;
             case 'b':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".jpg"), largest));
+                break;
+            case 'g':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".jpg"), grey));
+                break;
+            case 'h':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".jpg"), smallerGrey));
+                break;
+            case 'H':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(smallerGrey, QtJpeg(picture, 90))));
+                break;
+            case 'G':
+                EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(grey, grey)));
                 break;
             case 'm':
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".mpo"), MpoOf(QtJpeg(picture, 90), QtJpeg(picture, 90))));
@@ -260,4 +281,78 @@ TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
         EXPECT_EQ(preview.picture.isNull(), !c.failure.isEmpty());
     }
     EXPECT_TRUE(ui->log.isEmpty()) << qPrintable(ui->report());
+}
+
+// A picture whose memory could not be had while it decoded, though the memory available was enough by
+// its header, was once passed over as one that does not load, or dropped a folder as "Invalid picture
+// files.". Pictures of 256 MB, with 160 MB of address space to spare: what they are read through, and
+// the threads of the runs, fit; their pictures do not. A side-by-side picture of 100 MB fits, its
+// halves beside it do not; nor does the frame of 100 MB an MPO file's small second view is put in.
+TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLarge)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr qint64 kPlenty = qint64(1) << 40;
+    const auto named = [](const std::function<void(BatchHost & host)> &run) {
+        HostInOrder host;
+        run(host);
+        return NamedInTheNote(host);
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<std::string()> got;
+        std::string expected;
+    };
+    const QString preview = Folder(QStringLiteral("preview"), "gp");
+    const QString previewed = preview + QStringLiteral("/a.jpg");
+    DualBatchSettings mpo;
+    mpo.source = DualSource::MpoFiles;
+    mpo.leftFolder = Folder(QStringLiteral("mpo"), "mGm");
+    mpo.destination = Destination();
+    DualBatchSettings framed = mpo;
+    framed.leftFolder = Folder(QStringLiteral("framed"), "mHm");
+    framed.destination = Path(QStringLiteral("framed out"));
+    ASSERT_TRUE(QDir().mkpath(framed.destination));
+    DualBatchSettings folders;
+    folders.leftFolder = Folder(QStringLiteral("left"), "pgp");
+    folders.rightFolder = Folder(QStringLiteral("right"), "ppp");
+    folders.destination = Path(QStringLiteral("folders"));
+    ASSERT_TRUE(QDir().mkpath(folders.destination));
+    DualBatchSettings sideBySide;
+    sideBySide.source = DualSource::SideBySide;
+    sideBySide.leftFolder = Folder(QStringLiteral("side by side"), "php");
+    sideBySide.destination = Path(QStringLiteral("side by side out"));
+    ASSERT_TRUE(QDir().mkpath(sideBySide.destination));
+    SequentialBatchSettings frames;
+    frames.source = Folder(QStringLiteral("frames"), "pgpp");
+    frames.destination = Path(QStringLiteral("frames out"));
+    ASSERT_TRUE(QDir().mkpath(frames.destination));
+    const Case cases[] = {
+        {"a folder's preview", [&] { return BatchFolderPreview(preview, kPlenty).failure.toStdString(); },
+         OverMemoryMessage(QStringLiteral("a.jpg"), ProbePictureFile(previewed), kPlenty).toStdString()},
+        {"a dual run of MPO files", [&] { return named([&](BatchHost &host) { RunDualBatch(mpo, host); }); }, "b.mpo"},
+        {"a dual run of MPO files whose views differ in size",
+         [&] { return named([&](BatchHost &host) { RunDualBatch(framed, host); }); }, "b.mpo"},
+        {"a dual run of two folders", [&] { return named([&](BatchHost &host) { RunDualBatch(folders, host); }); },
+         "b.jpg"},
+        {"a dual run of side-by-side pictures",
+         [&] { return named([&](BatchHost &host) { RunDualBatch(sideBySide, host); }); }, "b.jpg"},
+        {"a sequential run", [&] { return named([&](BatchHost &host) { RunSequentialBatch(frames, host); }); },
+         "b.jpg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto exit = [&c] {
+            // However many cores the machine has, the pool's threads fit in what is spared.
+            const PoolThreads threads(2);
+            LimitAddressSpaceTo(rlim_t(160) << 20);
+            const std::string got = c.got();
+            std::fprintf(stderr, "gave \"%s\"\n", got.c_str());
+            std::fflush(stderr);
+            std::_Exit(got == c.expected ? 0 : 1);
+        };
+        EXPECT_EXIT(exit(), testing::ExitedWithCode(0), "");
+    }
 }

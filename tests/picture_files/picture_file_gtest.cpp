@@ -1,10 +1,13 @@
 #include "app/Exceptions.h"
 #include "picture_files/JpegDecode.h"
 #include "picture_files/JpegFileDecode.h"
+#include "picture_files/JpegHeader.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
 #include "support/AddressSpace.h"
 #include "support/FileSizeLimit.h"
+#include "support/FormatFixtures.h"
+#include "support/OversizedPictures.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
 
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -227,6 +231,99 @@ TEST(ProbePictureFile, AJpegFileNeedsItsPictureAndTheBufferItIsReadThrough)
     const QString png = folder.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(Noise(60, 40).save(png, "PNG"));
     EXPECT_EQ(ProbePictureFile(png).bytes, PictureBytes(QSize(60, 40)));
+}
+
+TEST(DecodePictureFile, BytesBetweenHeaderSegmentsPastTheWalksBoundAreRefusedByTheProbeAndTheDecodeAlike)
+{
+    // libjpeg-turbo passes over fill bytes (FF) before a marker, and stray bytes, however many; the
+    // probe's walk refuses more than kMostJpegHeaderStrayBytes of either, and what it refuses must not
+    // open either way, in a JPEG file or as an MPO file's view.
+    const QByteArray plain = Jpeg(Noise(64, 48));
+    const qsizetype tablesAt = JpegSegmentAt(plain, 0xDB);
+    ASSERT_GT(tablesAt, 2);
+    QTemporaryDir folder;
+    const QString plainPath = folder.filePath(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(WriteBytes(plainPath, plain));
+    const Picture expected = DecodePictureFile(plainPath, kNoMemoryBound).picture;
+    ASSERT_FALSE(expected.isNull());
+    struct Case
+    {
+        const char *what;
+        char byte;
+        qint64 count;
+    };
+    const Case cases[] = {
+        {"fill bytes at the bound", '\xFF', kMostJpegHeaderStrayBytes},
+        {"fill bytes past the bound", '\xFF', kMostJpegHeaderStrayBytes + 1},
+        {"stray bytes at the bound", '\0', kMostJpegHeaderStrayBytes},
+        {"stray bytes past the bound", '\0', kMostJpegHeaderStrayBytes + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray jpeg = plain;
+        jpeg.insert(tablesAt, QByteArray(c.count, c.byte));
+        const bool opens = c.count <= kMostJpegHeaderStrayBytes;
+        const OpenFailure failure = opens ? OpenFailure::None : OpenFailure::DoesNotDecode;
+        const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+        const QString mpo = folder.filePath(QStringLiteral("pair.mpo"));
+        ASSERT_TRUE(WriteBytes(path, jpeg));
+        ASSERT_TRUE(WriteBytes(mpo, MpoOf(jpeg, plain)));
+        EXPECT_EQ(ProbePictureFile(path).failure, failure);
+        const DecodedPicture decoded = DecodePictureFile(path, kNoMemoryBound);
+        EXPECT_EQ(decoded.failure, failure);
+        EXPECT_EQ(decoded.picture, opens ? expected : Picture());
+        EXPECT_EQ(Module1::ProbeMPOFile(mpo).probe.failure, failure);
+        const Module1::MpoViews views = Module1::OpenMPOFile(mpo);
+        EXPECT_EQ(views.failure, failure);
+        EXPECT_EQ(views.left, opens ? expected : Picture());
+    }
+}
+
+TEST(DecodePictureFile, APictureWhoseMemoryCannotBeHadGivesOverMemory)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Small files of pictures of 100 MB, opened with 40 MB of address space to spare: what they are read
+    // through fits, their pictures do not, nor the 50 MB of coefficients the decoder keeps for the
+    // progressive one. A picture the memory cannot hold is refused as such, never as one that does not
+    // decode.
+    constexpr int kSide = 5000;
+    constexpr rlim_t kSpare = rlim_t(40) << 20;
+    QTemporaryDir folder;
+    const QString jpeg = folder.filePath(QStringLiteral("picture.jpg"));
+    const QString progressive = folder.filePath(QStringLiteral("progressive.jpg"));
+    const QString mpo = folder.filePath(QStringLiteral("pair.mpo"));
+    const QString bmp = folder.filePath(QStringLiteral("codes.bmp"));
+    const QByteArray grey = FlatGreyJpegOfSize({kSide, kSide});
+    ASSERT_TRUE(WriteBytes(jpeg, grey));
+    ASSERT_TRUE(WriteBytes(progressive, FlatGreyJpegOfSize({kSide, kSide}, true)));
+    ASSERT_TRUE(WriteBytes(mpo, MpoOf(grey, grey)));
+    ASSERT_TRUE(WriteBytes(bmp, RunLengthBmpOfSide(2 * kSide)));
+    struct Case
+    {
+        const char *name;
+        std::function<OpenFailure()> open;
+    };
+    const Case cases[] = {
+        {"JPEG, decode", [&jpeg] { return DecodePictureFile(jpeg, kPictureBudgetBytes).failure; }},
+        {"JPEG, load within the budget", [&jpeg] { return LoadPictureWithinBudget(jpeg).failure; }},
+        {"progressive JPEG, decode",
+         [&progressive] { return DecodePictureFile(progressive, kPictureBudgetBytes).failure; }},
+        {"MPO views", [&mpo] { return Module1::OpenMPOFile(mpo).failure; }},
+        {"BMP run-length codes, decode", [&bmp] { return DecodePictureFile(bmp, kPictureBudgetBytes).failure; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ExitByOpeningWithin(c.open, kSpare), testing::ExitedWithCode(0), "");
+    }
+    // Where the memory holds them, they open.
+    EXPECT_EQ(DecodePictureFile(jpeg, kPictureBudgetBytes).picture.size(), QSize(kSide, kSide));
+    EXPECT_EQ(DecodePictureFile(progressive, kPictureBudgetBytes).picture.size(), QSize(kSide, kSide));
+    const Module1::MpoViews views = Module1::OpenMPOFile(mpo);
+    EXPECT_EQ(views.failure, OpenFailure::None);
+    EXPECT_EQ(views.right.size(), QSize(kSide, kSide));
+    EXPECT_EQ(DecodePictureFile(bmp, kPictureBudgetBytes).picture.size(), QSize(2 * kSide, 2 * kSide));
 }
 
 TEST(DecodePictureFile, ADecodeThatCannotAllocateGivesOverMemory)

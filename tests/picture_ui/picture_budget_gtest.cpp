@@ -2,12 +2,14 @@
 // budget at once, over it after the user's answer, beyond the memory available never; and small files
 // declaring the largest pictures refused in little memory, before any pixel is decoded.
 
+#include "support/AddressSpace.h"
 #include "support/FormatFixtures.h"
 #include "support/JpegFixtures.h"
 #include "support/OversizedPictures.h"
 #include "support/PeakMemory.h"
 #include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
+#include "support/Sanitizers.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestEnvironment.h"
 
@@ -900,6 +902,23 @@ QByteArray AnimatedWebpOfAHugeCanvas()
     ExitAfterOpening(path, ways, folder.path(), 64);
 }
 
+/// Opens a file in `open` with a scripted user looking on and only `spareBytes` of address space to
+/// spare, and ends the process: status 0 where the open gave Declined after telling the user one thing,
+/// which begins with `expected`; 1 otherwise, with what happened on stderr. Meant for a fresh process of
+/// its own (a death test).
+[[noreturn]] void ExitByOpeningForTheUserWithin(const std::function<OpenFailure()> &open, const QString &expected,
+                                                rlim_t spareBytes)
+{
+    ScriptedUiServices *ui = ScriptedUiServices::Install();
+    ui->expectMessage();
+    LimitAddressSpaceTo(spareBytes);
+    const OpenFailure failure = open();
+    const bool told = OnlyExchangeBesidesDialogs(*ui, expected) && ui->done();
+    std::fprintf(stderr, "gave %s; %s\n", qPrintable(FailureName(failure)), qPrintable(ui->report()));
+    std::fflush(stderr);
+    std::_Exit(failure == OpenFailure::Declined && told ? 0 : 1);
+}
+
 } // namespace
 
 TEST(OversizedPictures, AnAnimatedWebpOfAHugeCanvasIsRefusedAsAFormatNotReadBeforeItsCanvasIsTaken)
@@ -969,4 +988,47 @@ TEST(OpenPictureFile, AnOpenWhoseMemoryRunsOutSaysThePictureNeedsMoreThanIsAvail
         EXPECT_TRUE(OnlyExchangeBesidesDialogs(*ui, expected) && ui->done()) << qPrintable(ui->report());
     }
     SetPictureOpenSteps(plain);
+}
+
+TEST(OpenPictureFile, APictureWhoseMemoryCannotBeHadSaysThePictureNeedsMoreThanIsAvailable)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Pictures of 100 MB, opened with 80 MB of address space to spare: what they are read through fits,
+    // their pictures do not; a paletted picture of 25 MB fits, its working kind does not. Every window
+    // opens through these.
+    constexpr int kSide = 5000;
+    QTemporaryDir folder;
+    const QByteArray grey = FlatGreyJpegOfSize({kSide, kSide});
+    const QString jpeg = WrittenIn(folder, QStringLiteral("picture.jpg"), grey);
+    const QString mpo = WrittenIn(folder, QStringLiteral("pair.mpo"), MpoOf(grey, grey));
+    const QString paletted = WrittenIn(folder, QStringLiteral("paletted.bmp"), RunLengthBmpOfSide(kSide));
+    struct Case
+    {
+        const char *what;
+        QString file;
+        PictureProbe probe;
+        std::function<OpenFailure(const QString &file)> open;
+    };
+    const Case cases[] = {
+        {"open", jpeg, ProbePictureFile(jpeg),
+         [](const QString &file) { return OpenPictureFile(nullptr, file).failure; }},
+        {"open as the working kind", jpeg, ProbePictureFile(jpeg),
+         [](const QString &file) { return OpenWorkingPicture(nullptr, file).failure; }},
+        {"open a paletted picture as the working kind", paletted, ProbePictureFile(paletted),
+         [](const QString &file) { return OpenWorkingPicture(nullptr, file).failure; }},
+        {"open MPO views", mpo, Module1::ProbeMPOFile(mpo).probe,
+         [](const QString &file) { return OpenMPOFileAsked(nullptr, file).failure; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.probe.failure, OpenFailure::None);
+        // The memory available is read again when the message is made.
+        const QString message = OverMemoryMessage(QFileInfo(c.file).fileName(), c.probe, 0);
+        const QString expected =
+            QStringLiteral("message: ") + message.first(message.indexOf(QStringLiteral("0.0 GB available")));
+        EXPECT_EXIT(ExitByOpeningForTheUserWithin([&c] { return c.open(c.file); }, expected, rlim_t(80) << 20),
+                    testing::ExitedWithCode(0), "");
+    }
 }

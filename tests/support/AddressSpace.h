@@ -2,6 +2,7 @@
 
 #include "picture_files/PictureBudget.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ inline rlim_t AddressSpaceBytes()
 /// for a process of its own (a death test).
 inline void LimitAddressSpaceTo(rlim_t spareBytes)
 {
+    // Each thread's first allocation would reserve an arena of its own, 64 MB of address space: the
+    // threads of the work pool would take the spare before any picture did.
+    mallopt(M_ARENA_MAX, 1);
     const rlim_t limit = AddressSpaceBytes() + spareBytes;
     const rlimit space{limit, limit};
     setrlimit(RLIMIT_AS, &space);

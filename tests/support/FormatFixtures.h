@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 /// An uncompressed true-colour TGA file of `picture`, bottom up, with the TGA 2.0 footer. TGA has no
@@ -31,6 +32,38 @@ inline QByteArray TgaFile(const QImage &picture)
         }
     }
     return file + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 17) + '\0';
+}
+
+/// A BMP file of 8-bit run-length codes for a `side` x `side` picture: jumps to its last pixel, that
+/// pixel, the end of the bitmap. A few hundred bytes whose picture Qt's reader decodes into a canvas of
+/// the program's own.
+inline QByteArray RunLengthBmpOfSide(int side)
+{
+    QByteArray codes;
+    const auto jump = [&codes](int across, int down) {
+        for (int x = across, y = down; x > 0 || y > 0;) {
+            const int dx = std::min(x, 255);
+            const int dy = std::min(y, 255);
+            codes += QByteArray("\0\2", 2) + char(dx) + char(dy);
+            x -= dx;
+            y -= dy;
+        }
+    };
+    jump(side - 1, side - 1);
+    codes += QByteArray("\1\5\0\1", 4);
+    constexpr int kPixelsAt = 14 + 40 + 256 * 4;
+    QByteArray bmp(kPixelsAt, '\0');
+    bmp.replace(0, 2, "BM");
+    qToLittleEndian(quint32(kPixelsAt + codes.size()), bmp.data() + 2);
+    qToLittleEndian(quint32(kPixelsAt), bmp.data() + 10);
+    qToLittleEndian(quint32(40), bmp.data() + 14);
+    qToLittleEndian(qint32(side), bmp.data() + 18);
+    qToLittleEndian(qint32(side), bmp.data() + 22);
+    qToLittleEndian(quint16(1), bmp.data() + 26);
+    qToLittleEndian(quint16(8), bmp.data() + 28);
+    qToLittleEndian(quint32(1), bmp.data() + 30);
+    qToLittleEndian(quint32(codes.size()), bmp.data() + 34);
+    return bmp + codes;
 }
 
 /// @brief A picture file of one format, and the name it is saved under.

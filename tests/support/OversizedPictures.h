@@ -117,6 +117,17 @@ inline QByteArray FlatGreyArithmeticJpeg(bool progressive, bool declareLargest =
     return jpeg;
 }
 
+/// A complete arithmetic-coded grey JPEG of `size` (sides of 1000 and more, 3000 progressive) that libjpeg
+/// decodes whole, made as FlatGreyArithmeticJpeg makes it: a few hundred bytes whose picture takes the
+/// memory of a camera's, and whose decode, progressive, keeps the coefficients of every block besides.
+inline QByteArray FlatGreyJpegOfSize(QSize size, bool progressive = false)
+{
+    QByteArray jpeg = FlatGreyArithmeticJpeg(progressive, false);
+    const qsizetype frame = JpegSegmentAt(jpeg, progressive ? 0xCA : 0xC9);
+    qToBigEndian(quint32(size.height()) << 16 | quint32(size.width()), jpeg.data() + frame + 5);
+    return jpeg;
+}
+
 /// An MPO file of two pictures without an index: each begins FF D8 FF E1, where the split finds it.
 inline QByteArray MpoOf(const QByteArray &left, const QByteArray &right)
 {
