@@ -147,18 +147,24 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
         return {};
     // Taken before the reader reads its header, which leaves the device past it.
     const QByteArray head = format == PictureFormat::Bmp ? device.peek(kRunLengthBmpHeadBytes) : QByteArray();
-    if (mostBytes < kNoMemoryBound) {
-        const PictureProbe probe = ProbeOf({{format}, ReaderDeclared(device, reader, format)});
-        if (probe.failure != OpenFailure::None || probe.bytes > mostBytes)
-            return {};
-    }
+    const Declared declared = ReaderDeclared(device, reader, format);
+    const PictureProbe probe = ProbeOf({{format}, declared});
+    if (mostBytes < kNoMemoryBound && (probe.failure != OpenFailure::None || probe.bytes > mostBytes))
+        return {};
     // The pixels that a BMP file's run-length codes pass over come out as palette entry 0, never as
     // whatever the memory held.
     const std::optional<Picture> canvas = head.isEmpty() ? std::nullopt : RunLengthBmpCanvas(head);
     if (canvas && canvas->isNull())
         return {};
     Picture picture = canvas.value_or(Picture());
-    if (!reader.read(&picture) || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
+    if (!reader.read(&picture)) {
+        // Qt's reader says only that it failed: where the picture its header declares cannot be had,
+        // that is why.
+        if (probe.failure == OpenFailure::None && Picture(declared.size, declared.format).isNull())
+            throw std::bad_alloc();
+        return {};
+    }
+    if (picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
         return {};
     if (gif)
         gif->PutRowsInPlace(picture);

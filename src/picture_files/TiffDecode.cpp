@@ -93,7 +93,7 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingByt
     const TiffLayout &layout = opened->layout;
     Picture picture(layout.size, layout.format);
     if (picture.isNull())
-        return Refused();
+        throw std::bad_alloc();
     if (layout.format == QImage::Format_Mono) {
         picture.setColorTable(
             {layout.minIsWhite ? 0xFFFFFFFFu : 0xFF000000u, layout.minIsWhite ? 0xFF000000u : 0xFFFFFFFFu});
@@ -117,8 +117,9 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingByt
             return std::nullopt;
         compressedLeft -= size;
         if (size > compressedSize) {
-            compressed.reset(new (std::nothrow) uchar[std::size_t(size)]);
-            compressedSize = compressed ? size : 0;
+            compressed.reset();
+            compressed.reset(new uchar[std::size_t(size)]);
+            compressedSize = size;
         }
         if (!compressed)
             return std::nullopt;
@@ -147,9 +148,7 @@ DecodedPicture DecodeTiff(QIODevice &device, qint64 mostBytes, qint64 openingByt
     // read straight into the decoded strip.
     const bool readsCompressed = layout.compression != COMPRESSION_NONE && layout.compression != COMPRESSION_OJPEG;
     // Every byte a strip or tile needs is decoded into it, or the read fails: it starts as it comes.
-    const std::unique_ptr<uchar[]> buffer(new (std::nothrow) uchar[std::size_t(layout.blockBytes)]);
-    if (!buffer)
-        return Refused();
+    const std::unique_ptr<uchar[]> buffer(new uchar[std::size_t(layout.blockBytes)]);
     const uint32_t across = (uint32_t(layout.size.width()) + layout.blockWidth - 1) / layout.blockWidth;
     read.decoding = true;
     for (int plane = 0; plane < UsedPlanes(layout); ++plane)

@@ -8,6 +8,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/FormatFixtures.h"
 #include "support/OversizedPictures.h"
+#include "support/PngFixtures.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
 
@@ -51,6 +52,74 @@ QByteArray Jpeg(const Picture &picture)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(picture.save(&buffer, "JPEG", 95));
     return jpeg;
+}
+
+/// A GIF file of a `side` x `side` screen whose one picture is a single pixel: a few bytes whose screen
+/// Qt's reader decodes whole.
+QByteArray GifOfScreenSide(int side)
+{
+    QByteArray gif("GIF89a");
+    QByteArray size(4, '\0');
+    qToLittleEndian(quint16(side), size.data());
+    qToLittleEndian(quint16(side), size.data() + 2);
+    gif += size + QByteArray("\x80\0\0", 3) + QByteArray("\0\0\0\xff\xff\xff", 6);
+    // A picture of one pixel at the screen's corner: the codes clear, 0, end, of 3 bits each.
+    gif += QByteArray("\x2c\0\0\0\0\1\0\1\0\0", 10) + QByteArray("\2\2\x44\1\0\x3b", 6);
+    return gif;
+}
+
+/// Writes at `path` an uncompressed 24-bit BMP file of a `side` x `side` black picture, its pixels a
+/// hole in the file that takes no disk.
+bool WriteBmpOfSide(const QString &path, int side)
+{
+    constexpr int kPixelsAt = 14 + 40;
+    const qint64 rowBytes = (qint64(side) * 3 + 3) / 4 * 4;
+    QByteArray bmp(kPixelsAt, '\0');
+    bmp.replace(0, 2, "BM");
+    qToLittleEndian(quint32(kPixelsAt + rowBytes * side), bmp.data() + 2);
+    qToLittleEndian(quint32(kPixelsAt), bmp.data() + 10);
+    qToLittleEndian(quint32(40), bmp.data() + 14);
+    qToLittleEndian(qint32(side), bmp.data() + 18);
+    qToLittleEndian(qint32(side), bmp.data() + 22);
+    qToLittleEndian(quint16(1), bmp.data() + 26);
+    qToLittleEndian(quint16(24), bmp.data() + 28);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bmp) == bmp.size() && file.resize(kPixelsAt + rowBytes * side);
+}
+
+/// Rows of `side` pixels of 2-bit grey, `side` of them, all black, as zlib deflates them: a byte a pixel
+/// once decoded, four times what the file's rows hold. `filtered` puts a filter byte before each row,
+/// as in a PNG file.
+QByteArray DeflatedBlackGrey2(int side, bool filtered)
+{
+    return qCompress(QByteArray(qsizetype(side) * ((side + 3) / 4 + (filtered ? 1 : 0)), '\0')).mid(4);
+}
+
+/// A PNG file of a `side` x `side` black picture of 2-bit grey.
+QByteArray PngOfSide(int side)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(side), header.data());
+    qToBigEndian(quint32(side), header.data() + 4);
+    header[8] = 2;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", DeflatedBlackGrey2(side, true)) +
+           Chunk("IEND", {});
+}
+
+/// A TIFF file of a `side` x `side` black picture of 2-bit grey in one Deflate strip.
+QByteArray TiffOfSide(int side)
+{
+    const QByteArray strip = DeflatedBlackGrey2(side, false);
+    return WrittenByLibtiff("wl", [&](TIFF *tiff) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 2);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+        TIFFWriteRawStrip(tiff, 0, const_cast<char *>(strip.constData()), strip.size());
+    });
 }
 
 } // namespace
@@ -300,6 +369,16 @@ TEST(DecodePictureFile, APictureWhoseMemoryCannotBeHadGivesOverMemory)
     ASSERT_TRUE(WriteBytes(progressive, FlatGreyJpegOfSize({kSide, kSide}, true)));
     ASSERT_TRUE(WriteBytes(mpo, MpoOf(grey, grey)));
     ASSERT_TRUE(WriteBytes(bmp, RunLengthBmpOfSide(2 * kSide)));
+    const QString plainBmp = folder.filePath(QStringLiteral("plain.bmp"));
+    const QString gif = folder.filePath(QStringLiteral("screen.gif"));
+    const QString png = folder.filePath(QStringLiteral("picture.png"));
+    const QString tiff = folder.filePath(QStringLiteral("picture.tif"));
+    // Pictures of a byte a pixel whose files hold four pixels a byte: 64 MB each.
+    constexpr int kGreySide = 8000;
+    ASSERT_TRUE(WriteBmpOfSide(plainBmp, kSide));
+    ASSERT_TRUE(WriteBytes(gif, GifOfScreenSide(kSide)));
+    ASSERT_TRUE(WriteBytes(png, PngOfSide(kGreySide)));
+    ASSERT_TRUE(WriteBytes(tiff, TiffOfSide(kGreySide)));
     struct Case
     {
         const char *name;
@@ -312,6 +391,10 @@ TEST(DecodePictureFile, APictureWhoseMemoryCannotBeHadGivesOverMemory)
          [&progressive] { return DecodePictureFile(progressive, kPictureBudgetBytes).failure; }},
         {"MPO views", [&mpo] { return Module1::OpenMPOFile(mpo).failure; }},
         {"BMP run-length codes, decode", [&bmp] { return DecodePictureFile(bmp, kPictureBudgetBytes).failure; }},
+        {"BMP, decode", [&plainBmp] { return DecodePictureFile(plainBmp, kPictureBudgetBytes).failure; }},
+        {"GIF, decode", [&gif] { return DecodePictureFile(gif, kPictureBudgetBytes).failure; }},
+        {"PNG, decode", [&png] { return DecodePictureFile(png, kPictureBudgetBytes).failure; }},
+        {"TIFF, decode", [&tiff] { return DecodePictureFile(tiff, kPictureBudgetBytes).failure; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +407,12 @@ TEST(DecodePictureFile, APictureWhoseMemoryCannotBeHadGivesOverMemory)
     EXPECT_EQ(views.failure, OpenFailure::None);
     EXPECT_EQ(views.right.size(), QSize(kSide, kSide));
     EXPECT_EQ(DecodePictureFile(bmp, kPictureBudgetBytes).picture.size(), QSize(2 * kSide, 2 * kSide));
+    for (const QString &path : {plainBmp, gif})
+        EXPECT_EQ(DecodePictureFile(path, kPictureBudgetBytes).picture.size(), QSize(kSide, kSide)) << qPrintable(path);
+    for (const QString &path : {png, tiff}) {
+        EXPECT_EQ(DecodePictureFile(path, kPictureBudgetBytes).picture.size(), QSize(kGreySide, kGreySide))
+            << qPrintable(path);
+    }
 }
 
 TEST(DecodePictureFile, ADecodeThatCannotAllocateGivesOverMemory)
