@@ -111,13 +111,20 @@ private:
             return {};
         if (FromTwoFolders())
             return {Load(pass.item.path), {}};
+        Picture whole;
         try {
-            const Picture whole = Load(pass.item.path);
+            whole = Load(pass.item.path);
             const auto [left, right] = SplitSideBySide(whole);
             // The halves of a picture that loaded are missing only where their memory could not be had.
             if (!whole.isNull() && whole.width() >= 2 && (left.isNull() || right.isNull()))
                 myOversized.Add(pass.item.path);
             return {left, right};
+        } catch (const OutOfBoundsException &) {
+            // The opaque copy of a picture with alpha that loaded, of the sides it has, is one the memory
+            // cannot hold.
+            if (!whole.isNull())
+                myOversized.Add(pass.item.path);
+            return {};
         } catch (const std::exception &) {
             return {};
         }

@@ -103,6 +103,13 @@ protected:
             case 'w':
                 EXPECT_TRUE(picture.save(stem + QStringLiteral(".jpg"), "WEBP"));
                 break;
+            case 'a': {
+                // 81 MB with alpha, as much again once opaque; written without compression, at once.
+                Picture clear(4500, 4500, QImage::Format_ARGB32);
+                clear.fill(Qt::transparent);
+                EXPECT_TRUE(clear.save(stem + QStringLiteral(".png"), "PNG", 100));
+                break;
+            }
             default:
                 EXPECT_TRUE(WriteBytes(stem + QStringLiteral(".txt"), "not a picture"));
                 break;
@@ -304,6 +311,7 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
         const char *what;
         std::function<std::string()> got;
         std::string expected;
+        std::function<void()> prepare = [] {};
     };
     const QString preview = Folder(QStringLiteral("preview"), "gp");
     const QString previewed = preview + QStringLiteral("/a.jpg");
@@ -325,6 +333,11 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
     sideBySide.leftFolder = Folder(QStringLiteral("side by side"), "php");
     sideBySide.destination = Path(QStringLiteral("side by side out"));
     ASSERT_TRUE(QDir().mkpath(sideBySide.destination));
+    // Made only in the process of its own case, which is the only one that reads it.
+    DualBatchSettings clearSideBySide = sideBySide;
+    clearSideBySide.leftFolder = Path(QStringLiteral("clear side by side"));
+    clearSideBySide.destination = Path(QStringLiteral("clear side by side out"));
+    ASSERT_TRUE(QDir().mkpath(clearSideBySide.destination));
     SequentialBatchSettings frames;
     frames.source = Folder(QStringLiteral("frames"), "pgpp");
     frames.destination = Path(QStringLiteral("frames out"));
@@ -339,12 +352,16 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
          "b.jpg"},
         {"a dual run of side-by-side pictures",
          [&] { return named([&](BatchHost &host) { RunDualBatch(sideBySide, host); }); }, "b.jpg"},
+        {"a dual run of side-by-side pictures with alpha",
+         [&] { return named([&](BatchHost &host) { RunDualBatch(clearSideBySide, host); }); }, "b.png",
+         [&] { Folder(QStringLiteral("clear side by side"), "pap"); }},
         {"a sequential run", [&] { return named([&](BatchHost &host) { RunSequentialBatch(frames, host); }); },
          "b.jpg"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const auto exit = [&c] {
+            c.prepare();
             // However many cores the machine has, the pool's threads fit in what is spared.
             const PoolThreads threads(2);
             LimitAddressSpaceTo(rlim_t(160) << 20);
