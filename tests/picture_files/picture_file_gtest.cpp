@@ -72,19 +72,10 @@ QByteArray GifOfScreenSide(int side)
 /// hole in the file that takes no disk.
 bool WriteBmpOfSide(const QString &path, int side)
 {
-    constexpr int kPixelsAt = 14 + 40;
-    const qint64 rowBytes = (qint64(side) * 3 + 3) / 4 * 4;
-    QByteArray bmp(kPixelsAt, '\0');
-    bmp.replace(0, 2, "BM");
-    qToLittleEndian(quint32(kPixelsAt + rowBytes * side), bmp.data() + 2);
-    qToLittleEndian(quint32(kPixelsAt), bmp.data() + 10);
-    qToLittleEndian(quint32(40), bmp.data() + 14);
-    qToLittleEndian(qint32(side), bmp.data() + 18);
-    qToLittleEndian(qint32(side), bmp.data() + 22);
-    qToLittleEndian(quint16(1), bmp.data() + 26);
-    qToLittleEndian(quint16(24), bmp.data() + 28);
+    const qint64 dataBytes = (qint64(side) * 3 + 3) / 4 * 4 * side;
+    const QByteArray head = BmpHeadOfSide(side, 24, 0, 0, dataBytes);
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bmp) == bmp.size() && file.resize(kPixelsAt + rowBytes * side);
+    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.resize(head.size() + dataBytes);
 }
 
 /// Rows of `side` pixels of 2-bit grey, `side` of them, all black, as zlib deflates them: a byte a pixel

@@ -34,6 +34,26 @@ inline QByteArray TgaFile(const QImage &picture)
     return file + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 17) + '\0';
 }
 
+/// The headers of a BMP file of a `side` x `side` picture of `bits` a pixel under the common info
+/// header, with `colours` palette entries (all zero) after them, whose `dataBytes` of pixel data follow
+/// compressed as `compression` says.
+inline QByteArray BmpHeadOfSide(int side, int bits, quint32 compression, int colours, qint64 dataBytes)
+{
+    const int pixelsAt = 14 + 40 + colours * 4;
+    QByteArray bmp(pixelsAt, '\0');
+    bmp.replace(0, 2, "BM");
+    qToLittleEndian(quint32(pixelsAt + dataBytes), bmp.data() + 2);
+    qToLittleEndian(quint32(pixelsAt), bmp.data() + 10);
+    qToLittleEndian(quint32(40), bmp.data() + 14);
+    qToLittleEndian(qint32(side), bmp.data() + 18);
+    qToLittleEndian(qint32(side), bmp.data() + 22);
+    qToLittleEndian(quint16(1), bmp.data() + 26);
+    qToLittleEndian(quint16(bits), bmp.data() + 28);
+    qToLittleEndian(compression, bmp.data() + 30);
+    qToLittleEndian(quint32(compression ? dataBytes : 0), bmp.data() + 34);
+    return bmp;
+}
+
 /// A BMP file of 8-bit run-length codes for a `side` x `side` picture: jumps to its last pixel, that
 /// pixel, the end of the bitmap. A few hundred bytes whose picture Qt's reader decodes into a canvas of
 /// the program's own.
@@ -51,19 +71,7 @@ inline QByteArray RunLengthBmpOfSide(int side)
     };
     jump(side - 1, side - 1);
     codes += QByteArray("\1\5\0\1", 4);
-    constexpr int kPixelsAt = 14 + 40 + 256 * 4;
-    QByteArray bmp(kPixelsAt, '\0');
-    bmp.replace(0, 2, "BM");
-    qToLittleEndian(quint32(kPixelsAt + codes.size()), bmp.data() + 2);
-    qToLittleEndian(quint32(kPixelsAt), bmp.data() + 10);
-    qToLittleEndian(quint32(40), bmp.data() + 14);
-    qToLittleEndian(qint32(side), bmp.data() + 18);
-    qToLittleEndian(qint32(side), bmp.data() + 22);
-    qToLittleEndian(quint16(1), bmp.data() + 26);
-    qToLittleEndian(quint16(8), bmp.data() + 28);
-    qToLittleEndian(quint32(1), bmp.data() + 30);
-    qToLittleEndian(quint32(codes.size()), bmp.data() + 34);
-    return bmp + codes;
+    return BmpHeadOfSide(side, 8, 1, 256, codes.size()) + codes;
 }
 
 /// @brief A picture file of one format, and the name it is saved under.
