@@ -4,6 +4,7 @@
 #include "support/Sanitizers.h"
 
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/PngChunks.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -409,4 +410,31 @@ TEST(PngChunks, CompressedTextsThatInflateFarBeyondTheFileCostLittle)
         std::_Exit(0);
     };
     EXPECT_EXIT(openEach(), testing::ExitedWithCode(0), "");
+}
+
+// The reader hands libpng the file out of a buffer read a piece at a time, and looks at each chunk's
+// head as it goes: a head, a key or the pixel data split between two pieces reads as a whole one, the
+// pixel data split in chunks of one byte too.
+TEST(PngChunks, ChunksAcrossTheEdgesOfTheReadersPiecesReadAsWhole)
+{
+    const PngPicture png = MadePicture(Rgb, 16, true, true, 37, 23);
+    const PngParts parts = PngFileParts(png);
+    const QByteArray data = parts.pixels.mid(8, parts.pixels.size() - 12);
+    QByteArray byteChunks;
+    for (const char byte : data)
+        byteChunks += Chunk("IDAT", QByteArray(1, byte));
+    for (const QByteArray &pixels : {parts.pixels, byteChunks}) {
+        // A private chunk that ends each place from a few bytes before the first piece's edge to past
+        // the next chunk's head.
+        const qsizetype before = parts.head.size() + kPngChunkFrameBytes;
+        for (qsizetype end = PngChunkStream::kPieceBytes - 24; end <= PngChunkStream::kPieceBytes + 4; ++end) {
+            SCOPED_TRACE(testing::Message() << "a private chunk ending at " << end
+                                            << (pixels == byteChunks ? ", pixel data in chunks of a byte" : ""));
+            const QByteArray file =
+                parts.head + Chunk("prIv", QByteArray(end - before, 'p')) + parts.key + pixels + parts.end;
+            const DecodedPicture opened = OpenedAsFile(file);
+            ASSERT_EQ(opened.failure, OpenFailure::None);
+            ASSERT_EQ(WrongPixels(png, opened.picture), 0);
+        }
+    }
 }
