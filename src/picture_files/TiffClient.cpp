@@ -107,8 +107,9 @@ template <std::size_t N> bool Among(uint16_t tag, const uint16_t (&tags)[N])
     return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
 }
 
-/// The bytes a value of `type` takes as libtiff keeps it: IFD offsets widened to 8, rationals as double
-/// where the field wants them.
+/// The bytes a value of `type` takes as libtiff keeps it, at the most: IFD offsets and the strips' arrays
+/// widened to 8, every other at its width in the file, which is no less than libtiff keeps of it (a
+/// rational as a float or a double).
 int KeptWidth(uint16_t tag, uint16_t type)
 {
     if (Among(tag, kStripArrays) || type == TIFF_IFD)
