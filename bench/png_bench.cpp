@@ -1,9 +1,11 @@
 // PNG through the program's save path against Qt's writer, a 16-bit RGB PNG file of a million small
 // chunks before its pixels, with a key colour and without, through the program's decode against Qt's
-// reader alone, and two PNG files to a red/cyan PNG file end to end. The pair comes from QUENDREL_BENCH_LEFT_PNG and
-// QUENDREL_BENCH_RIGHT_PNG when they are set (a named file that does not exist yet is made there and kept, so that
-// bench/png_vs_vips.sh times the vips tools on the same two files), otherwise it is made in a temporary folder. The
-// pool leaves a core free, as the program's does.
+// reader alone, a PNG file whose texts inflate far beyond it through the program's decode against
+// inflating what its texts may, and two PNG files to a red/cyan PNG file end to end. The pair comes
+// from QUENDREL_BENCH_LEFT_PNG and QUENDREL_BENCH_RIGHT_PNG when they are set (a named file that does
+// not exist yet is made there and kept, so that bench/png_vs_vips.sh times the vips tools on the same
+// two files), otherwise it is made in a temporary folder. The pool leaves a core free, as the program's
+// does.
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 #include "BenchTiming.h"
@@ -211,6 +213,65 @@ BENCHMARK(BM_DecodeManyChunksPngAgainstQt)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
+
+/// A 37 x 23 RGB PNG file with 300 compressed texts each side of its pixel data, each of which inflates
+/// to 7.9 MB: 4.6 MB of file whose texts inflate to 4.7 GB, of which a decode inflates a bounded part.
+const QString &InflatingTextsPng()
+{
+    static const std::unique_ptr<Files> folder = std::make_unique<Files>();
+    static const QString path = [] {
+        Picture picture(37, 23, QImage::Format_RGB32);
+        picture.fill(QColor(200, 100, 50));
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        QImageWriter(&written, "png").write(picture);
+        const QByteArray plain = written.data();
+        const qsizetype pixelsAt = plain.indexOf("IDAT") - 4;
+        const QByteArray inflating = qCompress(QByteArray(7'900'000, 'A')).mid(4);
+        QByteArray texts;
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray keyword = "Comment" + QByteArray::number(i);
+            texts += PngChunk("zTXt", keyword + '\0' + '\0' + inflating) +
+                     PngChunk("iTXt", keyword + '\0' + '\1' + '\0' + '\0' + '\0' + inflating);
+        }
+        const qsizetype endAt = plain.size() - 12;
+        const QString made = folder->path("inflating_texts.png");
+        if (pixelsAt < 0 || plain.sliced(endAt + 4, 4) != "IEND" ||
+            !WriteBytes(made, plain.first(pixelsAt) + texts + plain.sliced(pixelsAt, endAt - pixelsAt) + texts +
+                                  plain.sliced(endAt)))
+            return QString();
+        return made;
+    }();
+    return path;
+}
+
+/// zlib inflating 16 MB of one repeated byte, what the decode of InflatingTextsPng may inflate all told.
+bool InflatedBound()
+{
+    static const QByteArray compressed = qCompress(QByteArray(16'000'000, 'A')).mid(4);
+    static QByteArray inflated(16'000'000, '\0');
+    uLongf size = uLongf(inflated.size());
+    const bool whole =
+        uncompress(reinterpret_cast<Bytef *>(inflated.data()), &size,
+                   reinterpret_cast<const Bytef *>(compressed.constData()), uLong(compressed.size())) == Z_OK;
+    benchmark::DoNotOptimize(inflated.constData());
+    return whole;
+}
+
+/// The program's decode of a file whose texts inflate far beyond it, against inflating the most its
+/// texts may inflate to, in pairs: "ratio" is the decode's over the inflating's, a few while the bound
+/// holds (the texts it keeps become strings too) and about 300 where every text is inflated.
+void BM_DecodeInflatingTextsPngAgainstBound(benchmark::State &state)
+{
+    const QString &path = InflatingTextsPng();
+    if (path.isEmpty()) {
+        state.SkipWithError("the file could not be made");
+        return;
+    }
+    TimeInPairs(
+        state, 10, [&path] { return DecodedByUs(path); }, [] { return InflatedBound(); });
+}
+BENCHMARK(BM_DecodeInflatingTextsPngAgainstBound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_PairToPng(benchmark::State &state)
 {

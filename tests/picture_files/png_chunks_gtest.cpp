@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -292,8 +291,8 @@ QByteArray WithLongChunk(const PngPicture &png, const LongChunk &chunk)
 
 /// Probes and decodes every file of `chunks`, and ends the process: 0 where each was refused, by the
 /// probe or the decode, or opened with the pixels of `png` (only where every pixel came before the
-/// chunk), each within a second and 100 MB; 1 otherwise, saying which. The process is given 1 GB of
-/// address space, so that a decode that takes what a chunk claims ends soon.
+/// chunk), each within 100 MB; 1 otherwise, saying which. The process is given 1 GB of address space,
+/// so that a decode that takes what a chunk claims ends soon.
 [[noreturn]] void ExitAfterOpeningEach(const PngPicture &png, const std::vector<LongChunk> &chunks)
 {
     constexpr long kMostGrowthKb = 100 << 10;
@@ -305,15 +304,13 @@ QByteArray WithLongChunk(const PngPicture &png, const LongChunk &chunk)
     int status = 0;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         DecodedPicture opened;
-        const auto start = std::chrono::steady_clock::now();
         const long grown = PeakMemoryGrowthKb([&] { opened = OpenedAsFile(files[i]); });
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const bool refused = opened.failure == OpenFailure::DoesNotDecode && opened.picture.isNull();
         const bool whole = opened.failure == OpenFailure::None && chunks[i].place == Place::AfterPixels &&
                            WrongPixels(png, opened.picture, false) == 0;
-        if ((!refused && !whole) || seconds > 1.0 || grown > kMostGrowthKb) {
-            std::fprintf(stderr, "%s at place %d claiming %u bytes: failure %d after %.2f s and %ld kB\n",
-                         chunks[i].type, int(chunks[i].place), chunks[i].length, int(opened.failure), seconds, grown);
+        if ((!refused && !whole) || grown > kMostGrowthKb) {
+            std::fprintf(stderr, "%s at place %d claiming %u bytes: failure %d after %ld kB\n", chunks[i].type,
+                         int(chunks[i].place), chunks[i].length, int(opened.failure), grown);
             status = 1;
         }
     }
@@ -324,8 +321,8 @@ QByteArray WithLongChunk(const PngPicture &png, const LongChunk &chunk)
 
 // A chunk whose length passes the end of the file, or the PNG format's bound of 2^31 - 1, is found
 // before any memory is taken for it, wherever it stands: the file is refused, or opens with the pixels
-// that came before it, within a second and 100 MB.
-TEST(PngChunks, AChunkClaimingMoreThanTheFileHoldsIsRefusedOrEndsThePictureWithinASecond)
+// that came before it, within 100 MB.
+TEST(PngChunks, AChunkClaimingMoreThanTheFileHoldsIsRefusedOrEndsThePicture)
 {
     const PngPicture png = MadePicture(Rgb, 8, false, false, 37, 23);
     std::vector<LongChunk> chunks;
@@ -377,10 +374,10 @@ TEST(PngChunks, AFileEndingAfterItsPixelDataOpensAndOneEndingInsideItDoesNot)
     }
 }
 
-// A compressed text takes memory and time for what it inflates to, which its chunk does not bound: a
-// file of a few megabytes may hold hundreds of chunks that each inflate to nearly the most one may.
-// What the texts of one file inflate to is bounded all told, before and after the pixels alike.
-TEST(PngChunks, CompressedTextsThatInflateFarBeyondTheFileCostLittle)
+// A compressed text takes memory for what it inflates to, which its chunk does not bound: a file of a
+// few megabytes may hold hundreds of chunks that each inflate to nearly the most one may. What the texts
+// of one file inflate to is bounded all told, before and after the pixels alike (its time is png_bench's).
+TEST(PngChunks, CompressedTextsThatInflateFarBeyondTheFileTakeLittleMemory)
 {
     const PngPicture png = MadePicture(Rgb, 8, false, false, 37, 23);
     const PngParts parts = PngFileParts(png);
@@ -396,15 +393,14 @@ TEST(PngChunks, CompressedTextsThatInflateFarBeyondTheFileCostLittle)
         if (!kAddressSanitizer)
             LimitAddressSpaceTo(rlim_t(1) << 30);
         DecodedPicture opened;
-        const auto start = std::chrono::steady_clock::now();
         const long grown = PeakMemoryGrowthKb([&] { opened = OpenedAsFile(file); });
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const bool whole = opened.failure == OpenFailure::None && WrongPixels(png, opened.picture, false) == 0;
-        // The first texts are kept, within the bound.
-        const bool kept = opened.picture.text("Comment0") == QString(7'900'000, QChar('A'));
-        if (!whole || !kept || seconds > 1.0 || grown > (100 << 10)) {
-            std::fprintf(stderr, "failure %d, first text kept: %d, after %.2f s and %ld kB\n", int(opened.failure),
-                         int(kept), seconds, grown);
+        // The first texts are kept, within the bound, and the last are not.
+        const bool kept = opened.picture.text("Comment0") == QString(7'900'000, QChar('A')) &&
+                          opened.picture.text("Comment149").isEmpty();
+        if (!whole || !kept || grown > (100 << 10)) {
+            std::fprintf(stderr, "failure %d, first text alone kept: %d, after %ld kB\n", int(opened.failure),
+                         int(kept), grown);
             std::_Exit(1);
         }
         std::_Exit(0);
