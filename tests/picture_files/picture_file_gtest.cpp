@@ -113,6 +113,29 @@ QByteArray TiffOfSide(int side)
     });
 }
 
+/// @brief An open named for the failure message, whose memory the test takes away.
+struct OpenCase
+{
+    const char *name;
+    std::function<OpenFailure()> open;
+};
+
+/// The failure of decoding `path` within the picture budget.
+std::function<OpenFailure()> DecodeFailureOf(const QString &path)
+{
+    return [path] { return DecodePictureFile(path, kPictureBudgetBytes).failure; };
+}
+
+/// Runs each open of `cases` in a fresh process with `spareBytes` of address space to spare, which must
+/// give OverMemory.
+void ExpectEachOverMemoryWithin(std::initializer_list<OpenCase> cases, rlim_t spareBytes)
+{
+    for (const OpenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ExitByOpeningWithin(c.open, spareBytes), testing::ExitedWithCode(0), "");
+    }
+}
+
 } // namespace
 
 TEST(WritePictureFile, WritesEachFormatThatLoadsBackAsWritten)
@@ -370,27 +393,19 @@ TEST(DecodePictureFile, APictureWhoseMemoryCannotBeHadGivesOverMemory)
     ASSERT_TRUE(WriteBytes(gif, GifOfScreenSide(kSide)));
     ASSERT_TRUE(WriteBytes(png, PngOfSide(kGreySide)));
     ASSERT_TRUE(WriteBytes(tiff, TiffOfSide(kGreySide)));
-    struct Case
-    {
-        const char *name;
-        std::function<OpenFailure()> open;
-    };
-    const Case cases[] = {
-        {"JPEG, decode", [&jpeg] { return DecodePictureFile(jpeg, kPictureBudgetBytes).failure; }},
-        {"JPEG, load within the budget", [&jpeg] { return LoadPictureWithinBudget(jpeg).failure; }},
-        {"progressive JPEG, decode",
-         [&progressive] { return DecodePictureFile(progressive, kPictureBudgetBytes).failure; }},
-        {"MPO views", [&mpo] { return Module1::OpenMPOFile(mpo).failure; }},
-        {"BMP run-length codes, decode", [&bmp] { return DecodePictureFile(bmp, kPictureBudgetBytes).failure; }},
-        {"BMP, decode", [&plainBmp] { return DecodePictureFile(plainBmp, kPictureBudgetBytes).failure; }},
-        {"GIF, decode", [&gif] { return DecodePictureFile(gif, kPictureBudgetBytes).failure; }},
-        {"PNG, decode", [&png] { return DecodePictureFile(png, kPictureBudgetBytes).failure; }},
-        {"TIFF, decode", [&tiff] { return DecodePictureFile(tiff, kPictureBudgetBytes).failure; }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(ExitByOpeningWithin(c.open, kSpare), testing::ExitedWithCode(0), "");
-    }
+    ExpectEachOverMemoryWithin(
+        {
+            {"JPEG, decode", DecodeFailureOf(jpeg)},
+            {"JPEG, load within the budget", [&jpeg] { return LoadPictureWithinBudget(jpeg).failure; }},
+            {"progressive JPEG, decode", DecodeFailureOf(progressive)},
+            {"MPO views", [&mpo] { return Module1::OpenMPOFile(mpo).failure; }},
+            {"BMP run-length codes, decode", DecodeFailureOf(bmp)},
+            {"BMP, decode", DecodeFailureOf(plainBmp)},
+            {"GIF, decode", DecodeFailureOf(gif)},
+            {"PNG, decode", DecodeFailureOf(png)},
+            {"TIFF, decode", DecodeFailureOf(tiff)},
+        },
+        kSpare);
     // Where the memory holds them, they open.
     EXPECT_EQ(DecodePictureFile(jpeg, kPictureBudgetBytes).picture.size(), QSize(kSide, kSide));
     EXPECT_EQ(DecodePictureFile(progressive, kPictureBudgetBytes).picture.size(), QSize(kSide, kSide));
@@ -424,18 +439,11 @@ TEST(DecodePictureFile, ADecodeThatCannotAllocateGivesOverMemory)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    struct Case
-    {
-        const char *name;
-        std::function<OpenFailure()> open;
-    };
-    const Case cases[] = {
-        {"JPEG, decode", [&jpeg] { return DecodePictureFile(jpeg, kPictureBudgetBytes).failure; }},
-        {"JPEG, load within the budget", [&jpeg] { return LoadPictureWithinBudget(jpeg).failure; }},
-        {"TIFF, decode", [&tiff] { return DecodePictureFile(tiff, kPictureBudgetBytes).failure; }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(ExitByOpeningWithin(c.open, rlim_t(64) << 10), testing::ExitedWithCode(0), "");
-    }
+    ExpectEachOverMemoryWithin(
+        {
+            {"JPEG, decode", DecodeFailureOf(jpeg)},
+            {"JPEG, load within the budget", [&jpeg] { return LoadPictureWithinBudget(jpeg).failure; }},
+            {"TIFF, decode", DecodeFailureOf(tiff)},
+        },
+        rlim_t(64) << 10);
 }

@@ -90,6 +90,15 @@ std::vector<uint16_t> ColourMap(int entries)
     return map;
 }
 
+/// `layout` as an 8-bit palette picture with a full colour map.
+TiffWriterLayout AsPalette(TiffWriterLayout layout)
+{
+    layout.samples = 1;
+    layout.photometric = PHOTOMETRIC_PALETTE;
+    layout.colourMap = ColourMap(256);
+    return layout;
+}
+
 float Unit(uint32_t value, int bits)
 {
     return float(value) / float((1u << bits) - 1);
@@ -547,7 +556,7 @@ const DamageBase kDamageBases[] = {
     {"16-bit Deflate RGB strips", {.bits = 16, .compression = COMPRESSION_ADOBE_DEFLATE}},
     {"uncompressed RGB tiles", {.tileWidth = 16, .tileHeight = 16}},
     {"Deflate RGB separate planes", {.compression = COMPRESSION_ADOBE_DEFLATE, .separate = true}},
-    {"palette", {.samples = 1, .photometric = PHOTOMETRIC_PALETTE, .colourMap = ColourMap(256)}},
+    {"palette", AsPalette({})},
     {"JPEG YCbCr strips",
      {.photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true}},
 };
@@ -750,8 +759,7 @@ TEST(TiffDamage, NeededValuesPastTheEndRefuseTheFileAndMetadataPastTheEndDoesNot
         SCOPED_TRACE(tag);
         EXPECT_TRUE(DecodedAlike(ValuesPastTheEnd(whole, tag)) == expected);
     }
-    const QByteArray palette =
-        TiffWriterFile({.samples = 1, .photometric = PHOTOMETRIC_PALETTE, .colourMap = ColourMap(256)});
+    const QByteArray palette = TiffWriterFile(AsPalette({}));
     const QByteArray jpeg = TiffWriterFile({.compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .smooth = true});
     const std::pair<const char *, QByteArray> needed[] = {
         {"bits per sample", ValuesPastTheEnd(whole, TIFFTAG_BITSPERSAMPLE)},
@@ -1282,10 +1290,7 @@ std::vector<SweptFile> FilesOfTagsBeforeAndAfterThePixels()
     const TiffWriterLayout strips{.width = 24, .height = 40, .compression = COMPRESSION_LZW, .rowsPerStrip = 1};
     TiffWriterLayout planes = strips;
     planes.separate = true;
-    TiffWriterLayout palette = strips;
-    palette.samples = 1;
-    palette.photometric = PHOTOMETRIC_PALETTE;
-    palette.colourMap = ColourMap(256);
+    const TiffWriterLayout palette = AsPalette(strips);
     TiffWriterLayout bigEndian = strips;
     bigEndian.bigEndian = true;
     TiffWriterLayout bigTiff = strips;
@@ -1541,10 +1546,7 @@ std::pair<QByteArray, QByteArray> PictureWithTagsOfSixteenMegabytes(const TiffWr
 TEST(TiffMemory, TagsPastWhatLibtiffMayReadNeverTakeThePixels)
 {
     const TiffWriterLayout rgb{.width = 640, .height = 480, .compression = COMPRESSION_LZW};
-    TiffWriterLayout palette = rgb;
-    palette.samples = 1;
-    palette.photometric = PHOTOMETRIC_PALETTE;
-    palette.colourMap = ColourMap(256);
+    const TiffWriterLayout palette = AsPalette(rgb);
     TiffWriterLayout planes = rgb;
     planes.separate = true;
     // libtiff reads the first strip's JPEG header as it opens the file, for its chroma subsampling.
