@@ -4,6 +4,8 @@
 #include <QScopeGuard>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,6 +29,8 @@ struct ChunkHead
     }
 
     bool Is(const char *name) const { return std::memcmp(type, name, sizeof type) == 0; }
+    /// Whether a decoder must know the chunk to show the picture: the case of its type's first letter says.
+    bool Critical() const { return (type[0] & 0x20) == 0; }
     /// Whether the chunk, beginning `at` in a file of `size` bytes, can be what its head says.
     bool CanBeTrue(qint64 at, qint64 size) const
     {
@@ -99,9 +103,13 @@ bool PngChunkStream::PassChunkHead()
 {
     if (Hold(kPngChunkHeadBytes)) {
         const ChunkHead head(myPiece.constData() + myAt);
+        if (myNextChunk == kPngSignatureBytes && !head.Is("IHDR"))
+            return false;
         if (head.CanBeTrue(myNextChunk, mySize)) {
+            myChunk = myNextChunk;
+            myInPixelData = head.Is("IDAT");
             myNextChunk += kPngChunkFrameBytes + qint64(head.length);
-            myPixelDataSeen = myPixelDataSeen || head.Is("IDAT");
+            myPixelDataSeen = myPixelDataSeen || myInPixelData;
             return true;
         }
         if (head.Is("IDAT"))
@@ -111,6 +119,59 @@ bool PngChunkStream::PassChunkHead()
         return false;
     myEnd = kEndChunk;
     myEndLeft = kPngChunkFrameBytes;
+    return true;
+}
+
+bool PngChunkStream::SeekTo(qint64 at)
+{
+    if (at >= myPieceAt && at <= myPieceAt + myHeld) {
+        myAt = qsizetype(at - myPieceAt);
+        return true;
+    }
+    myPieceAt = at;
+    myAt = 0;
+    myHeld = 0;
+    return myFile.seek(myOrigin + at);
+}
+
+bool PngChunkStream::PixelDataChecksumHolds(quint32 length)
+{
+    uLong checksum = crc32(0, nullptr, 0);
+    for (qint64 left = 4 + qint64(length); left > 0;) {
+        if (myAt == myHeld && !Hold(1))
+            return false;
+        const qsizetype taken = qsizetype(std::min<qint64>(left, myHeld - myAt));
+        checksum = crc32_z(checksum, reinterpret_cast<const Bytef *>(myPiece.constData() + myAt), std::size_t(taken));
+        myAt += taken;
+        left -= taken;
+    }
+    if (!Hold(4))
+        return false;
+    const quint32 given = qFromBigEndian<quint32>(myPiece.constData() + myAt);
+    myAt += 4;
+    return checksum == given;
+}
+
+bool PngChunkStream::PassRestOfPixelData()
+{
+    if (!myInPixelData || myEnd)
+        return false;
+    // The decoder has checked the checksum of a chunk it has read to its end; of the one it stands in,
+    // it has read only a part, whose checksum is taken again here from the file.
+    if (!SeekTo(Pos() == myNextChunk ? myNextChunk : myChunk))
+        return false;
+    // Where the file ends, or cannot be read, at the next head, the stream ends there as PassChunkHead
+    // ends it after the pixel data.
+    while (Hold(kPngChunkHeadBytes)) {
+        const ChunkHead head(myPiece.constData() + myAt);
+        if (!head.Is("IDAT"))
+            break;
+        myAt += 4;
+        if (!PixelDataChecksumHolds(head.length))
+            return false;
+    }
+    myNextChunk = Pos();
+    myInPixelData = false;
     return true;
 }
 
@@ -133,18 +194,20 @@ PngChunksBeforePixels WalkPngChunksBeforePixels(QIODevice &device, qint64 mostBy
         const qint64 at = next;
         while (next + kPngChunkHeadBytes <= at + held) {
             const ChunkHead head(piece.constData() + (next - at));
-            if (!head.CanBeTrue(next, size)) {
-                found.cannotBeTrue = true;
+            if (head.Is("IDAT") && head.CanBeTrue(next, size))
+                return found;
+            // The first chunk is the header, which the walk's caller has read.
+            const bool allowedCritical = head.Is("PLTE") || (next == kPngSignatureBytes && head.Is("IHDR"));
+            if (!head.CanBeTrue(next, size) || (head.Critical() && !allowedCritical)) {
+                found.refused = true;
                 return found;
             }
-            if (head.Is("IDAT"))
-                return found;
             found.mayHaveKey = found.mayHaveKey || head.Is("tRNS");
             next += kPngChunkFrameBytes + qint64(head.length);
         }
         // The file ends before the next chunk's head does.
         if (held < piece.size()) {
-            found.cannotBeTrue = true;
+            found.refused = true;
             return found;
         }
     }

@@ -19,9 +19,10 @@ constexpr qint64 kPngChunkFrameBytes = kPngChunkHeadBytes + 4;
 ///
 /// A chunk that cannot be true, whose length passes the end of the file or the PNG format's bound of
 /// 2^31 - 1, ends the stream before the decoder sees its head, so that the decoder never takes memory
-/// for it: before the pixel data or among it, as a failed read; after it, as the end chunk, so that
-/// a picture whose every pixel came before it opens. A file that ends at or inside a chunk's head
-/// after the pixel data ends so too.
+/// for it: before the pixel data or among it, or where it is pixel data itself, as a failed read; after
+/// the pixel data, as the end chunk, so that a picture whose every pixel came before it opens. A file
+/// that ends at or inside a chunk's head after the pixel data ends so too. A file whose first chunk is
+/// not the header is refused at its head, as the size probe refuses it.
 /// @note The decoder reads a chunk's head and checksum apart, a few bytes at a time: each costs a copy
 ///       out of the buffer, and the file is read once, a piece at a time, whatever its number of chunks.
 class PngChunkStream
@@ -41,6 +42,13 @@ public:
     /// its end, the chunk's checksum as the file gives it.
     quint32 LastWord() const { return myLastWord; }
 
+    /// Passes over what is left of the pixel data, unread by the decoder: for a decoder that has every
+    /// pixel, while the stream stands inside a pixel data chunk. Checks the checksum of that chunk and
+    /// of each pixel data chunk after it, as the decoder would, and stands at the head of the first
+    /// other chunk after them, or at the end chunk where the file ends there. False where a checksum is
+    /// wrong, the file ends inside a pixel data chunk or cannot be read, or the stream stands elsewhere.
+    bool PassRestOfPixelData();
+
 private:
     /// Keeps the last of the `count` bytes at `bytes`, just handed over, for LastWord.
     void Remember(const unsigned char *bytes, std::size_t count);
@@ -51,6 +59,11 @@ private:
     bool Hold(qsizetype count);
     /// Looks at the chunk whose head lies at Pos(): false where the stream ends at it in failure.
     bool PassChunkHead();
+    /// Empties the buffer and goes to `at` in the file.
+    bool SeekTo(qint64 at);
+    /// Whether the pixel data chunk whose type and data, `length` bytes, begin at Pos() has the
+    /// checksum the file gives it after them; leaves the stream after the checksum.
+    bool PixelDataChecksumHolds(quint32 length);
 
     QIODevice &myFile;
     qint64 myOrigin;
@@ -60,6 +73,8 @@ private:
     qsizetype myAt = 0;   ///< the next byte's place in the buffer
     qsizetype myHeld = 0; ///< how many bytes the buffer holds
     qint64 myNextChunk = kPngSignatureBytes;
+    qint64 myChunk = -1;        ///< where the head of the chunk the stream stands in lies; -1 before the first
+    bool myInPixelData = false; ///< whether that chunk is pixel data
     bool myPixelDataSeen = false;
     /// Set where the stream ends as the end chunk, which it hands over instead of the file's bytes.
     const char *myEnd = nullptr;
@@ -70,11 +85,13 @@ private:
 /// @brief What the walk over a PNG file's chunk heads found before its pixel data.
 struct PngChunksBeforePixels
 {
-    bool cannotBeTrue = false; ///< a chunk before the pixel data cannot be true (see PngChunkStream)
-    bool mayHaveKey = false;   ///< a tRNS chunk, or the walk stopped at its bound before the pixel data
+    /// A chunk before the pixel data cannot be true (see PngChunkStream), or is one the decoder refuses
+    /// by its type alone: a critical chunk other than the palette.
+    bool refused = false;
+    bool mayHaveKey = false; ///< a tRNS chunk, or the walk stopped at its bound before the pixel data
 };
 
-/// Walks the chunk heads of the PNG file at `device`'s position from its second chunk on, to its
-/// first IDAT chunk, passing over each chunk's data unread. Reads at most `mostBytes` of the file, a
+/// Walks the chunk heads of the PNG file at `device`'s position, to its first IDAT chunk, passing over
+/// each chunk's data unread. Reads at most `mostBytes` of the file, a
 /// piece at a time. Leaves the device where it was.
 PngChunksBeforePixels WalkPngChunksBeforePixels(QIODevice &device, qint64 mostBytes);

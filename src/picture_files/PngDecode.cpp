@@ -31,7 +31,8 @@ constexpr qint64 kHeadBytes = kPngSignatureBytes + kPngChunkFrameBytes + kHeader
 /// libpng's own bound on the memory of one ancillary chunk (its build's default, set whatever the build):
 /// a compressed text or colour profile that inflates past it is passed over.
 constexpr png_alloc_size_t kMostChunkBytes = 8'000'000;
-/// libpng's own bound on the text and unknown chunks it keeps (its build's default).
+/// libpng's own bound on the text and unknown chunks it keeps (its build's default), which counts
+/// down as its handlers meet them.
 constexpr png_uint_32 kMostKeptChunks = 1000;
 /// What the compressed texts of one file may inflate to, all told, whether kept or passed over for
 /// their size: each chunk is bounded by kMostChunkBytes, but a file of a few megabytes may hold a
@@ -39,6 +40,18 @@ constexpr png_uint_32 kMostKeptChunks = 1000;
 constexpr qint64 kMostInflatedTextBytes = 16'000'000;
 /// The text chunks, read here rather than by libpng, which bounds each alone.
 constexpr png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+/// The pixel data chunk.
+constexpr png_byte kPixelDataChunk[] = "IDAT";
+/// What libpng reads of the pixel data at a time. After the last row it inflates what is left of the
+/// piece before it reads on, and a piece may inflate to a thousand times its size: a small one bounds
+/// that, at the cost of a call for every piece. libpng's own is 8 KB.
+constexpr std::size_t kPixelDataPieceBytes = 1024;
+/// One more than the last of the seven passes of an interlaced picture: where libpng's count of passes
+/// stands once it has every row.
+constexpr png_byte kPassesDone = 7;
+/// libpng's machine-independent rows are big-endian; Qt's pictures hold their 16 and 32-bit values in
+/// the machine's order.
+constexpr bool kLittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 
 /// @brief How libpng lays out a picture's rows, chosen from its header and its key colour as Qt's reader
 ///        chose its format, before the transformations that give it are set.
@@ -144,6 +157,10 @@ struct PngRead
     png_uint_32 height = 0;
     int depth = 0;
     int colourType = 0;
+    bool interlaced = false;
+    bool readingRows = false; ///< libpng has been asked for the rows
+    /// The stream has passed over what the pixel data holds after the last row, unread by libpng.
+    bool pixelDataPassed = false;
     Rows rows = Rows::Narrow;
     bool keyed = false;
     QImage::Format format = QImage::Format_Invalid; ///< from libpng's output, once its transformations are set
@@ -151,7 +168,6 @@ struct PngRead
     /// The file's texts, keyword and text, in the order of their chunks.
     std::vector<std::pair<QString, QString>> *texts = nullptr;
     qint64 inflatingLeft = kMostInflatedTextBytes;
-    png_uint_32 textChunksLeft = kMostKeptChunks;
 };
 
 /// The bytes of `data` up to its first zero byte, or all of them.
@@ -243,21 +259,44 @@ std::optional<std::pair<QString, QString>> TextOf(PngRead &read, const png_unkno
     return std::pair(latin1(keyword), utf8(*text));
 }
 
+/// Whether libpng has every row of the picture: its count of rows, or of an interlaced picture's passes,
+/// has gone past the last.
+bool HasEveryRow(const PngRead &read)
+{
+    if (!read.readingRows)
+        return false;
+    return read.interlaced ? png_get_current_pass_number(read.png) >= kPassesDone
+                           : png_get_current_row_number(read.png) >= read.height;
+}
+
+/// Whether `type` names one of the text chunks.
+bool IsTextChunk(QByteArrayView type)
+{
+    return type == "tEXt" || type == "zTXt" || type == "iTXt";
+}
+
 // libpng calls back through C frames, which nothing may be thrown through: a read whose memory cannot be
 // had records it, and stops libpng as a failed read does.
 extern "C" {
 
+/// Hands libpng the file's bytes, up to its last row. Once libpng has every row it would inflate the
+/// rest of the pixel data to check that it ends, however far it goes on (a few megabytes of file may
+/// hold gigabytes of it): its first read after the last row passes over that rest instead, and stops
+/// libpng, to go on with the chunks that follow (see ReadAfterPixels).
 void ReadFromStream(png_structp png, png_bytep data, size_t length)
 {
     auto &read = *static_cast<PngRead *>(png_get_io_ptr(png));
     bool done = false;
     try {
-        done = read.stream->Read(data, length);
+        if (!read.pixelDataPassed && HasEveryRow(read))
+            read.pixelDataPassed = read.stream->PassRestOfPixelData();
+        else
+            done = read.stream->Read(data, length);
     } catch (const std::bad_alloc &) {
         read.allocationFailed = true;
     }
     if (!done)
-        png_error(png, "the file ends, cannot be read, or holds a chunk that cannot be true");
+        png_error(png, "the file ends, cannot be read, holds a chunk that cannot be true, or every row is read");
 }
 
 [[noreturn]] void StopRead(png_structp png, png_const_charp)
@@ -267,18 +306,36 @@ void ReadFromStream(png_structp png, png_bytep data, size_t length)
 
 void PassOverWarning(png_structp, png_const_charp) {}
 
-/// Takes a text chunk libpng hands over whole: its checksum is checked here, as libpng checks it for
-/// the chunks it reads itself, and a text that cannot be had is passed over, as libpng passes it over.
-int TakeTextChunk(png_structp png, png_unknown_chunkp chunk)
+/// Takes a chunk libpng does not read itself, handed over whole: a text chunk is read as libpng would
+/// read it, every other is left to libpng's own handling of a chunk it does not know, which passes over
+/// an ancillary chunk and refuses the file for a critical one. Pixel data reaches here only after the
+/// last row and another chunk, where libpng passes it over.
+int TakeUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 {
+    const QByteArrayView type(reinterpret_cast<const char *>(chunk->name), 4);
+    if (!IsTextChunk(type)) {
+        const bool critical = (chunk->name[0] & 0x20) == 0;
+        return critical && type != "IDAT" ? -1 : 1;
+    }
+    // libpng's text handlers count each text chunk down from the bound of chunks kept before they look at
+    // it, and pass over those at the last two counts; the count is shared with the suggested palettes
+    // libpng reads itself.
+    const png_uint_32 left = png_get_chunk_cache_max(png);
+    if (left == 1)
+        return 1;
+    if (left > 1) {
+        png_set_chunk_cache_max(png, left - 1);
+        if (left - 1 == 1)
+            return 1;
+    }
     auto &read = *static_cast<PngRead *>(png_get_user_chunk_ptr(png));
     try {
+        // Checked here, as libpng checks it for the chunks it reads itself.
         uLong checksum = crc32(0, chunk->name, 4);
         if (chunk->size > 0)
             checksum = crc32_z(checksum, chunk->data, chunk->size);
-        if (read.textChunksLeft == 0 || checksum != read.stream->LastWord())
+        if (checksum != read.stream->LastWord())
             return 1;
-        --read.textChunksLeft;
         if (std::optional<std::pair<QString, QString>> text = TextOf(read, *chunk))
             read.texts->push_back(std::move(*text));
     } catch (const std::bad_alloc &) {
@@ -320,7 +377,8 @@ void SetTransformations(png_structp png, Rows rows, int colourType, int depth)
     case Rows::Grey8:
         break;
     case Rows::Grey16:
-        png_set_swap(png);
+        if constexpr (kLittleEndian)
+            png_set_swap(png);
         break;
     case Rows::Wide:
     case Rows::Narrow:
@@ -329,12 +387,18 @@ void SetTransformations(png_structp png, Rows rows, int colourType, int depth)
         png_set_expand(png);
         if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
             png_set_gray_to_rgb(png);
+        // Qt's 64-bit formats hold four 16-bit values in the order red to alpha; its 32-bit ones one
+        // value, alpha in its highest byte and blue in its lowest.
         if (rows == Rows::Wide) {
             png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
-            png_set_swap(png);
-        } else {
+            if constexpr (kLittleEndian)
+                png_set_swap(png);
+        } else if constexpr (kLittleEndian) {
             png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
             png_set_bgr(png);
+        } else {
+            png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+            png_set_swap_alpha(png);
         }
         break;
     }
@@ -348,8 +412,10 @@ bool ReadHead(PngRead &read)
     if (setjmp(png_jmpbuf(read.png)))
         return false;
     png_read_info(read.png, read.info);
-    png_get_IHDR(read.png, read.info, &read.width, &read.height, &read.depth, &read.colourType, nullptr, nullptr,
+    int interlace = PNG_INTERLACE_NONE;
+    png_get_IHDR(read.png, read.info, &read.width, &read.height, &read.depth, &read.colourType, &interlace, nullptr,
                  nullptr);
+    read.interlaced = interlace != PNG_INTERLACE_NONE;
     // libpng cancels a key it has read where a palette follows it, and keeps it marked present: only a
     // count of its values says it holds.
     int keys = 0;
@@ -364,14 +430,29 @@ bool ReadHead(PngRead &read)
     return true;
 }
 
-/// Reads the pixels into `rows`, then the chunks after them to the end chunk; false where libpng
-/// refuses the file on the way.
+/// Reads the pixels into `rows`; false where libpng refuses the file on the way. libpng always reads
+/// on after its last row, at least the pixel data's checksum, where the stream stops it, having passed
+/// over the rest of the pixel data (see ReadFromStream).
 /// @note Holds no object with a destructor: libpng's errors jump back to its setjmp.
 bool ReadPixels(PngRead &read, png_bytepp rows)
 {
+    read.readingRows = true;
+    if (setjmp(png_jmpbuf(read.png)))
+        return read.pixelDataPassed;
+    png_read_image(read.png, rows);
+    return read.pixelDataPassed;
+}
+
+/// Reads the chunks after the pixel data, which the stream has passed over, to the end chunk; false
+/// where libpng refuses the file on the way.
+/// @note Holds no object with a destructor: libpng's errors jump back to its setjmp.
+bool ReadAfterPixels(PngRead &read)
+{
     if (setjmp(png_jmpbuf(read.png)))
         return false;
-    png_read_image(read.png, rows);
+    // libpng would first go on inflating the pixel data where it stopped, unless it is a chunk libpng
+    // is told to handle as one it does not know.
+    png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_NEVER, kPixelDataChunk, 1);
     png_read_end(read.png, read.end);
     return true;
 }
@@ -535,8 +616,9 @@ Picture Decode(PngRead &read, qint64 mostBytes)
     png_set_user_limits(read.png, kMaxPictureSide, kMaxPictureSide);
     png_set_chunk_malloc_max(read.png, kMostChunkBytes);
     png_set_chunk_cache_max(read.png, kMostKeptChunks);
+    png_set_compression_buffer_size(read.png, kPixelDataPieceBytes);
     png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_ALWAYS, kTextChunks, int(std::size(kTextChunks) / 5));
-    png_set_read_user_chunk_fn(read.png, &read, TakeTextChunk);
+    png_set_read_user_chunk_fn(read.png, &read, TakeUnknownChunk);
     if (!ReadHead(read) || read.format == QImage::Format_Invalid) {
         if (read.allocationFailed)
             throw std::bad_alloc();
@@ -558,7 +640,7 @@ Picture Decode(PngRead &read, qint64 mostBytes)
     std::vector<png_bytep> rows(read.height);
     for (int y = 0; y < size.height(); ++y)
         rows[std::size_t(y)] = picture.scanLine(y);
-    if (!ReadPixels(read, rows.data())) {
+    if (!ReadPixels(read, rows.data()) || !ReadAfterPixels(read)) {
         if (read.allocationFailed)
             throw std::bad_alloc();
         return {};
@@ -590,7 +672,7 @@ std::optional<PngDeclaration> DeclaredPng(QIODevice &device)
         data[10] != 0 || data[11] != 0 || uchar(data[12]) > 1)
         return std::nullopt;
     const PngChunksBeforePixels chunks = WalkPngChunksBeforePixels(device, kMostProbeBytes);
-    if (chunks.cannotBeTrue)
+    if (chunks.refused)
         return std::nullopt;
     const QSize size(int(std::min<quint32>(width, INT_MAX)), int(std::min<quint32>(height, INT_MAX)));
     return PngDeclaration{size, DeclaredFormat(colourType, depth, chunks.mayHaveKey)};

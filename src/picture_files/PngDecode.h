@@ -20,7 +20,8 @@ struct PngDeclaration
 /// What the PNG file at `device`'s position declares: its header chunk, and whether a key colour may
 /// come before its pixel data, from a walk over the chunk heads up to there that reads a bounded
 /// number of bytes. nullopt for a header that makes no sense, or a chunk before the pixel data that
-/// cannot be true (see PngChunkStream). Leaves the device where it was.
+/// cannot be true (see PngChunkStream) or that the decode refuses by its type alone (a critical chunk
+/// other than the palette). Leaves the device where it was.
 std::optional<PngDeclaration> DeclaredPng(QIODevice &device);
 
 /// Decodes the PNG file at `file`'s position through libpng, into the format Qt's reader gave each
@@ -29,8 +30,10 @@ std::optional<PngDeclaration> DeclaredPng(QIODevice &device);
 /// with a key colour; RGB32 or ARGB32 for 8 bits of colour. The text, the density, the offset and the
 /// colour space come as Qt's reader gave them too. The format is the one libpng's output has once its
 /// transformations are set, never one a chunk libpng may cancel declares: a key colour libpng drops
-/// leaves the picture opaque. Nil for a file that does not decode whole (its data ends before its last
-/// pixel, a chunk before it cannot be true, libpng refuses it), or whose picture takes more than
-/// `mostBytes` (see DecodeBytes).
+/// leaves the picture opaque. Only tEXt, zTXt and iTXt chunks give texts; a critical chunk libpng does
+/// not know refuses the file, wherever it stands. What the pixel data holds after the last row is not
+/// inflated, only checked against its checksums. Nil for a file that does not decode whole (its data
+/// ends before its last pixel, a chunk before it cannot be true, libpng refuses it), or whose picture
+/// takes more than `mostBytes` (see DecodeBytes).
 /// @throws std::bad_alloc where the picture, or what it is read through, cannot be had.
 Picture DecodePng(QIODevice &file, qint64 mostBytes);

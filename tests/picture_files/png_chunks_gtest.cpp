@@ -18,67 +18,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-/// A chunk's head alone: the length it claims and its type, with no data or checksum behind it.
-QByteArray ChunkHead(const char *type, quint32 length)
-{
-    QByteArray head(4, '\0');
-    qToBigEndian(length, head.data());
-    return head + QByteArray(type, 4);
-}
-
-/// Text as a text chunk of `type` holds it: a keyword, then the text, compressed where the type says.
-QByteArray TextChunkData(const char *type, const QByteArray &keyword, const QByteArray &text)
-{
-    const QByteArray name(type, 4);
-    if (name == "zTXt")
-        return keyword + '\0' + '\0' + qCompress(text).mid(4);
-    if (name == "iTXt")
-        return keyword + '\0' + '\0' + '\0' + "en" + '\0' + '\0' + text;
-    return keyword + '\0' + text;
-}
-
-/// An international text chunk's data whose text is compressed.
-QByteArray CompressedInternationalText(const QByteArray &keyword, const QByteArray &text)
-{
-    return keyword + '\0' + '\1' + '\0' + "en" + '\0' + '\0' + qCompress(text).mid(4);
-}
-
-/// `chunk` with its checksum wrong.
-QByteArray WithWrongChecksum(QByteArray chunk)
-{
-    chunk.back() = char(chunk.back() ^ 0x5A);
-    return chunk;
-}
-
-/// The decode of `bytes`, and how it agrees with Qt's reader on the same bytes, pixels and description.
-void ExpectDecodedAsQtsReader(const QByteArray &bytes)
-{
-    const DecodedPicture ours = OpenedAsFile(bytes);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    QImageReader reader(&buffer, "png");
-    Picture theirs;
-    ASSERT_TRUE(reader.read(&theirs));
-    ASSERT_EQ(ours.failure, OpenFailure::None);
-    const Picture &picture = ours.picture;
-    EXPECT_EQ(picture.format(), theirs.format());
-    EXPECT_TRUE(picture == theirs);
-    EXPECT_EQ(picture.colorTable(), theirs.colorTable());
-    EXPECT_EQ(picture.textKeys(), theirs.textKeys());
-    for (const QString &key : theirs.textKeys())
-        EXPECT_EQ(picture.text(key), theirs.text(key)) << qPrintable(key);
-    EXPECT_EQ(picture.dotsPerMeterX(), theirs.dotsPerMeterX());
-    EXPECT_EQ(picture.dotsPerMeterY(), theirs.dotsPerMeterY());
-    EXPECT_EQ(picture.offset(), theirs.offset());
-    EXPECT_TRUE(picture.colorSpace() == theirs.colorSpace());
-    EXPECT_EQ(picture.colorSpace().description(), theirs.colorSpace().description());
-}
-
-} // namespace
-
 // Qt's reader read every PNG file before the program read them through libpng itself: each layout
 // Qt's reader read right comes in the same format, with the same pixels, colour table and description
 // (the text before and after the pixels, the density, the offset, the colour space).
@@ -157,6 +96,60 @@ TEST(PngChunks, EveryLayoutQtsReaderReadRightComesAsItGaveIt)
                                          parts.pixels + description.afterPixels + parts.end);
             }
         }
+    }
+}
+
+// Where libpng's decode needs what Qt's reader made of it: indices past a short palette show its first
+// entry, a 1-bit grey key of either value is transparent, a deflate stream reaching further back than its
+// header says inflates, and a compressed text is kept up to the size libpng's allocation bound holds.
+TEST(PngChunks, EdgesOfWhatLibpngReadsComeAsQtsReaderGaveThem)
+{
+    for (const int depth : {1, 2, 4, 8}) {
+        for (const int entries : {1, 2, 3, 5}) {
+            if (entries > 1 << depth)
+                continue;
+            SCOPED_TRACE(testing::Message() << "palette of " << entries << " entries at " << depth << " bits");
+            PngPicture png = MadePicture(Palette, depth, false, false, 37, 19);
+            png.palette.resize(std::size_t(entries));
+            ExpectDecodedAsQtsReader(PngFile(png));
+        }
+    }
+    for (const int key : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "1-bit grey of key " << key);
+        PngPicture png = MadePicture(Grey, 1, true, false, 37, 19);
+        png.transparency = {key};
+        ExpectDecodedAsQtsReader(PngFile(png));
+    }
+    {
+        SCOPED_TRACE("a stream whose header declares a window of 256 bytes and that reaches 601 back");
+        PngPicture png = MadePicture(Rgb, 8, false, false, 200, 19);
+        // Every row the same: each after the first is one match a row back.
+        for (int y = 1; y < png.height; ++y)
+            std::copy_n(png.samples.begin(), 600, png.samples.begin() + y * 600);
+        const PngParts parts = PngFileParts(png);
+        QByteArray data = parts.pixels.mid(8, parts.pixels.size() - 12);
+        data[0] = char(0x08);
+        data[1] = char(31 - (0x08 * 256 % 31));
+        ExpectDecodedAsQtsReader(parts.head + Chunk("IDAT", data) + parts.end);
+    }
+    // libpng holds a compressed text with the bytes before it and a zero after it in 8,000,000 bytes.
+    const PngParts parts = PngFileParts(MadePicture(Rgb, 8, false, false, 37, 19));
+    for (const int beyond : {0, 1}) {
+        const QByteArray keyword = "Comment";
+        const QByteArray zText = keyword + '\0' + '\0';
+        const QByteArray iText = keyword + '\0' + '\1' + '\0' + "en" + '\0' + '\0';
+        const auto compressed = [beyond](const QByteArray &before) {
+            return before + qCompress(QByteArray(7'999'999 - before.size() + beyond, 't')).mid(4);
+        };
+        SCOPED_TRACE(testing::Message() << "compressed texts " << beyond << " past the bound");
+        ExpectDecodedAsQtsReader(parts.head + Chunk("zTXt", compressed(zText)) + parts.pixels +
+                                 Chunk("iTXt", compressed(iText)) + parts.end);
+    }
+    {
+        SCOPED_TRACE("an international text of an unknown compression method");
+        ExpectDecodedAsQtsReader(parts.head +
+                                 Chunk("iTXt", CompressedInternationalText("Method", "one").replace(8, 1, "\1")) +
+                                 parts.pixels + parts.end);
     }
 }
 
@@ -357,6 +350,7 @@ TEST(PngChunks, AFileEndingAfterItsPixelDataOpensAndOneEndingInsideItDoesNot)
         {"without its end chunk",                pixelsEnd,                    true},
         {"inside its end chunk's head",          pixelsEnd + 5,                true},
         {"without its end chunk's checksum",     pixelsEnd + 8,                true},
+        {"a byte short of its end",              whole.size() - 1,             true},
         {"inside its pixel data's checksum",     pixelsEnd - 2,                false},
         {"inside its pixel data",                pixelsEnd - 20,               false},
         {"inside its pixel data's head",         parts.head.size() + 4,        false},

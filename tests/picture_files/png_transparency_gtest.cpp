@@ -159,3 +159,30 @@ TEST(PngTransparency, ManySmallChunksCostAFewCallsOfTheSystemAMegabyte)
         EXPECT_LE(file.calls, kMostCallsAMegabyte * megabytes) << "to decode " << bytes.size() << " bytes";
     }
 }
+
+// The probe walks at most a megabyte of chunks before the pixel data: where it stops short of it, a key
+// colour may still come, and it counts the memory of the format a key gives. A 16-bit grey picture with
+// a key decodes to four 16-bit channels, four times what it takes without one.
+TEST(PngTransparency, AKeyAfterTheProbesWalkIsCountedBeforeItIsSeen)
+{
+    PngPicture png = MadePicture(Grey, 16, true, false, 37, 19);
+    const PngParts parts = PngFileParts(png);
+    const QByteArray chunks = Chunk("prVt", QByteArray(1000, 'p')).repeated(1100);
+    const auto [first, second] = DecodedTwiceWithinItsProbe(parts.head + chunks + parts.key + parts.pixels + parts.end);
+    EXPECT_EQ(first.format(), QImage::Format_RGBA64);
+    EXPECT_EQ(WrongPixels(png, first), 0);
+}
+
+// libpng refuses a picture wider or taller than the program's pictures may be before it takes memory
+// for a row.
+TEST(PngTransparency, APictureOfASideBeyondTheProgramsIsRefusedAsItsHeaderIsRead)
+{
+    for (const QSize size : {QSize(kMaxPictureSide + 1, 1), QSize(1, kMaxPictureSide + 1)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        const QByteArray file = PngFile(MadePicture(Grey, 8, false, false, size.width(), size.height()));
+        QBuffer buffer;
+        buffer.setData(file);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(DecodePng(buffer, kNoMemoryBound).isNull());
+    }
+}

@@ -8,6 +8,9 @@
 
 #include "picture_files/PictureFileIO.h"
 
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -98,6 +101,20 @@ inline QByteArray Rows(const PngPicture &png, int x0, int y0, int dx, int dy)
     return rows;
 }
 
+/// Every filtered row of `png`, as its pixel data holds them before they are compressed: pass by pass
+/// where it is interlaced.
+inline QByteArray FilteredRows(const PngPicture &png)
+{
+    if (!png.interlaced)
+        return Rows(png, 0, 0, 1, 1);
+    QByteArray rows;
+    for (const Adam7Pass &pass : kAdam7) {
+        if (pass.x < png.width && pass.y < png.height)
+            rows += Rows(png, pass.x, pass.y, pass.dx, pass.dy);
+    }
+    return rows;
+}
+
 inline QByteArray Chunk(const char *type, const QByteArray &data)
 {
     QByteArray chunk(4, '\0');
@@ -106,6 +123,14 @@ inline QByteArray Chunk(const char *type, const QByteArray &data)
     QByteArray crc(4, '\0');
     qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))), crc.data());
     return chunk + body + crc;
+}
+
+/// A chunk's head alone: the length it claims and its type, with no data or checksum behind it.
+inline QByteArray ChunkHead(const char *type, quint32 length)
+{
+    QByteArray head(4, '\0');
+    qToBigEndian(length, head.data());
+    return head + QByteArray(type, 4);
 }
 
 inline QByteArray BigEndian16(int value)
@@ -148,16 +173,7 @@ inline PngParts PngFileParts(const PngPicture &png)
             values += png.type == Palette ? QByteArray(1, char(value)) : BigEndian16(value);
         parts.key = Chunk("tRNS", values);
     }
-    QByteArray raw;
-    if (png.interlaced) {
-        for (const Adam7Pass &pass : kAdam7) {
-            if (pass.x < png.width && pass.y < png.height)
-                raw += Rows(png, pass.x, pass.y, pass.dx, pass.dy);
-        }
-    } else {
-        raw = Rows(png, 0, 0, 1, 1);
-    }
-    parts.pixels = Chunk("IDAT", qCompress(raw).mid(4));
+    parts.pixels = Chunk("IDAT", qCompress(FilteredRows(png)).mid(4));
     parts.end = Chunk("IEND", {});
     return parts;
 }
@@ -311,4 +327,67 @@ inline std::pair<Picture, Picture> DecodedTwiceWithinItsProbe(const QByteArray &
     const PictureProbe probe = ProbePictureFile(file.path());
     EXPECT_EQ(probe.failure, OpenFailure::None);
     return DecodedTwice(kPerturbs, [&file, &probe] { return DecodePictureFile(file.path(), probe.bytes).picture; });
+}
+
+/// Text as a text chunk of `type` holds it: a keyword, then the text, compressed where the type says.
+inline QByteArray TextChunkData(const char *type, const QByteArray &keyword, const QByteArray &text)
+{
+    const QByteArray name(type, 4);
+    if (name == "zTXt")
+        return keyword + '\0' + '\0' + qCompress(text).mid(4);
+    if (name == "iTXt")
+        return keyword + '\0' + '\0' + '\0' + "en" + '\0' + '\0' + text;
+    return keyword + '\0' + text;
+}
+
+/// An international text chunk's data whose text is compressed.
+inline QByteArray CompressedInternationalText(const QByteArray &keyword, const QByteArray &text)
+{
+    return keyword + '\0' + '\1' + '\0' + "en" + '\0' + '\0' + qCompress(text).mid(4);
+}
+
+/// `chunk` with its checksum wrong.
+inline QByteArray WithWrongChecksum(QByteArray chunk)
+{
+    chunk.back() = char(chunk.back() ^ 0x5A);
+    return chunk;
+}
+
+/// The decode of `bytes`, and how it agrees with Qt's reader on the same bytes, pixels and description.
+inline void ExpectDecodedAsQtsReader(const QByteArray &bytes)
+{
+    const DecodedPicture ours = OpenedAsFile(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "png");
+    Picture theirs;
+    ASSERT_TRUE(reader.read(&theirs));
+    ASSERT_EQ(ours.failure, OpenFailure::None);
+    const Picture &picture = ours.picture;
+    EXPECT_EQ(picture.format(), theirs.format());
+    EXPECT_TRUE(picture == theirs);
+    EXPECT_EQ(picture.colorTable(), theirs.colorTable());
+    EXPECT_EQ(picture.textKeys(), theirs.textKeys());
+    for (const QString &key : theirs.textKeys())
+        EXPECT_EQ(picture.text(key), theirs.text(key)) << qPrintable(key);
+    EXPECT_EQ(picture.dotsPerMeterX(), theirs.dotsPerMeterX());
+    EXPECT_EQ(picture.dotsPerMeterY(), theirs.dotsPerMeterY());
+    EXPECT_EQ(picture.offset(), theirs.offset());
+    EXPECT_TRUE(picture.colorSpace() == theirs.colorSpace());
+    EXPECT_EQ(picture.colorSpace().description(), theirs.colorSpace().description());
+}
+
+/// Whether Qt's reader reads `bytes`; where it does, ExpectDecodedAsQtsReader, and where it does not,
+/// the decode refuses them too.
+inline void ExpectOutcomeOfQtsReader(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "png");
+    if (reader.read().isNull())
+        EXPECT_EQ(OpenedAsFile(bytes).failure, OpenFailure::DoesNotDecode);
+    else
+        ExpectDecodedAsQtsReader(bytes);
 }

@@ -1,0 +1,123 @@
+#include "support/PngFixtures.h"
+
+#include "picture_files/PictureFileIO.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
+
+namespace {
+
+/// How the pixel data's deflate stream goes on after the last row.
+enum class After
+{
+    Ends,  ///< it ends there
+    Zeros, ///< 64 MB of zeros, then it ends: a kilobyte a megabyte of file
+    NoEnd, ///< the rest of the file: the stream is cut after the last row's bytes
+};
+
+/// The deflate stream of `png`'s pixel data, going on after its last row as `after` says.
+QByteArray PixelData(const PngPicture &png, After after)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    QByteArray compressed;
+    const auto deflated = [&](QByteArray input, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(input.data());
+        stream.avail_in = uInt(input.size());
+        int result = Z_OK;
+        do {
+            char out[1 << 16];
+            stream.next_out = reinterpret_cast<Bytef *>(out);
+            stream.avail_out = sizeof out;
+            result = deflate(&stream, flush);
+            compressed.append(out, qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0 && result == Z_OK);
+    };
+    // The last row's bytes and the zeros after them share the stream's blocks: no flush between them.
+    deflated(FilteredRows(png), Z_NO_FLUSH);
+    if (after == After::Zeros) {
+        for (int megabyte = 0; megabyte < 64; ++megabyte)
+            deflated(QByteArray(1 << 20, '\0'), Z_NO_FLUSH);
+    }
+    deflated({}, after == After::NoEnd ? Z_SYNC_FLUSH : Z_FINISH);
+    deflateEnd(&stream);
+    return compressed;
+}
+
+/// `data` in pixel data chunks of `size` bytes, or in one chunk where `size` is 0.
+QByteArray PixelDataChunks(const QByteArray &data, qsizetype size)
+{
+    if (size == 0)
+        return Chunk("IDAT", data);
+    QByteArray chunks;
+    for (qsizetype at = 0; at < data.size(); at += size)
+        chunks += Chunk("IDAT", data.mid(at, size));
+    return chunks;
+}
+
+const QByteArray kTextAfter = Chunk("tEXt", TextChunkData("tEXt", "Comment", "after the pixels"));
+
+} // namespace
+
+// What the pixel data holds after the last row is not needed to show the picture, however much it
+// inflates to, and is not inflated: the picture opens with its pixels and the text after them, whether
+// the data goes on or stops there, in one chunk or in many, interlaced or not (the time of a file whose
+// data inflates to gigabytes after its last row is png_bench's).
+TEST(PngPixelDataEnd, APictureOpensWithItsPixelsAndTextsWhateverItsDataHoldsAfterTheLastRow)
+{
+    for (const bool interlaced : {false, true}) {
+        for (const ColourType type : {Rgb, Palette, Grey}) {
+            const PngPicture png = MadePicture(type, type == Grey ? 16 : 8, false, interlaced, 64, 48);
+            const PngParts parts = PngFileParts(png);
+            for (const After after : {After::Ends, After::Zeros, After::NoEnd}) {
+                const QByteArray data = PixelData(png, after);
+                for (const qsizetype chunkSize : {qsizetype(0), qsizetype(1000), qsizetype(7)}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << TypeName(type) << (interlaced ? ", interlaced" : "") << ", after the rows "
+                                 << int(after) << ", chunks of " << chunkSize);
+                    const DecodedPicture opened = OpenedAsFile(
+                        parts.head + parts.palette + PixelDataChunks(data, chunkSize) + kTextAfter + parts.end);
+                    ASSERT_EQ(opened.failure, OpenFailure::None);
+                    EXPECT_EQ(WrongPixels(png, opened.picture), 0);
+                    EXPECT_EQ(opened.picture.text("Comment"), "after the pixels");
+                }
+            }
+        }
+    }
+}
+
+// The pixel data left uninflated is still checked against its checksums: a wrong one refuses the file,
+// in the chunk that holds the last row or in one after it, as it does where libpng reads it all. Pixel
+// data after another chunk past the pixels is passed over, or refuses the file, as Qt's reader did.
+TEST(PngPixelDataEnd, ThePixelDataAfterTheLastRowIsCheckedAsQtsReaderChecked)
+{
+    const PngPicture png = MadePicture(Rgb, 8, false, false, 64, 48);
+    const PngParts parts = PngFileParts(png);
+    const QByteArray rows = PixelData(png, After::Ends);
+    // The rows' stream but for its checksum, then the checksum and what another stream holds after it.
+    const QByteArray lastRow = Chunk("IDAT", rows.first(rows.size() - 4));
+    const QByteArray surplus = Chunk("IDAT", rows.last(4) + qCompress(QByteArray(1 << 20, '\0')).mid(4));
+    const QByteArray whole = Chunk("IDAT", rows);
+    struct Case
+    {
+        const char *what;
+        QByteArray pixels;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"surplus after the last row",                            lastRow + surplus + kTextAfter},
+        {"a wrong checksum in the chunk of the last row",         WithWrongChecksum(lastRow) + surplus + kTextAfter},
+        {"a wrong checksum in a chunk after it",                  lastRow + WithWrongChecksum(surplus) + kTextAfter},
+        {"a wrong checksum in an empty chunk after it",           lastRow + surplus + WithWrongChecksum(Chunk("IDAT", {}))},
+        {"pixel data after a text after the pixels",              whole + kTextAfter + surplus},
+        {"pixel data of a wrong checksum after a text",           whole + kTextAfter + WithWrongChecksum(surplus)},
+        {"pixel data that cannot be true after the pixels",       lastRow + surplus + ChunkHead("IDAT", 1 << 30)},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectOutcomeOfQtsReader(parts.head + c.pixels + parts.end);
+    }
+}
