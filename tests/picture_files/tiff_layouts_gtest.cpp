@@ -1692,4 +1692,80 @@ TEST(TiffMemory, BytesOfValuesThePixelsNeedAreReadFreeOnce)
     }
 }
 
+// libtiff reads the first of a tag written twice and passes over the others: the probe counts what it
+// keeps of the first, in the width it keeps it.
+TEST(TiffMemory, OfATagWrittenTwiceTheFirstValueIsCounted)
+{
+    constexpr quint32 kValue = 64 << 10;
+    const TiffEntry offsets = {65000, TIFF_IFD, kValue / 4, 0};
+    const TiffEntry bytes = {65000, TIFF_UNDEFINED, 2 * kValue, kValue};
+    const std::pair<const char *, std::vector<TiffEntry>> cases[] = {
+        {"IFD offsets, then bytes", {offsets, bytes}},
+        {"bytes, then IFD offsets", {bytes, offsets}},
+    };
+    for (const auto &[what, twice] : cases) {
+        SCOPED_TRACE(what);
+        const std::vector<TiffEntry> once = {twice[0], {65001, TIFF_UNDEFINED, 4, 0}};
+        const qint64 counted = ProbeCount(GreyWithValuesInARegion(twice, 3 * kValue));
+        ASSERT_GT(counted, 0);
+        EXPECT_EQ(counted, ProbeCount(GreyWithValuesInARegion(once, 3 * kValue)));
+    }
+}
+
+/// A 16-wide grey TIFF file of `strips` uncompressed strips of a row, all at one row of bytes, whose
+/// offsets and byte counts are of `type`: SHORT or LONG in a classic file, LONG8 in a BigTIFF one.
+QByteArray GreyRowStrips(quint32 strips, quint16 type)
+{
+    constexpr quint32 kSide = 16;
+    const bool big = type == TIFF_LONG8;
+    const quint32 width = quint32(TIFFDataWidth(TIFFDataType(type)));
+    const quint32 offsetsAt = big ? 16 + 8 + 20 * 9 + 8 : 8 + 2 + 12 * 9 + 4;
+    const quint32 countsAt = offsetsAt + width * strips;
+    const quint32 rowAt = countsAt + width * strips;
+    // clang-format off
+    const std::array<quint32, 4> entries[] = {
+        {256, 3, 1, kSide}, {257, 4, 1, strips}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {273, type, strips, offsetsAt}, {277, 3, 1, 1}, {278, 4, 1, 1}, {279, type, strips, countsAt},
+    };
+    // clang-format on
+    QByteArray file(big ? QByteArray("II+\0\x08\0\0\0\x10\0\0\0\0\0\0\0", 16) : QByteArray("II*\0\x08\0\0\0", 8));
+    const auto put = [&file](quint64 value, quint32 bytes) {
+        for (quint32 i = 0; i < bytes; ++i)
+            file += char((value >> (8 * i)) & 0xFF);
+    };
+    put(std::size(entries), big ? 8 : 2);
+    for (const auto &[tag, kind, count, value] : entries) {
+        put(tag, 2);
+        put(kind, 2);
+        put(count, big ? 8 : 4);
+        put(value, big ? 8 : 4);
+    }
+    put(0, big ? 8 : 4);
+    for (quint32 i = 0; i < strips; ++i)
+        put(rowAt, width);
+    for (quint32 i = 0; i < strips; ++i)
+        put(kSide, width);
+    return file + QByteArray(kSide, '\x40');
+}
+
+// libtiff keeps the strips' offsets and byte counts as 8 bytes an entry whatever their type in the
+// file: the probe's count grows with the strips alike for each.
+TEST(TiffMemory, StripsOffsetsAndByteCountsAreCountedAtTheWidthLibtiffKeepsThem)
+{
+    constexpr quint32 kStrips = 1000;
+    const auto growth = [](quint16 type) {
+        const qint64 fewer = ProbeCount(GreyRowStrips(kStrips, type));
+        const qint64 more = ProbeCount(GreyRowStrips(2 * kStrips, type));
+        EXPECT_GT(fewer, 0);
+        return more - fewer;
+    };
+    const qint64 wide = growth(TIFF_LONG8);
+    // Two arrays of 8 bytes a strip at least.
+    EXPECT_GE(wide, 2 * 8 * qint64(kStrips));
+    for (const auto &[what, type] : {std::pair("SHORT", TIFF_SHORT), std::pair("LONG", TIFF_LONG)}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(growth(type), wide);
+    }
+}
+
 } // namespace
