@@ -14,9 +14,11 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "JCS_EXT_BGRA pixels are QRgb values only on little-endian machines");
-
 namespace {
+
+/// libjpeg-turbo's order of the bytes of a 32-bit pixel that make a QRgb value on this machine, alpha
+/// included: libjpeg-turbo may leave an X byte undefined, while a QRgb's alpha must be 255.
+constexpr J_COLOR_SPACE kQRgbSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 /// @brief libjpeg's error manager and the place a stopped decode returns to.
 /// @note libjpeg is C: an error cannot be thrown through it, so it jumps back to the setjmp of the
@@ -235,8 +237,7 @@ bool Start(jpeg_decompress_struct &decoder, ErrorManager &errors, jpeg_source_mg
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
     case JCS_RGB:
-        // BGRA, not BGRX: libjpeg-turbo may leave X bytes undefined, while a QRgb's alpha must be 255.
-        decoder.out_color_space = JCS_EXT_BGRA;
+        decoder.out_color_space = kQRgbSpace;
         break;
     case JCS_CMYK:
     case JCS_YCCK:

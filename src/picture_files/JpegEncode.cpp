@@ -13,9 +13,11 @@
 
 #include <jpeglib.h>
 
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "JCS_EXT_BGRX pixels are QRgb values only on little-endian machines");
-
 namespace {
+
+/// libjpeg-turbo's order of the bytes of a 32-bit pixel that make a QRgb value on this machine, the
+/// alpha byte passed over.
+constexpr J_COLOR_SPACE kQRgbSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 /// Rows of one MCU at 4:2:0 (two rows of 8 x 8 luma blocks); a band is a whole number of them, so
 /// that each band's chroma is subsampled from its own rows, as in one piece.
@@ -135,7 +137,7 @@ bool EncodeRows(Encoder &encoder, const Picture &picture, int firstRow, int endR
     info.image_width = JDIMENSION(picture.width());
     info.image_height = JDIMENSION(endRow - firstRow);
     info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
+    info.in_color_space = kQRgbSpace;
     jpeg_set_defaults(&info);
     info.density_unit = settings.densityUnit;
     info.X_density = settings.xDensity;

@@ -61,6 +61,33 @@ TiffValue *TiffRead::ValueRead(qint64 at)
     return nullptr;
 }
 
+qint64 TiffRead::NotReadFree(qint64 at, qint64 end) const
+{
+    qint64 left = std::max<qint64>(end - at, 0);
+    const auto first = std::upper_bound(readFree.begin(), readFree.end(), at,
+                                        [](qint64 offset, const auto &range) { return offset < range.second; });
+    for (auto range = first; range != readFree.end() && range->first < end; ++range)
+        left -= std::min(end, range->second) - std::max(at, range->first);
+    return left;
+}
+
+void TiffRead::MarkReadFree(qint64 at, qint64 end)
+{
+    if (end <= at)
+        return;
+    // The ranges this one meets or touches become one with it.
+    const auto first = std::lower_bound(readFree.begin(), readFree.end(), at,
+                                        [](const auto &range, qint64 offset) { return range.second < offset; });
+    auto last = first;
+    while (last != readFree.end() && last->first <= end) {
+        at = std::min(at, last->first);
+        end = std::max(end, last->second);
+        ++last;
+    }
+    const auto kept = readFree.erase(first, last);
+    readFree.insert(kept, {at, end});
+}
+
 namespace {
 
 /// The tags whose values the pixels need: the sizes and kinds of samples, how they are compressed and
@@ -389,11 +416,13 @@ tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
     const qint64 count = std::min<qint64>(size, std::max<qint64>(read.size - read.position, 0));
     if (count == 0)
         return 0;
-    // A value the pixels need is read within its own bounds, once: what other tags spent of the opening
-    // bound never takes it, and a tag aimed at its bytes, or a second read of them, gets nothing free.
+    // A value the pixels need is read within its own bounds: what other tags spent of the opening bound
+    // never takes it. Each byte is free once: another such tag aimed at bytes read free before, or a
+    // second read of them, spends the bound as any other tag does.
     TiffValue *value = read.decoding ? nullptr : read.ValueRead(read.position);
     const qint64 valueLeft = value ? value->at + value->length - read.position : 0;
-    const qint64 free = value && value->pixels ? std::min(count, valueLeft) : 0;
+    const bool pixels = value && value->pixels;
+    const qint64 free = pixels ? read.NotReadFree(read.position, read.position + std::min(count, valueLeft)) : 0;
     // What lies beyond the file is never read, so it spends nothing of the bound. Past the bound the tag
     // libtiff reads is passed over, as one past the file's end is, and libtiff's next word names it; a
     // second such read before that word is one libtiff did not pass over.
@@ -416,11 +445,14 @@ tmsize_t ReadProc(thandle_t handle, void *buffer, tmsize_t size)
         return 0;
     }
     if (!read.decoding) {
-        read.openingBytesLeft -= got - std::min(got, free);
+        const qint64 ofValue = value ? std::min(got, valueLeft) : 0;
+        const qint64 gotFree = pixels ? read.NotReadFree(read.position, read.position + ofValue) : 0;
+        if (pixels)
+            read.MarkReadFree(read.position, read.position + ofValue);
+        read.openingBytesLeft -= got - gotFree;
         read.openingBytesRead += got;
         // libtiff keeps a value it read whole in the width it keeps it, where that fits in one allocation;
         // bytes of no value (the directory, a JPEG stream) it keeps as read at most.
-        const qint64 ofValue = value ? std::min(got, valueLeft) : 0;
         read.openingBytesKept += got - ofValue;
         if (value) {
             value->readTo = read.position + ofValue;

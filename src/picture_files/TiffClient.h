@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 /// The bytes read from the device at a time, and kept for the reads that fall within them: a strip or
@@ -33,10 +34,11 @@ struct TiffValue
     qint64 at = 0;
     qint64 length = 0;
     /// Where libtiff's reads of it have come to: a read of the same bytes again is another value's, or
-    /// the same value read twice, and never free.
+    /// the same value read twice.
     qint64 readTo = 0;
     /// The pixels need it (strips' offsets and counts, a colour map, samples' sizes, a JPEG stream's
-    /// header and tables): reads of it spend nothing of the opening bound, once.
+    /// header and tables): reads of its bytes spend nothing of the opening bound, unless bytes of a value
+    /// the pixels need were read there before.
     bool pixels = false;
     int readWidth = 1; ///< bytes a value as the file holds it
     /// bytes a value as libtiff keeps it: IFD offsets and strips' offsets and counts as 8; 0 where the
@@ -75,6 +77,10 @@ struct TiffRead
     /// it opens the file, and the one read last; an old-style JPEG stream's header and tables after them.
     std::vector<TiffValue> values;
     std::size_t lastValue = 0;
+    /// The bytes libtiff read free of the opening bound, as ranges from one offset to another, in order
+    /// and apart: each byte is free once, whichever of the values the pixels need reads it, so that tags
+    /// aimed at the same bytes read no more free than the file holds.
+    std::vector<std::pair<qint64, qint64>> readFree;
     /// Set by a message of libtiff's that refuses the file, a read past openingBytesLeft that libtiff
     /// does not then say it passed over, or the device failing; from then on every read gives libtiff
     /// nothing, as at the file's end, and nothing more may be asked of libtiff once the call under way
@@ -100,6 +106,12 @@ struct TiffRead
     /// The value libtiff reads the bytes at `at` of: the first in reading order from the one read last
     /// whose reads have not yet come past `at`, and that holds it. Null for bytes of no value.
     TiffValue *ValueRead(qint64 at);
+
+    /// The bytes from `at` to `end` that no read has taken free of the opening bound.
+    qint64 NotReadFree(qint64 at, qint64 end) const;
+
+    /// Notes the bytes from `at` to `end` as read free of the opening bound.
+    void MarkReadFree(qint64 at, qint64 end);
 };
 
 /// Closes the file with its handle, on every way out of a read.

@@ -1606,3 +1606,166 @@ TEST(TiffMemory, AFileRefusedAsItOpensGivesLibtiffNothingMore)
 }
 
 } // namespace
+
+namespace {
+
+/// A 16 x 16 grey TIFF file of one uncompressed strip, its directory holding `more` entries besides, each
+/// aimed at bytes of a region of `region` bytes after the strip: its last field is where in the region
+/// its value lies, unless the value fits in the entry.
+QByteArray GreyWithValuesInARegion(const std::vector<TiffEntry> &more, quint32 region)
+{
+    constexpr quint32 kSide = 16;
+    const quint32 pixelsAt = 8 + 2 + 12 * (9 + quint32(more.size())) + 4;
+    const quint32 regionAt = pixelsAt + kSide * kSide;
+    // clang-format off
+    std::vector<TiffEntry> entries = {
+        {256, 3, 1, kSide}, {257, 3, 1, kSide}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {273, 4, 1, pixelsAt}, {277, 3, 1, 1}, {278, 3, 1, kSide}, {279, 4, 1, kSide * kSide},
+    };
+    // clang-format on
+    for (TiffEntry entry : more) {
+        if (entry[2] * quint32(TIFFDataWidth(TIFFDataType(entry[1]))) > 4)
+            entry[3] += regionAt;
+        entries.push_back(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TiffEntry &a, const TiffEntry &b) { return a[0] < b[0]; });
+    QByteArray file = ClassicTiffHead(entries);
+    for (quint32 i = 0; i < kSide * kSide; ++i)
+        file += char(i);
+    for (quint32 i = 0; i < region; ++i)
+        file += char(i * 7);
+    return file;
+}
+
+/// What the probe counts of the TIFF file `bytes` with libtiff allowed to read `openingBytes` as it opens
+/// it; -1 where it does not decode.
+qint64 ProbeCount(const QByteArray &bytes, qint64 openingBytes = kMostBytesOpening)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    const std::optional<TiffDeclaration> declared = DeclaredTiff(device, openingBytes);
+    return declared ? declared->decoderBytes : -1;
+}
+
+// Each byte of the values the pixels need is read free of what libtiff may read as it opens a file once:
+// a second such tag aimed at bytes read before spends it as any other tag does, so that tags aimed at one
+// value read no more free than the file holds. What is left of it shows in the private tags after them
+// that libtiff still reads, and keeps, which the probe counts.
+TEST(TiffMemory, BytesOfValuesThePixelsNeedAreReadFreeOnce)
+{
+    // A transfer function and a colour map of three tables of 256 entries each, which libtiff reads whole
+    // in a file of 8-bit samples, and private tags as long.
+    constexpr quint32 kEntries = 3 * 256;
+    constexpr quint32 kValue = 2 * kEntries;
+    // The directory, and three values and a half.
+    constexpr qint64 kOpening = 3 * kValue + kValue / 2;
+    constexpr int kPrivateTags = 4;
+    // clang-format off
+    const struct
+    {
+        const char *what;
+        quint32 secondAt; ///< where the colour map lies; the transfer function at 0
+        int privateTagsRead;
+    } cases[] = {
+        {"apart",                 kValue,         3},
+        {"a quarter shared",      kValue * 3 / 4, 3},
+        {"three quarters shared", kValue / 4,     2},
+        {"the same bytes",        0,              2},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TiffEntry> pixelTags = {{TIFFTAG_TRANSFERFUNCTION, TIFF_SHORT, kEntries, 0},
+                                                  {TIFFTAG_COLORMAP, TIFF_SHORT, kEntries, c.secondAt}};
+        std::vector<TiffEntry> tagged = pixelTags;
+        std::vector<TiffEntry> small = pixelTags;
+        for (quint32 tag = 65000; tag < 65000 + kPrivateTags; ++tag) {
+            tagged.push_back({tag, TIFF_UNDEFINED, kValue, 2 * kValue});
+            small.push_back({tag, TIFF_UNDEFINED, 4, 0});
+        }
+        const qint64 counted = ProbeCount(GreyWithValuesInARegion(tagged, 3 * kValue), kOpening);
+        const qint64 withoutPrivateValues = ProbeCount(GreyWithValuesInARegion(small, 3 * kValue), kOpening);
+        ASSERT_GT(withoutPrivateValues, 0);
+        EXPECT_EQ(counted, withoutPrivateValues + c.privateTagsRead * qint64(kValue));
+    }
+}
+
+// libtiff reads the first of a tag written twice and passes over the others: the probe counts what it
+// keeps of the first, in the width it keeps it.
+TEST(TiffMemory, OfATagWrittenTwiceTheFirstValueIsCounted)
+{
+    constexpr quint32 kValue = 64 << 10;
+    const TiffEntry offsets = {65000, TIFF_IFD, kValue / 4, 0};
+    const TiffEntry bytes = {65000, TIFF_UNDEFINED, 2 * kValue, kValue};
+    const std::pair<const char *, std::vector<TiffEntry>> cases[] = {
+        {"IFD offsets, then bytes", {offsets, bytes}},
+        {"bytes, then IFD offsets", {bytes, offsets}},
+    };
+    for (const auto &[what, twice] : cases) {
+        SCOPED_TRACE(what);
+        const std::vector<TiffEntry> once = {twice[0], {65001, TIFF_UNDEFINED, 4, 0}};
+        const qint64 counted = ProbeCount(GreyWithValuesInARegion(twice, 3 * kValue));
+        ASSERT_GT(counted, 0);
+        EXPECT_EQ(counted, ProbeCount(GreyWithValuesInARegion(once, 3 * kValue)));
+    }
+}
+
+/// A 16-wide grey TIFF file of `strips` uncompressed strips of a row, all at one row of bytes, whose
+/// offsets and byte counts are of `type`: SHORT or LONG in a classic file, LONG8 in a BigTIFF one.
+QByteArray GreyRowStrips(quint32 strips, quint16 type)
+{
+    constexpr quint32 kSide = 16;
+    const bool big = type == TIFF_LONG8;
+    const quint32 width = quint32(TIFFDataWidth(TIFFDataType(type)));
+    const quint32 offsetsAt = big ? 16 + 8 + 20 * 9 + 8 : 8 + 2 + 12 * 9 + 4;
+    const quint32 countsAt = offsetsAt + width * strips;
+    const quint32 rowAt = countsAt + width * strips;
+    // clang-format off
+    const std::array<quint32, 4> entries[] = {
+        {256, 3, 1, kSide}, {257, 4, 1, strips}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+        {273, type, strips, offsetsAt}, {277, 3, 1, 1}, {278, 4, 1, 1}, {279, type, strips, countsAt},
+    };
+    // clang-format on
+    QByteArray file(big ? QByteArray("II+\0\x08\0\0\0\x10\0\0\0\0\0\0\0", 16) : QByteArray("II*\0\x08\0\0\0", 8));
+    const auto put = [&file](quint64 value, quint32 bytes) {
+        for (quint32 i = 0; i < bytes; ++i)
+            file += char((value >> (8 * i)) & 0xFF);
+    };
+    put(std::size(entries), big ? 8 : 2);
+    for (const auto &[tag, kind, count, value] : entries) {
+        put(tag, 2);
+        put(kind, 2);
+        put(count, big ? 8 : 4);
+        put(value, big ? 8 : 4);
+    }
+    put(0, big ? 8 : 4);
+    for (quint32 i = 0; i < strips; ++i)
+        put(rowAt, width);
+    for (quint32 i = 0; i < strips; ++i)
+        put(kSide, width);
+    return file + QByteArray(kSide, '\x40');
+}
+
+// libtiff keeps the strips' offsets and byte counts as 8 bytes an entry whatever their type in the
+// file: the probe's count grows with the strips alike for each.
+TEST(TiffMemory, StripsOffsetsAndByteCountsAreCountedAtTheWidthLibtiffKeepsThem)
+{
+    constexpr quint32 kStrips = 1000;
+    const auto growth = [](quint16 type) {
+        const qint64 fewer = ProbeCount(GreyRowStrips(kStrips, type));
+        const qint64 more = ProbeCount(GreyRowStrips(2 * kStrips, type));
+        EXPECT_GT(fewer, 0);
+        return more - fewer;
+    };
+    const qint64 wide = growth(TIFF_LONG8);
+    // Two arrays of 8 bytes a strip at least.
+    EXPECT_GE(wide, 2 * 8 * qint64(kStrips));
+    for (const auto &[what, type] : {std::pair("SHORT", TIFF_SHORT), std::pair("LONG", TIFF_LONG)}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(growth(type), wide);
+    }
+}
+
+} // namespace
