@@ -273,6 +273,74 @@ void BM_DecodeInflatingTextsPngAgainstBound(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeInflatingTextsPngAgainstBound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+/// The 64 x 48 RGB PNG file of the pixels (4x, 5y, xy) whose deflate stream goes on after its last row
+/// with `gigabytes` of zeros, a kilobyte of file a megabyte, then a text chunk; index 0 without the
+/// zeros, 1 with 4 GB of them (4 MB of file).
+const std::array<QString, 2> &PastLastRowPng()
+{
+    static const std::unique_ptr<Files> folder = std::make_unique<Files>();
+    static const std::array<QString, 2> paths = [] {
+        constexpr int kSide[] = {64, 48};
+        QByteArray rows;
+        for (int y = 0; y < kSide[1]; ++y) {
+            rows += '\0';
+            for (int x = 0; x < kSide[0]; ++x)
+                rows += QByteArray(1, char(4 * x)) + char(5 * y) + char(x * y);
+        }
+        QByteArray header(13, '\0');
+        qToBigEndian(quint32(kSide[0]), header.data());
+        qToBigEndian(quint32(kSide[1]), header.data() + 4);
+        header[8] = 8;
+        header[9] = 2;
+        std::array<QString, 2> made;
+        for (const int gigabytes : {0, 4}) {
+            z_stream stream{};
+            if (deflateInit(&stream, 9) != Z_OK)
+                return made;
+            QByteArray data;
+            const auto deflated = [&](QByteArray input, int flush) {
+                stream.next_in = reinterpret_cast<Bytef *>(input.data());
+                stream.avail_in = uInt(input.size());
+                do {
+                    char out[1 << 16];
+                    stream.next_out = reinterpret_cast<Bytef *>(out);
+                    stream.avail_out = sizeof out;
+                    deflate(&stream, flush);
+                    data.append(out, qsizetype(sizeof out - stream.avail_out));
+                } while (stream.avail_out == 0);
+            };
+            deflated(rows, Z_NO_FLUSH);
+            const QByteArray zeros(1 << 24, '\0');
+            for (int block = 0; block < gigabytes << 6; ++block)
+                deflated(zeros, Z_NO_FLUSH);
+            deflated({}, Z_FINISH);
+            deflateEnd(&stream);
+            const QString path = folder->path(gigabytes > 0 ? "past_last_row.png" : "rows_alone.png");
+            if (WriteBytes(path,
+                           QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", data) +
+                               PngChunk("tEXt", QByteArray("Comment\0after the pixels", 24)) + PngChunk("IEND", {})))
+                made[gigabytes > 0] = path;
+        }
+        return made;
+    }();
+    return paths;
+}
+
+/// The program's decode of a file whose pixel data goes on with 4 GB of zeros after its last row,
+/// against the same file without them, in pairs: "ratio" is the former's over the latter's. The zeros
+/// are read and checked against their checksum, not inflated: inflating them takes seconds.
+void BM_DecodePastLastRowPngAgainstRowsAlone(benchmark::State &state)
+{
+    const std::array<QString, 2> &paths = PastLastRowPng();
+    if (paths[0].isEmpty() || paths[1].isEmpty()) {
+        state.SkipWithError("the files could not be made");
+        return;
+    }
+    TimeInPairs(
+        state, 10, [&paths] { return DecodedByUs(paths[1]); }, [&paths] { return DecodedByUs(paths[0]); });
+}
+BENCHMARK(BM_DecodePastLastRowPngAgainstRowsAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_PairToPng(benchmark::State &state)
 {
     const Files &files = TheFiles();

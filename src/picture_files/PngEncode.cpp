@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -139,8 +138,6 @@ void Candidates(const uchar *__restrict row, const uchar *__restrict prior, int 
     }
 }
 
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels are stored as little-endian words of their bytes");
-
 /// @brief Turns picture rows into filtered PNG rows.
 class RowFilter
 {
@@ -195,17 +192,15 @@ private:
 
     void ToBytes(const QRgb *pixels, uchar *bytes) const
     {
+        // Each pixel is stored as a little-endian word whose bytes are red, green, blue and alpha.
         if (myPixelBytes == 4) {
             for (int x = 0; x < myWidth; ++x) {
-                const quint32 word = qToBigEndian(pixels[x]); // 0xAARRGGBB becomes 0xBBGGRRAA
-                const quint32 rgba = (word >> 8) | (word << 24);
-                std::memcpy(bytes + 4 * x, &rgba, 4);
+                const quint32 word = qbswap(pixels[x]); // 0xAARRGGBB becomes 0xBBGGRRAA
+                qToLittleEndian((word >> 8) | (word << 24), bytes + 4 * x);
             }
         } else {
-            for (int x = 0; x < myWidth; ++x) {
-                const quint32 rgb = qToBigEndian(pixels[x]) >> 8;
-                std::memcpy(bytes + 3 * x, &rgb, 4);
-            }
+            for (int x = 0; x < myWidth; ++x)
+                qToLittleEndian(qbswap(pixels[x]) >> 8, bytes + 3 * x);
         }
     }
 
