@@ -88,6 +88,25 @@ TEST(PngPixelDataEnd, APictureOpensWithItsPixelsAndTextsWhateverItsDataHoldsAfte
     }
 }
 
+// libpng counts rows, and an interlaced picture's passes, its own way where a picture is too small for
+// some passes: the last row is found all the same.
+TEST(PngPixelDataEnd, TheLastRowOfASmallPictureIsFoundInEveryPass)
+{
+    for (const QSize size : {QSize(1, 1), QSize(1, 9), QSize(9, 1), QSize(2, 2), QSize(3, 5), QSize(8, 8)}) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.width() << " x " << size.height() << (interlaced ? ", interlaced" : ""));
+            const PngPicture png = MadePicture(Rgb, 8, false, interlaced, size.width(), size.height());
+            const PngParts parts = PngFileParts(png);
+            const DecodedPicture opened =
+                OpenedAsFile(parts.head + Chunk("IDAT", PixelData(png, After::NoEnd)) + kTextAfter + parts.end);
+            ASSERT_EQ(opened.failure, OpenFailure::None);
+            EXPECT_EQ(WrongPixels(png, opened.picture), 0);
+            EXPECT_EQ(opened.picture.text("Comment"), "after the pixels");
+        }
+    }
+}
+
 // The pixel data left uninflated is still checked against its checksums: a wrong one refuses the file,
 // in the chunk that holds the last row or in one after it, as it does where libpng reads it all. Pixel
 // data after another chunk past the pixels is passed over, or refuses the file, as Qt's reader did.
