@@ -307,8 +307,8 @@ void ReadFromStream(png_structp png, png_bytep data, size_t length)
 void PassOverWarning(png_structp, png_const_charp) {}
 
 /// Takes a chunk libpng does not read itself, handed over whole: a text chunk is read as libpng would
-/// read it, every other is left to libpng's own handling of a chunk it does not know, which passes over
-/// an ancillary chunk and refuses the file for a critical one. Pixel data reaches here only after the
+/// read it; any other is one libpng does not know, passed over where it is ancillary and refusing the
+/// file where it is critical, as libpng's own handling has it. Pixel data reaches here only after the
 /// last row and another chunk, where libpng passes it over.
 int TakeUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 {
