@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-AlteredFileView::AlteredFileView(QIODevice &file, qint64 lookahead)
-    : myFile(file), myOrigin(file.pos()), myLookahead(lookahead)
+AlteredFileView::AlteredFileView(QIODevice &file) : myFile(file), myOrigin(file.pos())
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -37,17 +36,16 @@ bool AlteredFileView::ReadPiece(qint64 at)
     myPieceAt = at;
     myPieceSize = 0;
     if (myPiece.isEmpty())
-        myPiece.resize(kPieceBytes + myLookahead);
+        myPiece.resize(kPieceBytes);
     // A seek costs a system call and empties the file's buffer: none where the file stands there already.
     if (myFile.pos() != myOrigin + at && !myFile.seek(myOrigin + at))
         return false;
     const qint64 read = myFile.read(myPiece.data(), myPiece.size());
     if (read < 0)
         return false;
-    const qint64 count = std::min(read, kPieceBytes);
-    if (count > 0)
-        Alter(myPiece.data(), at, count, read);
-    myPieceSize = count;
+    if (read > 0)
+        Alter(myPiece.data(), at, read);
+    myPieceSize = read;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "GifInterlace.h"
 
 #include <QByteArray>
+#include <QList>
 
 class QIODevice;
 
@@ -29,6 +30,17 @@ class QIODevice;
 /// @note A sequential device (a pipe) gives true: what is read from it cannot be put back.
 bool HoldsWholePicture(QIODevice &device);
 
-/// HoldsWholePicture for the GIF file at `device`'s position whose blocks up to its first picture
-/// `walk` (see WalkToGifFirstPicture) has walked already: they are not walked again.
-bool GifHoldsWholePicture(QIODevice &device, const GifWalk &walk);
+/// @brief What the walk through the data of a GIF file's first picture found.
+struct GifPictureData
+{
+    bool whole = false; ///< see HoldsWholePicture
+    /// The bytes that, read as these, end the data for Qt's reader right after the code that gives the
+    /// picture's last pixel: the codes after it are not decoded, and give no pixel. Empty where nothing
+    /// decodes after it as the file stands.
+    QList<GifByteChange> end;
+};
+
+/// The walk of HoldsWholePicture through the first picture's data of the GIF file at `device`'s
+/// position, whose blocks up to the picture `walk` (see WalkToGifFirstPicture) has walked already: they
+/// are not walked again. Leaves the device where it was.
+GifPictureData WalkGifPictureData(QIODevice &device, const GifWalk &walk);

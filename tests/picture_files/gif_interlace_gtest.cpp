@@ -177,22 +177,30 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
     }
 }
 
-TEST(GifInterlace, TheViewReadsTheFileButForTheInterlaceFlag)
+TEST(GifInterlace, TheViewReadsTheFileButForTheBytesItChanges)
 {
     const QByteArray prefix("before the file");
     const QByteArray file = prefix + QByteArray("\xFF\x40\x7F\xC0\x41", 5);
     QBuffer buffer;
     buffer.setData(file);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    buffer.seek(prefix.size());
-    for (const qint64 flagsAt : {0, 1, 3, 4}) {
-        SCOPED_TRACE(flagsAt);
+    // clang-format off
+    const std::pair<const char *, QList<GifByteChange>> cases[] = {
+        {"none",                   {}},
+        {"the first byte",         {{0, 'a'}}},
+        {"the last byte",          {{4, 'a'}}},
+        {"several, in any order",  {{3, 'a'}, {1, 'b'}, {4, '\0'}}},
+    };
+    // clang-format on
+    for (const auto &[what, changes] : cases) {
+        SCOPED_TRACE(what);
         buffer.seek(prefix.size());
-        GifNotInterlacedView view(buffer, flagsAt);
+        GifAlteredView view(buffer, changes);
         ASSERT_TRUE(view.isOpen());
         EXPECT_EQ(view.size(), 5);
         QByteArray expected = file.mid(prefix.size());
-        expected[flagsAt] = char(expected[flagsAt] & ~0x40);
+        for (const GifByteChange &change : changes)
+            expected[change.at] = change.value;
         EXPECT_EQ(view.readAll(), expected);
         // A read from anywhere in the view takes the bytes it holds already, and asks the file for none.
         for (qint64 at = 0; at < 5; ++at) {
@@ -244,11 +252,12 @@ TEST(GifInterlace, ManySmallBlocksCostAFewCallsOfTheSystemAMegabyte)
             }
             const QByteArray bytes = GifFileHead(indexed, layout) + data + '\x3B';
             CountingFile file(bytes);
-            // As the file is opened: walked to its first picture once, seen whole from there, then read.
+            // As the file is opened: walked to its first picture once, through its data once, then read.
             const GifWalk walk = WalkToGifFirstPicture(file);
             ASSERT_TRUE(walk.first);
-            GifRowsInPlace gif(file, walk.first);
-            ASSERT_TRUE(GifHoldsWholePicture(gif.Device(), walk));
+            const GifPictureData pictureData = WalkGifPictureData(file, walk);
+            ASSERT_TRUE(pictureData.whole);
+            GifReading gif(file, walk.first, pictureData.end);
             QImageReader reader(&gif.Device(), "gif");
             Picture picture;
             ASSERT_TRUE(reader.read(&picture));
