@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -138,8 +139,8 @@ GifWalk WalkToGifFirstPicture(QIODevice &device)
     }
 }
 
-GifAlteredView::GifAlteredView(QIODevice &file, QList<GifByteChange> changes)
-    : AlteredFileView(file), myChanges(std::move(changes))
+GifAlteredView::GifAlteredView(QIODevice &file, qint64 length, QList<GifByteChange> changes)
+    : AlteredFileView(file, length), myChanges(std::move(changes))
 {}
 
 void GifAlteredView::Alter(char *data, qint64 at, qint64 count)
@@ -150,16 +151,21 @@ void GifAlteredView::Alter(char *data, qint64 at, qint64 count)
 }
 
 GifReading::GifReading(QIODevice &file, const std::optional<GifFirstPicture> &first,
-                       const QList<GifByteChange> &dataEnd)
+                       const std::optional<GifDataEnd> &dataEnd)
     : myFile(file)
 {
-    QList<GifByteChange> changes = dataEnd;
+    QList<GifByteChange> changes;
+    qint64 length = std::numeric_limits<qint64>::max();
+    if (dataEnd) {
+        changes = dataEnd->changes;
+        length = dataEnd->readEnd;
+    }
     if (first && RowsOutOfPlace(*first)) {
         changes.append({first->flagsAt, char(uchar(first->flags & ~kInterlaced))});
         myFrame = first->frame;
     }
     if (!changes.isEmpty())
-        myView = std::make_unique<GifAlteredView>(file, std::move(changes));
+        myView = std::make_unique<GifAlteredView>(file, length, std::move(changes));
 }
 
 GifReading::~GifReading() = default;

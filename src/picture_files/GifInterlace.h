@@ -46,13 +46,23 @@ struct GifByteChange
     char value = 0;
 };
 
-/// @brief A read-only view of a GIF file in which a few bytes read as others.
+/// @brief Where the data of a GIF file's first picture ends for Qt's reader, where the file holds codes
+///        after the one that gives the picture's last pixel: right after that code.
+struct GifDataEnd
+{
+    /// The end code in place of the code that follows, at the code size there, and a zero size for the
+    /// sub-block after the end code's last bit, where the data's terminator is not already there.
+    QList<GifByteChange> changes;
+    qint64 readEnd = 0; ///< the byte after that zero size, from the file's start: what follows is not read
+};
+
+/// @brief A read-only view of a GIF file in which a few bytes read as others, and that may end early.
 class GifAlteredView : public AlteredFileView
 {
 public:
-    /// A view of `file` from its position on, opened for reading, in which the bytes `changes` name
-    /// (from that position) read as they say. `file` must outlive the view.
-    GifAlteredView(QIODevice &file, QList<GifByteChange> changes);
+    /// A view of `file` from its position on, of at most `length` bytes, opened for reading, in which the
+    /// bytes `changes` name (from that position) read as they say. `file` must outlive the view.
+    GifAlteredView(QIODevice &file, qint64 length, QList<GifByteChange> changes);
 
 protected:
     void Alter(char *data, qint64 at, qint64 count) override;
@@ -72,14 +82,15 @@ private:
 /// picture is read as it is.
 ///
 /// Qt's reader also decodes every code of the picture's data, however many follow the last pixel, and
-/// only then drops what falls outside the picture: it is shown data that ends after the last pixel.
+/// only then drops what falls outside the picture; even after an end code it walks the data's
+/// sub-blocks to their terminator, and its size probe reads the whole file. It is shown data that ends
+/// right after the last pixel's code, followed by nothing.
 class GifReading
 {
 public:
     /// For the GIF file that starts at `file`'s position, which must outlive this, whose first picture
-    /// is `first` (see WalkToGifFirstPicture) and whose data ends after its last pixel where the bytes
-    /// `dataEnd` names read as it says (see WalkGifPictureData).
-    GifReading(QIODevice &file, const std::optional<GifFirstPicture> &first, const QList<GifByteChange> &dataEnd);
+    /// is `first` (see WalkToGifFirstPicture) and whose data ends at `dataEnd` (see WalkGifPictureData).
+    GifReading(QIODevice &file, const std::optional<GifFirstPicture> &first, const std::optional<GifDataEnd> &dataEnd);
     ~GifReading();
 
     GifReading(const GifReading &) = delete;

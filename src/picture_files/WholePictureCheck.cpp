@@ -240,24 +240,23 @@ private:
 };
 
 /// After the codes that give a picture's last pixel, from `blocks`' last sub-block read, whose bytes
-/// `count` has taken: the bytes that end the data for Qt's reader right there, the end code in place of
-/// the code that follows and a zero size for the sub-block after the end code's last bit. None where
-/// the data's terminator comes first, or too soon for another code: Qt's reader decodes nothing more.
-/// Walks on to the terminator; nullopt where the device ends first.
-std::optional<QList<GifByteChange>> GifDataEnd(GifSubBlocks &blocks, const GifCodeCount &count, int minimumCodeSize)
+/// `count` has taken, walks on to the data's terminator: whole unless the device ends first. Finds where
+/// the data ends for Qt's reader right after that code, unless the terminator comes first, or too soon
+/// for another code: Qt's reader decodes nothing more there.
+GifPictureData EndAfterLastPixel(GifSubBlocks &blocks, const GifCodeCount &count, int minimumCodeSize)
 {
     // Bits of the end code yet to place, and where they go: from `bit` of the data's byte `at`.
     quint32 bits = (1u << minimumCodeSize) + 1;
     int left = count.CodeSize();
     qint64 at = count.BitsTaken() / 8;
     int bit = int(count.BitsTaken() % 8);
-    QList<GifByteChange> changes;
+    GifDataEnd end;
     while (left > 0) {
         while (at >= blocks.Before() + blocks.Size()) {
             if (!blocks.Next(true))
-                return std::nullopt;
+                return {};
             if (blocks.Size() == 0)
-                return QList<GifByteChange>();
+                return {true, std::nullopt};
         }
         const qint64 inBlock = at - blocks.Before();
         const int placed = std::min(left, 8 - bit);
@@ -265,7 +264,7 @@ std::optional<QList<GifByteChange>> GifDataEnd(GifSubBlocks &blocks, const GifCo
         const uchar original = blocks.Bytes()[inBlock];
         const uchar altered = uchar((original & ~mask) | ((bits << bit) & mask));
         if (altered != original)
-            changes.append({blocks.SizeAt() + 1 + inBlock, char(altered)});
+            end.changes.append({blocks.SizeAt() + 1 + inBlock, char(altered)});
         bits >>= placed;
         left -= placed;
         bit = 0;
@@ -274,12 +273,15 @@ std::optional<QList<GifByteChange>> GifDataEnd(GifSubBlocks &blocks, const GifCo
     // Qt's reader passes over the rest of the sub-block after an end code, then ends the picture at a
     // zero size.
     if (!blocks.Next(false))
-        return std::nullopt;
+        return {};
+    end.readEnd = blocks.SizeAt() + 1;
     if (blocks.Size() > 0)
-        changes.append({blocks.SizeAt(), '\0'});
+        end.changes.append({blocks.SizeAt(), '\0'});
     if (!blocks.SkipToTheTerminator())
-        return std::nullopt;
-    return changes;
+        return {};
+    if (end.changes.isEmpty())
+        return {true, std::nullopt};
+    return {true, end};
 }
 
 /// Reads a picture's data sub-blocks up to and with their zero-size terminator. Not whole when the
@@ -296,17 +298,14 @@ GifPictureData WalkGifCodes(ChunkedReader &reader, qint64 start, int minimumCode
         if (count.Ended())
             return {};
     }
-    const std::optional<QList<GifByteChange>> end = GifDataEnd(blocks, count, minimumCodeSize);
-    if (!end)
-        return {};
-    return {true, *end};
+    return EndAfterLastPixel(blocks, count, minimumCodeSize);
 }
 
 GifPictureData WalkGifData(QIODevice &device, qint64 start, const GifWalk &walk)
 {
     // The trailer before any picture, or no block a GIF has: Qt's reader refuses the file.
     if (!walk.first)
-        return {!walk.cut, {}};
+        return {!walk.cut, std::nullopt};
     if (!device.seek(start + walk.first->dataAt))
         return {};
     ChunkedReader reader(device);
@@ -335,7 +334,7 @@ bool HoldsWholePicture(QIODevice &device)
 GifPictureData WalkGifPictureData(QIODevice &device, const GifWalk &walk)
 {
     if (device.isSequential())
-        return {true, {}};
+        return {true, std::nullopt};
     const qint64 start = device.pos();
     const PositionRestore restore{device, start};
     return WalkGifData(device, start, walk);

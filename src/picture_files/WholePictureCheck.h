@@ -3,7 +3,8 @@
 #include "GifInterlace.h"
 
 #include <QByteArray>
-#include <QList>
+
+#include <optional>
 
 class QIODevice;
 
@@ -34,10 +35,9 @@ bool HoldsWholePicture(QIODevice &device);
 struct GifPictureData
 {
     bool whole = false; ///< see HoldsWholePicture
-    /// The bytes that, read as these, end the data for Qt's reader right after the code that gives the
-    /// picture's last pixel: the codes after it are not decoded, and give no pixel. Empty where nothing
-    /// decodes after it as the file stands.
-    QList<GifByteChange> end;
+    /// Where the data ends for Qt's reader: the codes after the one that gives the picture's last pixel
+    /// are not decoded, and give no pixel. None where the data ends there as the file stands.
+    std::optional<GifDataEnd> end;
 };
 
 /// The walk of HoldsWholePicture through the first picture's data of the GIF file at `device`'s

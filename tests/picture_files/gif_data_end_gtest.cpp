@@ -125,7 +125,7 @@ TEST(GifDataEnd, CodesPastTheLastPixelChangeNoPixel)
                     past.codesPastLastPixel = 5000;
                     past.clearBeforeCodesPastLastPixel = clear;
                     const QByteArray bytes = GifFileOf(indexed, past, blockSize);
-                    EXPECT_FALSE(PictureDataOf(bytes).end.isEmpty());
+                    EXPECT_TRUE(PictureDataOf(bytes).end);
                     const Picture decoded = PictureOfFile(bytes);
                     EXPECT_EQ(PixelsThatDiffer(decoded.convertToFormat(QImage::Format_ARGB32), expected), 0);
                 }
@@ -147,7 +147,7 @@ TEST(GifDataEnd, DataThatEndsAtTheLastPixelIsReadAsItStands)
             SCOPED_TRACE(testing::Message() << what << ", sub-blocks of " << blockSize);
             const GifPictureData data = PictureDataOf(GifFileOf(indexed, layout, blockSize));
             EXPECT_TRUE(data.whole);
-            EXPECT_TRUE(data.end.isEmpty());
+            EXPECT_FALSE(data.end);
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -177,36 +178,46 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
     }
 }
 
-TEST(GifInterlace, TheViewReadsTheFileButForTheBytesItChanges)
+TEST(GifInterlace, TheViewReadsTheFileButForTheBytesItChangesUpToItsLength)
 {
     const QByteArray prefix("before the file");
     const QByteArray file = prefix + QByteArray("\xFF\x40\x7F\xC0\x41", 5);
     QBuffer buffer;
     buffer.setData(file);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    struct Case
+    {
+        const char *what;
+        QList<GifByteChange> changes;
+        qint64 length;
+    };
+    constexpr qint64 kAll = std::numeric_limits<qint64>::max();
     // clang-format off
-    const std::pair<const char *, QList<GifByteChange>> cases[] = {
-        {"none",                   {}},
-        {"the first byte",         {{0, 'a'}}},
-        {"the last byte",          {{4, 'a'}}},
-        {"several, in any order",  {{3, 'a'}, {1, 'b'}, {4, '\0'}}},
+    const Case cases[] = {
+        {"no change",                        {},                                  kAll},
+        {"the first byte",                   {{0, 'a'}},                          kAll},
+        {"the last byte",                    {{4, 'a'}},                          kAll},
+        {"several, in any order",            {{3, 'a'}, {1, 'b'}, {4, '\0'}},     kAll},
+        {"a view that ends before the file", {{1, 'b'}},                          3},
+        {"a view that ends at its start",    {},                                  0},
     };
     // clang-format on
-    for (const auto &[what, changes] : cases) {
-        SCOPED_TRACE(what);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         buffer.seek(prefix.size());
-        GifAlteredView view(buffer, changes);
+        GifAlteredView view(buffer, c.length, c.changes);
         ASSERT_TRUE(view.isOpen());
-        EXPECT_EQ(view.size(), 5);
-        QByteArray expected = file.mid(prefix.size());
-        for (const GifByteChange &change : changes)
+        QByteArray expected = file.mid(prefix.size(), c.length == kAll ? -1 : c.length);
+        for (const GifByteChange &change : c.changes)
             expected[change.at] = change.value;
+        EXPECT_EQ(view.size(), expected.size());
         EXPECT_EQ(view.readAll(), expected);
+        EXPECT_TRUE(view.atEnd());
         // A read from anywhere in the view takes the bytes it holds already, and asks the file for none.
-        for (qint64 at = 0; at < 5; ++at) {
+        for (qint64 at = 0; at < expected.size(); ++at) {
             ASSERT_TRUE(view.seek(at));
             EXPECT_EQ(view.read(2), expected.mid(at, 2)) << at;
-            EXPECT_EQ(buffer.pos(), file.size()) << at;
+            EXPECT_EQ(buffer.pos(), prefix.size() + expected.size()) << at;
         }
     }
 }
