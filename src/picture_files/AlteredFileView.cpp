@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-AlteredFileView::AlteredFileView(QIODevice &file, qint64 lookahead)
-    : myFile(file), myOrigin(file.pos()), myLookahead(lookahead)
+AlteredFileView::AlteredFileView(QIODevice &file, qint64 length) : myFile(file), myOrigin(file.pos()), myLength(length)
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 qint64 AlteredFileView::size() const
 {
-    return std::max<qint64>(myFile.size() - myOrigin, 0);
+    return std::clamp<qint64>(myFile.size() - myOrigin, 0, myLength);
 }
 
 qint64 AlteredFileView::readData(char *data, qint64 maxSize)
@@ -36,18 +35,19 @@ bool AlteredFileView::ReadPiece(qint64 at)
 {
     myPieceAt = at;
     myPieceSize = 0;
+    if (at >= myLength)
+        return true;
     if (myPiece.isEmpty())
-        myPiece.resize(kPieceBytes + myLookahead);
+        myPiece.resize(kPieceBytes);
     // A seek costs a system call and empties the file's buffer: none where the file stands there already.
     if (myFile.pos() != myOrigin + at && !myFile.seek(myOrigin + at))
         return false;
-    const qint64 read = myFile.read(myPiece.data(), myPiece.size());
+    const qint64 read = myFile.read(myPiece.data(), std::min(kPieceBytes, myLength - at));
     if (read < 0)
         return false;
-    const qint64 count = std::min(read, kPieceBytes);
-    if (count > 0)
-        Alter(myPiece.data(), at, count, read);
-    myPieceSize = count;
+    if (read > 0)
+        Alter(myPiece.data(), at, read);
+    myPieceSize = read;
     return true;
 }
 

@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QIODevice>
 
-/// @brief A read-only view of a file from its position on, whose bytes a subclass alters as they are
-///        read: what Qt's readers read where they would misread the file as it stands.
+/// @brief A read-only view of a file from its position on, or of its first bytes from there, whose bytes
+///        a subclass alters as they are read: what Qt's GIF reader reads where it would misread the file
+///        as it stands.
 /// @note Reads the file a piece of kPieceBytes at a time into a buffer of its own, whatever its reader
-///       asks for: a reader that takes a few bytes at a time (libpng reads each chunk's head and
-///       checksum apart) costs one read of the file a piece, not one a few bytes. Each piece is altered
-///       once, as it is read.
+///       asks for: a reader that takes a few kilobytes at a time (Qt's GIF reader takes 4 KB) costs one
+///       read of the file a piece, not one a request. Each piece is altered once, as it is read.
 class AlteredFileView : public QIODevice
 {
 public:
@@ -17,18 +17,12 @@ public:
     qint64 size() const override;
 
 protected:
-    /// A view of `file` from its position on, opened for reading, whose subclass looks `lookahead` bytes
-    /// past each piece it alters. `file` must outlive the view.
-    AlteredFileView(QIODevice &file, qint64 lookahead);
+    /// A view of `file` from its position on, of at most `length` bytes, opened for reading. `file` must
+    /// outlive the view.
+    AlteredFileView(QIODevice &file, qint64 length);
 
-    /// Alters the first `count` (> 0) of the `held` bytes at `data`, read from `at` in the view. The rest
-    /// are the file's bytes that follow, as many as the lookahead, fewer only where the file ends: there
-    /// to look at, and altered with the piece they belong to.
-    virtual void Alter(char *data, qint64 at, qint64 count, qint64 held) = 0;
-
-    QIODevice &File() const { return myFile; }
-    /// Where the view begins in the file.
-    qint64 Origin() const { return myOrigin; }
+    /// Alters the `count` (> 0) bytes at `data`, read from `at` in the view.
+    virtual void Alter(char *data, qint64 at, qint64 count) = 0;
 
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *data, qint64 maxSize) override;
@@ -39,8 +33,8 @@ private:
 
     QIODevice &myFile;
     qint64 myOrigin;
-    qint64 myLookahead;
-    QByteArray myPiece;     ///< the piece, altered, and the lookahead after it as the file holds it
+    qint64 myLength;
+    QByteArray myPiece;     ///< the piece, altered
     qint64 myPieceAt = 0;   ///< where the piece begins in the view
-    qint64 myPieceSize = 0; ///< its bytes, without the lookahead; 0 for none yet
+    qint64 myPieceSize = 0; ///< its bytes; 0 for none yet
 };

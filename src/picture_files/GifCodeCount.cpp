@@ -5,7 +5,8 @@ bool IsGifMinimumCodeSize(int size)
     return size >= 2 && size <= 8;
 }
 
-GifCodeCount::GifCodeCount(int minimumCodeSize) : myMinimumCodeSize(minimumCodeSize), myClearCode(1 << minimumCodeSize)
+GifCodeCount::GifCodeCount(int minimumCodeSize, qint64 pixels)
+    : myMinimumCodeSize(minimumCodeSize), myClearCode(1 << minimumCodeSize), myPicturePixels(pixels)
 {
     for (int code = 0; code < myClearCode; ++code)
         myLengths[std::size_t(code)] = 1;
@@ -21,13 +22,14 @@ void GifCodeCount::Clear()
 
 void GifCodeCount::Read(const uchar *bytes, int size)
 {
-    for (int i = 0; i < size && !myEnded; ++i) {
+    for (int i = 0; i < size && !myEnded && !Reached(); ++i) {
         myBits |= quint32(bytes[i]) << myBitCount;
         myBitCount += 8;
-        while (myBitCount >= myCodeSize && !myEnded) {
+        while (myBitCount >= myCodeSize && !myEnded && !Reached()) {
             const int code = int(myBits & ((1u << myCodeSize) - 1));
             myBits >>= myCodeSize;
             myBitCount -= myCodeSize;
+            myBitsTaken += myCodeSize;
             Take(code);
         }
     }

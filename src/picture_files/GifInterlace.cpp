@@ -6,6 +6,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -125,7 +127,7 @@ GifWalk WalkToGifFirstPicture(QIODevice &device)
             std::optional<int> background;
             if (screenFlags & kColourTable)
                 background = head[kScreenBackgroundAt];
-            return {GifFirstPicture{QRect(word(0), word(2), word(4), word(6)), descriptorAt + kDescriptorFlagsAt,
+            return {GifFirstPicture{QRect(word(0), word(2), word(4), word(6)), descriptorAt + kDescriptorFlagsAt, flags,
                                     bool(flags & kInterlaced), *colours, background, reader.Pos() - start}};
         }
         // The trailer, or no block a GIF has: Qt's reader finds no picture.
@@ -137,32 +139,43 @@ GifWalk WalkToGifFirstPicture(QIODevice &device)
     }
 }
 
-GifNotInterlacedView::GifNotInterlacedView(QIODevice &file, qint64 flagsAt)
-    : AlteredFileView(file, 0), myFlagsAt(flagsAt)
+GifAlteredView::GifAlteredView(QIODevice &file, qint64 length, QList<GifByteChange> changes)
+    : AlteredFileView(file, length), myChanges(std::move(changes))
 {}
 
-void GifNotInterlacedView::Alter(char *data, qint64 at, qint64 count, qint64)
+void GifAlteredView::Alter(char *data, qint64 at, qint64 count)
 {
-    if (myFlagsAt >= at && myFlagsAt < at + count)
-        data[myFlagsAt - at] = char(uchar(data[myFlagsAt - at]) & ~kInterlaced);
+    for (const GifByteChange &change : std::as_const(myChanges))
+        if (change.at >= at && change.at < at + count)
+            data[change.at - at] = change.value;
 }
 
-GifRowsInPlace::GifRowsInPlace(QIODevice &file, const std::optional<GifFirstPicture> &first) : myFile(file)
+GifReading::GifReading(QIODevice &file, const std::optional<GifFirstPicture> &first,
+                       const std::optional<GifDataEnd> &dataEnd)
+    : myFile(file)
 {
-    if (!first || !RowsOutOfPlace(*first))
-        return;
-    myView = std::make_unique<GifNotInterlacedView>(file, first->flagsAt);
-    myFrame = first->frame;
+    QList<GifByteChange> changes;
+    qint64 length = std::numeric_limits<qint64>::max();
+    if (dataEnd) {
+        changes = dataEnd->changes;
+        length = dataEnd->readEnd;
+    }
+    if (first && RowsOutOfPlace(*first)) {
+        changes.append({first->flagsAt, char(uchar(first->flags & ~kInterlaced))});
+        myFrame = first->frame;
+    }
+    if (!changes.isEmpty())
+        myView = std::make_unique<GifAlteredView>(file, length, std::move(changes));
 }
 
-GifRowsInPlace::~GifRowsInPlace() = default;
+GifReading::~GifReading() = default;
 
-QIODevice &GifRowsInPlace::Device()
+QIODevice &GifReading::Device()
 {
     return myView ? *myView : myFile;
 }
 
-void GifRowsInPlace::PutRowsInPlace(Picture &picture) const
+void GifReading::PutRowsInPlace(Picture &picture) const
 {
     // The reader drops the rows and columns that fall off its screen; where the third row does, the
     // second holds the third's pixels, and the second's are gone with it.

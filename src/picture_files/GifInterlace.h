@@ -16,6 +16,7 @@ struct GifFirstPicture
 {
     QRect frame;        ///< where the image descriptor puts the picture on the logical screen
     qint64 flagsAt = 0; ///< where the descriptor's flags byte lies, from the file's start
+    uchar flags = 0;    ///< that byte
     bool interlaced = false;
     QList<QRgb> colours;           ///< the picture's own colour table, opaque; empty when it has none
     std::optional<int> background; ///< the screen's background colour, where the screen has a colour table
@@ -38,24 +39,40 @@ struct GifWalk
 /// memory, and one of many small blocks a read a chunk. Leaves the device where it was.
 GifWalk WalkToGifFirstPicture(QIODevice &device);
 
-/// @brief A read-only view of a GIF file whose first picture reads as not interlaced: the same bytes,
-///        but for the interlace flag of one image descriptor.
-class GifNotInterlacedView : public AlteredFileView
+/// @brief A byte of a GIF file that Qt's reader is to read as another.
+struct GifByteChange
 {
-public:
-    /// A view of `file` from its position on, opened for reading, in which the flags byte at `flagsAt`
-    /// (from that position) reads without its interlace flag. `file` must outlive the view.
-    GifNotInterlacedView(QIODevice &file, qint64 flagsAt);
-
-protected:
-    void Alter(char *data, qint64 at, qint64 count, qint64 held) override;
-
-private:
-    qint64 myFlagsAt;
+    qint64 at = 0; ///< from the file's start
+    char value = 0;
 };
 
-/// @brief Reads a GIF file so that every row of its picture comes out in place, where Qt's reader, left
-///        alone, would put rows of a small interlaced picture out of place.
+/// @brief Where the data of a GIF file's first picture ends for Qt's reader, where the file holds codes
+///        after the one that gives the picture's last pixel: right after that code.
+struct GifDataEnd
+{
+    /// The end code in place of the code that follows, at the code size there, and a zero size for the
+    /// sub-block after the end code's last bit, where the data's terminator is not already there.
+    QList<GifByteChange> changes;
+    qint64 readEnd = 0; ///< the byte after that zero size, from the file's start: what follows is not read
+};
+
+/// @brief A read-only view of a GIF file in which a few bytes read as others, and that may end early.
+class GifAlteredView : public AlteredFileView
+{
+public:
+    /// A view of `file` from its position on, of at most `length` bytes, opened for reading, in which the
+    /// bytes `changes` name (from that position) read as they say. `file` must outlive the view.
+    GifAlteredView(QIODevice &file, qint64 length, QList<GifByteChange> changes);
+
+protected:
+    void Alter(char *data, qint64 at, qint64 count) override;
+
+private:
+    QList<GifByteChange> myChanges;
+};
+
+/// @brief Reads a GIF file so that Qt's reader decodes its first picture as meant: every row in place,
+///        and no code past its last pixel.
 ///
 /// Qt's reader finds a picture of 3 or 4 rows (those of the screen it shows) too short for the second
 /// pass of its interlace: it goes from the first pass to the second at the third row, where the third
@@ -63,18 +80,23 @@ private:
 /// first row again. Told the picture is not interlaced, the reader puts the rows in the order the data
 /// holds them, 0, 2, 1, 3, one below the other; the second and third then change places. Every other
 /// picture is read as it is.
-class GifRowsInPlace
+///
+/// Qt's reader also decodes every code of the picture's data, however many follow the last pixel, and
+/// only then drops what falls outside the picture; even after an end code it walks the data's
+/// sub-blocks to their terminator, and its size probe reads the whole file. It is shown data that ends
+/// right after the last pixel's code, followed by nothing.
+class GifReading
 {
 public:
-    /// For the GIF file that starts at `file`'s position, which must outlive this, and whose first
-    /// picture is `first` (see WalkToGifFirstPicture).
-    GifRowsInPlace(QIODevice &file, const std::optional<GifFirstPicture> &first);
-    ~GifRowsInPlace();
+    /// For the GIF file that starts at `file`'s position, which must outlive this, whose first picture
+    /// is `first` (see WalkToGifFirstPicture) and whose data ends at `dataEnd` (see WalkGifPictureData).
+    GifReading(QIODevice &file, const std::optional<GifFirstPicture> &first, const std::optional<GifDataEnd> &dataEnd);
+    ~GifReading();
 
-    GifRowsInPlace(const GifRowsInPlace &) = delete;
-    GifRowsInPlace &operator=(const GifRowsInPlace &) = delete;
+    GifReading(const GifReading &) = delete;
+    GifReading &operator=(const GifReading &) = delete;
 
-    /// What Qt's reader reads: the file, or a view of it whose picture reads as not interlaced.
+    /// What Qt's reader reads: the file, or a view of it altered as this says.
     QIODevice &Device();
 
     /// Puts the rows of `picture`, as Qt's reader read it from Device(), in place.
@@ -82,6 +104,6 @@ public:
 
 private:
     QIODevice &myFile;
-    std::unique_ptr<GifNotInterlacedView> myView;
+    std::unique_ptr<GifAlteredView> myView;
     QRect myFrame; ///< the picture whose second and third rows change places; empty for none
 };

@@ -131,20 +131,24 @@ PictureProbe ProbeOf(const PictureReading &reading)
 /// read by this reader, declares more than `mostBytes` for its decode (see DecodeBytes).
 Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
 {
-    // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place, and can fill the
-    // screen around the first picture from a colour table it has not yet read.
+    // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place, decodes every
+    // code after the first picture's last pixel, and can fill the screen around the first picture from a
+    // colour table it has not yet read.
     std::optional<GifWalk> gifWalk;
-    std::optional<GifRowsInPlace> gif;
+    std::optional<GifReading> gif;
     if (format == PictureFormat::Gif) {
         gifWalk = WalkToGifFirstPicture(file);
-        gif.emplace(file, gifWalk->first);
+        const GifPictureData data = WalkGifPictureData(file, *gifWalk);
+        if (!data.whole)
+            return {};
+        gif.emplace(file, gifWalk->first, data.end);
+    } else if (!HoldsWholePicture(file)) {
+        return {};
     }
     QIODevice &device = gif ? gif->Device() : file;
     QImageReader reader;
     AimReader(reader, device, format);
     reader.setAutoTransform(false);
-    if (!(gifWalk ? GifHoldsWholePicture(device, *gifWalk) : HoldsWholePicture(device)))
-        return {};
     // Taken before the reader reads its header, which leaves the device past it.
     const QByteArray head = format == PictureFormat::Bmp ? device.peek(kRunLengthBmpHeadBytes) : QByteArray();
     const Declared declared = ReaderDeclared(device, reader, format);

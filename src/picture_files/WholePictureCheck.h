@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 class QIODevice;
 
 /// True unless `device` holds a BMP or GIF picture whose data ends before its last pixel. Reads from the
@@ -29,6 +31,16 @@ class QIODevice;
 /// @note A sequential device (a pipe) gives true: what is read from it cannot be put back.
 bool HoldsWholePicture(QIODevice &device);
 
-/// HoldsWholePicture for the GIF file at `device`'s position whose blocks up to its first picture
-/// `walk` (see WalkToGifFirstPicture) has walked already: they are not walked again.
-bool GifHoldsWholePicture(QIODevice &device, const GifWalk &walk);
+/// @brief What the walk through the data of a GIF file's first picture found.
+struct GifPictureData
+{
+    bool whole = false; ///< see HoldsWholePicture
+    /// Where the data ends for Qt's reader: the codes after the one that gives the picture's last pixel
+    /// are not decoded, and give no pixel. None where the data ends there as the file stands.
+    std::optional<GifDataEnd> end;
+};
+
+/// The walk of HoldsWholePicture through the first picture's data of the GIF file at `device`'s
+/// position, whose blocks up to the picture `walk` (see WalkToGifFirstPicture) has walked already: they
+/// are not walked again. Leaves the device where it was.
+GifPictureData WalkGifPictureData(QIODevice &device, const GifWalk &walk);

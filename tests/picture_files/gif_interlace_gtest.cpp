@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -177,28 +178,46 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
     }
 }
 
-TEST(GifInterlace, TheViewReadsTheFileButForTheInterlaceFlag)
+TEST(GifInterlace, TheViewReadsTheFileButForTheBytesItChangesUpToItsLength)
 {
     const QByteArray prefix("before the file");
     const QByteArray file = prefix + QByteArray("\xFF\x40\x7F\xC0\x41", 5);
     QBuffer buffer;
     buffer.setData(file);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    buffer.seek(prefix.size());
-    for (const qint64 flagsAt : {0, 1, 3, 4}) {
-        SCOPED_TRACE(flagsAt);
+    struct Case
+    {
+        const char *what;
+        QList<GifByteChange> changes;
+        qint64 length;
+    };
+    constexpr qint64 kAll = std::numeric_limits<qint64>::max();
+    // clang-format off
+    const Case cases[] = {
+        {"no change",                        {},                                  kAll},
+        {"the first byte",                   {{0, 'a'}},                          kAll},
+        {"the last byte",                    {{4, 'a'}},                          kAll},
+        {"several, in any order",            {{3, 'a'}, {1, 'b'}, {4, '\0'}},     kAll},
+        {"a view that ends before the file", {{1, 'b'}},                          3},
+        {"a view that ends at its start",    {},                                  0},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         buffer.seek(prefix.size());
-        GifNotInterlacedView view(buffer, flagsAt);
+        GifAlteredView view(buffer, c.length, c.changes);
         ASSERT_TRUE(view.isOpen());
-        EXPECT_EQ(view.size(), 5);
-        QByteArray expected = file.mid(prefix.size());
-        expected[flagsAt] = char(expected[flagsAt] & ~0x40);
+        QByteArray expected = file.mid(prefix.size(), c.length == kAll ? -1 : c.length);
+        for (const GifByteChange &change : c.changes)
+            expected[change.at] = change.value;
+        EXPECT_EQ(view.size(), expected.size());
         EXPECT_EQ(view.readAll(), expected);
+        EXPECT_TRUE(view.atEnd());
         // A read from anywhere in the view takes the bytes it holds already, and asks the file for none.
-        for (qint64 at = 0; at < 5; ++at) {
+        for (qint64 at = 0; at < expected.size(); ++at) {
             ASSERT_TRUE(view.seek(at));
             EXPECT_EQ(view.read(2), expected.mid(at, 2)) << at;
-            EXPECT_EQ(buffer.pos(), file.size()) << at;
+            EXPECT_EQ(buffer.pos(), prefix.size() + expected.size()) << at;
         }
     }
 }
@@ -244,11 +263,12 @@ TEST(GifInterlace, ManySmallBlocksCostAFewCallsOfTheSystemAMegabyte)
             }
             const QByteArray bytes = GifFileHead(indexed, layout) + data + '\x3B';
             CountingFile file(bytes);
-            // As the file is opened: walked to its first picture once, seen whole from there, then read.
+            // As the file is opened: walked to its first picture once, through its data once, then read.
             const GifWalk walk = WalkToGifFirstPicture(file);
             ASSERT_TRUE(walk.first);
-            GifRowsInPlace gif(file, walk.first);
-            ASSERT_TRUE(GifHoldsWholePicture(gif.Device(), walk));
+            const GifPictureData pictureData = WalkGifPictureData(file, walk);
+            ASSERT_TRUE(pictureData.whole);
+            GifReading gif(file, walk.first, pictureData.end);
             QImageReader reader(&gif.Device(), "gif");
             Picture picture;
             ASSERT_TRUE(reader.read(&picture));

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct GifLayout
     QPoint frameAt;                ///< where the picture lies on the screen
     bool clearWhenFull = true;     ///< a clear code each time the table fills, or none: the codes stay 12 bits
     bool endCode = true;           ///< the end code after the last pixel
+    /// Codes past the last pixel, before the end code: each stands for the entry made just before it, a
+    /// string one longer than the one before, until the table is full, then the table's last entry again
+    /// and again. Qt's reader decodes them all and drops their pixels.
+    int codesPastLastPixel = 0;
+    bool clearBeforeCodesPastLastPixel = true; ///< a clear code first, so that their strings begin at 1
     /// With a local colour table, the screen's own table besides it (2 to 256 colours, a power of two);
     /// empty for none.
     QList<QRgb> screenColours;
@@ -123,9 +129,21 @@ inline QByteArray GifCodes(const QImage &indexed, const GifLayout &layout = {})
     }
     if (prefix >= 0)
         put(prefix);
-    // The reader adds a code on reading the last one too, and may widen for the end code.
+    // The reader adds a code on reading the last one too, and may widen for the next.
     if (nextCode == (1 << codeSize) && codeSize < 12)
         ++codeSize;
+    if (layout.codesPastLastPixel > 0 && layout.clearBeforeCodesPastLastPixel) {
+        put(clear);
+        codeSize = minimumCodeSize + 1;
+        nextCode = endOfData + 1;
+        // The first code after a clear makes no entry.
+        put(0);
+    }
+    for (int i = 0; i < layout.codesPastLastPixel; ++i) {
+        put(std::min(nextCode, kMaxCodes - 1));
+        if (nextCode < kMaxCodes && ++nextCode == (1 << codeSize) && codeSize < 12)
+            ++codeSize;
+    }
     if (layout.endCode)
         put(endOfData);
     if (bitCount > 0)
@@ -133,12 +151,13 @@ inline QByteArray GifCodes(const QImage &indexed, const GifLayout &layout = {})
     return codes;
 }
 
-/// `codes` cut into data sub-blocks of up to 255 bytes, with their zero-size terminator.
-inline QByteArray GifDataBlocks(const QByteArray &codes)
+/// `codes` cut into data sub-blocks of up to `blockSize` (1 to 255) bytes, with their zero-size
+/// terminator.
+inline QByteArray GifDataBlocks(const QByteArray &codes, int blockSize = 255)
 {
     QByteArray blocks;
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray piece = codes.mid(at, 255);
+    for (qsizetype at = 0; at < codes.size(); at += blockSize) {
+        const QByteArray piece = codes.mid(at, blockSize);
         blocks += char(piece.size());
         blocks += piece;
     }

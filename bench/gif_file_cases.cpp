@@ -1,0 +1,129 @@
+// Opening a 64 x 48 GIF file whose picture data goes on after its last pixel with 600,000 codes of about
+// 4,000 pixels each (0.9 MB), against opening the same picture without them (3 KB): the codes past the
+// last pixel are not decoded (Qt's reader alone takes seconds over them), and cost what reading the file
+// costs: once for Qt's size probe, which reads every GIF file whole, and once for the walk to the data's
+// terminator, which tells a file cut short. A ratio of about 2 on a file so small beside its surplus.
+#include "BenchPaired.h"
+#include "BenchPictures.h"
+
+#include "picture_files/PictureFileIO.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+/// Two colours, black and white: white where x / 3 + y / 2 is odd.
+int Colour(int x, int y)
+{
+    return (x / 3 + y / 2) % 2;
+}
+
+/// A GIF file of the two-colour picture, a code a pixel at the smallest code size, then `codesPast`
+/// codes past its last pixel: after a clear code, each stands for the entry made just before it, a
+/// string one longer than the one before, until the table is full, then its last entry again and again.
+QByteArray TwoColourGif(int codesPast)
+{
+    constexpr int kClear = 4;
+    constexpr int kEnd = 5;
+    constexpr int kMostCodes = 4096;
+    std::vector<int> codes{kClear};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            codes.push_back(Colour(x, y));
+    if (codesPast > 0) {
+        codes.push_back(kClear);
+        codes.push_back(0);
+        for (int i = 0; i < codesPast; ++i)
+            codes.push_back(std::min(kEnd + 1 + i, kMostCodes - 1));
+    }
+    codes.push_back(kEnd);
+
+    QByteArray data;
+    quint32 bits = 0;
+    int bitCount = 0;
+    int codeSize = 3;
+    int nextEntry = kEnd + 1;
+    bool first = true;
+    for (const int code : codes) {
+        bits |= quint32(code) << bitCount;
+        for (bitCount += codeSize; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+        // The reader's table, one entry a code but after a clear code, and its code size.
+        if (code == kClear) {
+            codeSize = 3;
+            nextEntry = kEnd + 1;
+            first = true;
+        } else if (first) {
+            first = false;
+        } else if (nextEntry < kMostCodes && ++nextEntry == (1 << codeSize) && codeSize < 12) {
+            ++codeSize;
+        }
+    }
+    if (bitCount > 0)
+        data += char(bits & 0xFF);
+
+    QByteArray file("GIF89a");
+    const char screen[] = {char(kWidth), 0,          char(kHeight), 0, char(0x80), 0, 0, 0, 0, 0,
+                           char(0xFF),   char(0xFF), char(0xFF)};
+    file += QByteArray(screen, sizeof screen);
+    const char descriptor[] = {0x2C, 0, 0, 0, 0, char(kWidth), 0, char(kHeight), 0, 0, 2};
+    file += QByteArray(descriptor, sizeof descriptor);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        file += char(block.size()) + block;
+    }
+    return file + '\0' + ';';
+}
+
+/// The two files, made on first use and kept until the program ends; a path is empty where its file
+/// could not be written.
+struct GifFiles
+{
+    QTemporaryDir folder;
+    QString withCodesPast;
+    QString without;
+};
+
+const GifFiles &TheGifFiles()
+{
+    static const std::unique_ptr<GifFiles> files = [] {
+        auto made = std::make_unique<GifFiles>();
+        const QString withCodesPast = made->folder.filePath(QStringLiteral("codes_past_last_pixel.gif"));
+        const QString without = made->folder.filePath(QStringLiteral("plain.gif"));
+        if (WriteBytes(withCodesPast, TwoColourGif(600'000)))
+            made->withCodesPast = withCodesPast;
+        if (WriteBytes(without, TwoColourGif(0)))
+            made->without = without;
+        return made;
+    }();
+    return *files;
+}
+
+/// Opens the file as a window or a batch run opens a picture; false unless it shows the picture.
+bool Opened(const QString &path)
+{
+    const Picture picture = LoadPicture(path);
+    benchmark::DoNotOptimize(picture.constBits());
+    return picture.size() == QSize(kWidth, kHeight) && picture.pixel(kWidth - 1, kHeight - 1) == qRgb(0, 0, 0) &&
+           picture.pixel(kWidth - 4, kHeight - 1) == qRgb(255, 255, 255);
+}
+
+void BM_OpenGifCodesPastLastPixelAgainstWithout(benchmark::State &state)
+{
+    const GifFiles &files = TheGifFiles();
+    if (files.withCodesPast.isEmpty() || files.without.isEmpty()) {
+        state.SkipWithError("the files could not be made");
+        return;
+    }
+    TimeInPairs(
+        state, 20, [&files] { return Opened(files.withCodesPast); }, [&files] { return Opened(files.without); });
+}
+BENCHMARK(BM_OpenGifCodesPastLastPixelAgainstWithout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
