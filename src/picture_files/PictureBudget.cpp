@@ -1,14 +1,40 @@
 #include "PictureBudget.h"
 
+#include "MemoryRoom.h"
+
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
+#include <new>
+
+#include <sys/resource.h>
 
 namespace {
 
 QString Gigabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / 1e9, 'f', 1);
+}
+
+/// The text of a small kernel-made file, of at most a megabyte; empty where it cannot be read.
+QByteArray KernelText(const QString &path)
+{
+    constexpr qint64 kMostBytes = qint64(1) << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    // Its size reads 0, so it is at its end only when a read gives nothing.
+    QByteArray text;
+    while (text.size() < kMostBytes) {
+        const QByteArray piece = file.read(4096);
+        if (piece.isEmpty())
+            return text;
+        text += piece;
+    }
+    // A line cut at the bound could read as another.
+    text.truncate(text.lastIndexOf('\n') + 1);
+    return text;
 }
 
 QString SizeText(QSize size)
@@ -35,22 +61,23 @@ qint64 DecodeBytes(QSize size, QImage::Format decoded, qint64 decoderBytes)
 
 qint64 AvailableMemory()
 {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    // The file is small and kernel-made, but it is read line by line all the same, never to its end.
-    // Its size reads 0, so it is at its end until read: only an empty line says the text is over.
-    for (int line = 0; line < 64; ++line) {
-        const QByteArray text = meminfo.readLine(256);
-        if (text.isEmpty())
-            break;
-        if (!text.startsWith("MemAvailable:"))
-            continue;
-        bool ok = false;
-        const qint64 kilobytes = text.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
-        return ok ? kilobytes * 1024 : -1;
+    try {
+        const QByteArray status = KernelText(QStringLiteral("/proc/self/status"));
+        rlimit addressSpace{};
+        const bool limited = getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY &&
+                             addressSpace.rlim_cur <= rlim_t(std::numeric_limits<qint64>::max());
+        QList<CgroupMemoryTexts> cgroups;
+        for (const CgroupMemoryFiles &files : CgroupMemoryFilesOf(KernelText(QStringLiteral("/proc/self/cgroup")),
+                                                                  KernelText(QStringLiteral("/proc/self/mountinfo"))))
+            cgroups.append({KernelText(files.limit), KernelText(files.usage)});
+        return LeastKnown(
+            {KilobyteFigure(KernelText(QStringLiteral("/proc/meminfo")), "MemAvailable"),
+             AddressSpaceRoom(limited ? qint64(addressSpace.rlim_cur) : -1, KilobyteFigure(status, "VmSize")),
+             CgroupRoom(cgroups)});
+    } catch (const std::bad_alloc &) {
+        // Not even the few kilobytes of the kernel's texts could be had.
+        return 0;
     }
-    return -1;
 }
 
 Budget BudgetFor(qint64 bytes, qint64 available)
@@ -68,9 +95,18 @@ QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe)
 
 QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available)
 {
+    const QString needs = Gigabytes(probe.bytes);
+    const QString left = Gigabytes(available);
+    // A figure that reads as much as the need would read as enough: the memory could not be had, though
+    // the figure fitted when it was asked for, or only rounding tells them apart.
+    if (available < 0 || left.toDouble() >= needs.toDouble()) {
+        return QStringLiteral("%1 is %2 pixels and needs about %3 GB of memory, which could not be had. "
+                              "It cannot be opened.")
+            .arg(fileName, SizeText(probe.size), needs);
+    }
     return QStringLiteral("%1 is %2 pixels and needs about %3 GB of memory, more than the %4 GB available. "
                           "It cannot be opened.")
-        .arg(fileName, SizeText(probe.size), Gigabytes(probe.bytes), Gigabytes(available));
+        .arg(fileName, SizeText(probe.size), needs, left);
 }
 
 QString OtherFormatMessage(const QString &fileName, const char *otherFormat)

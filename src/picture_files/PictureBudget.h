@@ -12,7 +12,7 @@ enum class OpenFailure
     None,
     DoesNotDecode, ///< not a picture, a damaged one, or not a regular file
     OverBudget,    ///< declares more than an open without a question may take
-    OverMemory,    ///< declares more than the memory available
+    OverMemory,    ///< needs more memory than the process can have
     Unreadable,    ///< the system could not read the file
     Declined,      ///< the user chose not to open it, or was told why it cannot be: nothing more to say
     OtherFormat,   ///< a picture of a format the program does not read, which its signature names
@@ -49,7 +49,9 @@ qint64 DecodeBytes(QSize size, QImage::Format decoded, qint64 decoderBytes = 0);
 /// holder has looked at, which cannot change after that.
 constexpr qint64 kNoMemoryBound = std::numeric_limits<qint64>::max();
 
-/// The memory the system can give without swapping (MemAvailable), in bytes; -1 when it cannot tell.
+/// The memory the process may still have, in bytes: the least of what the system can give without
+/// swapping (MemAvailable), what its address-space limit leaves above what it maps, and what the limits
+/// of the cgroups that hold it leave; -1 when it cannot tell any of these.
 qint64 AvailableMemory();
 
 enum class Budget
@@ -65,7 +67,10 @@ Budget BudgetFor(qint64 bytes, qint64 available);
 /// The question before a picture over the budget decodes.
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe);
 
-/// The message refusing a picture that needs more than the `available` memory.
+/// The message refusing a picture that needs more than the `available` memory (-1: unknown). Where
+/// `available` does not read as less than the need (its memory was asked for and could not be had
+/// though the figure would hold it, the two round alike, or none is known), it names no figure of what
+/// is available, only that the memory could not be had.
 QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available);
 
 /// The message refusing a picture of `otherFormat` (as PictureProbe names it), which the program does not read.

@@ -447,3 +447,52 @@ TEST(DecodePictureFile, ADecodeThatCannotAllocateGivesOverMemory)
         },
         rlim_t(64) << 10);
 }
+
+TEST(DecodePictureFile, MemoryThatALibraryCannotHaveGivesOverMemory)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each file is decoded again and again with less address space to spare each time, down to none: on
+    // the way, the memory runs out at each of the decode's large allocations, among them those inside
+    // the library that decodes it, where nothing may be thrown. libpng takes two rows of a wide 16-bit
+    // picture (320 KB) through the reader's allocator, libjpeg the coefficients of every block of a
+    // progressive picture (18 MB), and the TIFF reader takes a picture's one Deflate strip (1.5 MB) once
+    // the picture (2 MB) is had. Wherever it runs out, the file is refused as one the memory cannot
+    // hold, never as one that does not decode.
+    // What glibc keeps in reserve would otherwise give an allocation inside a library what the limit
+    // refuses.
+    const OneMemoryPoolInFreshProcesses onePool;
+    QTemporaryDir folder;
+    PngPicture wide{Rgba, 16, true, 20000, 4, {}, {}, {}};
+    wide.samples.assign(std::size_t(wide.width) * wide.height * 4, 0);
+    const QString png = WrittenIn(folder, QStringLiteral("wide.png"), PngFile(wide));
+    const QString progressive =
+        WrittenIn(folder, QStringLiteral("progressive.jpg"), FlatGreyJpegOfSize({3000, 3000}, true));
+    const QString tiff = WrittenIn(folder, QStringLiteral("strip.tif"),
+                                   TiffWriterFile({.width = 1000,
+                                                   .height = 500,
+                                                   .compression = COMPRESSION_ADOBE_DEFLATE,
+                                                   .rowsPerStrip = 500,
+                                                   .smooth = true}));
+    struct Case
+    {
+        const char *name;
+        QString path;
+        rlim_t mostSpare;
+        rlim_t step;
+    };
+    const Case cases[] = {
+        {"PNG", png, rlim_t(2) << 20, rlim_t(16) << 10},
+        {"progressive JPEG", progressive, rlim_t(32) << 20, rlim_t(1) << 20},
+        {"TIFF", tiff, rlim_t(6) << 20, rlim_t(64) << 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ExitByOpeningWithEachSpare(DecodeFailureOf(c.path), 0, c.mostSpare, c.step),
+                    testing::ExitedWithCode(0), "");
+    }
+    // Where the memory holds them, they open.
+    for (const Case &c : cases)
+        EXPECT_EQ(DecodePictureFile(c.path, kPictureBudgetBytes).failure, OpenFailure::None) << c.name;
+}

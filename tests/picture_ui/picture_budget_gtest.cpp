@@ -26,10 +26,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +174,36 @@ TEST(PictureBudget, TheQuestionAndTheRefusalNameTheFileItsSizeAndTheMemoryItNeed
         EXPECT_TRUE(refusal.startsWith(needs)) << qPrintable(refusal);
         EXPECT_TRUE(refusal.contains(QStringLiteral("0.9 GB"))) << qPrintable(refusal);
         EXPECT_FALSE(refusal.contains(QStringLiteral("Open it anyway?"))) << qPrintable(refusal);
+    }
+}
+
+// A refusal once told of a picture needing 0.4 GB "more than the 24.2 GB available": the figure is named
+// only where it reads as less than the need.
+TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableOnlyWhereItReadsAsLessThanTheNeed)
+{
+    const PictureProbe probe{OpenFailure::None, QSize(8000, 6000), 384'000'000};
+    const QString fewer = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about 0.4 GB of memory, more than "
+                                         "the %1 GB available. It cannot be opened.");
+    const QString notHad = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about 0.4 GB of memory, which "
+                                          "could not be had. It cannot be opened.");
+    struct Case
+    {
+        qint64 available;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {0, fewer.arg(QStringLiteral("0.0"))},
+        {100'000'000, fewer.arg(QStringLiteral("0.1"))},
+        {349'999'999, fewer.arg(QStringLiteral("0.3"))},
+        {350'000'001, notHad},
+        {383'999'999, notHad},
+        {384'000'000, notHad},
+        {24'200'000'000, notHad},
+        {-1, notHad},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.available);
+        EXPECT_EQ(OverMemoryMessage(QStringLiteral("photo.jpg"), probe, c.available), c.refusal);
     }
 }
 
@@ -902,10 +934,21 @@ QByteArray AnimatedWebpOfAHugeCanvas()
     ExitAfterOpening(path, ways, folder.path(), 64);
 }
 
+/// Whether `message`, refusing a picture for its memory, names no memory available at or above what the
+/// picture needs, as it reads.
+bool NamesNoRoomForItsNeed(const QString &message)
+{
+    static const QRegularExpression figures(QStringLiteral("needs about ([0-9.]+) GB of memory, (more than the "
+                                                           "([0-9.]+) GB available|which could not be had)\\."));
+    const QRegularExpressionMatch match = figures.match(message);
+    return match.hasMatch() &&
+           (match.captured(3).isEmpty() || match.captured(3).toDouble() < match.captured(1).toDouble());
+}
+
 /// Opens a file in `open` with a scripted user looking on and only `spareBytes` of address space to
 /// spare, and ends the process: status 0 where the open gave Declined after telling the user one thing,
-/// which begins with `expected`; 1 otherwise, with what happened on stderr. Meant for a fresh process of
-/// its own (a death test).
+/// which begins with `expected` and names no memory available at or above the picture's need; 1 otherwise, with what
+/// happened on stderr. Meant for a fresh process of its own (a death test).
 [[noreturn]] void ExitByOpeningForTheUserWithin(const std::function<OpenFailure()> &open, const QString &expected,
                                                 rlim_t spareBytes)
 {
@@ -913,7 +956,8 @@ QByteArray AnimatedWebpOfAHugeCanvas()
     ui->expectMessage();
     LimitAddressSpaceTo(spareBytes);
     const OpenFailure failure = open();
-    const bool told = OnlyExchangeBesidesDialogs(*ui, expected) && ui->done();
+    const bool told = OnlyExchangeBesidesDialogs(*ui, expected) && ui->done() &&
+                      std::ranges::all_of(ui->messages, NamesNoRoomForItsNeed);
     std::fprintf(stderr, "gave %s; %s\n", qPrintable(FailureName(failure)), qPrintable(ui->report()));
     std::fflush(stderr);
     std::_Exit(failure == OpenFailure::Declined && told ? 0 : 1);
@@ -953,11 +997,11 @@ TEST(OversizedPictures, AnIndexNamingABombAfterTheCamerasTwoPicturesNeverDecodes
     EXPECT_EXIT(MakeAndOpenLyingIndex(), testing::ExitedWithCode(0), "");
 }
 
-TEST(OpenPictureFile, AnOpenWhoseMemoryRunsOutSaysThePictureNeedsMoreThanIsAvailable)
+TEST(OpenPictureFile, AnOpenWhoseMemoryRunsOutSaysTheMemoryCouldNotBeHad)
 {
     // The decode ran out of memory though the picture was within what the probe allowed (see
-    // DecodePictureFile): the user is told as of a picture beyond the memory available, not of a
-    // picture that does not open.
+    // DecodePictureFile): the user is told that its memory could not be had, not of a picture that does
+    // not open, nor of more memory available than it needs.
     const PictureProbe probe{OpenFailure::None, QSize(640, 480), PictureBytes(QSize(640, 480))};
     PictureOpenSteps outOfMemory;
     outOfMemory.probe = [&probe](const QString &) { return probe; };
@@ -978,10 +1022,9 @@ TEST(OpenPictureFile, AnOpenWhoseMemoryRunsOutSaysThePictureNeedsMoreThanIsAvail
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString name = QString::fromUtf8(c.file);
-        // The memory available is read again when the message is made.
-        const QString message = OverMemoryMessage(name, probe, 0);
-        const QString expected =
-            QStringLiteral("message: ") + message.first(message.indexOf(QStringLiteral("0.0 GB available")));
+        const QString expected = QStringLiteral("message: ") + name +
+                                 QStringLiteral(" is 640 × 480 pixels and needs about 0.0 GB of memory, which could "
+                                                "not be had. It cannot be opened.");
         ScriptedUiServices *ui = ScriptedUiServices::Install();
         ui->expectMessage();
         EXPECT_EQ(c.open(QDir::temp().filePath(name)), OpenFailure::Declined);
@@ -990,7 +1033,7 @@ TEST(OpenPictureFile, AnOpenWhoseMemoryRunsOutSaysThePictureNeedsMoreThanIsAvail
     SetPictureOpenSteps(plain);
 }
 
-TEST(OpenPictureFile, APictureWhoseMemoryCannotBeHadSaysThePictureNeedsMoreThanIsAvailable)
+TEST(OpenPictureFile, APictureWhoseMemoryCannotBeHadIsRefusedNamingNoMoreMemoryThanItNeeds)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
@@ -1024,10 +1067,10 @@ TEST(OpenPictureFile, APictureWhoseMemoryCannotBeHadSaysThePictureNeedsMoreThanI
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.probe.failure, OpenFailure::None);
-        // The memory available is read again when the message is made.
+        // The memory available is read again when the message is made, as what the limit leaves.
         const QString message = OverMemoryMessage(QFileInfo(c.file).fileName(), c.probe, 0);
         const QString expected =
-            QStringLiteral("message: ") + message.first(message.indexOf(QStringLiteral("0.0 GB available")));
+            QStringLiteral("message: ") + message.first(message.indexOf(QStringLiteral(" of memory")));
         EXPECT_EXIT(ExitByOpeningForTheUserWithin([&c] { return c.open(c.file); }, expected, rlim_t(80) << 20),
                     testing::ExitedWithCode(0), "");
     }
