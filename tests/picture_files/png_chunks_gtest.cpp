@@ -247,13 +247,6 @@ TEST(PngChunks, KeysAndPalettesInAnyOrderShowTheFilesColoursUnderAnyFillingOfMem
 namespace {
 
 /// Where a chunk that claims more than the file holds stands among the pixel data, split in two chunks.
-enum class Place
-{
-    BeforePixels,
-    BetweenPixelChunks,
-    AfterPixels,
-};
-
 /// @brief One file of the table: a chunk of `type` at `place` whose head claims `length` bytes, with a
 ///        few bytes of data and the rest of the file behind it.
 struct LongChunk
@@ -263,23 +256,12 @@ struct LongChunk
     quint32 length;
 };
 
-/// The 37 x 23 RGB picture of `png`, whose pixel data is split in two chunks, with `chunk` in it.
+/// The picture of `png`, whose pixel data is split in two chunks, with `chunk` in it.
 QByteArray WithLongChunk(const PngPicture &png, const LongChunk &chunk)
 {
-    const PngParts parts = PngFileParts(png);
-    const QByteArray data = parts.pixels.mid(8, parts.pixels.size() - 12);
-    const QByteArray firstHalf = Chunk("IDAT", data.first(data.size() / 2));
-    const QByteArray secondHalf = Chunk("IDAT", data.sliced(data.size() / 2));
-    const QByteArray claim = ChunkHead(chunk.type, chunk.length) + TextChunkData(chunk.type, "Comment", "short");
-    switch (chunk.place) {
-    case Place::BeforePixels:
-        return parts.head + claim + firstHalf + secondHalf + parts.end;
-    case Place::BetweenPixelChunks:
-        return parts.head + firstHalf + claim + secondHalf + parts.end;
-    case Place::AfterPixels:
-        return parts.head + firstHalf + secondHalf + claim + parts.end;
-    }
-    return {};
+    return WithChunkAt(PngFileParts(png),
+                       ChunkHead(chunk.type, chunk.length) + TextChunkData(chunk.type, "Comment", "short"),
+                       chunk.place);
 }
 
 /// Probes and decodes every file of `chunks`, and ends the process: 0 where each was refused, by the

@@ -9,31 +9,6 @@
 
 namespace {
 
-/// Where a chunk stands among a picture's chunks.
-enum class Place
-{
-    BeforePixels,
-    AmongPixels,
-    AfterPixels,
-};
-
-/// The 37 x 23 RGB file of `parts`, whose pixel data is split in two chunks, with `chunk` at `place`.
-QByteArray WithChunkAt(const PngParts &parts, const QByteArray &chunk, Place place)
-{
-    const QByteArray data = parts.pixels.mid(8, parts.pixels.size() - 12);
-    const QByteArray firstHalf = Chunk("IDAT", data.first(data.size() / 2));
-    const QByteArray secondHalf = Chunk("IDAT", data.sliced(data.size() / 2));
-    switch (place) {
-    case Place::BeforePixels:
-        return parts.head + chunk + firstHalf + secondHalf + parts.end;
-    case Place::AmongPixels:
-        return parts.head + firstHalf + chunk + secondHalf + parts.end;
-    case Place::AfterPixels:
-        return parts.head + firstHalf + secondHalf + chunk + parts.end;
-    }
-    return {};
-}
-
 /// `count` chunks of text of `type`, each of its own keyword.
 QByteArray TextChunks(const char *type, int count, int firstNumber = 0)
 {
@@ -56,7 +31,7 @@ TEST(PngUnknownChunks, OnlyTextChunksGiveTextsAndAnUnknownCriticalChunkRefusesTh
     for (const char *type : types) {
         for (const char *shape : {"tEXt", "zTXt", "iTXt"}) {
             const QByteArray chunk = Chunk(type, TextChunkData(shape, "Title", "Injected by a private chunk"));
-            for (const Place place : {Place::BeforePixels, Place::AmongPixels, Place::AfterPixels}) {
+            for (const Place place : {Place::BeforePixels, Place::BetweenPixelChunks, Place::AfterPixels}) {
                 SCOPED_TRACE(testing::Message() << type << " shaped as " << shape << " at place " << int(place));
                 const QByteArray file = WithChunkAt(parts, chunk, place);
                 ExpectOutcomeOfQtsReader(file);
@@ -64,8 +39,8 @@ TEST(PngUnknownChunks, OnlyTextChunksGiveTextsAndAnUnknownCriticalChunkRefusesTh
                 EXPECT_TRUE(opened.picture.textKeys().isEmpty());
                 // Any chunk among the pixel data cuts it short.
                 const bool critical = (type[0] & 0x20) == 0;
-                EXPECT_EQ(opened.failure,
-                          critical || place == Place::AmongPixels ? OpenFailure::DoesNotDecode : OpenFailure::None);
+                EXPECT_EQ(opened.failure, critical || place == Place::BetweenPixelChunks ? OpenFailure::DoesNotDecode
+                                                                                         : OpenFailure::None);
                 // The probe refuses what it meets before the pixel data, as the decode does.
                 if (critical && place == Place::BeforePixels)
                     EXPECT_EQ(ProbedAsFile(file).failure, OpenFailure::DoesNotDecode);

@@ -178,6 +178,31 @@ inline PngParts PngFileParts(const PngPicture &png)
     return parts;
 }
 
+/// Where a chunk stands among a picture's chunks.
+enum class Place
+{
+    BeforePixels,
+    BetweenPixelChunks,
+    AfterPixels,
+};
+
+/// The file of `parts`, whose pixel data is split in two chunks, with `chunk` at `place`.
+inline QByteArray WithChunkAt(const PngParts &parts, const QByteArray &chunk, Place place)
+{
+    const QByteArray data = parts.pixels.mid(8, parts.pixels.size() - 12);
+    const QByteArray firstHalf = Chunk("IDAT", data.first(data.size() / 2));
+    const QByteArray secondHalf = Chunk("IDAT", data.sliced(data.size() / 2));
+    switch (place) {
+    case Place::BeforePixels:
+        return parts.head + chunk + firstHalf + secondHalf + parts.end;
+    case Place::BetweenPixelChunks:
+        return parts.head + firstHalf + chunk + secondHalf + parts.end;
+    case Place::AfterPixels:
+        return parts.head + firstHalf + secondHalf + chunk + parts.end;
+    }
+    return {};
+}
+
 /// A PNG file of `png`, built from the PNG format's rules alone.
 inline QByteArray PngFile(const PngPicture &png)
 {
