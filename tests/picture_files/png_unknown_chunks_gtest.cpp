@@ -42,8 +42,9 @@ TEST(PngUnknownChunks, OnlyTextChunksGiveTextsAndAnUnknownCriticalChunkRefusesTh
                 EXPECT_EQ(opened.failure, critical || place == Place::BetweenPixelChunks ? OpenFailure::DoesNotDecode
                                                                                          : OpenFailure::None);
                 // The probe refuses what it meets before the pixel data, as the decode does.
-                if (critical && place == Place::BeforePixels)
+                if (critical && place == Place::BeforePixels) {
                     EXPECT_EQ(ProbedAsFile(file).failure, OpenFailure::DoesNotDecode);
+                }
             }
         }
     }
