@@ -269,10 +269,12 @@ bool HasEveryRow(const PngRead &read)
                            : png_get_current_row_number(read.png) >= read.height;
 }
 
-/// Whether `type` names one of the text chunks.
-bool IsTextChunk(QByteArrayView type)
+/// A chunk's type as one number, as libpng compares types: each chunk libpng does not read itself is
+/// compared with a few, and a file may hold a million.
+constexpr quint32 TypeNumber(const char (&type)[5])
 {
-    return type == "tEXt" || type == "zTXt" || type == "iTXt";
+    return quint32(uchar(type[0])) << 24 | quint32(uchar(type[1])) << 16 | quint32(uchar(type[2])) << 8 |
+           quint32(uchar(type[3]));
 }
 
 // libpng calls back through C frames, which nothing may be thrown through: a read whose memory cannot be
@@ -312,10 +314,10 @@ void PassOverWarning(png_structp, png_const_charp) {}
 /// last row and another chunk, where libpng passes it over.
 int TakeUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 {
-    const QByteArrayView type(reinterpret_cast<const char *>(chunk->name), 4);
-    if (!IsTextChunk(type)) {
+    const quint32 type = qFromBigEndian<quint32>(chunk->name);
+    if (type != TypeNumber("tEXt") && type != TypeNumber("zTXt") && type != TypeNumber("iTXt")) {
         const bool critical = (chunk->name[0] & 0x20) == 0;
-        return critical && type != "IDAT" ? -1 : 1;
+        return critical && type != TypeNumber("IDAT") ? -1 : 1;
     }
     // libpng's text handlers count each text chunk down from the bound of chunks kept before they look at
     // it, and pass over those at the last two counts; the count is shared with the suggested palettes
