@@ -63,10 +63,19 @@ bool PngChunkStream::Read(unsigned char *into, std::size_t count)
                 return false;
             continue;
         }
+        const qint64 checkedEnd = myNextChunk - 4;
+        if (myChecking && Pos() == checkedEnd) {
+            if (!ChecksumHolds())
+                return false;
+            continue;
+        }
         if (myAt == myHeld && !Hold(1))
             return false;
-        const qint64 taken = std::min({qint64(count), qint64(myHeld - myAt), myNextChunk - Pos()});
+        const qint64 before = Pos() < checkedEnd ? checkedEnd : myNextChunk;
+        const qint64 taken = std::min({qint64(count), qint64(myHeld - myAt), before - Pos()});
         std::memcpy(into, myPiece.constData() + myAt, std::size_t(taken));
+        if (myChecking)
+            Checksum(qsizetype(taken));
         myAt += qsizetype(taken);
         into += taken;
         count -= std::size_t(taken);
@@ -108,6 +117,7 @@ bool PngChunkStream::PassChunkHead()
         if (head.CanBeTrue(myNextChunk, mySize)) {
             myChunk = myNextChunk;
             myInPixelData = head.Is("IDAT");
+            StartChecksum(head.Critical());
             myNextChunk += kPngChunkFrameBytes + qint64(head.length);
             myPixelDataSeen = myPixelDataSeen || myInPixelData;
             return true;
@@ -134,31 +144,47 @@ bool PngChunkStream::SeekTo(qint64 at)
     return myFile.seek(myOrigin + at);
 }
 
-bool PngChunkStream::PixelDataChecksumHolds(quint32 length)
+void PngChunkStream::StartChecksum(bool critical)
 {
-    uLong checksum = crc32(0, nullptr, 0);
-    for (qint64 left = 4 + qint64(length); left > 0;) {
+    myChecking = critical;
+    myChecksum = crc32(0, nullptr, 0);
+}
+
+void PngChunkStream::Checksum(qsizetype count)
+{
+    // The checksum covers the chunk's type and data, not the length before them.
+    const qint64 from = std::max(Pos(), myChunk + 4);
+    if (from < Pos() + count)
+        myChecksum = crc32_z(myChecksum, reinterpret_cast<const Bytef *>(myPiece.constData() + myAt + (from - Pos())),
+                             std::size_t(Pos() + count - from));
+}
+
+bool PngChunkStream::ChecksumHolds()
+{
+    if (!Hold(4) || qFromBigEndian<quint32>(myPiece.constData() + myAt) != myChecksum)
+        return false;
+    myChecking = false;
+    return true;
+}
+
+bool PngChunkStream::PassRestOfChunk()
+{
+    while (Pos() < myNextChunk - 4) {
         if (myAt == myHeld && !Hold(1))
             return false;
-        const qsizetype taken = qsizetype(std::min<qint64>(left, myHeld - myAt));
-        checksum = crc32_z(checksum, reinterpret_cast<const Bytef *>(myPiece.constData() + myAt), std::size_t(taken));
+        const qsizetype taken = qsizetype(std::min<qint64>(myNextChunk - 4 - Pos(), myHeld - myAt));
+        if (myChecking)
+            Checksum(taken);
         myAt += taken;
-        left -= taken;
     }
-    if (!Hold(4))
+    if (myChecking && !ChecksumHolds())
         return false;
-    const quint32 given = qFromBigEndian<quint32>(myPiece.constData() + myAt);
-    myAt += 4;
-    return checksum == given;
+    return SeekTo(myNextChunk);
 }
 
 bool PngChunkStream::PassRestOfPixelData()
 {
-    if (!myInPixelData || myEnd)
-        return false;
-    // The decoder has checked the checksum of a chunk it has read to its end; of the one it stands in,
-    // it has read only a part, whose checksum is taken again here from the file.
-    if (!SeekTo(Pos() == myNextChunk ? myNextChunk : myChunk))
+    if (!myInPixelData || myEnd || !PassRestOfChunk())
         return false;
     // Where the file ends, or cannot be read, at the next head, the stream ends there as PassChunkHead
     // ends it after the pixel data.
@@ -166,8 +192,10 @@ bool PngChunkStream::PassRestOfPixelData()
         const ChunkHead head(myPiece.constData() + myAt);
         if (!head.Is("IDAT"))
             break;
-        myAt += 4;
-        if (!PixelDataChecksumHolds(head.length))
+        myChunk = Pos();
+        myNextChunk = myChunk + kPngChunkFrameBytes + qint64(head.length);
+        StartChecksum(head.Critical());
+        if (!PassRestOfChunk())
             return false;
     }
     myNextChunk = Pos();

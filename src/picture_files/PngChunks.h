@@ -22,7 +22,9 @@ constexpr qint64 kPngChunkFrameBytes = kPngChunkHeadBytes + 4;
 /// for it: before the pixel data or among it, or where it is pixel data itself, as a failed read; after
 /// the pixel data, as the end chunk, so that a picture whose every pixel came before it opens. A file
 /// that ends at or inside a chunk's head after the pixel data ends so too. A file whose first chunk is
-/// not the header is refused at its head, as the size probe refuses it.
+/// not the header is refused at its head, as the size probe refuses it. The stream checks the checksum
+/// of each critical chunk as it hands it over, and fails the read of a wrong one before the decoder has
+/// it: the decoder need not check those, and what the stream passes over unread is checked alike.
 /// @note The decoder reads a chunk's head and checksum apart, a few bytes at a time: each costs a copy
 ///       out of the buffer, and the file is read once, a piece at a time, whatever its number of chunks.
 class PngChunkStream
@@ -44,7 +46,7 @@ public:
 
     /// Passes over what is left of the pixel data, unread by the decoder: for a decoder that has every
     /// pixel, while the stream stands inside a pixel data chunk. Checks the checksum of that chunk and
-    /// of each pixel data chunk after it, as the decoder would, and stands at the head of the first
+    /// of each pixel data chunk after it, as it checks those it hands over, and stands at the head of the first
     /// other chunk after them, or at the end chunk where the file ends there. False where a checksum is
     /// wrong, the file ends inside a pixel data chunk or cannot be read, or the stream stands elsewhere.
     bool PassRestOfPixelData();
@@ -59,11 +61,17 @@ private:
     bool Hold(qsizetype count);
     /// Looks at the chunk whose head lies at Pos(): false where the stream ends at it in failure.
     bool PassChunkHead();
-    /// Empties the buffer and goes to `at` in the file.
+    /// Goes to `at` in the file, emptying the buffer unless it holds that byte.
     bool SeekTo(qint64 at);
-    /// Whether the pixel data chunk whose type and data, `length` bytes, begin at Pos() has the
-    /// checksum the file gives it after them; leaves the stream after the checksum.
-    bool PixelDataChecksumHolds(quint32 length);
+    /// Starts the checksum of the chunk just passed, which the stream checks where it is `critical`.
+    void StartChecksum(bool critical);
+    /// Adds those of the `count` bytes from Pos() that the chunk's checksum covers to it.
+    void Checksum(qsizetype count);
+    /// Whether the checksum the file gives at Pos() is the chunk's, as far as it has been taken.
+    bool ChecksumHolds();
+    /// Passes over the rest of the chunk the stream stands in, checking its checksum where it is
+    /// critical: false where it is wrong, or the file ends first or cannot be read.
+    bool PassRestOfChunk();
 
     QIODevice &myFile;
     qint64 myOrigin;
@@ -75,6 +83,8 @@ private:
     qint64 myNextChunk = kPngSignatureBytes;
     qint64 myChunk = -1;        ///< where the head of the chunk the stream stands in lies; -1 before the first
     bool myInPixelData = false; ///< whether that chunk is pixel data
+    bool myChecking = false;    ///< whether the stream has yet to check that chunk's checksum
+    quint32 myChecksum = 0;     ///< of that chunk's bytes handed over so far
     bool myPixelDataSeen = false;
     /// Set where the stream ends as the end chunk, which it hands over instead of the file's bytes.
     const char *myEnd = nullptr;

@@ -619,6 +619,9 @@ Picture Decode(PngRead &read, qint64 mostBytes)
     png_set_chunk_malloc_max(read.png, kMostChunkBytes);
     png_set_chunk_cache_max(read.png, kMostKeptChunks);
     png_set_compression_buffer_size(read.png, kPixelDataPieceBytes);
+    // The stream checks the checksums of the critical chunks, those of the pixel data it passes over
+    // too: libpng checking them again would take the time twice.
+    png_set_crc_action(read.png, PNG_CRC_QUIET_USE, PNG_CRC_NO_CHANGE);
     png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_ALWAYS, kTextChunks, int(std::size(kTextChunks) / 5));
     png_set_read_user_chunk_fn(read.png, &read, TakeUnknownChunk);
     if (!ReadHead(read) || read.format == QImage::Format_Invalid) {

@@ -1,7 +1,10 @@
 #include "support/PngFixtures.h"
 
+#include "picture_files/PictureBudget.h"
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/PngDecode.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -108,9 +111,10 @@ TEST(PngPixelDataEnd, TheLastRowOfASmallPictureIsFoundInEveryPass)
 }
 
 // The pixel data left uninflated is still checked against its checksums: a wrong one refuses the file,
-// in the chunk that holds the last row or in one after it, as it does where libpng reads it all. Pixel
-// data after another chunk past the pixels is passed over, or refuses the file, as Qt's reader did.
-TEST(PngPixelDataEnd, ThePixelDataAfterTheLastRowIsCheckedAsQtsReaderChecked)
+// in the chunk that holds the last row or in one after it, as it does where libpng reads it all, and so
+// does a wrong checksum in any other critical chunk. Pixel data after another chunk past the pixels is
+// passed over, or refuses the file, as Qt's reader did.
+TEST(PngPixelDataEnd, CriticalChunksAreCheckedAsQtsReaderCheckedThem)
 {
     const PngPicture png = MadePicture(Rgb, 8, false, false, 64, 48);
     const PngParts parts = PngFileParts(png);
@@ -133,10 +137,20 @@ TEST(PngPixelDataEnd, ThePixelDataAfterTheLastRowIsCheckedAsQtsReaderChecked)
         {"pixel data after a text after the pixels",              whole + kTextAfter + surplus},
         {"pixel data of a wrong checksum after a text",           whole + kTextAfter + WithWrongChecksum(surplus)},
         {"pixel data that cannot be true after the pixels",       lastRow + surplus + ChunkHead("IDAT", 1 << 30)},
+        {"a wrong checksum in a chunk before the last row",       WithWrongChecksum(Chunk("IDAT", rows.first(10))) +
+                                                                      Chunk("IDAT", rows.sliced(10))},
+        {"a wrong checksum in the end chunk",                     whole + WithWrongChecksum(parts.end)},
     };
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ExpectOutcomeOfQtsReader(parts.head + c.pixels + parts.end);
     }
+    const PngParts palette = PngFileParts(MadePicture(Palette, 8, false, false, 64, 48));
+    ExpectOutcomeOfQtsReader(palette.head + WithWrongChecksum(palette.palette) + palette.pixels + palette.end);
+    // The size probe refuses a wrong header first.
+    QBuffer wrongHeader;
+    wrongHeader.setData(WithWrongChecksum(parts.head) + whole + parts.end);
+    ASSERT_TRUE(wrongHeader.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(DecodePng(wrongHeader, kNoMemoryBound).isNull());
 }
