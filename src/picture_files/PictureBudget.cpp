@@ -62,7 +62,6 @@ qint64 DecodeBytes(QSize size, QImage::Format decoded, qint64 decoderBytes)
 qint64 AvailableMemory()
 {
     try {
-        const QByteArray status = KernelText(QStringLiteral("/proc/self/status"));
         rlimit addressSpace{};
         const bool limited = getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY &&
                              addressSpace.rlim_cur <= rlim_t(std::numeric_limits<qint64>::max());
@@ -72,7 +71,9 @@ qint64 AvailableMemory()
             cgroups.append({KernelText(files.limit), KernelText(files.usage)});
         return LeastKnown(
             {KilobyteFigure(KernelText(QStringLiteral("/proc/meminfo")), "MemAvailable"),
-             AddressSpaceRoom(limited ? qint64(addressSpace.rlim_cur) : -1, KilobyteFigure(status, "VmSize")),
+             limited ? AddressSpaceRoom(qint64(addressSpace.rlim_cur),
+                                        KilobyteFigure(KernelText(QStringLiteral("/proc/self/status")), "VmSize"))
+                     : -1,
              CgroupRoom(cgroups)});
     } catch (const std::bad_alloc &) {
         // Not even the few kilobytes of the kernel's texts could be had.
