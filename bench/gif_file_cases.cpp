@@ -1,13 +1,18 @@
-// Opening a 64 x 48 GIF file whose picture data goes on after its last pixel with 600,000 codes of about
-// 4,000 pixels each (0.9 MB), against opening the same picture without them (3 KB): the codes past the
-// last pixel are not decoded (Qt's reader alone takes seconds over them), and cost what reading the file
-// costs: once for Qt's size probe, which reads every GIF file whole, and once for the walk to the data's
-// terminator, which tells a file cut short. A ratio of about 2 on a file so small beside its surplus.
+// Opening GIF files:
+// - a 64 x 48 picture whose data goes on after its last pixel with 600,000 codes of about 4,000 pixels
+//   each (0.9 MB), against the same picture without them (3 KB): nothing after the last pixel is read,
+//   so the two take the same time (Qt's reader alone took seconds over the codes);
+// - a 4000 x 3000 picture of 256 colours written by giflib's encoder (about 9 MB), as the program opens
+//   it (its probe, then its decode), against Qt's GIF reader alone reading it: the ratio tells how close
+//   the decode is to a decoder's floor (Pillow's open takes about 0.8 of Qt's reader's time).
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 
 #include "picture_files/PictureFileIO.h"
 
+#include <gif_lib.h>
+
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -81,13 +86,48 @@ QByteArray TwoColourGif(int codesPast)
     return file + '\0' + ';';
 }
 
-/// The two files, made on first use and kept until the program ends; a path is empty where its file
-/// could not be written.
+constexpr int kLargeWidth = 4000;
+constexpr int kLargeHeight = 3000;
+
+/// The colour index of the large picture's pixel (x, y): a gradient of 256 steps with a little noise
+/// across it, as a photograph reduced to 256 colours looks to the codes.
+int LargeIndex(int x, int y)
+{
+    const quint32 noise = (quint32(x) * 2654435761u ^ quint32(y) * 40503u) >> 29;
+    return int((quint32(x + y) * 256 / (kLargeWidth + kLargeHeight) + noise) & 0xFF);
+}
+
+/// Writes the large picture at `path` through giflib's encoder; false where it could not.
+bool WriteLargeGif(const QString &path)
+{
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
+    if (!gif)
+        return false;
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {GifByteType(i), GifByteType(255 - i), GifByteType(i / 2)};
+    ColorMapObject *map = GifMakeMapObject(256, colours);
+    bool written = map && EGifPutScreenDesc(gif, kLargeWidth, kLargeHeight, 8, 0, map) == GIF_OK &&
+                   EGifPutImageDesc(gif, 0, 0, kLargeWidth, kLargeHeight, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> row(kLargeWidth);
+    for (int y = 0; y < kLargeHeight && written; ++y) {
+        for (int x = 0; x < kLargeWidth; ++x)
+            row[std::size_t(x)] = GifPixelType(LargeIndex(x, y));
+        written = EGifPutLine(gif, row.data(), kLargeWidth) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && written;
+}
+
+/// The files, made on first use and kept until the program ends; a path is empty where its file could
+/// not be written.
 struct GifFiles
 {
     QTemporaryDir folder;
     QString withCodesPast;
     QString without;
+    QString large;
 };
 
 const GifFiles &TheGifFiles()
@@ -100,6 +140,9 @@ const GifFiles &TheGifFiles()
             made->withCodesPast = withCodesPast;
         if (WriteBytes(without, TwoColourGif(0)))
             made->without = without;
+        const QString large = made->folder.filePath(QStringLiteral("large.gif"));
+        if (WriteLargeGif(large))
+            made->large = large;
         return made;
     }();
     return *files;
@@ -125,5 +168,30 @@ void BM_OpenGifCodesPastLastPixelAgainstWithout(benchmark::State &state)
         state, 20, [&files] { return Opened(files.withCodesPast); }, [&files] { return Opened(files.without); });
 }
 BENCHMARK(BM_OpenGifCodesPastLastPixelAgainstWithout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// Whether `picture` is the large picture, judged by a pixel near its far corner.
+bool IsLarge(const QImage &picture)
+{
+    benchmark::DoNotOptimize(picture.constBits());
+    const int index = LargeIndex(kLargeWidth - 2, kLargeHeight - 3);
+    return picture.size() == QSize(kLargeWidth, kLargeHeight) &&
+           picture.pixel(kLargeWidth - 2, kLargeHeight - 3) == qRgb(index, 255 - index, index / 2);
+}
+
+void BM_OpenGifAgainstQtsReader(benchmark::State &state)
+{
+    const GifFiles &files = TheGifFiles();
+    if (files.large.isEmpty()) {
+        state.SkipWithError("the file could not be made");
+        return;
+    }
+    TimeInPairs(
+        state, 10, [&files] { return IsLarge(LoadPicture(files.large)); },
+        [&files] {
+            QImageReader reader(files.large, "gif");
+            return IsLarge(reader.read());
+        });
+}
+BENCHMARK(BM_OpenGifAgainstQtsReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

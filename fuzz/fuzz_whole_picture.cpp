@@ -1,5 +1,5 @@
-// Checks arbitrary bytes for a whole BMP or GIF picture. The check must never crash nor read outside the
-// bytes, must leave the device where it found it, and must call whole whatever is not a BMP or a GIF.
+// Checks arbitrary bytes for a whole BMP picture. The check must never crash nor read outside the bytes,
+// must leave the device where it found it, and must call whole whatever is not a BMP.
 #include "picture_files/WholePictureCheck.h"
 
 #include <QBuffer>
@@ -16,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool whole = HoldsWholePicture(buffer);
     if (buffer.pos() != 0)
         std::abort();
-    const QByteArray signature = buffer.data().left(6);
-    const bool checked = signature.startsWith("BM") || signature == "GIF87a" || signature == "GIF89a";
-    if (!whole && !checked)
+    if (!whole && !buffer.data().startsWith("BM"))
         std::abort();
     return 0;
 }

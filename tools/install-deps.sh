@@ -3,7 +3,7 @@
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev qt6-base-dev qt6-image-formats-plugins
-          libgl-dev libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libdeflate-dev libgtest-dev libbenchmark-dev xvfb
+          libgl-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libdeflate-dev libgtest-dev libbenchmark-dev xvfb
           xauth x11-utils poppler-utils dpkg-dev xdg-utils desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do

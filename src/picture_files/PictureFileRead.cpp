@@ -1,8 +1,7 @@
 #include "PictureFileIO.h"
 
 #include "FileReads.h"
-#include "GifInterlace.h"
-#include "GifScreenFill.h"
+#include "GifDecode.h"
 #include "JpegDecode.h"
 #include "JpegFileDecode.h"
 #include "JpegHeader.h"
@@ -25,17 +24,6 @@
 
 namespace {
 
-/// The logical screen of a GIF file, which its pictures fill whatever its first frame's extent: Qt's
-/// reader reports the frame and decodes the screen. Invalid for any other content.
-QSize GifScreenSize(QIODevice &device)
-{
-    const QByteArray head = device.peek(10);
-    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return {};
-    const auto word = [&head](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
-    return QSize(word(6), word(8));
-}
-
 /// @brief What a picture's header declares: its size, the format its reader decodes it to, and the
 ///        buffers of the decoder's own (see DecodeBytes).
 struct Declared
@@ -57,17 +45,14 @@ void AimReader(QImageReader &reader, QIODevice &device, PictureFormat format)
 
 /// What the header of `reader`'s picture declares; asked before the reader reads any pixel. Leaves the
 /// device where the reader's handler left it.
-Declared ReaderDeclared(QIODevice &device, QImageReader &reader, PictureFormat format)
+Declared ReaderDeclared(QImageReader &reader, PictureFormat format)
 {
-    // A GIF file's pictures fill its logical screen whatever its first frame's extent: Qt's reader
-    // reports the frame and decodes the screen.
-    const QSize screen = format == PictureFormat::Gif ? GifScreenSize(device) : QSize();
     QSize size = reader.size();
     // Qt's reader gives a BMP stored top down the negative height its header declares, and decodes it
     // with as many rows.
     if (size.height() < 0 && format == PictureFormat::Bmp)
         size.setHeight(int(std::min<qint64>(-qint64(size.height()), INT_MAX)));
-    return {size.isValid() && screen.isValid() ? size.expandedTo(screen) : size, reader.imageFormat()};
+    return {size, reader.imageFormat()};
 }
 
 /// @brief How a picture file's bytes are read, and what their header declares.
@@ -105,13 +90,18 @@ PictureReading HowToRead(QIODevice &device)
             return {signature, {}};
         return {signature, {png->size, png->format}};
     }
+    case PictureFormat::Gif: {
+        const std::optional<GifDeclaration> gif = DeclaredGif(device);
+        if (!gif)
+            return {signature, {}};
+        return {signature, {gif->size, gif->format, gif->decoderBytes}};
+    }
     case PictureFormat::Bmp:
-    case PictureFormat::Gif:
         break;
     }
     QImageReader reader;
     AimReader(reader, device, signature.format);
-    return {signature, ReaderDeclared(device, reader, signature.format)};
+    return {signature, ReaderDeclared(reader, signature.format)};
 }
 
 PictureProbe ProbeOf(const PictureReading &reading)
@@ -126,38 +116,25 @@ PictureProbe ProbeOf(const PictureReading &reading)
     return {OpenFailure::None, size, DecodeBytes(size, reading.declared.format, reading.declared.decoderBytes)};
 }
 
-/// Qt's reader of the device's picture, told `format`; nil for a picture whose data ends before its last
-/// pixel, in every format, even where Qt's own reader would fill the rest in, and for one whose header,
-/// read by this reader, declares more than `mostBytes` for its decode (see DecodeBytes).
-Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
+/// Qt's BMP reader of the device's picture; nil for a picture whose data ends before its last pixel,
+/// even where Qt's reader would fill the rest in, and for one whose header, read by this reader,
+/// declares more than `mostBytes` for its decode (see DecodeBytes).
+Picture ReadBmp(QIODevice &device, qint64 mostBytes)
 {
-    // Left alone, Qt's reader puts rows of a small interlaced GIF picture out of place, decodes every
-    // code after the first picture's last pixel, and can fill the screen around the first picture from a
-    // colour table it has not yet read.
-    std::optional<GifWalk> gifWalk;
-    std::optional<GifReading> gif;
-    if (format == PictureFormat::Gif) {
-        gifWalk = WalkToGifFirstPicture(file);
-        const GifPictureData data = WalkGifPictureData(file, *gifWalk);
-        if (!data.whole)
-            return {};
-        gif.emplace(file, gifWalk->first, data.end);
-    } else if (!HoldsWholePicture(file)) {
+    if (!HoldsWholePicture(device))
         return {};
-    }
-    QIODevice &device = gif ? gif->Device() : file;
     QImageReader reader;
-    AimReader(reader, device, format);
+    AimReader(reader, device, PictureFormat::Bmp);
     reader.setAutoTransform(false);
     // Taken before the reader reads its header, which leaves the device past it.
-    const QByteArray head = format == PictureFormat::Bmp ? device.peek(kRunLengthBmpHeadBytes) : QByteArray();
-    const Declared declared = ReaderDeclared(device, reader, format);
-    const PictureProbe probe = ProbeOf({{format}, declared});
+    const QByteArray head = device.peek(kRunLengthBmpHeadBytes);
+    const Declared declared = ReaderDeclared(reader, PictureFormat::Bmp);
+    const PictureProbe probe = ProbeOf({{PictureFormat::Bmp}, declared});
     if (mostBytes < kNoMemoryBound && (probe.failure != OpenFailure::None || probe.bytes > mostBytes))
         return {};
     // The pixels that a BMP file's run-length codes pass over come out as palette entry 0, never as
     // whatever the memory held.
-    const std::optional<Picture> canvas = head.isEmpty() ? std::nullopt : RunLengthBmpCanvas(head);
+    const std::optional<Picture> canvas = RunLengthBmpCanvas(head);
     if (canvas && canvas->isNull())
         return {};
     Picture picture = canvas.value_or(Picture());
@@ -170,10 +147,6 @@ Picture Read(QIODevice &file, PictureFormat format, qint64 mostBytes)
     }
     if (picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
         return {};
-    if (gif)
-        gif->PutRowsInPlace(picture);
-    if (gifWalk && gifWalk->first)
-        FillScreenAroundFirstPicture(picture, *gifWalk->first);
     return picture;
 }
 
@@ -232,9 +205,11 @@ try {
         return DecodeTiff(file, mostBytes);
     if (format == PictureFormat::Png)
         return Decoded(DecodePng(file, mostBytes));
+    if (format == PictureFormat::Gif)
+        return Decoded(DecodeGif(file, mostBytes));
     if (format == PictureFormat::Other)
         return {{}, OpenFailure::DoesNotDecode};
-    return Decoded(Read(file, format, mostBytes));
+    return Decoded(ReadBmp(file, mostBytes));
 } catch (const std::bad_alloc &) {
     // The picture, or what it is read through, is more than the memory holds: the picture is refused as
     // one the memory cannot hold, and the program goes on.

@@ -1,8 +1,6 @@
 #include "WholePictureCheck.h"
 
 #include "ChunkedReader.h"
-#include "GifCodeCount.h"
-#include "GifInterlace.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -11,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 
 namespace {
 
@@ -190,131 +187,6 @@ bool BmpHoldsWholePicture(QIODevice &device, qint64 start, qint64 fileSize)
     }
 }
 
-// ---- GIF
-
-constexpr int kGifSignatureSize = 6;
-
-/// @brief Reads a GIF picture's data a sub-block at a time, with where each lies in the file.
-class GifSubBlocks
-{
-public:
-    /// Reads from `reader`'s position, in a file that begins `start` on the device.
-    GifSubBlocks(ChunkedReader &reader, qint64 start) : myReader(reader), myStart(start) {}
-
-    /// Reads the next sub-block's size, and its bytes when `take` (else skips them): false when the
-    /// device ends first. A size of 0 is the terminator.
-    bool Next(bool take)
-    {
-        myBefore += mySize;
-        uchar size = 0;
-        if (!myReader.Byte(size))
-            return false;
-        mySizeAt = myReader.Pos() - 1 - myStart;
-        mySize = size;
-        return take ? myReader.Bytes(myBytes, size) : myReader.Skip(size);
-    }
-
-    /// Reads up to and with the terminator: false when the device ends first.
-    bool SkipToTheTerminator()
-    {
-        while (mySize > 0)
-            if (!Next(false))
-                return false;
-        return true;
-    }
-
-    const uchar *Bytes() const { return myBytes; }
-    int Size() const { return mySize; }
-    /// Where its size byte lies, from the file's start; its bytes follow it.
-    qint64 SizeAt() const { return mySizeAt; }
-    /// The data's bytes in the sub-blocks before it.
-    qint64 Before() const { return myBefore; }
-
-private:
-    ChunkedReader &myReader;
-    qint64 myStart;
-    uchar myBytes[255];
-    int mySize = 0;
-    qint64 mySizeAt = 0;
-    qint64 myBefore = 0;
-};
-
-/// After the codes that give a picture's last pixel, from `blocks`' last sub-block read, whose bytes
-/// `count` has taken, walks on to the data's terminator: whole unless the device ends first. Finds where
-/// the data ends for Qt's reader right after that code, unless the terminator comes first, or too soon
-/// for another code: Qt's reader decodes nothing more there.
-GifPictureData EndAfterLastPixel(GifSubBlocks &blocks, const GifCodeCount &count, int minimumCodeSize)
-{
-    // Bits of the end code yet to place, and where they go: from `bit` of the data's byte `at`.
-    quint32 bits = (1u << minimumCodeSize) + 1;
-    int left = count.CodeSize();
-    qint64 at = count.BitsTaken() / 8;
-    int bit = int(count.BitsTaken() % 8);
-    GifDataEnd end;
-    while (left > 0) {
-        while (at >= blocks.Before() + blocks.Size()) {
-            if (!blocks.Next(true))
-                return {};
-            if (blocks.Size() == 0)
-                return {true, std::nullopt};
-        }
-        const qint64 inBlock = at - blocks.Before();
-        const int placed = std::min(left, 8 - bit);
-        const uchar mask = uchar(((1u << placed) - 1) << bit);
-        const uchar original = blocks.Bytes()[inBlock];
-        const uchar altered = uchar((original & ~mask) | ((bits << bit) & mask));
-        if (altered != original)
-            end.changes.append({blocks.SizeAt() + 1 + inBlock, char(altered)});
-        bits >>= placed;
-        left -= placed;
-        bit = 0;
-        ++at;
-    }
-    // Qt's reader passes over the rest of the sub-block after an end code, then ends the picture at a
-    // zero size.
-    if (!blocks.Next(false))
-        return {};
-    end.readEnd = blocks.SizeAt() + 1;
-    if (blocks.Size() > 0)
-        end.changes.append({blocks.SizeAt(), '\0'});
-    if (!blocks.SkipToTheTerminator())
-        return {};
-    if (end.changes.isEmpty())
-        return {true, std::nullopt};
-    return {true, end};
-}
-
-/// Reads a picture's data sub-blocks up to and with their zero-size terminator. Not whole when the
-/// device ends first, or when the codes they hold give fewer than `pixels`, which Qt's reader would
-/// make up.
-GifPictureData WalkGifCodes(ChunkedReader &reader, qint64 start, int minimumCodeSize, qint64 pixels)
-{
-    GifCodeCount count(minimumCodeSize, pixels);
-    GifSubBlocks blocks(reader, start);
-    while (!count.Reached()) {
-        if (!blocks.Next(true) || blocks.Size() == 0)
-            return {};
-        count.Read(blocks.Bytes(), blocks.Size());
-        if (count.Ended())
-            return {};
-    }
-    return EndAfterLastPixel(blocks, count, minimumCodeSize);
-}
-
-GifPictureData WalkGifData(QIODevice &device, qint64 start, const GifWalk &walk)
-{
-    // The trailer before any picture, or no block a GIF has: Qt's reader refuses the file.
-    if (!walk.first)
-        return {!walk.cut, std::nullopt};
-    if (!device.seek(start + walk.first->dataAt))
-        return {};
-    ChunkedReader reader(device);
-    uchar codeSize = 0;
-    if (!reader.Byte(codeSize) || !IsGifMinimumCodeSize(codeSize))
-        return {};
-    return WalkGifCodes(reader, start, codeSize, qint64(walk.first->frame.width()) * walk.first->frame.height());
-}
-
 } // namespace
 
 bool HoldsWholePicture(QIODevice &device)
@@ -323,19 +195,7 @@ bool HoldsWholePicture(QIODevice &device)
         return true;
     const qint64 start = device.pos();
     const PositionRestore restore{device, start};
-    const QByteArray signature = device.peek(kGifSignatureSize);
-    if (signature.startsWith("BM"))
+    if (device.peek(2) == "BM")
         return BmpHoldsWholePicture(device, start, device.size() - start);
-    if (signature == "GIF87a" || signature == "GIF89a")
-        return WalkGifData(device, start, WalkToGifFirstPicture(device)).whole;
     return true;
-}
-
-GifPictureData WalkGifPictureData(QIODevice &device, const GifWalk &walk)
-{
-    if (device.isSequential())
-        return {true, std::nullopt};
-    const qint64 start = device.pos();
-    const PositionRestore restore{device, start};
-    return WalkGifData(device, start, walk);
 }

@@ -229,6 +229,7 @@ enum class Teller
 {
     JpegDecoder,       ///< DecodeJpeg refuses it
     WholePictureCheck, ///< HoldsWholePicture says so, before Qt's reader (which would fill the rest) sees it
+    GifReader,         ///< DecodeGif refuses it: giflib stops before the last pixel
     QtsReader,         ///< Qt's reader of the format refuses it itself
     TiffReader,        ///< DecodeTiff refuses it
 };
@@ -304,15 +305,15 @@ const std::vector<Fixture> &Fixtures()
         const QByteArray png = WrittenAs(noise, "png");
         const QByteArray tiff = WrittenAs(noise, "tiff");
         // JPEG's end marker, the zero-size block and the trailer of a GIF, the end-of-bitmap code and
-        // PNG's end chunk follow the picture's data. A baseline JPEG and a run-length BMP show their
-        // picture without what follows, and a GIF needs only its zero-size block; a progressive JPEG
+        // PNG's end chunk follow the picture's data. A baseline JPEG, a run-length BMP and a GIF show
+        // their picture without what follows; a progressive JPEG
         // could have more scans to come, an arithmetic-coded one without its end marker cannot be told
         // from a cut one, and Qt's PNG reader wants the end chunk.
         // clang-format off
         std::vector<Fixture> made = {
             {"BMP, 24 bits",                      bmp,                   bmp.size(),                       bmp.size(),                   Teller::WholePictureCheck, noise},
             {"BMP, 8-bit run-length codes",       rle.file,              rle.pixelsEnd,                    rle.pixelsEnd,                Teller::WholePictureCheck, rle.picture},
-            {"GIF",                               gif,                   gif.size() - 2,                   gif.size() - 1,               Teller::WholePictureCheck, indexed},
+            {"GIF",                               gif,                   gif.size() - 2,                   gif.size() - 2,               Teller::GifReader,         indexed},
             {"baseline JPEG",                     baseline,              baseline.size() - 2,              baseline.size() - 2,          Teller::JpegDecoder,       {}},
             {"progressive JPEG",                  progressive,           progressive.size() - 2,           progressive.size(),           Teller::JpegDecoder,       {}},
             {"arithmetic-coded JPEG",             arithmetic,            arithmetic.size() - 2,            arithmetic.size(),            Teller::JpegDecoder,       {}},
@@ -420,6 +421,9 @@ TEST(DamagedPictures, TheFewestBytesThatHoldThePictureDecodeAndOneLessDoesNot)
             break;
         case Teller::WholePictureCheck:
             EXPECT_FALSE(HoldsWhole(oneLess));
+            break;
+        case Teller::GifReader:
+            EXPECT_TRUE(PictureOfFile(oneLess).isNull());
             break;
         case Teller::QtsReader:
             break;
@@ -652,7 +656,7 @@ TEST(HoldsWholePicture, RunLengthCodesMustReachTheLastPixel)
     }
 }
 
-TEST(HoldsWholePicture, GifBlocksMustReachTheEndOfTheFirstPictureData)
+TEST(GifReader, TheBlocksUpToTheLastPixelsCodeAreAllTheFileNeeds)
 {
     const QImage picture = IndexedNoise(20, 10, 5);
     const QByteArray comment = GifExtension(0xFE, QByteArray(600, 'c'));
@@ -662,30 +666,39 @@ TEST(HoldsWholePicture, GifBlocksMustReachTheEndOfTheFirstPictureData)
         const char *what;
         GifLayout layout;
     };
+    GifLayout codesPast;
+    codesPast.codesPastLastPixel = 3000;
     // clang-format off
     const Case cases[] = {
         {"a colour table for the screen",                   {}},
         {"a colour table for the picture",                  GifLayoutOf(true, {})},
         {"extensions of several sub-blocks before it",      GifLayoutOf(false, comment + GifExtension(0xF9, QByteArray(4, '\0')))},
         {"an application extension with data of its own",   GifLayoutOf(true, loop)},
-        // Qt's reader takes a control extension's first sub-block for its fields even where it is
-        // empty: the next zero ends the extension.
+        // The program has always taken a control extension's first sub-block for its fields, even where
+        // it is empty: the next zero ends the extension.
         {"a control extension of an empty first sub-block", GifLayoutOf(false, QByteArray("\x21\xF9\0\0", 4))},
+        {"codes past the last pixel",                       codesPast},
     };
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray file = GifFile(picture, c.layout);
-        EXPECT_TRUE(SamePixels(QImage::fromData(file, "GIF").convertToFormat(QImage::Format_RGB32),
-                               picture.convertToFormat(QImage::Format_RGB32)));
-        // Every cut from the signature on; only the trailer byte may be missing.
-        for (qsizetype keep = 6; keep <= file.size(); ++keep)
-            ASSERT_EQ(HoldsWhole(file.left(keep)), keep >= file.size() - 1) << keep << " bytes of " << file.size();
+        const qsizetype fewest = GifLastPixelBlockEnd(picture, c.layout);
+        // Every cut from the signature on.
+        for (qsizetype keep = 6; keep <= file.size(); ++keep) {
+            const Picture decoded = PictureOfFile(file.left(keep));
+            ASSERT_EQ(decoded.isNull(), keep < fewest) << keep << " bytes of " << file.size();
+            if (!decoded.isNull()) {
+                ASSERT_TRUE(SamePixels(decoded.convertToFormat(QImage::Format_RGB32),
+                                       picture.convertToFormat(QImage::Format_RGB32)))
+                    << keep << " bytes of " << file.size();
+            }
+        }
         // Only the first picture is shown: a second one may be cut.
         const qsizetype imageAt = 13 + (c.layout.localColourTable ? 0 : 768) + c.layout.extensions.size();
         ASSERT_EQ(file[imageAt], '\x2C');
         const QByteArray twoPictures = file.chopped(1) + file.mid(imageAt);
-        EXPECT_TRUE(HoldsWhole(twoPictures.chopped(100)));
+        EXPECT_FALSE(PictureOfFile(twoPictures.chopped(100)).isNull());
     }
 }
 
@@ -701,7 +714,7 @@ QImage IndexedNoiseOf(int width, int height, int colours, quint32 seed)
     return picture;
 }
 
-TEST(HoldsWholePicture, GifCodesMustGiveEveryPixelOfThePictureBeforeTheirDataEnds)
+TEST(GifReader, CodesThatEndBeforeTheLastPixelDoNotDecode)
 {
     const QImage noise = IndexedNoise(60, 40, 7);
     const QImage fourColours = IndexedNoiseOf(60, 40, 4, 8);
@@ -744,23 +757,24 @@ TEST(HoldsWholePicture, GifCodesMustGiveEveryPixelOfThePictureBeforeTheirDataEnd
         const QByteArray codes = GifCodes(c.picture, c.layout);
         const auto withCodes = [&head](const QByteArray &some) { return head + GifDataBlocks(some) + '\x3B'; };
         const QByteArray file = withCodes(codes);
-        ASSERT_TRUE(HoldsWhole(file));
         const Picture decoded = PictureOfFile(file);
         const QRect frame(c.layout.frameAt, c.picture.size());
         ASSERT_TRUE(SamePixels(decoded.copy(frame).convertToFormat(QImage::Format_RGB32),
                                c.picture.convertToFormat(QImage::Format_RGB32)));
         // The last two bytes may hold no more than the end code and part of the last pixel's; every
-        // shorter piece of the data lacks pixels, whose place Qt's reader would fill with others.
+        // shorter piece of the data, ended by its terminator, lacks pixels.
         const qsizetype longestShort = codes.size() - 3;
-        for (qsizetype keep = 0; keep <= longestShort; keep += keep + 300 < longestShort ? 37 : 1)
-            ASSERT_FALSE(HoldsWhole(withCodes(codes.left(keep)))) << keep << " bytes of " << codes.size();
-        EXPECT_TRUE(PictureOfFile(withCodes(codes.left(codes.size() / 2))).isNull());
+        for (qsizetype keep = 0; keep <= longestShort; keep += keep + 300 < longestShort ? 37 : 1) {
+            const DecodedPicture cut = OpenedAsFile(withCodes(codes.left(keep)));
+            ASSERT_TRUE(cut.picture.isNull()) << keep << " bytes of " << codes.size();
+            ASSERT_EQ(cut.failure, OpenFailure::DoesNotDecode) << keep << " bytes of " << codes.size();
+        }
     }
 }
 
-TEST(HoldsWholePicture, AGifMinimumCodeSizeOutsideTwoToEightIsNeverWhole)
+TEST(GifReader, AMinimumCodeSizeOutsideTwoToEightDoesNotDecode)
 {
-    // Qt's reader shows such data as something no encoder meant: all the first colour for a size of 0.
+    // No encoder means such data: read as Qt's reader read it, a size of 0 made all the first colour.
     const QImage picture = IndexedNoiseOf(16, 12, 2, 3);
     GifLayout layout;
     layout.minimumCodeSize = 2;
@@ -770,7 +784,7 @@ TEST(HoldsWholePicture, AGifMinimumCodeSizeOutsideTwoToEightIsNeverWhole)
         SCOPED_TRACE(size);
         QByteArray other = file;
         other[codeSizeAt] = char(size);
-        EXPECT_FALSE(HoldsWhole(other));
+        EXPECT_EQ(ProbedAsFile(other).failure, OpenFailure::DoesNotDecode);
         EXPECT_TRUE(PictureOfFile(other).isNull());
     }
 }
@@ -813,25 +827,22 @@ TEST(HoldsWholePicture, WhatItCannotMakeSenseOfIsLeftToTheReader)
 TEST(HoldsWholePicture, ReadsFromTheDevicesPositionAndLeavesItThere)
 {
     const QByteArray bmp = BmpFile({40, 4, 2, 24}, QByteArray(3 * 4 * 2, '\x55'));
-    const QByteArray gif = GifFile(IndexedNoise(16, 16, 2));
     const QByteArray before(100, 'x');
     QTemporaryDir folder;
-    for (const auto &[what, picture] : {std::pair{"BMP", bmp}, std::pair{"GIF", gif}}) {
-        for (const bool whole : {true, false}) {
-            SCOPED_TRACE(testing::Message() << what << (whole ? ", whole" : ", cut"));
-            const QByteArray bytes = before + (whole ? picture : picture.chopped(3));
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QFile file(folder.filePath(QStringLiteral("picture")));
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
-            file.write(bytes);
-            for (QIODevice *device : std::initializer_list<QIODevice *>{&buffer, &file}) {
-                ASSERT_TRUE(device->seek(before.size()));
-                EXPECT_EQ(HoldsWholePicture(*device), whole);
-                EXPECT_EQ(device->pos(), before.size());
-                EXPECT_EQ(device->read(2), picture.left(2));
-            }
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "cut");
+        const QByteArray bytes = before + (whole ? bmp : bmp.chopped(3));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QFile file(folder.filePath(QStringLiteral("picture")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file.write(bytes);
+        for (QIODevice *device : std::initializer_list<QIODevice *>{&buffer, &file}) {
+            ASSERT_TRUE(device->seek(before.size()));
+            EXPECT_EQ(HoldsWholePicture(*device), whole);
+            EXPECT_EQ(device->pos(), before.size());
+            EXPECT_EQ(device->read(2), bmp.left(2));
         }
     }
 }
@@ -845,7 +856,7 @@ TEST(HoldsWholePicture, ASequentialDeviceIsLeftToTheReader)
         bool isSequential() const override { return true; }
     };
     Pipe pipe;
-    pipe.setData(GifFile(IndexedNoise(16, 16, 2)).left(40));
+    pipe.setData(BmpFile({40, 4, 2, 24}, QByteArray(3 * 4 * 2, '\x55')).left(40));
     pipe.open(QIODevice::ReadOnly);
     EXPECT_TRUE(HoldsWholePicture(pipe));
     EXPECT_EQ(pipe.pos(), 0);

@@ -2,8 +2,7 @@
 #include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 
-#include "picture_files/GifInterlace.h"
-#include "picture_files/WholePictureCheck.h"
+#include "picture_files/PictureFileIO.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -32,15 +31,6 @@ QImage ReadByQt(const QByteArray &bytes)
     return picture.convertToFormat(QImage::Format_ARGB32);
 }
 
-/// What WalkGifPictureData finds in `bytes`.
-GifPictureData PictureDataOf(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return WalkGifPictureData(buffer, WalkToGifFirstPicture(buffer));
-}
-
 /// The pixels of `picture` that differ from `expected`'s, where both have the same size; -1 otherwise.
 qint64 PixelsThatDiffer(const QImage &picture, const QImage &expected)
 {
@@ -58,9 +48,8 @@ qint64 PixelsThatDiffer(const QImage &picture, const QImage &expected)
 
 } // namespace
 
-// Qt's reader decodes every code of the picture's data, whatever follows the last pixel; the program
-// shows what the codes give up to the last pixel, as Qt's reader shows the same file without the codes
-// after it.
+// The program shows what the codes give up to the last pixel, as Qt's reader shows the same file without
+// the codes after it, and reads nothing after the sub-block that holds the last pixel's code.
 TEST(GifDataEnd, CodesPastTheLastPixelChangeNoPixel)
 {
     struct Layout
@@ -125,9 +114,12 @@ TEST(GifDataEnd, CodesPastTheLastPixelChangeNoPixel)
                     past.codesPastLastPixel = 5000;
                     past.clearBeforeCodesPastLastPixel = clear;
                     const QByteArray bytes = GifFileOf(indexed, past, blockSize);
-                    EXPECT_TRUE(PictureDataOf(bytes).end);
                     const Picture decoded = PictureOfFile(bytes);
                     EXPECT_EQ(PixelsThatDiffer(decoded.convertToFormat(QImage::Format_ARGB32), expected), 0);
+                    const QByteArray upToTheLastPixel = bytes.left(GifLastPixelBlockEnd(indexed, past, blockSize));
+                    const Picture cut = PictureOfFile(upToTheLastPixel);
+                    EXPECT_EQ(PixelsThatDiffer(cut.convertToFormat(QImage::Format_ARGB32), expected), 0);
+                    EXPECT_TRUE(PictureOfFile(upToTheLastPixel.chopped(1)).isNull());
                 }
             }
         }
@@ -143,16 +135,16 @@ TEST(GifDataEnd, DataThatEndsAtTheLastPixelIsReadAsItStands)
     noEndCode.endCode = false;
     for (const auto &[what, layout] : {std::pair{"an end code", GifLayout()}, std::pair{"interlaced", interlaced},
                                        std::pair{"no end code", noEndCode}}) {
+        const QImage expected = ReadByQt(GifFile(indexed, layout));
         for (const int blockSize : {255, 1}) {
             SCOPED_TRACE(testing::Message() << what << ", sub-blocks of " << blockSize);
-            const GifPictureData data = PictureDataOf(GifFileOf(indexed, layout, blockSize));
-            EXPECT_TRUE(data.whole);
-            EXPECT_FALSE(data.end);
+            const Picture decoded = PictureOfFile(GifFileOf(indexed, layout, blockSize));
+            EXPECT_EQ(PixelsThatDiffer(decoded.convertToFormat(QImage::Format_ARGB32), expected), 0);
         }
     }
 }
 
-TEST(GifDataEnd, CodesThatEndBeforeTheLastPixelAreStillRefused)
+TEST(GifDataEnd, CodesThatEndBeforeTheLastPixelAreRefusedAndWhatFollowsItIsNotNeeded)
 {
     const QImage indexed = IndexedNoise(23, 11, 4);
     GifLayout past;
@@ -160,16 +152,26 @@ TEST(GifDataEnd, CodesThatEndBeforeTheLastPixelAreStillRefused)
     const QImage shorter = indexed.copy(0, 0, 23, 10);
     const QByteArray headOfTheWhole = GifFileHead(indexed, past);
     const QByteArray withSurplus = GifFile(indexed, past);
+    const QImage expected = ReadByQt(GifFile(indexed));
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        bool shown;
+    };
     // clang-format off
-    const std::pair<const char *, QByteArray> cases[] = {
-        {"codes that end a row early",      headOfTheWhole + GifDataBlocks(GifCodes(shorter)) + '\x3B'},
-        {"data without its terminator",     withSurplus.left(withSurplus.size() - 2)},
-        {"data cut past the last pixel",    withSurplus.left(withSurplus.size() / 2)},
+    const Case cases[] = {
+        {"codes that end a row early",      headOfTheWhole + GifDataBlocks(GifCodes(shorter)) + '\x3B', false},
+        {"data without its terminator",     withSurplus.left(withSurplus.size() - 2),                  true},
+        {"data cut past the last pixel",    withSurplus.left(withSurplus.size() / 2),                  true},
     };
     // clang-format on
-    for (const auto &[what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        EXPECT_FALSE(PictureDataOf(bytes).whole);
-        EXPECT_TRUE(PictureOfFile(bytes).isNull());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture decoded = PictureOfFile(c.bytes);
+        if (c.shown)
+            EXPECT_EQ(PixelsThatDiffer(decoded.convertToFormat(QImage::Format_ARGB32), expected), 0);
+        else
+            EXPECT_TRUE(decoded.isNull());
     }
 }

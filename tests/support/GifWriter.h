@@ -223,3 +223,16 @@ inline QByteArray GifFile(const QImage &indexed, const GifLayout &layout = {})
 {
     return GifFileHead(indexed, layout) + GifDataBlocks(GifCodes(indexed, layout)) + '\x3B';
 }
+
+/// Where the data sub-block that holds the last pixel's code ends in a file of GifFileHead's head of
+/// `indexed` written with `layout`, then GifCodes's codes in sub-blocks of `blockSize` bytes: the fewest
+/// bytes of the file that show the whole picture.
+inline qsizetype GifLastPixelBlockEnd(const QImage &indexed, GifLayout layout, int blockSize = 255)
+{
+    const qsizetype head = GifFileHead(indexed, layout).size();
+    const qsizetype codes = GifCodes(indexed, layout).size();
+    layout.endCode = false;
+    layout.codesPastLastPixel = 0;
+    const qsizetype blocks = (GifCodes(indexed, layout).size() - 1) / blockSize + 1;
+    return head + std::min<qsizetype>(blocks * blockSize, codes) + blocks;
+}

@@ -3,17 +3,15 @@
 #include "support/PictureAsFile.h"
 #include "support/PixelFixtures.h"
 
-#include "picture_files/GifInterlace.h"
-#include "picture_files/GifScreenFill.h"
+#include "picture_files/GifBlocks.h"
+#include "picture_files/GifDecode.h"
+#include "picture_files/PictureBudget.h"
 #include "picture_files/PictureFileIO.h"
-#include "picture_files/WholePictureCheck.h"
 
 #include <QBuffer>
-#include <QImageReader>
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <optional>
 
 namespace {
@@ -50,7 +48,7 @@ int FirstRowThatDiffers(const QImage &a, const QImage &b)
 
 } // namespace
 
-TEST(GifInterlace, EveryRowOfAnInterlacedPictureOfAnyHeightComesOutInPlace)
+TEST(GifBlocks, EveryRowOfAnInterlacedPictureOfAnyHeightComesOutInPlace)
 {
     struct Case
     {
@@ -93,7 +91,7 @@ TEST(GifInterlace, EveryRowOfAnInterlacedPictureOfAnyHeightComesOutInPlace)
     }
 }
 
-TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
+TEST(GifBlocks, TheFirstPictureIsFoundAsQtsReaderFindsIt)
 {
     const QImage indexed = IndexedNoise(6, 3, 1);
     GifLayout plain;
@@ -101,8 +99,8 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
     GifLayout withExtensions = plain;
     withExtensions.extensions =
         GifExtension(0xFF, "NETSCAPE2.0") + GifExtension(0xFE, QByteArray(600, 'c')) + GifTransparentColour(3);
-    // Qt's reader takes a graphic control extension's first block for its fields, even at size 0, and
-    // only then looks for the terminator.
+    // A graphic control extension's first block is its fields, even at size 0, which name no transparent
+    // colour; only then comes the terminator.
     GifLayout emptyFirstBlock = plain;
     emptyFirstBlock.extensions = QByteArray("\x21\xF9\x00\x04\x01\x00\x00\x03\x00", 9);
     GifLayout local;
@@ -110,17 +108,26 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
     local.minimumCodeSize = 3;
     local.screen = QSize(40, 30);
     local.frameAt = QPoint(9, 7);
+    // A control extension whose fields are too short to hold a transparent colour names none, and the
+    // last control extension before the picture is the one that counts.
+    GifLayout shortFields = plain;
+    shortFields.extensions = GifTransparentColour(3) + QByteArray("\x21\xF9\x03\x01\x00\x00\x00", 7);
+    GifLayout lastCounts = plain;
+    lastCounts.extensions = GifTransparentColour(3) + GifTransparentColour(200);
     struct Case
     {
         const char *what;
         GifLayout layout;
+        std::optional<int> transparent;
     };
     // clang-format off
     const Case cases[] = {
-        {"a picture alone",                                 plain},
-        {"application, comment and graphic control blocks", withExtensions},
-        {"a graphic control extension's empty first block", emptyFirstBlock},
-        {"a picture off the screen's corner, not interlaced", local},
+        {"a picture alone",                                 plain,           std::nullopt},
+        {"application, comment and graphic control blocks", withExtensions,  3},
+        {"a graphic control extension's empty first block", emptyFirstBlock, std::nullopt},
+        {"a picture off the screen's corner, not interlaced", local,         std::nullopt},
+        {"control fields too short for a transparent colour", shortFields,   std::nullopt},
+        {"two control extensions",                          lastCounts,      200},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -134,12 +141,16 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         const std::optional<GifFirstPicture> first = WalkToGifFirstPicture(buffer).first;
         EXPECT_EQ(buffer.pos(), prefix.size());
         ASSERT_TRUE(first);
+        EXPECT_EQ(first->screen, c.layout.screen.isEmpty() ? indexed.size() : c.layout.screen);
         EXPECT_EQ(first->frame, QRect(c.layout.frameAt, indexed.size()));
         EXPECT_EQ(first->interlaced, c.layout.interlaced);
-        // The descriptor's flags come just before the picture's own colours, then its minimum code size.
+        EXPECT_EQ(first->transparent, c.transparent);
+        // The picture's data begins with its minimum code size, the last byte of the head.
+        EXPECT_EQ(first->dataAt, head.size() - 1);
+        EXPECT_EQ(first->minimumCodeSize, c.layout.minimumCodeSize);
         const qsizetype localColours = c.layout.localColourTable ? 3 << c.layout.minimumCodeSize : 0;
-        EXPECT_EQ(first->flagsAt, head.size() - 2 - localColours);
         EXPECT_EQ(first->colours.size(), localColours / 3);
+        EXPECT_EQ(first->screenColours.size(), c.layout.localColourTable ? 0 : 1 << c.layout.minimumCodeSize);
         if (c.layout.localColourTable) {
             EXPECT_EQ(first->colours.back(), indexed.colorTable().value(first->colours.size() - 1) | 0xFF000000);
         }
@@ -148,7 +159,7 @@ TEST(GifInterlace, TheFirstPictureIsFoundAsQtsReaderFindsIt)
     }
 }
 
-TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
+TEST(GifBlocks, NoPictureIsFoundWhereQtsReaderFindsNone)
 {
     const QImage indexed = IndexedNoise(6, 3, 1);
     const QByteArray file = GifFile(indexed);
@@ -178,56 +189,11 @@ TEST(GifInterlace, NoPictureIsFoundWhereQtsReaderFindsNone)
     }
 }
 
-TEST(GifInterlace, TheViewReadsTheFileButForTheBytesItChangesUpToItsLength)
+// The probe and the decode read the file through a buffer: a file of many small blocks costs the system
+// a few calls a megabyte.
+TEST(GifBlocks, ManySmallBlocksCostAFewCallsOfTheSystemAMegabyte)
 {
-    const QByteArray prefix("before the file");
-    const QByteArray file = prefix + QByteArray("\xFF\x40\x7F\xC0\x41", 5);
-    QBuffer buffer;
-    buffer.setData(file);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    struct Case
-    {
-        const char *what;
-        QList<GifByteChange> changes;
-        qint64 length;
-    };
-    constexpr qint64 kAll = std::numeric_limits<qint64>::max();
-    // clang-format off
-    const Case cases[] = {
-        {"no change",                        {},                                  kAll},
-        {"the first byte",                   {{0, 'a'}},                          kAll},
-        {"the last byte",                    {{4, 'a'}},                          kAll},
-        {"several, in any order",            {{3, 'a'}, {1, 'b'}, {4, '\0'}},     kAll},
-        {"a view that ends before the file", {{1, 'b'}},                          3},
-        {"a view that ends at its start",    {},                                  0},
-    };
-    // clang-format on
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        buffer.seek(prefix.size());
-        GifAlteredView view(buffer, c.length, c.changes);
-        ASSERT_TRUE(view.isOpen());
-        QByteArray expected = file.mid(prefix.size(), c.length == kAll ? -1 : c.length);
-        for (const GifByteChange &change : c.changes)
-            expected[change.at] = change.value;
-        EXPECT_EQ(view.size(), expected.size());
-        EXPECT_EQ(view.readAll(), expected);
-        EXPECT_TRUE(view.atEnd());
-        // A read from anywhere in the view takes the bytes it holds already, and asks the file for none.
-        for (qint64 at = 0; at < expected.size(); ++at) {
-            ASSERT_TRUE(view.seek(at));
-            EXPECT_EQ(view.read(2), expected.mid(at, 2)) << at;
-            EXPECT_EQ(buffer.pos(), prefix.size() + expected.size()) << at;
-        }
-    }
-}
-
-// The walks to a GIF file's first picture and through its data, and the view that reads its interlaced
-// picture as not interlaced, read the file through a buffer: a file of many small blocks costs the
-// system a few calls a megabyte, as it costs Qt's reader alone, whether the view reads it or the file.
-TEST(GifInterlace, ManySmallBlocksCostAFewCallsOfTheSystemAMegabyte)
-{
-    // Besides those of Qt's reader alone: a read and a seek for each 64 KB piece, and a few more.
+    // A read and a seek for each 64 KB piece, and a few more.
     constexpr qint64 kMostCallsAMegabyte = 40;
     const QImage indexed = IndexedNoise(3000, 3, 1);
     QByteArray oneByteBlocks("\x21\xFE");
@@ -263,23 +229,14 @@ TEST(GifInterlace, ManySmallBlocksCostAFewCallsOfTheSystemAMegabyte)
             }
             const QByteArray bytes = GifFileHead(indexed, layout) + data + '\x3B';
             CountingFile file(bytes);
-            // As the file is opened: walked to its first picture once, through its data once, then read.
-            const GifWalk walk = WalkToGifFirstPicture(file);
-            ASSERT_TRUE(walk.first);
-            const GifPictureData pictureData = WalkGifPictureData(file, walk);
-            ASSERT_TRUE(pictureData.whole);
-            GifReading gif(file, walk.first, pictureData.end);
-            QImageReader reader(&gif.Device(), "gif");
-            Picture picture;
-            ASSERT_TRUE(reader.read(&picture));
-            gif.PutRowsInPlace(picture);
-            FillScreenAroundFirstPicture(picture, *walk.first);
+            // As the file is opened: probed, then decoded.
+            ASSERT_TRUE(DeclaredGif(file));
+            const Picture picture = DecodeGif(file, kNoMemoryBound);
             EXPECT_EQ(FirstRowThatDiffers(picture.convertToFormat(QImage::Format_ARGB32),
                                           ScreenShown(indexed, layout, std::nullopt)),
                       -1);
             const qint64 megabytes = (bytes.size() >> 20) + 1;
-            EXPECT_LE(file.calls, CallsOfQtsReader(bytes, "gif") + kMostCallsAMegabyte * megabytes)
-                << "for " << bytes.size() << " bytes";
+            EXPECT_LE(file.calls, kMostCallsAMegabyte * megabytes) << "for " << bytes.size() << " bytes";
         }
     }
 }

@@ -1,0 +1,342 @@
+#include "support/CountingFile.h"
+#include "support/GifWriter.h"
+#include "support/PictureAsFile.h"
+#include "support/PixelFixtures.h"
+
+#include "picture_files/GifDecode.h"
+#include "picture_files/GifRows.h"
+#include "picture_files/PictureBudget.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kClear = 256;
+constexpr int kEnd = 257;
+
+/// @brief LZW codes of 9 bits for data of a minimum code size of 8, packed as a GIF stores them: a
+///        clear code often enough that the table never grows past 512 entries, so every code stays 9
+///        bits wide whatever the decoder makes of it.
+class NineBitCodes
+{
+public:
+    /// A clear code, then `count` literal codes of the colours 0, 1, 2 ... in turn.
+    void Pixels(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (mySinceClear == 0 || mySinceClear == 200)
+                Code(kClear);
+            Code(myNext++ % 256);
+        }
+    }
+
+    /// `code` as it stands, whatever it means.
+    void Code(int code)
+    {
+        mySinceClear = code == kClear ? 1 : mySinceClear + 1;
+        myBits |= quint32(code) << myBitCount;
+        for (myBitCount += 9; myBitCount >= 8; myBitCount -= 8, myBits >>= 8)
+            myData += char(myBits & 0xFF);
+    }
+
+    QByteArray Data() const { return myBitCount > 0 ? myData + char(myBits & 0xFF) : myData; }
+
+private:
+    QByteArray myData;
+    quint32 myBits = 0;
+    int myBitCount = 0;
+    int mySinceClear = 0;
+    int myNext = 0;
+};
+
+/// A GIF file of a `width` x `height` picture with a colour table of 256 colours, whose data are `codes`.
+QByteArray GifOfCodes(int width, int height, const QByteArray &codes)
+{
+    const QImage indexed = IndexedNoise(width, height, 1);
+    return GifFileHead(indexed) + GifDataBlocks(codes) + '\x3B';
+}
+
+/// The colours Qt's reader gave `indexed`'s colour `index`, and the program gives it still.
+QRgb ColourOf(const QImage &indexed, int index)
+{
+    return indexed.colorTable().value(index) | 0xFF000000;
+}
+
+/// The screen a GIF file of `indexed` written with `layout` shows: the part of the frame on it, and the
+/// screen's background colour (index 0, from the screen's colour table) around it.
+QImage ScreenOf(const QImage &indexed, const GifLayout &layout)
+{
+    QImage screen(layout.screen, QImage::Format_RGB32);
+    screen.fill(ColourOf(indexed, 0));
+    const QRect frame(layout.frameAt, indexed.size());
+    const QRect shown = frame.intersected(screen.rect());
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            screen.setPixel(x, y, ColourOf(indexed, indexed.pixelIndex(x - frame.left(), y - frame.top())));
+    return screen;
+}
+
+/// A picture of one pixel, of colour 0.
+QImage OnePixel()
+{
+    QImage pixel = IndexedNoise(1, 1, 1);
+    pixel.scanLine(0)[0] = 0;
+    return pixel;
+}
+
+/// The head of a GIF file of OnePixel with a minimum code size of 2, whose image descriptor then names a
+/// frame at `at` of `frameSize` on a screen of `screenSize`.
+QByteArray HeadOfAFrame(QSize screenSize, QPoint at, QSize frameSize, bool interlaced, GifLayout &layout)
+{
+    const QImage pixel = OnePixel();
+    layout.minimumCodeSize = 2;
+    layout.interlaced = interlaced;
+    QByteArray head = GifFileHead(pixel, layout);
+    qToLittleEndian(quint16(screenSize.width()), head.data() + 6);
+    qToLittleEndian(quint16(screenSize.height()), head.data() + 8);
+    // The descriptor: its introducer, left, top, width, height and flags, then the minimum code size.
+    char *descriptor = head.data() + head.size() - 11;
+    qToLittleEndian(quint16(at.x()), descriptor + 1);
+    qToLittleEndian(quint16(at.y()), descriptor + 3);
+    qToLittleEndian(quint16(frameSize.width()), descriptor + 5);
+    qToLittleEndian(quint16(frameSize.height()), descriptor + 7);
+    return head;
+}
+
+/// A GIF file of a frame of colour 0 alone, of `frameSize` on a screen of `screenSize`: data of
+/// `codes` codes after the first few, each the entry made just before it, so that a few kilobytes give
+/// millions of pixels, ended by the end code.
+QByteArray UniformFrame(QSize screenSize, QSize frameSize, bool interlaced, int codes)
+{
+    GifLayout layout;
+    layout.codesPastLastPixel = codes;
+    const QByteArray head = HeadOfAFrame(screenSize, {}, frameSize, interlaced, layout);
+    return head + GifDataBlocks(GifCodes(OnePixel(), layout)) + '\x3B';
+}
+
+/// A first picture of `frame` on a screen of `screen`, as the walk finds it.
+GifFirstPicture FrameOn(QSize screen, QRect frame, bool interlaced)
+{
+    GifFirstPicture first;
+    first.screen = screen;
+    first.frame = frame;
+    first.interlaced = interlaced;
+    return first;
+}
+
+} // namespace
+
+// giflib stops at codes it cannot decode; the file does not decode then, whatever follows those codes,
+// and is never taken for one the memory cannot hold.
+TEST(GifDecode, DataTheDecoderStopsAtDoesNotDecode)
+{
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    constexpr int kPixels = kWidth * kHeight;
+    struct Stop
+    {
+        const char *what;
+        std::vector<int> codes; ///< in place of a pixel's code
+    };
+    // clang-format off
+    const Stop stops[] = {
+        {"a clear code, then a code that is no colour",     {kClear, 300}},
+        {"a clear code, then the next entry's code",        {kClear, kEnd + 1}},
+        {"an end code",                                     {kEnd}},
+    };
+    // clang-format on
+    for (const Stop &stop : stops) {
+        for (const int before : {0, 10, kPixels / 2, kPixels - 1}) {
+            for (const int after : {0, 5000}) {
+                SCOPED_TRACE(testing::Message()
+                             << stop.what << " after " << before << " pixels, " << after << " codes after it");
+                NineBitCodes codes;
+                codes.Pixels(before);
+                for (const int code : stop.codes)
+                    codes.Code(code);
+                codes.Pixels(after);
+                const DecodedPicture opened = OpenedAsFile(GifOfCodes(kWidth, kHeight, codes.Data()));
+                EXPECT_TRUE(opened.picture.isNull());
+                EXPECT_EQ(opened.failure, OpenFailure::DoesNotDecode);
+            }
+        }
+    }
+    // The same codes without a stop give the picture.
+    NineBitCodes whole;
+    whole.Pixels(kPixels);
+    const Picture picture = PictureOfFile(GifOfCodes(kWidth, kHeight, whole.Data()));
+    ASSERT_EQ(picture.size(), QSize(kWidth, kHeight));
+    const QImage indexed = IndexedNoise(kWidth, kHeight, 1);
+    EXPECT_EQ(picture.pixel(kWidth - 1, kHeight - 1), ColourOf(indexed, (kPixels - 1) % 256));
+}
+
+TEST(GifDecode, DataThatEndsBeforeTheLastPixelDoesNotDecode)
+{
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    NineBitCodes codes;
+    codes.Pixels(kWidth * kHeight - 1);
+    const QByteArray head = GifFileHead(IndexedNoise(kWidth, kHeight, 1));
+    const QByteArray data = GifDataBlocks(codes.Data());
+    // clang-format off
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"its terminator before the last pixel", head + data + '\x3B'},
+        {"the file ends in the data",            head + data.chopped(1)},
+        {"the file ends at the data's start",    head},
+    };
+    // clang-format on
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const DecodedPicture opened = OpenedAsFile(bytes);
+        EXPECT_TRUE(opened.picture.isNull());
+        EXPECT_EQ(opened.failure, OpenFailure::DoesNotDecode);
+    }
+}
+
+// Only the screen is shown: the part of the frame off it is not, and the rows below it are not decoded.
+TEST(GifDecode, AFrameReachingPastTheScreenShowsThePartOnIt)
+{
+    struct Case
+    {
+        const char *what;
+        QSize screen;
+        QPoint at;
+    };
+    const QSize frame(13, 37);
+    // clang-format off
+    const Case cases[] = {
+        {"past the right side",             {20, 50}, {9, 2}},
+        {"past the bottom",                 {20, 30}, {3, 4}},
+        {"past the bottom by a row",        {20, 40}, {3, 4}},
+        {"past both",                       {10, 9},  {1, 1}},
+        {"larger than the screen, at 0, 0", {5, 5},   {0, 0}},
+        {"to the right of the screen",      {20, 50}, {20, 0}},
+        {"below the screen",                {20, 30}, {0, 30}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (interlaced ? ", interlaced" : ""));
+            const QImage indexed = IndexedNoise(frame.width(), frame.height(), 3);
+            GifLayout layout;
+            layout.screen = c.screen;
+            layout.frameAt = c.at;
+            layout.interlaced = interlaced;
+            const Picture decoded = PictureOfFile(GifFile(indexed, layout));
+            ASSERT_FALSE(decoded.isNull());
+            EXPECT_TRUE(SamePixels(decoded, ScreenOf(indexed, layout)));
+            // Nothing after the data of the last row shown is needed: not even the rest of its data.
+            const int rowsShown = std::clamp(c.screen.height() - c.at.y(), 0, frame.height());
+            const std::vector<int> order = GifRowOrder(frame.height(), interlaced);
+            int rowsDecoded = 0;
+            for (int dataRow = 0; dataRow < frame.height() && c.at.x() < c.screen.width(); ++dataRow)
+                if (order[std::size_t(dataRow)] < rowsShown)
+                    rowsDecoded = dataRow + 1;
+            EXPECT_EQ(GifRowPlanOf(FrameOn(c.screen, QRect(c.at, frame), interlaced)).rowsDecoded, rowsDecoded);
+            if (rowsDecoded < frame.height()) {
+                QByteArray data;
+                if (rowsDecoded > 0) {
+                    QImage rowsInOrder(frame.width(), rowsDecoded, QImage::Format_Indexed8);
+                    rowsInOrder.setColorTable(indexed.colorTable());
+                    for (int dataRow = 0; dataRow < rowsDecoded; ++dataRow)
+                        std::memcpy(rowsInOrder.scanLine(dataRow), indexed.constScanLine(order[std::size_t(dataRow)]),
+                                    std::size_t(frame.width()));
+                    GifLayout rowsAlone;
+                    rowsAlone.endCode = false;
+                    data = GifDataBlocks(GifCodes(rowsInOrder, rowsAlone)).chopped(1);
+                }
+                const QByteArray cut = GifFileHead(indexed, layout) + data;
+                EXPECT_TRUE(SamePixels(PictureOfFile(cut), ScreenOf(indexed, layout)));
+            }
+        }
+    }
+}
+
+// A frame's rows off the screen cost time nobody sees: where they would be worth more than the picture,
+// the file is refused at once, by the probe, before any data is read.
+TEST(GifDecode, AFrameWhoseHiddenRowsWouldTakeLongDoesNotDecode)
+{
+    // About 2,900 codes give the 200 rows of 20,000 pixels on the screen.
+    const QByteArray plain = UniformFrame({200, 200}, {20000, 20000}, false, 2900);
+    const Picture decoded = PictureOfFile(plain);
+    ASSERT_EQ(decoded.size(), QSize(200, 200));
+    QImage expected(200, 200, QImage::Format_RGB32);
+    expected.fill(ColourOf(OnePixel(), 0));
+    EXPECT_TRUE(SamePixels(decoded, expected));
+    // Interlaced, the first three passes of the frame come before its second row.
+    for (const QSize frame : {QSize(20000, 20000), QSize(65535, 65535), QSize(65535, 4100)}) {
+        SCOPED_TRACE(testing::Message() << frame.width() << " x " << frame.height());
+        const QByteArray interlaced = UniformFrame({200, 200}, frame, true, 10);
+        EXPECT_EQ(ProbedAsFile(interlaced).failure, OpenFailure::DoesNotDecode);
+        EXPECT_TRUE(PictureOfFile(interlaced).isNull());
+    }
+    // A frame as wide as any, a few of whose rows reach the screen, decodes those.
+    const Picture wide = PictureOfFile(UniformFrame({100, 100}, {65535, 65535}, false, 4000));
+    EXPECT_EQ(wide.size(), QSize(100, 100));
+}
+
+// Where the last code's string runs past the frame's last pixel, the rest of it is not shown: the screen
+// around the frame shows its own colour there too.
+TEST(GifDecode, TheLastCodeShowsNothingPastTheFrame)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local ? "a colour table of the picture's own" : "the screen's colour table");
+        // Rows of colour 1 below the frame's last, so that the last code's string reaches into them.
+        QImage taller = IndexedNoise(10, 9, 6);
+        for (int y = 5; y < 9; ++y)
+            std::memset(taller.scanLine(y) + (y == 5 ? 6 : 0), 1, y == 5 ? 4 : 10);
+        const QImage frame = taller.copy(0, 0, 10, 6);
+        GifLayout layout;
+        layout.screen = QSize(20, 20);
+        layout.frameAt = QPoint(3, 4);
+        layout.localColourTable = local;
+        layout.screenColours = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
+        const QByteArray bytes = GifFileHead(frame, layout) + GifDataBlocks(GifCodes(taller, layout)) + '\x3B';
+        const Picture decoded = PictureOfFile(bytes);
+        ASSERT_EQ(decoded.size(), QSize(20, 20));
+        // The screen's background is colour 0 of the picture's own table where it has one.
+        const QRgb around = decoded.pixel(0, 0);
+        for (int x = 3; x < 13; ++x)
+            EXPECT_EQ(decoded.pixel(x, 10), around) << x;
+        EXPECT_TRUE(SamePixels(decoded.copy(3, 4, 10, 6), frame.convertToFormat(QImage::Format_RGB32)));
+    }
+}
+
+// The probe reads the screen and the first frame's descriptor, not the picture's data.
+TEST(GifDecode, TheProbeReadsTheBlocksBeforeThePictureDataAlone)
+{
+    const QImage indexed = IndexedNoise(1000, 1000, 9);
+    CountingFile file(GifFile(indexed));
+    ASSERT_GT(file.size(), 1 << 20);
+    const std::optional<GifDeclaration> declared = DeclaredGif(file);
+    ASSERT_TRUE(declared);
+    EXPECT_EQ(declared->size, QSize(1000, 1000));
+    EXPECT_EQ(declared->format, QImage::Format_RGB32);
+    EXPECT_LE(file.calls, 3);
+    EXPECT_EQ(file.pos(), 0);
+}
+
+TEST(GifDecode, TheRowsOfAnInterlacedFrameComeInFourPasses)
+{
+    for (int height = 1; height <= 40; ++height) {
+        SCOPED_TRACE(height);
+        const std::vector<int> order = GifRowOrder(height, true);
+        for (int dataRow = 0; dataRow < height; ++dataRow)
+            ASSERT_EQ(GifFrameRow(dataRow, height, true), order[std::size_t(dataRow)]) << dataRow;
+        // Rows shown down to each row: the data up to the last of them.
+        for (int shown = 1; shown <= height; ++shown) {
+            const GifRowPlan plan = GifRowPlanOf(FrameOn(QSize(4, shown), QRect(0, 0, 4, height), true));
+            int last = 0;
+            for (int dataRow = 0; dataRow < height; ++dataRow)
+                if (order[std::size_t(dataRow)] < shown)
+                    last = dataRow;
+            ASSERT_EQ(plan.rowsDecoded, last + 1) << shown << " rows shown";
+        }
+    }
+}
