@@ -3,11 +3,13 @@
 //   each (0.9 MB), against the same picture without them (3 KB): nothing after the last pixel is read,
 //   so the two take the same time (Qt's reader alone took seconds over the codes);
 // - a 4000 x 3000 picture of 256 colours written by giflib's encoder (about 9 MB), as the program opens
-//   it (its probe, then its decode), against Qt's GIF reader alone reading it: the ratio tells how close
-//   the decode is to a decoder's floor (Pillow's open takes about 0.8 of Qt's reader's time).
+//   it (its probe, then its decode into fresh memory), against Qt's GIF reader alone reading it: the ratio
+//   tells how close the decode is to a decoder's floor (Pillow's open takes about 0.8 of Qt's reader's
+//   time; giflib's decode with the palette applied, about the same).
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 
+#include "picture/RecycledPictureMemory.h"
 #include "picture_files/PictureFileIO.h"
 
 #include <gif_lib.h>
@@ -185,8 +187,13 @@ void BM_OpenGifAgainstQtsReader(benchmark::State &state)
         state.SkipWithError("the file could not be made");
         return;
     }
+    // Into fresh memory, as Qt's reader decodes into: the picture released before is not reused.
     TimeInPairs(
-        state, 10, [&files] { return IsLarge(LoadPicture(files.large)); },
+        state, 10,
+        [&files] {
+            ReleaseRecycledPictureMemory();
+            return IsLarge(LoadPicture(files.large));
+        },
         [&files] {
             QImageReader reader(files.large, "gif");
             return IsLarge(reader.read());

@@ -6,6 +6,7 @@
 #include "GifRows.h"
 #include "PictureBudget.h"
 #include "app/PictureType.h"
+#include "picture/RecycledPictureMemory.h"
 
 #include <gif_lib.h>
 
@@ -185,9 +186,11 @@ Picture DecodeGif(QIODevice &file, qint64 mostBytes)
     const GifRowPlan plan = GifRowPlanOf(first);
     if (!Decodable(first, plan) || DecodeBytes(plan.canvas, FormatOf(first), DecoderBytes(first)) > mostBytes)
         return {};
-    Picture picture(plan.canvas, FormatOf(first));
+    // Not filled: every pixel is written, the screen around the frame and the frame's rows on it.
+    Picture picture = NewPictureInRecycledMemory(plan.canvas.width(), plan.canvas.height());
     if (picture.isNull())
         throw std::bad_alloc();
+    picture.reinterpretAsFormat(FormatOf(first));
     const GifColours colours = GifColoursOf(first);
     FillAround(picture, plan.shown, colours.screen);
     if (plan.rowsDecoded > 0 && !DecodeRows(reader, first, plan, colours, picture))
