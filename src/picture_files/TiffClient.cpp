@@ -158,10 +158,14 @@ struct TiffNumbers
 {
     bool bigEndian = false;
 
+    /// The number of `size` bytes at `at`; 0, as for none, where `bytes` end before it does: a number cut
+    /// short is none, whichever end of it the file holds.
     quint64 At(const QByteArray &bytes, qsizetype at, int size) const
     {
+        if (at < 0 || at > bytes.size() || size > bytes.size() - at)
+            return 0;
         quint64 value = 0;
-        for (int i = 0; i < size && at + i < bytes.size(); ++i)
+        for (int i = 0; i < size; ++i)
             value |= quint64(uchar(bytes[at + (bigEndian ? size - 1 - i : i)])) << (8 * i);
         return value;
     }
@@ -224,7 +228,7 @@ void NoteValues(TiffRead &read)
         const int width = entry ? TIFFDataWidth(TIFFDataType(entry->type)) : 0;
         if (width == 0 || entry->count == 0)
             return otherwise;
-        if (entry->count * quint64(width) <= quint64(offsetSize))
+        if (entry->count <= quint64(offsetSize / width))
             return numbers.At(entry->field, 0, width);
         const qint64 at = qint64(std::min(numbers.At(entry->field, 0, offsetSize), quint64(read.size)));
         return numbers.At(read.BytesAt(at, width), 0, width);

@@ -458,8 +458,9 @@ TEST(DecodePictureFile, MemoryThatALibraryCannotHaveGivesOverMemory)
     // the library that decodes it, where nothing may be thrown. libpng takes two rows of a wide 16-bit
     // picture (320 KB) through the reader's allocator, libjpeg the coefficients of every block of a
     // progressive picture (18 MB), and the TIFF reader takes a picture's one Deflate strip (1.5 MB) once
-    // the picture (2 MB) is had. Wherever it runs out, the file is refused as one the memory cannot
-    // hold, never as one that does not decode.
+    // the picture (2 MB) is had, then the strip's compressed bytes, as many again where its samples do
+    // not compress. Wherever it runs out, the file is refused as one the memory cannot hold, never as one
+    // that does not decode.
     // What glibc keeps in reserve would otherwise give an allocation inside a library what the limit
     // refuses.
     const OneMemoryPoolInFreshProcesses onePool;
@@ -475,6 +476,9 @@ TEST(DecodePictureFile, MemoryThatALibraryCannotHaveGivesOverMemory)
                                                    .compression = COMPRESSION_ADOBE_DEFLATE,
                                                    .rowsPerStrip = 500,
                                                    .smooth = true}));
+    const QString noiseTiff = WrittenIn(
+        folder, QStringLiteral("noise.tif"),
+        TiffWriterFile({.width = 1000, .height = 500, .compression = COMPRESSION_ADOBE_DEFLATE, .rowsPerStrip = 500}));
     struct Case
     {
         const char *name;
@@ -486,6 +490,7 @@ TEST(DecodePictureFile, MemoryThatALibraryCannotHaveGivesOverMemory)
         {"PNG", png, rlim_t(2) << 20, rlim_t(16) << 10},
         {"progressive JPEG", progressive, rlim_t(32) << 20, rlim_t(1) << 20},
         {"TIFF", tiff, rlim_t(6) << 20, rlim_t(64) << 10},
+        {"TIFF whose strip does not compress", noiseTiff, rlim_t(6) << 20, rlim_t(128) << 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

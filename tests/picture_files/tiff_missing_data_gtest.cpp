@@ -208,6 +208,46 @@ TEST(TiffMissingData, MissingDataRefusesTheFileWhateverTheDecodeMayTake)
     }
 }
 
+TEST(TiffMissingData, AFileCutInsideItsHeaderOrFirstDirectoryIsRefusedByTheProbeAndTheDecode)
+{
+    // Every length of a header, and of the directory's count and entries: a number the file holds only
+    // part of is read nowhere past the file's bytes, whichever end of it the file holds, as the sanitizer
+    // build sees.
+    for (const bool bigTiff : {false, true})
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(bigTiff ? "BigTIFF" : "classic TIFF");
+            SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+            const QByteArray whole =
+                TiffWriterFile({.width = 8, .height = 6, .bigTiff = bigTiff, .bigEndian = bigEndian});
+            ASSERT_EQ(PictureOfFile(whole).size(), QSize(8, 6));
+            const auto number = [&whole, bigEndian](qsizetype at, int size) {
+                quint64 value = 0;
+                for (int i = 0; i < size; ++i) {
+                    const quint64 byte = uchar(whole.at(at + i));
+                    value = bigEndian ? value << 8 | byte : value | byte << (8 * i);
+                }
+                return value;
+            };
+            const int countSize = bigTiff ? 8 : 2;
+            const int entrySize = bigTiff ? 20 : 12;
+            const auto directory = qsizetype(bigTiff ? number(8, 8) : number(4, 4));
+            ASSERT_LE(directory + countSize, whole.size());
+            const qsizetype entriesEnd = directory + countSize + qsizetype(number(directory, countSize)) * entrySize;
+            ASSERT_LE(entriesEnd, whole.size());
+            std::vector<qsizetype> lengths;
+            for (qsizetype length = 0; length <= 20; ++length)
+                lengths.push_back(length);
+            for (qsizetype length = directory; length < entriesEnd; ++length)
+                lengths.push_back(length);
+            for (const qsizetype length : lengths) {
+                SCOPED_TRACE(length);
+                const FileOfBytes file(whole.left(length));
+                EXPECT_EQ(ProbePictureFile(file.path()).failure, OpenFailure::DoesNotDecode);
+                EXPECT_EQ(DecodePictureFile(file.path(), kNoMemoryBound).failure, OpenFailure::DoesNotDecode);
+            }
+        }
+}
+
 TEST(TiffMissingData, ReadsOnSeveralThreadsAtOnceAreEachToldTheirOwn)
 {
     const TiffLayout &jpeg = kLayouts[4];
