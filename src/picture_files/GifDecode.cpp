@@ -76,12 +76,14 @@ struct GifSource
 
 QByteArray GiflibHead(int minimumCodeSize, qint64 pixelsDecoded)
 {
+    // Decodable bounds the pixels decoded far below what a descriptor can name.
     const int rows = int(pixelsDecoded / kMostFrameSide + 1);
+    const char side[] = {char(kMostFrameSide & 0xFF), char(kMostFrameSide >> 8)};
     const char bytes[] = {'G', 'I', 'F', '8', '9', 'a',
                           // The screen: its size unused, no colour table, background and aspect unused.
-                          '\xFF', '\xFF', '\xFF', '\xFF', '\0', '\0', '\0',
+                          side[0], side[1], side[0], side[1], '\0', '\0', '\0',
                           // An image descriptor at (0, 0), as wide as any, of `rows`, no colour table, not interlaced.
-                          '\x2C', '\0', '\0', '\0', '\0', '\xFF', '\xFF', char(rows & 0xFF), char(rows >> 8), '\0',
+                          '\x2C', '\0', '\0', '\0', '\0', side[0], side[1], char(rows & 0xFF), char(rows >> 8), '\0',
                           char(minimumCodeSize)};
     return QByteArray(bytes, qsizetype(sizeof(bytes)));
 }
