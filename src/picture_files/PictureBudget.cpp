@@ -68,7 +68,8 @@ qint64 AvailableMemory()
         QList<CgroupMemoryTexts> cgroups;
         for (const CgroupMemoryFiles &files : CgroupMemoryFilesOf(KernelText(QStringLiteral("/proc/self/cgroup")),
                                                                   KernelText(QStringLiteral("/proc/self/mountinfo"))))
-            cgroups.append({KernelText(files.limit), KernelText(files.usage)});
+            cgroups.append(
+                {KernelText(files.limit), KernelText(files.usage), KernelText(files.stat), files.inactiveFile});
         return LeastKnown(
             {KilobyteFigure(KernelText(QStringLiteral("/proc/meminfo")), "MemAvailable"),
              limited ? AddressSpaceRoom(qint64(addressSpace.rlim_cur),
