@@ -15,6 +15,16 @@ qint64 Figure(QByteArrayView text)
     return ok && figure >= 0 ? figure : -1;
 }
 
+/// The figure of `key` in a table of "key value" lines, such as memory.stat; -1 where it has none.
+qint64 TableFigure(QByteArrayView table, QByteArrayView key)
+{
+    for (const QByteArray &line : table.toByteArray().split('\n')) {
+        if (line.size() > key.size() && line.startsWith(key) && line[key.size()] == ' ')
+            return Figure(line.sliced(key.size() + 1));
+    }
+    return -1;
+}
+
 /// Whether the comma-parted `commaList` holds `item`.
 bool Lists(const QByteArray &commaList, QByteArrayView item)
 {
@@ -127,11 +137,14 @@ QList<CgroupMemoryFiles> CgroupMemoryFilesOf(QByteArrayView cgroup, QByteArrayVi
             const QList<QByteArray> folders = FoldersIn(hierarchy, mount);
             for (const QByteArray &folder : folders) {
                 const QString path = QFile::decodeName(folder);
+                // Version 1's inactive_file leaves out the cgroups below, whose memory its usage counts.
                 if (hierarchy.version2)
-                    files.append({path + QStringLiteral("/memory.max"), path + QStringLiteral("/memory.current")});
+                    files.append({path + QStringLiteral("/memory.max"), path + QStringLiteral("/memory.current"),
+                                  path + QStringLiteral("/memory.stat"), "inactive_file"});
                 else
                     files.append({path + QStringLiteral("/memory.limit_in_bytes"),
-                                  path + QStringLiteral("/memory.usage_in_bytes")});
+                                  path + QStringLiteral("/memory.usage_in_bytes"),
+                                  path + QStringLiteral("/memory.stat"), "total_inactive_file"});
             }
             if (!folders.isEmpty())
                 break;
@@ -151,7 +164,9 @@ qint64 CgroupRoom(const QList<CgroupMemoryTexts> &texts)
         if (limit < 0 || limit >= kBeyondAnyMachine)
             continue;
         const qint64 usage = Figure(text.usage);
-        least = LeastKnown({least, usage < 0 ? limit : std::max<qint64>(limit - usage, 0)});
+        const qint64 inactiveFile =
+            std::clamp<qint64>(TableFigure(text.stat, text.inactiveFile), 0, std::max<qint64>(usage, 0));
+        least = LeastKnown({least, usage < 0 ? limit : std::max<qint64>(limit - (usage - inactiveFile), 0)});
     }
     return least;
 }

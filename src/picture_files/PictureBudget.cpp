@@ -12,9 +12,48 @@
 
 namespace {
 
-QString Gigabytes(qint64 bytes)
+constexpr qint64 kGigabyte = 1'000'000'000;
+constexpr qint64 kMegabyte = 1'000'000;
+
+/// @brief A unit a message names memory in.
+struct MemoryUnit
 {
-    return QString::number(double(bytes) / 1e9, 'f', 1);
+    qint64 bytes;
+    qint64 step; ///< what its figures are rounded to where no two need telling apart: `bytes` over a power of ten
+    const char *name;
+};
+
+/// The unit of a message that names `bytes`: megabytes below a gigabyte, to the megabyte, and gigabytes
+/// to a tenth above it.
+MemoryUnit UnitOf(qint64 bytes)
+{
+    return bytes < kGigabyte ? MemoryUnit{kMegabyte, kMegabyte, "MB"} : MemoryUnit{kGigabyte, kGigabyte / 10, "GB"};
+}
+
+/// `bytes` (0 or more) in the nearest whole count of `step`s.
+qint64 Steps(qint64 bytes, qint64 step)
+{
+    return bytes / step + (bytes % step >= step - step / 2 ? 1 : 0);
+}
+
+/// `bytes` in `unit`, to the nearest `step` bytes: "0.38 GB".
+QString MemoryText(qint64 bytes, const MemoryUnit &unit, qint64 step)
+{
+    const qint64 steps = Steps(bytes, step);
+    const qint64 stepsInUnit = unit.bytes / step;
+    QString text = QString::number(steps / stepsInUnit);
+    if (stepsInUnit > 1) {
+        const qsizetype decimals = QString::number(stepsInUnit).size() - 1;
+        text += u'.' + QString::number(steps % stepsInUnit).rightJustified(decimals, u'0');
+    }
+    return text + u' ' + QLatin1String(unit.name);
+}
+
+/// `bytes` as a message names it.
+QString MemoryText(qint64 bytes)
+{
+    const MemoryUnit unit = UnitOf(bytes);
+    return MemoryText(bytes, unit, unit.step);
 }
 
 /// The text of a small kernel-made file, of at most a megabyte; empty where it cannot be read.
@@ -68,7 +107,8 @@ qint64 AvailableMemory()
         QList<CgroupMemoryTexts> cgroups;
         for (const CgroupMemoryFiles &files : CgroupMemoryFilesOf(KernelText(QStringLiteral("/proc/self/cgroup")),
                                                                   KernelText(QStringLiteral("/proc/self/mountinfo"))))
-            cgroups.append({KernelText(files.limit), KernelText(files.usage)});
+            cgroups.append(
+                {KernelText(files.limit), KernelText(files.usage), KernelText(files.stat), files.inactiveFile});
         return LeastKnown(
             {KilobyteFigure(KernelText(QStringLiteral("/proc/meminfo")), "MemAvailable"),
              limited ? AddressSpaceRoom(qint64(addressSpace.rlim_cur),
@@ -90,24 +130,27 @@ Budget BudgetFor(qint64 bytes, qint64 available)
 
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe)
 {
-    return QStringLiteral("%1 is %2 pixels and needs about %3 GB of memory. Open it anyway?")
-        .arg(fileName, SizeText(probe.size), Gigabytes(probe.bytes));
+    return QStringLiteral("%1 is %2 pixels and needs about %3 of memory. Open it anyway?")
+        .arg(fileName, SizeText(probe.size), MemoryText(probe.bytes));
 }
 
 QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available)
 {
-    const QString needs = Gigabytes(probe.bytes);
-    const QString left = Gigabytes(available);
-    // A figure that reads as much as the need would read as enough: the memory could not be had, though
-    // the figure fitted when it was asked for, or only rounding tells them apart.
-    if (available < 0 || left.toDouble() >= needs.toDouble()) {
-        return QStringLiteral("%1 is %2 pixels and needs about %3 GB of memory, which could not be had. "
+    // A figure at or above the need: its memory was asked for and could not be had, though the figure
+    // held it when it was asked for.
+    if (available < 0 || available >= probe.bytes) {
+        return QStringLiteral("%1 is %2 pixels and needs about %3 of memory, which could not be had. "
                               "It cannot be opened.")
-            .arg(fileName, SizeText(probe.size), needs);
+            .arg(fileName, SizeText(probe.size), MemoryText(probe.bytes));
     }
-    return QStringLiteral("%1 is %2 pixels and needs about %3 GB of memory, more than the %4 GB available. "
+    // Both in the need's unit, to the figure that tells them apart: 576 MB and 554 MB, not 0.6 GB twice.
+    const MemoryUnit unit = UnitOf(probe.bytes);
+    qint64 step = unit.step;
+    while (step > 1 && Steps(available, step) == Steps(probe.bytes, step))
+        step /= 10;
+    return QStringLiteral("%1 is %2 pixels and needs about %3 of memory, more than the %4 available. "
                           "It cannot be opened.")
-        .arg(fileName, SizeText(probe.size), needs, left);
+        .arg(fileName, SizeText(probe.size), MemoryText(probe.bytes, unit, step), MemoryText(available, unit, step));
 }
 
 QString OtherFormatMessage(const QString &fileName, const char *otherFormat)
@@ -123,9 +166,9 @@ QString UnreadLayoutMessage(const QString &fileName, const char *unreadLayout)
 
 QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe)
 {
-    return QStringLiteral("%1 needs about %2 GB of memory, more than a batch run takes on (%3 GB): a run passes "
+    return QStringLiteral("%1 needs about %2 of memory, more than a batch run takes on (%3): a run passes "
                           "over it.")
-        .arg(fileName, Gigabytes(probe.bytes), Gigabytes(kPictureBudgetBytes));
+        .arg(fileName, MemoryText(probe.bytes), MemoryText(kPictureBudgetBytes));
 }
 
 qint64 QuietAllowedBytes(qint64 available)

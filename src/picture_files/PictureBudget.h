@@ -67,10 +67,11 @@ Budget BudgetFor(qint64 bytes, qint64 available);
 /// The question before a picture over the budget decodes.
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe);
 
-/// The message refusing a picture that needs more than the `available` memory (-1: unknown). Where
-/// `available` does not read as less than the need (its memory was asked for and could not be had
-/// though the figure would hold it, the two round alike, or none is known), it names no figure of what
-/// is available, only that the memory could not be had.
+/// The message refusing a picture that needs more than the `available` memory (-1: unknown). It names
+/// both figures in one unit, megabytes below a gigabyte, to the figure where the available reads as less
+/// than the need ("576 MB" and "554 MB", "1.04 GB" and "1.01 GB"). Where `available` is not less (its
+/// memory was asked for and could not be had though the figure would hold it) or is unknown, it names no
+/// figure of what is available, only that the memory could not be had.
 QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available);
 
 /// The message refusing a picture of `otherFormat` (as PictureProbe names it), which the program does not read.

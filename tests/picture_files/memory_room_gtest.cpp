@@ -9,23 +9,200 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+// A failure names the files, not the bytes of their strings.
+static void PrintTo(const CgroupMemoryFiles &files, std::ostream *out)
+{
+    *out << '{' << qPrintable(files.limit) << ", " << qPrintable(files.usage) << ", " << qPrintable(files.stat) << ", "
+         << files.inactiveFile.constData() << '}';
+}
 
 namespace {
 
 constexpr qint64 kKB = 1024;
+constexpr qint64 kMB = 1024 * kKB;
 
-/// Ends the process with status 0 when the memory available, with `spareBytes` of address space to
-/// spare, is known and at most that spare; 1 otherwise, with the figure on stderr. Meant for a fresh
-/// process of its own (a death test).
-[[noreturn]] void ExitByAvailableWithin(rlim_t spareBytes)
+/// Ends the process with status 0 when, with a soft address-space limit of `spareBytes` above what it
+/// maps now and a hard one the same or as it was (`softAlone`), the memory available is at most that
+/// spare, and at least the least of the spare and what was available before, but for what the process
+/// maps on its way to reading it; 1 otherwise, with the figures on stderr. Meant for a fresh process of
+/// its own (a death test).
+[[noreturn]] void ExitByAvailableUnderAnAddressSpaceLimit(rlim_t spareBytes, bool softAlone)
 {
-    LimitAddressSpaceTo(spareBytes);
+    constexpr qint64 kMappedOnTheWay = 16 * kMB;
+    // One arena of memory: a thread's own would reserve 64 MB of the spare.
+    mallopt(M_ARENA_MAX, 1);
+    const qint64 before = AvailableMemory();
+    rlimit space{};
+    getrlimit(RLIMIT_AS, &space);
+    space.rlim_cur = AddressSpaceBytes() + spareBytes;
+    if (!softAlone)
+        space.rlim_max = space.rlim_cur;
+    if (setrlimit(RLIMIT_AS, &space) != 0) {
+        std::fprintf(stderr, "the limit could not be set: %s\n", std::strerror(errno));
+        std::_Exit(1);
+    }
     const qint64 available = AvailableMemory();
-    std::fprintf(stderr, "available %lld\n", static_cast<long long>(available));
+    std::fprintf(stderr, "available %lld, before the limit %lld\n", static_cast<long long>(available),
+                 static_cast<long long>(before));
     std::fflush(stderr);
-    std::_Exit(available >= 0 && rlim_t(available) <= spareBytes ? 0 : 1);
+    const qint64 least = LeastKnown({before, qint64(spareBytes)}) - kMappedOnTheWay;
+    std::_Exit(available >= least && rlim_t(available) <= spareBytes ? 0 : 1);
+}
+
+/// The whole of a small file, such as a kernel's; empty where it cannot be read.
+QByteArray TextOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Writes `text` into the kernel's file at `path`, as one write; gives why where it cannot.
+QString WriteKernelFile(const QString &path, const QByteArray &text)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && write(fd, text.constData(), size_t(text.size())) == text.size();
+    const int error = errno;
+    if (fd >= 0)
+        close(fd);
+    return written ? QString() : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+/// The memory files of the cgroups that hold this process in each memory hierarchy, without those above
+/// them.
+QList<CgroupMemoryFiles> OwnMemoryCgroups()
+{
+    QList<CgroupMemoryFiles> own;
+    QString below;
+    for (const CgroupMemoryFiles &files : CgroupMemoryFilesOf(TextOf(QStringLiteral("/proc/self/cgroup")),
+                                                              TextOf(QStringLiteral("/proc/self/mountinfo")))) {
+        const QString folder = QFileInfo(files.limit).path();
+        if (!below.startsWith(folder + u'/'))
+            own.append(files);
+        below = folder;
+    }
+    return own;
+}
+
+/// @brief A memory cgroup below one that holds this process, for a child process to be moved into.
+struct MemoryCgroup
+{
+    QString folder; ///< empty where none could be made
+    QString usage;  ///< its file of the memory its processes use
+    QString whyNot; ///< why none could be made
+};
+
+/// Makes a memory cgroup named `name` with a limit of `limit` bytes below one that holds this process:
+/// a version 1 hierarchy's, or a version 2 one's that has the memory controller enabled for those below.
+MemoryCgroup MakeMemoryCgroup(const QString &name, qint64 limit)
+{
+    QStringList whyNot;
+    for (const CgroupMemoryFiles &own : OwnMemoryCgroups()) {
+        const QString ownFolder = QFileInfo(own.limit).path();
+        const bool version2 = own.limit.endsWith(QStringLiteral("/memory.max"));
+        if (version2 &&
+            !TextOf(ownFolder + QStringLiteral("/cgroup.subtree_control")).trimmed().split(' ').contains("memory")) {
+            whyNot << ownFolder + QStringLiteral(": its cgroup.subtree_control does not enable the memory controller");
+            continue;
+        }
+        const QString folder = ownFolder + u'/' + name;
+        if (mkdir(QFile::encodeName(folder).constData(), 0755) != 0) {
+            whyNot << QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            continue;
+        }
+        const QString limitFile = folder + u'/' + QFileInfo(own.limit).fileName();
+        const QString failure = WriteKernelFile(limitFile, QByteArray::number(limit));
+        if (failure.isEmpty())
+            return {folder, folder + u'/' + QFileInfo(own.usage).fileName(), {}};
+        rmdir(QFile::encodeName(folder).constData());
+        whyNot << failure;
+    }
+    if (whyNot.isEmpty())
+        whyNot << QStringLiteral("no memory cgroup holds this process where it can be seen");
+    return {{}, {}, whyNot.join(QStringLiteral("; "))};
+}
+
+/// @brief What a child process found in a memory cgroup of its own: its usage after reading a file, and
+/// the memory available then and while it held memory of its own.
+struct CgroupFindings
+{
+    bool joined = false; ///< whether it could be moved into the cgroup
+    qint64 usageAfterReading = -1;
+    qint64 availableAfterReading = -1;
+    qint64 availableWhileHolding = -1;
+    char failure[256] = {};
+};
+
+/// In a child process moved into `cgroup`: reads the file at `path` whole with plain reads, then holds
+/// `heldBytes` of memory, every page of it touched, and tells what it found; nothing where it ended
+/// without telling.
+std::optional<CgroupFindings> FindingsOfAChildIn(const MemoryCgroup &cgroup, const QString &path, qint64 heldBytes)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        CgroupFindings found;
+        const QString whyNotJoined =
+            WriteKernelFile(cgroup.folder + QStringLiteral("/cgroup.procs"), QByteArray::number(qint64(getpid())));
+        found.joined = whyNotJoined.isEmpty();
+        const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (!found.joined || fd < 0) {
+            std::snprintf(found.failure, sizeof found.failure, "%s",
+                          found.joined ? "the file could not be opened" : qPrintable(whyNotJoined));
+        } else {
+            std::vector<char> piece(kMB);
+            while (read(fd, piece.data(), piece.size()) > 0) {
+            }
+            found.usageAfterReading = TextOf(cgroup.usage).trimmed().toLongLong();
+            found.availableAfterReading = AvailableMemory();
+            void *held = mmap(nullptr, size_t(heldBytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (held == MAP_FAILED) {
+                std::snprintf(found.failure, sizeof found.failure, "the memory to hold could not be mapped");
+            } else {
+                std::memset(held, 1, size_t(heldBytes));
+                found.availableWhileHolding = AvailableMemory();
+            }
+        }
+        const bool told = write(ends[1], &found, sizeof found) == sizeof found;
+        std::_Exit(told ? 0 : 1);
+    }
+    close(ends[1]);
+    CgroupFindings found;
+    const bool told = child > 0 && read(ends[0], &found, sizeof found) == sizeof found;
+    close(ends[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return told ? std::optional(found) : std::nullopt;
+}
+
+/// The texts of a version 2 cgroup's memory files, and of a version 1 one's.
+CgroupMemoryTexts Version2(const QByteArray &limit, const QByteArray &usage, const QByteArray &stat = {})
+{
+    return {limit, usage, stat, "inactive_file"};
+}
+CgroupMemoryTexts Version1(const QByteArray &limit, const QByteArray &usage, const QByteArray &stat = {})
+{
+    return {limit, usage, stat, "total_inactive_file"};
 }
 
 } // namespace
@@ -94,11 +271,14 @@ TEST(MemoryRoom, TheCgroupFilesAreThoseOfTheProcesssCgroupAndEachAboveIt)
                               "40 31 0:37 / /sys/fs/cgroup/systemd rw,relatime - cgroup cgroup rw,name=systemd\n"
                               "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
     const auto v2 = [](const QString &folder) {
-        return CgroupMemoryFiles{folder + QStringLiteral("/memory.max"), folder + QStringLiteral("/memory.current")};
+        return CgroupMemoryFiles{folder + QStringLiteral("/memory.max"), folder + QStringLiteral("/memory.current"),
+                                 folder + QStringLiteral("/memory.stat"), "inactive_file"};
     };
+    // Version 1's inactive_file leaves out the cgroups below, which its usage counts.
     const auto v1 = [](const QString &folder) {
         return CgroupMemoryFiles{folder + QStringLiteral("/memory.limit_in_bytes"),
-                                 folder + QStringLiteral("/memory.usage_in_bytes")};
+                                 folder + QStringLiteral("/memory.usage_in_bytes"),
+                                 folder + QStringLiteral("/memory.stat"), "total_inactive_file"};
     };
     struct Case
     {
@@ -141,6 +321,22 @@ TEST(MemoryRoom, TheCgroupFilesAreThoseOfTheProcesssCgroupAndEachAboveIt)
          "0::/a\n",
          "50 40 0:22 / /mnt/cgroup\\040two rw - cgroup2 cgroup2 rw\n",
          {v2(QStringLiteral("/mnt/cgroup two/a")), v2(QStringLiteral("/mnt/cgroup two"))}},
+        {"a mount point ending in an escaped space",
+         "0::/a\n",
+         "50 40 0:22 / /mnt/cgroup\\040 rw - cgroup2 cgroup2 rw\n",
+         {v2(QStringLiteral("/mnt/cgroup /a")), v2(QStringLiteral("/mnt/cgroup "))}},
+        {"a mount point ending in an escaped backslash",
+         "0::/a\n",
+         "50 40 0:22 / /mnt/cgroup\\134 rw - cgroup2 cgroup2 rw\n",
+         {v2(QStringLiteral("/mnt/cgroup\\/a")), v2(QStringLiteral("/mnt/cgroup\\"))}},
+        {"a mount's root ending in an escaped tab",
+         "0::/jobs\t/a\n",
+         "50 40 0:22 /jobs\\011 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+         {v2(QStringLiteral("/sys/fs/cgroup/a")), v2(QStringLiteral("/sys/fs/cgroup"))}},
+        {"a backslash too near the end to escape",
+         "0::/a\n",
+         "50 40 0:22 / /mnt/cgroup\\04 rw - cgroup2 cgroup2 rw\n",
+         {v2(QStringLiteral("/mnt/cgroup\\04/a")), v2(QStringLiteral("/mnt/cgroup\\04"))}},
         {"optional fields before the separator",
          "0::/\n",
          "24 30 0:22 / /sys/fs/cgroup rw shared:9 master:2 - cgroup2 cgroup2 rw\n",
@@ -169,19 +365,73 @@ TEST(MemoryRoom, ACgroupLeavesItsLimitLessWhatItUses)
         qint64 room;
     };
     const Case cases[] = {
-        {"no limit", {{"max\n", "575377408\n"}}, -1},
-        {"a limit", {{"1073741824\n", "575377408\n"}}, 1073741824 - 575377408},
-        {"usage above the limit", {{"536870912\n", "575377408\n"}}, 0},
-        {"usage at the limit", {{"536870912\n", "536870912\n"}}, 0},
-        {"the usage missing", {{"536870912\n", ""}}, 536870912},
-        {"the limit missing", {{"", "575377408\n"}}, -1},
-        {"both missing", {{"", ""}}, -1},
-        {"version 1 without a limit", {{unlimited4k, "575377408\n"}, {unlimited64k, "1000\n"}}, -1},
-        {"a limit above", {{"max\n", "100\n"}, {"2000\n", "500\n"}, {"max\n", "100\n"}}, 1500},
-        {"the least of several", {{"5000\n", "1000\n"}, {"3000\n", "1000\n"}, {"9000\n", "2000\n"}}, 2000},
-        {"a limit that is no figure", {{"lots\n", "100\n"}}, -1},
+        {"no limit", {Version2("max\n", "575377408\n")}, -1},
+        {"a limit", {Version2("1073741824\n", "575377408\n")}, 1073741824 - 575377408},
+        {"usage above the limit", {Version2("536870912\n", "575377408\n")}, 0},
+        {"usage at the limit", {Version2("536870912\n", "536870912\n")}, 0},
+        {"the usage missing", {Version2("536870912\n", "")}, 536870912},
+        {"the limit missing", {Version2("", "575377408\n")}, -1},
+        {"both missing", {Version2("", "")}, -1},
+        {"version 1 without a limit", {Version1(unlimited4k, "575377408\n"), Version1(unlimited64k, "1000\n")}, -1},
+        {"a limit above", {Version2("max\n", "100\n"), Version2("2000\n", "500\n"), Version2("max\n", "100\n")}, 1500},
+        {"the least of several",
+         {Version2("5000\n", "1000\n"), Version2("3000\n", "1000\n"), Version2("9000\n", "2000\n")},
+         2000},
+        {"a limit that is no figure", {Version2("lots\n", "100\n")}, -1},
         {"none", {}, -1},
     };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CgroupRoom(c.texts), c.room);
+    }
+}
+
+// In a cgroup of 2 GB, after reading a file of 3 GB, the room was once taken as 299,008 bytes, and every
+// picture refused: 2,145,386,496 bytes of its usage were file cache that the kernel would have dropped
+// for the first allocation.
+TEST(MemoryRoom, ACgroupsInactiveFileCacheIsRoom)
+{
+    constexpr qint64 kLimit = 2'147'483'648;
+    constexpr qint64 kUsage = 2'146'136'064;
+    constexpr qint64 kCache = 2'145'386'496;
+    const QByteArray limit = QByteArray::number(kLimit) + '\n';
+    const QByteArray usage = QByteArray::number(kUsage) + '\n';
+    const QByteArray version2Stat = "anon 466944\nfile 2145652736\nkernel 282624\nshmem 0\ninactive_anon 0\n"
+                                    "active_anon 466944\ninactive_file 2145386496\nactive_file 266240\n"
+                                    "unevictable 0\n";
+    // The processes are in a cgroup below, whose cache only the total counts.
+    const QByteArray version1Stat = "cache 0\nrss 0\ninactive_anon 0\nactive_anon 0\ninactive_file 0\n"
+                                    "active_file 0\nhierarchical_memory_limit 2147483648\ntotal_cache 2145652736\n"
+                                    "total_rss 466944\ntotal_inactive_anon 0\ntotal_active_anon 466944\n"
+                                    "total_inactive_file 2145386496\ntotal_active_file 266240\n";
+    const QByteArray statWithoutTheLine = "anon 466944\nfile 2145652736\nactive_file 266240\n";
+    struct Case
+    {
+        const char *what;
+        QList<CgroupMemoryTexts> texts;
+        qint64 room;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"version 2", {Version2(limit, usage, version2Stat)}, kLimit - (kUsage - kCache)},
+        {"version 1", {Version1(limit, usage, version1Stat)}, kLimit - (kUsage - kCache)},
+        {"version 2 without the line", {Version2(limit, usage, statWithoutTheLine)}, kLimit - kUsage},
+        {"version 1 without the line", {Version1(limit, usage, statWithoutTheLine)}, kLimit - kUsage},
+        {"memory.stat missing", {Version2(limit, usage, "")}, kLimit - kUsage},
+        {"only another key ending in the line's",
+         {Version2(limit, usage, "total_inactive_file 2145386496\n")}, kLimit - kUsage},
+        {"a line that is no figure", {Version2(limit, usage, "inactive_file lots\n")}, kLimit - kUsage},
+        {"what the processes hold counts",
+         {Version2("1000000000\n", "900000000\n", "inactive_file 300000000\n")}, 400'000'000},
+        {"more cache than usage, read a moment apart",
+         {Version2("1000000000\n", "500000000\n", "inactive_file 800000000\n")}, 1'000'000'000},
+        {"usage above the limit, less its cache",
+         {Version2("1000000000\n", "1200000000\n", "inactive_file 100000000\n")}, 0},
+        {"each cgroup less its own cache",
+         {Version2(limit, usage, version2Stat), Version2("3000000000\n", "2900000000\n", "inactive_file 0\n")},
+         100'000'000},
+    };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CgroupRoom(c.texts), c.room);
@@ -196,14 +446,51 @@ TEST(MemoryRoom, TheRoomIsTheLeastOfTheFiguresKnown)
 }
 
 // A picture needing 0.4 GB was once refused for needing "more than the 24.2 GB available" under a limit
-// of 0.5 GB on the process's address space: the system's figure, which no process limit lowers.
-TEST(AvailableMemory, IsAtMostWhatTheAddressSpaceLimitLeaves)
+// of 0.5 GB on the process's address space: the system's figure, which no process limit lowers. A soft
+// limit alone, under a hard one that the process may raise, holds it all the same until it does.
+TEST(AvailableMemory, IsWhatTheAddressSpaceLimitLeaves)
 {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const rlim_t spare : {rlim_t(64) << 20, rlim_t(512) << 20}) {
-        SCOPED_TRACE(spare);
-        EXPECT_EXIT(ExitByAvailableWithin(spare), testing::ExitedWithCode(0), "");
+    for (const bool softAlone : {false, true}) {
+        for (const rlim_t spare : {rlim_t(64) << 20, rlim_t(512) << 20}) {
+            SCOPED_TRACE(testing::Message() << spare << (softAlone ? ", a soft limit alone" : ""));
+            EXPECT_EXIT(ExitByAvailableUnderAnAddressSpaceLimit(spare, softAlone), testing::ExitedWithCode(0), "");
+        }
     }
+}
+
+// A process in a memory cgroup of a few hundred megabytes: the cache of a file it read, larger than the
+// limit, is room; the memory it holds is not.
+TEST(AvailableMemory, CountsACgroupsFileCacheAsRoomAndWhatItsProcessHoldsAsNot)
+{
+    constexpr qint64 kLimit = 256 * kMB;
+    constexpr qint64 kLittle = 16 * kMB;
+    const qint64 available = AvailableMemory();
+    if (available >= 0 && available < 2 * kLimit)
+        GTEST_SKIP() << "only " << available << " bytes are available to the test";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("read.bin"));
+    // A file of holes: reading it fills the cache as any other, without a write to the disk first.
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly) && QFile::resize(file, kLimit * 3 / 2));
+    const MemoryCgroup cgroup = MakeMemoryCgroup(QStringLiteral("quendrel-test-%1").arg(getpid()), kLimit);
+    if (cgroup.folder.isEmpty())
+        GTEST_SKIP() << "no memory cgroup can be made below this process's own: " << qPrintable(cgroup.whyNot);
+    const auto removeIt = qScopeGuard([&cgroup] {
+        EXPECT_EQ(rmdir(QFile::encodeName(cgroup.folder).constData()), 0)
+            << qPrintable(cgroup.folder) << ": " << std::strerror(errno);
+    });
+    const std::optional<CgroupFindings> found = FindingsOfAChildIn(cgroup, file, kLimit / 2);
+    ASSERT_TRUE(found) << "the child process ended without telling what it found";
+    if (!found->joined)
+        GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
+    ASSERT_STREQ(found->failure, "");
+    if (found->usageAfterReading < kLimit * 3 / 4) {
+        GTEST_SKIP() << "reading the file left the cgroup's usage at " << found->usageAfterReading
+                     << " bytes: the temporary folder's files are not cached as the cgroup's";
+    }
+    EXPECT_GE(found->availableAfterReading, kLimit / 2);
+    EXPECT_GE(found->availableWhileHolding, 0);
+    EXPECT_LE(found->availableWhileHolding, kLimit / 2 + kLittle);
 }

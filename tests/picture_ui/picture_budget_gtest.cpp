@@ -87,6 +87,27 @@ QByteArray OneBitPng(int width, int height)
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
 }
 
+/// @brief The memory a refusal for memory names, in bytes as its figures read.
+struct RefusalFigures
+{
+    double needs = -1;     ///< -1: the message is no such refusal
+    double available = -1; ///< -1: it names none, only that the memory could not be had
+};
+
+RefusalFigures FiguresOf(const QString &message)
+{
+    static const QRegularExpression figures(QStringLiteral("needs about ([0-9.]+) ([MG])B of memory, (?:more than the "
+                                                           "([0-9.]+) ([MG])B available|which could not be had)\\."));
+    const auto bytes = [](const QString &figure, const QString &unit) {
+        return figure.toDouble() * (unit == u'G' ? 1e9 : 1e6);
+    };
+    const QRegularExpressionMatch match = figures.match(message);
+    if (!match.hasMatch())
+        return {};
+    return {bytes(match.captured(1), match.captured(2)),
+            match.captured(3).isEmpty() ? -1 : bytes(match.captured(3), match.captured(4))};
+}
+
 /// `bytes` with [from, to) overwritten by bytes that are no part of any picture.
 QByteArray Garbled(QByteArray bytes, qsizetype from, qsizetype to)
 {
@@ -177,33 +198,61 @@ TEST(PictureBudget, TheQuestionAndTheRefusalNameTheFileItsSizeAndTheMemoryItNeed
     }
 }
 
-// A refusal once told of a picture needing 0.4 GB "more than the 24.2 GB available": the figure is named
-// only where it reads as less than the need.
-TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableOnlyWhereItReadsAsLessThanTheNeed)
+// A refusal once told of a picture needing 0.4 GB "more than the 24.2 GB available", and of one needing
+// 576 MB with 554 MB available, before anything was asked for, that its memory "could not be had": both
+// figures round alike in tenths of a gigabyte. The two are named in one unit, megabytes below a
+// gigabyte, to the figure where the available reads as less than the need; a figure at or above the
+// need, or none, says the memory could not be had.
+TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
 {
-    const PictureProbe probe{OpenFailure::None, QSize(8000, 6000), 384'000'000};
-    const QString fewer = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about 0.4 GB of memory, more than "
-                                         "the %1 GB available. It cannot be opened.");
-    const QString notHad = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about 0.4 GB of memory, which "
+    const QString fewer = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about %1 of memory, more than "
+                                         "the %2 available. It cannot be opened.");
+    const QString notHad = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about %1 of memory, which "
                                           "could not be had. It cannot be opened.");
     struct Case
     {
+        qint64 needs;
         qint64 available;
         QString refusal;
     };
+    // clang-format off
     const Case cases[] = {
-        {0, fewer.arg(QStringLiteral("0.0"))},
-        {100'000'000, fewer.arg(QStringLiteral("0.1"))},
-        {349'999'999, fewer.arg(QStringLiteral("0.3"))},
-        {350'000'001, notHad},
-        {383'999'999, notHad},
-        {384'000'000, notHad},
-        {24'200'000'000, notHad},
-        {-1, notHad},
+        {576'000'000,   554'000'000,   fewer.arg(QStringLiteral("576 MB"), QStringLiteral("554 MB"))},
+        {384'000'000,   0,             fewer.arg(QStringLiteral("384 MB"), QStringLiteral("0 MB"))},
+        {384'000'000,   299'008,       fewer.arg(QStringLiteral("384 MB"), QStringLiteral("0 MB"))},
+        {100'000'000,   99'000'000,    fewer.arg(QStringLiteral("100 MB"), QStringLiteral("99 MB"))},
+        {100'400'000,   100'000'000,   fewer.arg(QStringLiteral("100.4 MB"), QStringLiteral("100.0 MB"))},
+        {384'000'000,   383'999'999,   fewer.arg(QStringLiteral("384.000000 MB"), QStringLiteral("383.999999 MB"))},
+        {999'999'999,   999'400'000,   fewer.arg(QStringLiteral("1000 MB"), QStringLiteral("999 MB"))},
+        {1'300'000'000, 900'000'000,   fewer.arg(QStringLiteral("1.3 GB"), QStringLiteral("0.9 GB"))},
+        {1'040'000'000, 1'010'000'000, fewer.arg(QStringLiteral("1.04 GB"), QStringLiteral("1.01 GB"))},
+        {1'000'000'000, 999'000'000,   fewer.arg(QStringLiteral("1.000 GB"), QStringLiteral("0.999 GB"))},
+        {4'294'705'156, 4'250'000'000, fewer.arg(QStringLiteral("4.29 GB"), QStringLiteral("4.25 GB"))},
+        {4'294'705'156, 24'200'000,    fewer.arg(QStringLiteral("4.3 GB"), QStringLiteral("0.0 GB"))},
+        {384'000'000,   384'000'000,   notHad.arg(QStringLiteral("384 MB"))},
+        {384'000'000,   24'200'000'000, notHad.arg(QStringLiteral("384 MB"))},
+        {384'000'000,   -1,            notHad.arg(QStringLiteral("384 MB"))},
+        {1'228'800,     -1,            notHad.arg(QStringLiteral("1 MB"))},
+        {4'294'705'156, -1,            notHad.arg(QStringLiteral("4.3 GB"))},
     };
+    // clang-format on
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.available);
-        EXPECT_EQ(OverMemoryMessage(QStringLiteral("photo.jpg"), probe, c.available), c.refusal);
+        SCOPED_TRACE(testing::Message() << c.needs << " needed, " << c.available << " available");
+        const QString refusal = OverMemoryMessage(QStringLiteral("photo.jpg"),
+                                                  {OpenFailure::None, QSize(8000, 6000), c.needs}, c.available);
+        EXPECT_EQ(refusal.toStdString(), c.refusal.toStdString());
+    }
+    // However near the two, and wherever the units change.
+    for (const qint64 needs : {qint64(1), qint64(999'999), qint64(1'000'000), qint64(999'499'999), qint64(999'999'999),
+                               kGB, kGB + 1, qint64(1'049'999'999), qint64(1'050'000'000), 17 * kGB + 12'345}) {
+        for (const qint64 less : {qint64(1), qint64(2), qint64(499'999), qint64(500'000), qint64(50'000'001), kGB}) {
+            const qint64 available = std::max<qint64>(needs - less, 0);
+            SCOPED_TRACE(testing::Message() << needs << " needed, " << available << " available");
+            const RefusalFigures figures =
+                FiguresOf(OverMemoryMessage(QStringLiteral("photo.jpg"), {OpenFailure::None, {}, needs}, available));
+            EXPECT_GE(figures.available, 0);
+            EXPECT_LT(figures.available, figures.needs);
+        }
     }
 }
 
@@ -938,11 +987,8 @@ QByteArray AnimatedWebpOfAHugeCanvas()
 /// picture needs, as it reads.
 bool NamesNoRoomForItsNeed(const QString &message)
 {
-    static const QRegularExpression figures(QStringLiteral("needs about ([0-9.]+) GB of memory, (more than the "
-                                                           "([0-9.]+) GB available|which could not be had)\\."));
-    const QRegularExpressionMatch match = figures.match(message);
-    return match.hasMatch() &&
-           (match.captured(3).isEmpty() || match.captured(3).toDouble() < match.captured(1).toDouble());
+    const RefusalFigures figures = FiguresOf(message);
+    return figures.needs >= 0 && figures.available < figures.needs;
 }
 
 /// Opens a file in `open` with a scripted user looking on and only `spareBytes` of address space to
@@ -1023,7 +1069,7 @@ TEST(OpenPictureFile, AnOpenWhoseMemoryRunsOutSaysTheMemoryCouldNotBeHad)
         SCOPED_TRACE(c.file);
         const QString name = QString::fromUtf8(c.file);
         const QString expected = QStringLiteral("message: ") + name +
-                                 QStringLiteral(" is 640 × 480 pixels and needs about 0.0 GB of memory, which could "
+                                 QStringLiteral(" is 640 × 480 pixels and needs about 1 MB of memory, which could "
                                                 "not be had. It cannot be opened.");
         ScriptedUiServices *ui = ScriptedUiServices::Install();
         ui->expectMessage();
