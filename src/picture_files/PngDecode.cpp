@@ -310,14 +310,14 @@ void PassOverWarning(png_structp, png_const_charp) {}
 
 /// Takes a chunk libpng does not read itself, handed over whole: a text chunk is read as libpng would
 /// read it; any other is one libpng does not know, passed over where it is ancillary and refusing the
-/// file where it is critical, as libpng's own handling has it. Pixel data reaches here only after the
-/// last row and another chunk, where libpng passes it over.
+/// file where it is critical, as libpng's own handling has it. Pixel data never reaches here: the
+/// stream passes over what comes after the picture's (see PngChunkStream).
 int TakeUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 {
     const quint32 type = qFromBigEndian<quint32>(chunk->name);
     if (type != TypeNumber("tEXt") && type != TypeNumber("zTXt") && type != TypeNumber("iTXt")) {
         const bool critical = (chunk->name[0] & 0x20) == 0;
-        return critical && type != TypeNumber("IDAT") ? -1 : 1;
+        return critical ? -1 : 1;
     }
     // libpng's text handlers count each text chunk down from the bound of chunks kept before they look at
     // it, and pass over those at the last two counts; the count is shared with the suggested palettes

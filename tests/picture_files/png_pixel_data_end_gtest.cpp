@@ -1,13 +1,19 @@
 #include "support/PngFixtures.h"
+#include "support/Sanitizers.h"
 
 #include "picture_files/PictureBudget.h"
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/PngChunks.h"
 #include "picture_files/PngDecode.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +67,64 @@ QByteArray PixelDataChunks(const QByteArray &data, qsizetype size)
 }
 
 const QByteArray kTextAfter = Chunk("tEXt", TextChunkData("tEXt", "Comment", "after the pixels"));
+
+/// A time chunk: 14 December 2026, 10:00:00.
+const QByteArray kTime = Chunk("tIME", QByteArray("\x07\xEA\x0C\x0E\x0A\x00\x00", 7));
+
+/// A pixel data chunk of `bytes` zeros.
+QByteArray ZerosChunk(quint32 bytes)
+{
+    QByteArray chunk = ChunkHead("IDAT", bytes);
+    chunk.resize(kPngChunkFrameBytes + bytes, '\0');
+    const auto checked = reinterpret_cast<const Bytef *>(chunk.constData() + 4);
+    qToBigEndian(quint32(crc32_z(0, checked, 4 + std::size_t(bytes))), chunk.data() + kPngChunkHeadBytes + bytes);
+    return chunk;
+}
+
+/// @brief Bytes read as a file, noting at each read how much more memory the allocator has handed out
+///        than when the buffer was made: the most a decode reading them holds on the way.
+class MemoryNotingBuffer : public QBuffer
+{
+public:
+    explicit MemoryNotingBuffer(const QByteArray &bytes)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+        myStart = Held();
+    }
+
+    qint64 most = 0;
+
+protected:
+    qint64 readData(char *into, qint64 size) override
+    {
+        most = std::max(most, Held() - myStart);
+        return QBuffer::readData(into, size);
+    }
+
+private:
+    static qint64 Held()
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    }
+
+    qint64 myStart = 0;
+};
+
+/// @brief A decode, and the most memory it held on the way as MemoryNotingBuffer notes it.
+struct NotedDecode
+{
+    Picture picture;
+    qint64 mostMemory;
+};
+
+NotedDecode DecodedNotingMemory(const QByteArray &bytes)
+{
+    MemoryNotingBuffer buffer(bytes);
+    Picture picture = DecodePng(buffer, kNoMemoryBound);
+    return {std::move(picture), buffer.most};
+}
 
 } // namespace
 
@@ -136,6 +200,7 @@ TEST(PngPixelDataEnd, CriticalChunksAreCheckedAsQtsReaderCheckedThem)
         {"a wrong checksum in an empty chunk after it",           lastRow + surplus + WithWrongChecksum(Chunk("IDAT", {}))},
         {"pixel data after a text after the pixels",              whole + kTextAfter + surplus},
         {"pixel data of a wrong checksum after a text",           whole + kTextAfter + WithWrongChecksum(surplus)},
+        {"pixel data after a time after the pixels",              whole + kTime + surplus + kTextAfter},
         {"pixel data that cannot be true after the pixels",       lastRow + surplus + ChunkHead("IDAT", 1 << 30)},
         {"a wrong checksum in a chunk before the last row",       WithWrongChecksum(Chunk("IDAT", rows.first(10))) +
                                                                       Chunk("IDAT", rows.sliced(10))},
@@ -153,4 +218,43 @@ TEST(PngPixelDataEnd, CriticalChunksAreCheckedAsQtsReaderCheckedThem)
     wrongHeader.setData(WithWrongChecksum(parts.head) + whole + parts.end);
     ASSERT_TRUE(wrongHeader.open(QIODevice::ReadOnly));
     EXPECT_TRUE(DecodePng(wrongHeader, kNoMemoryBound).isNull());
+}
+
+// Pixel data after the picture's is passed over as what the picture's holds after its last row is,
+// wherever it stands and at any size: after other chunks too, where libpng would copy it whole as a
+// chunk it does not know, and refuse it past its bound of 8,000,000 bytes. The file opens as Qt's reader
+// opens it, with its pixels and the texts around the stray chunk, within a megabyte of memory.
+TEST(PngPixelDataEnd, StrayPixelDataAfterThePictureIsPassedOverAtAnySizeWithoutACopy)
+{
+    const PngPicture png = MadePicture(Rgb, 8, false, false, 64, 48);
+    const PngParts parts = PngFileParts(png);
+    const QByteArray title = Chunk("tEXt", TextChunkData("tEXt", "Title", "before"));
+    struct Between
+    {
+        const char *what;
+        QByteArray chunks;
+        const char *title; ///< the text they give
+    };
+    const Between betweens[] = {{"right after the pixels", {}, ""},
+                                {"after a time", kTime, ""},
+                                {"after a text", title, "before"},
+                                {"after a time and a text", kTime + title, "before"}};
+    for (const quint32 bytes : {7'999'999u, 8'000'001u, 20'000'000u}) {
+        const QByteArray stray = ZerosChunk(bytes);
+        for (const Between &between : betweens) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes " << between.what);
+            QByteArray file = parts.head + parts.pixels + between.chunks;
+            file.reserve(file.size() + stray.size() + kTextAfter.size() + parts.end.size());
+            file.append(stray).append(kTextAfter).append(parts.end);
+            ExpectDecodedAsQtsReader(file);
+            const NotedDecode decoded = DecodedNotingMemory(file);
+            EXPECT_EQ(WrongPixels(png, decoded.picture), 0);
+            EXPECT_EQ(decoded.picture.text("Comment"), "after the pixels");
+            EXPECT_EQ(decoded.picture.text("Title"), between.title);
+            // The sanitizer's allocator tells nothing of what it has handed out.
+            if (!kAddressSanitizer) {
+                EXPECT_LT(decoded.mostMemory, 1 << 20);
+            }
+        }
+    }
 }
