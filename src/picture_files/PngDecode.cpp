@@ -278,8 +278,9 @@ constexpr quint32 TypeNumber(const char (&type)[5])
 }
 
 // libpng calls back through C frames, which nothing may be thrown through: a read whose memory cannot be
-// had records it, and stops libpng as a failed read does.
-extern "C" {
+// had records it, and stops libpng as a failed read does. The callbacks are C++ functions of this file
+// alone, as the other readers' are: a name of C linkage would be the program's, whatever namespace
+// declares it.
 
 /// Hands libpng the file's bytes, up to its last row. Once libpng has every row it would inflate the
 /// rest of the pixel data to check that it ends, however far it goes on (a few megabytes of file may
@@ -358,8 +359,6 @@ void Free(png_structp, png_voidp memory)
 {
     std::free(memory);
 }
-
-} // extern "C"
 
 /// Sets the transformations that give `rows`, for a picture of `colourType` at `depth` bits.
 void SetTransformations(png_structp png, Rows rows, int colourType, int depth)
