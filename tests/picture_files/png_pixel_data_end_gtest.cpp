@@ -24,6 +24,7 @@ enum class After
     Ends,  ///< it ends there
     Zeros, ///< 64 MB of zeros, then it ends: a kilobyte a megabyte of file
     NoEnd, ///< the rest of the file: the stream is cut after the last row's bytes
+    Noise, ///< a megabyte of noise, then it ends: as much file as data
 };
 
 /// The deflate stream of `png`'s pixel data, going on after its last row as `after` says.
@@ -49,6 +50,17 @@ QByteArray PixelData(const PngPicture &png, After after)
     if (after == After::Zeros) {
         for (int megabyte = 0; megabyte < 64; ++megabyte)
             deflated(QByteArray(1 << 20, '\0'), Z_NO_FLUSH);
+    }
+    if (after == After::Noise) {
+        QByteArray noise(1 << 20, Qt::Uninitialized);
+        quint32 state = 2463534242u;
+        for (char &byte : noise) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = char(state);
+        }
+        deflated(noise, Z_NO_FLUSH);
     }
     deflated({}, after == After::NoEnd ? Z_SYNC_FLUSH : Z_FINISH);
     deflateEnd(&stream);
@@ -201,6 +213,7 @@ TEST(PngPixelDataEnd, CriticalChunksAreCheckedAsQtsReaderCheckedThem)
         {"pixel data after a text after the pixels",              whole + kTextAfter + surplus},
         {"pixel data of a wrong checksum after a text",           whole + kTextAfter + WithWrongChecksum(surplus)},
         {"pixel data after a time after the pixels",              whole + kTime + surplus + kTextAfter},
+        {"pixel data that cannot be true after a text",           whole + kTextAfter + ChunkHead("IDAT", 1 << 30)},
         {"pixel data that cannot be true after the pixels",       lastRow + surplus + ChunkHead("IDAT", 1 << 30)},
         {"a wrong checksum in a chunk before the last row",       WithWrongChecksum(Chunk("IDAT", rows.first(10))) +
                                                                       Chunk("IDAT", rows.sliced(10))},
@@ -257,4 +270,27 @@ TEST(PngPixelDataEnd, StrayPixelDataAfterThePictureIsPassedOverAtAnySizeWithoutA
             }
         }
     }
+}
+
+// libpng reads the pixel data a piece at a time and, once it has every row, inflates what is left of its
+// piece before it reads on, where the reader stops it: what it reads after the last row is a piece of a
+// kilobyte, never a copy of the data that goes on there. A picture whose data goes on for 1 MB after its
+// last row, in the chunk of that row, takes the memory it takes where that data comes in chunks of a
+// kilobyte, past which libpng cannot read.
+TEST(PngPixelDataEnd, WhatLibpngReadsAfterTheLastRowIsAPieceNotACopy)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator does not tell what it has handed out";
+    const PngPicture png = MadePicture(Rgb, 8, false, false, 64, 48);
+    const PngParts parts = PngFileParts(png);
+    const QByteArray data = PixelData(png, After::Noise);
+    const QByteArray inOneChunk = parts.head + PixelDataChunks(data, 0) + kTextAfter + parts.end;
+    const QByteArray inKilobytes = parts.head + PixelDataChunks(data, 1 << 10) + kTextAfter + parts.end;
+    // What the first decode of any picture takes is had before.
+    DecodedNotingMemory(inKilobytes);
+    const NotedDecode inOne = DecodedNotingMemory(inOneChunk);
+    const NotedDecode inPieces = DecodedNotingMemory(inKilobytes);
+    EXPECT_EQ(WrongPixels(png, inOne.picture), 0);
+    EXPECT_EQ(WrongPixels(png, inPieces.picture), 0);
+    EXPECT_LT(inOne.mostMemory, inPieces.mostMemory + 1024);
 }
