@@ -115,11 +115,16 @@ bool PngChunkStream::PassChunkHead()
         if (myNextChunk == kPngSignatureBytes && !head.Is("IHDR"))
             return false;
         if (head.CanBeTrue(myNextChunk, mySize)) {
+            const bool pixelData = head.Is("IDAT");
             myChunk = myNextChunk;
-            myInPixelData = head.Is("IDAT");
             StartChecksum(head.Critical());
             myNextChunk += kPngChunkFrameBytes + qint64(head.length);
-            myPixelDataSeen = myPixelDataSeen || myInPixelData;
+            myPixelDataSeen = myPixelDataSeen || pixelData;
+            // Handed over after the picture, pixel data is a chunk the decoder does not know, which it
+            // would copy whole to pass over.
+            if (pixelData && myPixelDataPassed)
+                return PassRestOfChunk();
+            myInPixelData = pixelData;
             return true;
         }
         if (head.Is("IDAT"))
@@ -186,20 +191,8 @@ bool PngChunkStream::PassRestOfPixelData()
 {
     if (!myInPixelData || myEnd || !PassRestOfChunk())
         return false;
-    // Where the file ends, or cannot be read, at the next head, the stream ends there as PassChunkHead
-    // ends it after the pixel data.
-    while (Hold(kPngChunkHeadBytes)) {
-        const ChunkHead head(myPiece.constData() + myAt);
-        if (!head.Is("IDAT"))
-            break;
-        myChunk = Pos();
-        myNextChunk = myChunk + kPngChunkFrameBytes + qint64(head.length);
-        StartChecksum(head.Critical());
-        if (!PassRestOfChunk())
-            return false;
-    }
-    myNextChunk = Pos();
     myInPixelData = false;
+    myPixelDataPassed = true;
     return true;
 }
 

@@ -24,7 +24,9 @@ constexpr qint64 kPngChunkFrameBytes = kPngChunkHeadBytes + 4;
 /// that ends at or inside a chunk's head after the pixel data ends so too. A file whose first chunk is
 /// not the header is refused at its head, as the size probe refuses it. The stream checks the checksum
 /// of each critical chunk as it hands it over, and fails the read of a wrong one before the decoder has
-/// it: the decoder need not check those, and what the stream passes over unread is checked alike.
+/// it: the decoder need not check those, and what the stream passes over unread is checked alike. Once
+/// the decoder has every pixel (see PassRestOfPixelData), the stream passes over every pixel data chunk
+/// after the picture's, right after it or after other chunks, at any size, and hands over the rest.
 /// @note The decoder reads a chunk's head and checksum apart, a few bytes at a time: each costs a copy
 ///       out of the buffer, and the file is read once, a piece at a time, whatever its number of chunks.
 class PngChunkStream
@@ -44,11 +46,11 @@ public:
     /// its end, the chunk's checksum as the file gives it.
     quint32 LastWord() const { return myLastWord; }
 
-    /// Passes over what is left of the pixel data, unread by the decoder: for a decoder that has every
-    /// pixel, while the stream stands inside a pixel data chunk. Checks the checksum of that chunk and
-    /// of each pixel data chunk after it, as it checks those it hands over, and stands at the head of the first
-    /// other chunk after them, or at the end chunk where the file ends there. False where a checksum is
-    /// wrong, the file ends inside a pixel data chunk or cannot be read, or the stream stands elsewhere.
+    /// Passes over what is left of the pixel data chunk the stream stands in, unread by the decoder: for
+    /// a decoder that has every pixel. Checks its checksum, as it checks those it hands over, and from
+    /// then on passes over each pixel data chunk it meets, checked alike, before the decoder sees its
+    /// head. False where the checksum is wrong, the file ends inside the chunk or cannot be read, or the
+    /// stream stands outside pixel data.
     bool PassRestOfPixelData();
 
 private:
@@ -86,6 +88,7 @@ private:
     bool myChecking = false;    ///< whether the stream has yet to check that chunk's checksum
     quint32 myChecksum = 0;     ///< of that chunk's bytes handed over so far
     bool myPixelDataSeen = false;
+    bool myPixelDataPassed = false; ///< the decoder has every pixel: pixel data from here on is passed over
     /// Set where the stream ends as the end chunk, which it hands over instead of the file's bytes.
     const char *myEnd = nullptr;
     qsizetype myEndLeft = 0;

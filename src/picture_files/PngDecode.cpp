@@ -278,8 +278,9 @@ constexpr quint32 TypeNumber(const char (&type)[5])
 }
 
 // libpng calls back through C frames, which nothing may be thrown through: a read whose memory cannot be
-// had records it, and stops libpng as a failed read does.
-extern "C" {
+// had records it, and stops libpng as a failed read does. The callbacks are C++ functions of this file
+// alone, as the other readers' are: a name of C linkage would be the program's, whatever namespace
+// declares it.
 
 /// Hands libpng the file's bytes, up to its last row. Once libpng has every row it would inflate the
 /// rest of the pixel data to check that it ends, however far it goes on (a few megabytes of file may
@@ -310,14 +311,14 @@ void PassOverWarning(png_structp, png_const_charp) {}
 
 /// Takes a chunk libpng does not read itself, handed over whole: a text chunk is read as libpng would
 /// read it; any other is one libpng does not know, passed over where it is ancillary and refusing the
-/// file where it is critical, as libpng's own handling has it. Pixel data reaches here only after the
-/// last row and another chunk, where libpng passes it over.
+/// file where it is critical, as libpng's own handling has it. Pixel data never reaches here: the
+/// stream passes over what comes after the picture's (see PngChunkStream).
 int TakeUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 {
     const quint32 type = qFromBigEndian<quint32>(chunk->name);
     if (type != TypeNumber("tEXt") && type != TypeNumber("zTXt") && type != TypeNumber("iTXt")) {
         const bool critical = (chunk->name[0] & 0x20) == 0;
-        return critical && type != TypeNumber("IDAT") ? -1 : 1;
+        return critical ? -1 : 1;
     }
     // libpng's text handlers count each text chunk down from the bound of chunks kept before they look at
     // it, and pass over those at the last two counts; the count is shared with the suggested palettes
@@ -358,8 +359,6 @@ void Free(png_structp, png_voidp memory)
 {
     std::free(memory);
 }
-
-} // extern "C"
 
 /// Sets the transformations that give `rows`, for a picture of `colourType` at `depth` bits.
 void SetTransformations(png_structp png, Rows rows, int colourType, int depth)

@@ -32,7 +32,8 @@ std::optional<PngDeclaration> DeclaredPng(QIODevice &device);
 /// transformations are set, never one a chunk libpng may cancel declares: a key colour libpng drops
 /// leaves the picture opaque. Only tEXt, zTXt and iTXt chunks give texts; a critical chunk libpng does
 /// not know refuses the file, wherever it stands. What the pixel data holds after the last row is not
-/// inflated, only checked against its checksums. Nil for a file that does not decode whole (its data
+/// inflated, only checked against its checksums, and pixel data after other chunks past the picture is
+/// passed over so too, at any size, without a copy. Nil for a file that does not decode whole (its data
 /// ends before its last pixel, a chunk before it cannot be true, libpng refuses it), or whose picture
 /// takes more than `mostBytes` (see DecodeBytes).
 /// @throws std::bad_alloc where the picture, or what it is read through, cannot be had.

@@ -5,6 +5,7 @@
 
 #include "picture_files/PictureFileIO.h"
 #include "picture_files/PngChunks.h"
+#include "picture_files/PngDecode.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -347,6 +348,46 @@ TEST(PngChunks, AFileEndingAfterItsPixelDataOpensAndOneEndingInsideItDoesNot)
         } else {
             EXPECT_EQ(opened.failure, OpenFailure::DoesNotDecode);
         }
+    }
+}
+
+// The size probe refuses what the decode refuses in a file's head, before any memory is counted for its
+// picture: a header of a wrong checksum or an interlace method the PNG format does not know, a second
+// header, a first pixel data chunk that claims more than the file holds, a file that ends inside its
+// header. The decode refuses each alike.
+TEST(PngChunks, TheProbeRefusesWhatTheDecodeRefusesInTheFilesHead)
+{
+    const PngParts parts = PngFileParts(MadePicture(Rgb, 8, false, false, 37, 23));
+    const QByteArray signature = parts.head.first(kPngSignatureBytes);
+    const QByteArray header = parts.head.sliced(kPngSignatureBytes + kPngChunkHeadBytes, 13);
+    QByteArray unknownInterlace = header;
+    unknownInterlace[12] = 2;
+    QByteArray longPixels = parts.pixels;
+    qToBigEndian(quint32(1 << 20), longPixels.data());
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a wrong checksum in the header",            WithWrongChecksum(parts.head) + parts.pixels + parts.end},
+        {"interlace method 2",                        signature + Chunk("IHDR", unknownInterlace) + parts.pixels +
+                                                          parts.end},
+        {"the header twice",                          parts.head + Chunk("IHDR", header) + parts.pixels + parts.end},
+        {"pixel data claiming more than the file",    parts.head + longPixels + parts.end},
+        {"an end after the signature",                signature},
+        {"an end inside the header's data",           parts.head.first(kPngSignatureBytes + kPngChunkHeadBytes + 6)},
+        {"an end inside the header's checksum",       parts.head.chopped(1)},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(DeclaredPng(buffer).has_value());
+        EXPECT_TRUE(DecodePng(buffer, kNoMemoryBound).isNull());
     }
 }
 

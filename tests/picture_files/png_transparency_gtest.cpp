@@ -173,6 +173,27 @@ TEST(PngTransparency, AKeyAfterTheProbesWalkIsCountedBeforeItIsSeen)
     EXPECT_EQ(WrongPixels(png, first), 0);
 }
 
+// The probe walks the chunk heads a piece at a time, on to the pixel data where it lies within its
+// bound: a 16-bit grey picture after 140 KB of chunks is counted at the format its decode gives, four
+// 16-bit channels where a key comes before its pixel data and one where none does, half the memory.
+TEST(PngTransparency, TheProbeCountsAKeyOrNoneAfterChunksOfMorePiecesThanOne)
+{
+    const PngPicture keyed = MadePicture(Grey, 16, true, false, 37, 19);
+    PngPicture plain = keyed;
+    plain.transparency.clear();
+    const QByteArray chunks = Chunk("prVt", QByteArray(1000, 'p')).repeated(140);
+    for (const PngPicture &png : {plain, keyed}) {
+        SCOPED_TRACE(png.transparency.empty() ? "no key" : "a key after the chunks");
+        const PngParts parts = PngFileParts(png);
+        const QByteArray file = parts.head + chunks + parts.key + parts.pixels + parts.end;
+        const QImage::Format format = png.transparency.empty() ? QImage::Format_Grayscale16 : QImage::Format_RGBA64;
+        EXPECT_EQ(ProbedAsFile(file).bytes, DecodeBytes(QSize(png.width, png.height), format));
+        const auto [first, second] = DecodedTwiceWithinItsProbe(file);
+        EXPECT_EQ(first.format(), format);
+        EXPECT_EQ(WrongPixels(png, first), 0);
+    }
+}
+
 // libpng refuses a picture wider or taller than the program's pictures may be before it takes memory
 // for a row.
 TEST(PngTransparency, APictureOfASideBeyondTheProgramsIsRefusedAsItsHeaderIsRead)

@@ -1,0 +1,26 @@
+# Lists the functions that the project's libraries in BUILD_DIR define under names of C linkage, and fails
+# where there is one: the program exports its symbols (-rdynamic), so such a name clashes with, or takes
+# the place of, any other function of that name in the program and the libraries it loads. A callback
+# handed to a C library stays in its file. Names that begin with two underscores are the compiler's own.
+file(GLOB libraries "${BUILD_DIR}/src/*/lib*.a")
+if(NOT libraries)
+    message(FATAL_ERROR "no library in ${BUILD_DIR}/src")
+endif()
+set(unmangled "")
+foreach(library ${libraries})
+    execute_process(COMMAND "${NM}" -g --defined-only "${library}" OUTPUT_VARIABLE symbols RESULT_VARIABLE listed)
+    if(NOT listed EQUAL 0)
+        message(FATAL_ERROR "${NM} could not list ${library}")
+    endif()
+    string(REGEX MATCHALL "[^\n]* [TWi] [^\n]*" functions "${symbols}")
+    foreach(function ${functions})
+        string(REGEX REPLACE "^.* [TWi] " "" name "${function}")
+        if(NOT name MATCHES "^(_Z|__)")
+            list(APPEND unmangled "${library}: ${name}")
+        endif()
+    endforeach()
+endforeach()
+if(unmangled)
+    list(JOIN unmangled "\n" unmangled)
+    message(FATAL_ERROR "functions of C linkage:\n${unmangled}")
+endif()
