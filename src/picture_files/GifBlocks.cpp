@@ -88,19 +88,18 @@ bool ReadExtension(ChunkedReader &reader, uchar label, std::optional<int> &trans
 
 } // namespace
 
-GifWalk WalkToGifFirstPicture(ChunkedReader &reader)
+std::optional<GifFirstPicture> WalkToGifFirstPicture(ChunkedReader &reader)
 {
     const qint64 start = reader.Pos();
-    const GifWalk cut{std::nullopt, true};
     uchar head[kScreenEnd];
     qsizetype headSize = 0;
     while (headSize < kScreenEnd && reader.Byte(head[headSize]))
         ++headSize;
     const QByteArrayView signature(head, std::min<qsizetype>(headSize, 6));
     if (signature != "GIF87a" && signature != "GIF89a")
-        return {};
+        return std::nullopt;
     if (headSize < kScreenEnd)
-        return cut;
+        return std::nullopt;
     GifFirstPicture first;
     first.screen =
         QSize(qFromLittleEndian<quint16>(head + kScreenWidthAt), qFromLittleEndian<quint16>(head + kScreenHeightAt));
@@ -110,41 +109,41 @@ GifWalk WalkToGifFirstPicture(ChunkedReader &reader)
         first.background = head[kScreenBackgroundAt];
     std::optional<QList<QRgb>> screenColours = ReadColourTable(reader, screenFlags);
     if (!screenColours)
-        return cut;
+        return std::nullopt;
     first.screenColours = std::move(*screenColours);
     for (;;) {
         uchar block = 0;
         if (!reader.Byte(block))
-            return cut;
+            return std::nullopt;
         if (block == kImage) {
             uchar descriptor[kDescriptorSize];
             if (!reader.Bytes(descriptor, kDescriptorSize))
-                return cut;
+                return std::nullopt;
             const auto word = [&descriptor](int at) { return int(qFromLittleEndian<quint16>(descriptor + at)); };
             const uchar flags = descriptor[kDescriptorFlagsAt];
             std::optional<QList<QRgb>> colours = ReadColourTable(reader, flags);
             if (!colours)
-                return cut;
+                return std::nullopt;
             first.frame = QRect(word(0), word(2), word(4), word(6));
             first.interlaced = flags & kInterlaced;
             first.colours = std::move(*colours);
             first.dataAt = reader.Pos() - start;
             uchar codeSize = 0;
             if (!reader.Byte(codeSize))
-                return cut;
+                return std::nullopt;
             first.minimumCodeSize = codeSize;
-            return {first};
+            return first;
         }
         // The trailer, or no block a GIF has: there is no picture.
         if (block != kExtension)
-            return {};
+            return std::nullopt;
         uchar label = 0;
         if (!reader.Byte(label) || !ReadExtension(reader, label, first.transparent))
-            return cut;
+            return std::nullopt;
     }
 }
 
-GifWalk WalkToGifFirstPicture(QIODevice &device)
+std::optional<GifFirstPicture> WalkToGifFirstPicture(QIODevice &device)
 {
     const qint64 start = device.pos();
     const auto restore = qScopeGuard([&device, start] { device.seek(start); });

@@ -28,23 +28,16 @@ struct GifFirstPicture
     qint64 dataAt = 0;       ///< where the picture's data begins, with its minimum code size, from the file's start
 };
 
-/// @brief Where the walk of a GIF file's blocks to its first picture ended.
-struct GifWalk
-{
-    std::optional<GifFirstPicture> first; ///< none where the walk found no picture
-    bool cut = false;                     ///< the bytes ended before the first picture's data: the file is cut short
-};
-
 /// The one walk of a GIF file's blocks, from the file's start at `reader`'s position to the first
 /// picture's data, past its minimum code size, where it leaves the reader. The blocks are read as the
 /// program has always read them: the first data sub-block of a graphic control or application extension
 /// is the extension's fields, whatever its size, so that one of size 0 is not yet the extension's
 /// terminator; a graphic control extension whose fields are too short to name a transparent colour
 /// names none. Finds no picture where the file is no GIF, or ends (cut) or holds something else before
-/// its first image descriptor, or ends in the picture's own colour table or before its data (cut).
-GifWalk WalkToGifFirstPicture(ChunkedReader &reader);
+/// its first image descriptor, or ends in the picture's own colour table or before its data.
+std::optional<GifFirstPicture> WalkToGifFirstPicture(ChunkedReader &reader);
 
 /// WalkToGifFirstPicture from `device`'s position, through a chunk of bounded size that skips what lies
 /// past it, so a file of any size costs little memory, and one of many small blocks a read a chunk.
 /// Leaves the device where it was.
-GifWalk WalkToGifFirstPicture(QIODevice &device);
+std::optional<GifFirstPicture> WalkToGifFirstPicture(QIODevice &device);

@@ -169,22 +169,22 @@ bool DecodeRows(ChunkedReader &reader, const GifFirstPicture &first, const GifRo
 
 std::optional<GifDeclaration> DeclaredGif(QIODevice &device)
 {
-    const GifWalk walk = WalkToGifFirstPicture(device);
-    if (!walk.first)
+    const std::optional<GifFirstPicture> first = WalkToGifFirstPicture(device);
+    if (!first)
         return std::nullopt;
-    const GifRowPlan plan = GifRowPlanOf(*walk.first);
-    if (!Decodable(*walk.first, plan))
+    const GifRowPlan plan = GifRowPlanOf(*first);
+    if (!Decodable(*first, plan))
         return std::nullopt;
-    return GifDeclaration{plan.canvas, FormatOf(*walk.first), DecoderBytes(*walk.first)};
+    return GifDeclaration{plan.canvas, FormatOf(*first), DecoderBytes(*first)};
 }
 
 Picture DecodeGif(QIODevice &file, qint64 mostBytes)
 {
     ChunkedReader reader(file);
-    const GifWalk walk = WalkToGifFirstPicture(reader);
-    if (!walk.first)
+    const std::optional<GifFirstPicture> walked = WalkToGifFirstPicture(reader);
+    if (!walked)
         return {};
-    const GifFirstPicture &first = *walk.first;
+    const GifFirstPicture &first = *walked;
     const GifRowPlan plan = GifRowPlanOf(first);
     if (!Decodable(first, plan) || DecodeBytes(plan.canvas, FormatOf(first), DecoderBytes(first)) > mostBytes)
         return {};

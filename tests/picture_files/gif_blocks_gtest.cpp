@@ -138,7 +138,7 @@ TEST(GifBlocks, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         buffer.setData(prefix + head + GifDataBlocks(GifCodes(indexed, c.layout)) + '\x3B');
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         buffer.seek(prefix.size());
-        const std::optional<GifFirstPicture> first = WalkToGifFirstPicture(buffer).first;
+        const std::optional<GifFirstPicture> first = WalkToGifFirstPicture(buffer);
         EXPECT_EQ(buffer.pos(), prefix.size());
         ASSERT_TRUE(first);
         EXPECT_EQ(first->screen, c.layout.screen.isEmpty() ? indexed.size() : c.layout.screen);
@@ -184,7 +184,7 @@ TEST(GifBlocks, NoPictureIsFoundWhereQtsReaderFindsNone)
         QBuffer buffer;
         buffer.setData(bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(WalkToGifFirstPicture(buffer).first);
+        EXPECT_FALSE(WalkToGifFirstPicture(buffer));
         EXPECT_EQ(buffer.pos(), 0);
     }
 }
