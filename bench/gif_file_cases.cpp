@@ -5,7 +5,12 @@
 // - a 4000 x 3000 picture of 256 colours written by giflib's encoder (about 9 MB), as the program opens
 //   it (its probe, then its decode into fresh memory), against Qt's GIF reader alone reading it: the ratio
 //   tells how close the decode is to a decoder's floor (Pillow's open takes about 0.8 of Qt's reader's
-//   time; giflib's decode with the palette applied, about the same).
+//   time; giflib's decode with the palette applied, about the same);
+// - clear codes, which giflib paid for with its whole table of 4,096 entries each (a second a megabyte):
+//   a 1 x 1 picture after a megabyte of clear codes against a picture of as many pixels coded a code a
+//   pixel, and a 4000 x 3000 picture coded as a clear code and a colour a pixel against the same coded
+//   as a colour a pixel, as encoders that write uncompressed GIF code it. A clear code should cost no
+//   more than any other code: about 1, and about 2 for twice the codes.
 #include "BenchPaired.h"
 #include "BenchPictures.h"
 
@@ -122,6 +127,55 @@ bool WriteLargeGif(const QString &path)
     return EGifCloseFile(gif, &error) == GIF_OK && written;
 }
 
+/// A GIF file of a `width` x `height` picture of LargeIndex's colours at a minimum code size of 8, of a
+/// code a pixel: before each a clear code where `clearAPixel`, else a clear code every 250 codes, so that
+/// every code is 9 bits wide; after `clearsFirst` clear codes.
+QByteArray LiteralGif(int width, int height, bool clearAPixel, int clearsFirst = 0)
+{
+    constexpr int kClear = 256;
+    constexpr int kEnd = 257;
+    QByteArray data;
+    data.reserve(qsizetype(width) * height * (clearAPixel ? 9 : 5) / 4 + clearsFirst * 9 / 8 + 16);
+    quint64 bits = 0;
+    int bitCount = 0;
+    const auto put = [&](int code) {
+        bits |= quint64(code) << bitCount;
+        for (bitCount += 9; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+    };
+    for (int i = 0; i < clearsFirst; ++i)
+        put(kClear);
+    int sinceClear = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (clearAPixel || sinceClear++ % 250 == 0)
+                put(kClear);
+            put(LargeIndex(x, y));
+        }
+    }
+    put(kEnd);
+    if (bitCount > 0)
+        data += char(bits & 0xFF);
+
+    QByteArray file("GIF89a");
+    const char screen[] = {
+        char(width & 0xFF), char(width >> 8), char(height & 0xFF), char(height >> 8), char(0xF7), 0, 0};
+    file += QByteArray(screen, sizeof screen);
+    for (int i = 0; i < 256; ++i) {
+        file += char(i);
+        file += char(255 - i);
+        file += char(i / 2);
+    }
+    const char descriptor[] = {
+        0x2C, 0, 0, 0, 0, char(width & 0xFF), char(width >> 8), char(height & 0xFF), char(height >> 8), 0, 8};
+    file += QByteArray(descriptor, sizeof descriptor);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        file += char(block.size()) + block;
+    }
+    return file + '\0' + ';';
+}
+
 /// The files, made on first use and kept until the program ends; a path is empty where its file could
 /// not be written.
 struct GifFiles
@@ -130,6 +184,10 @@ struct GifFiles
     QString withCodesPast;
     QString without;
     QString large;
+    QString clearCodes;   ///< 1 x 1, after a megabyte of clear codes
+    QString asManyPixels; ///< 888 x 1000, a code a pixel
+    QString clearAPixel;  ///< 4000 x 3000, a clear code and a colour a pixel
+    QString aCodeAPixel;  ///< 4000 x 3000, a colour a pixel
 };
 
 const GifFiles &TheGifFiles()
@@ -145,6 +203,15 @@ const GifFiles &TheGifFiles()
         const QString large = made->folder.filePath(QStringLiteral("large.gif"));
         if (WriteLargeGif(large))
             made->large = large;
+        const auto write = [&made](const char *name, const QByteArray &bytes, QString &path) {
+            const QString filePath = made->folder.filePath(QLatin1String(name));
+            if (WriteBytes(filePath, bytes))
+                path = filePath;
+        };
+        write("clear_codes.gif", LiteralGif(1, 1, false, 888'888), made->clearCodes);
+        write("as_many_pixels.gif", LiteralGif(888, 1000, false), made->asManyPixels);
+        write("clear_a_pixel.gif", LiteralGif(kLargeWidth, kLargeHeight, true), made->clearAPixel);
+        write("a_code_a_pixel.gif", LiteralGif(kLargeWidth, kLargeHeight, false), made->aCodeAPixel);
         return made;
     }();
     return *files;
@@ -200,5 +267,42 @@ void BM_OpenGifAgainstQtsReader(benchmark::State &state)
         });
 }
 BENCHMARK(BM_OpenGifAgainstQtsReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// Whether the file at `path` opens at `size`, with LargeIndex's colour at its far corner.
+bool OpensAt(const QString &path, QSize size)
+{
+    const Picture picture = LoadPicture(path);
+    benchmark::DoNotOptimize(picture.constBits());
+    const int index = LargeIndex(size.width() - 1, size.height() - 1);
+    return picture.size() == size &&
+           picture.pixel(size.width() - 1, size.height() - 1) == qRgb(index, 255 - index, index / 2);
+}
+
+void BM_OpenGifClearCodesAgainstAsManyPixelCodes(benchmark::State &state)
+{
+    const GifFiles &files = TheGifFiles();
+    if (files.clearCodes.isEmpty() || files.asManyPixels.isEmpty()) {
+        state.SkipWithError("the files could not be made");
+        return;
+    }
+    TimeInPairs(
+        state, 20, [&files] { return OpensAt(files.clearCodes, QSize(1, 1)); },
+        [&files] { return OpensAt(files.asManyPixels, QSize(888, 1000)); });
+}
+BENCHMARK(BM_OpenGifClearCodesAgainstAsManyPixelCodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_OpenGifClearAPixelAgainstACodeAPixel(benchmark::State &state)
+{
+    const GifFiles &files = TheGifFiles();
+    if (files.clearAPixel.isEmpty() || files.aCodeAPixel.isEmpty()) {
+        state.SkipWithError("the files could not be made");
+        return;
+    }
+    const QSize size(kLargeWidth, kLargeHeight);
+    TimeInPairs(
+        state, 10, [&files, size] { return OpensAt(files.clearAPixel, size); },
+        [&files, size] { return OpensAt(files.aCodeAPixel, size); });
+}
+BENCHMARK(BM_OpenGifClearAPixelAgainstACodeAPixel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -54,7 +54,7 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
     CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_FUZZ=ON \
         -DQUENDREL_BUILD_TESTS=OFF -DQUENDREL_BUILD_TOOLS=OFF "${jpeg_options[@]}"
     # Only the fuzz programs and the libraries of their parsers.
-    cmake --build build-fuzz -j"$jobs" --target fuzz_ini fuzz_jpeg fuzz_mpo fuzz_page_setup fuzz_picture fuzz_whole_picture
+    cmake --build build-fuzz -j"$jobs" --target fuzz_ini fuzz_jpeg fuzz_mpo fuzz_page_setup fuzz_picture fuzz_whole_picture fuzz_gif_lzw
     for target in build-fuzz/fuzz/fuzz_*; do
         [ -f "$target" ] && [ -x "$target" ] || continue
         name=$(basename "$target")

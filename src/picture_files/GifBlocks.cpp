@@ -90,7 +90,6 @@ bool ReadExtension(ChunkedReader &reader, uchar label, std::optional<int> &trans
 
 std::optional<GifFirstPicture> WalkToGifFirstPicture(ChunkedReader &reader)
 {
-    const qint64 start = reader.Pos();
     uchar head[kScreenEnd];
     qsizetype headSize = 0;
     while (headSize < kScreenEnd && reader.Byte(head[headSize]))
@@ -127,7 +126,6 @@ std::optional<GifFirstPicture> WalkToGifFirstPicture(ChunkedReader &reader)
             first.frame = QRect(word(0), word(2), word(4), word(6));
             first.interlaced = flags & kInterlaced;
             first.colours = std::move(*colours);
-            first.dataAt = reader.Pos() - start;
             uchar codeSize = 0;
             if (!reader.Byte(codeSize))
                 return std::nullopt;

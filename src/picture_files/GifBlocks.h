@@ -25,7 +25,6 @@ struct GifFirstPicture
     /// The colour the last graphic control extension before the picture makes transparent, if any.
     std::optional<int> transparent;
     int minimumCodeSize = 0; ///< the first byte of the picture's data
-    qint64 dataAt = 0;       ///< where the picture's data begins, with its minimum code size, from the file's start
 };
 
 /// The one walk of a GIF file's blocks, from the file's start at `reader`'s position to the first

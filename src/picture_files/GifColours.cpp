@@ -14,6 +14,8 @@ GifColours GifColoursOf(const GifFirstPicture &first)
     GifColours colours;
     for (int index = 0; index < int(colours.ofIndex.size()); ++index) {
         QRgb colour = 0;
+        // Not `>=`: Qt's reader showed the index one past the colours the screen's flags name as it
+        // showed those, black where no table holds them.
         if (index > count)
             colour = kPastTheTable;
         else if (!table.isEmpty())

@@ -3,18 +3,15 @@
 #include "ChunkedReader.h"
 #include "GifBlocks.h"
 #include "GifColours.h"
+#include "GifLzw.h"
 #include "GifRows.h"
 #include "PictureBudget.h"
 #include "app/PictureType.h"
 #include "picture/RecycledPictureMemory.h"
 
-#include <gif_lib.h>
-
 #include <QIODevice>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -29,12 +26,9 @@ constexpr qint64 kMostScreenPixels = qint64(16384) * 16384;
 /// on data of a code a pixel, far less on data that packs thousands of pixels into a code.
 constexpr qint64 kMostHiddenPixels = qint64(1) << 24;
 
-/// What the decode holds besides the picture and a row of the frame: giflib's state, its code table
-/// among it, and the chunk the file is read through.
+/// What the decode holds besides the picture and a row of the frame: the decoder's code table and
+/// stack, and the chunk the file is read through.
 constexpr qint64 kDecoderStateBytes = 32 * 1024 + 64 * 1024;
-
-/// The widest and tallest frame a GIF descriptor can name.
-constexpr int kMostFrameSide = 0xFFFF;
 
 bool IsMinimumCodeSize(int size)
 {
@@ -61,60 +55,6 @@ qint64 DecoderBytes(const GifFirstPicture &first)
     return kDecoderStateBytes + first.frame.width();
 }
 
-/// @brief What giflib reads: a head of our own, then the picture's data from the file.
-///
-/// The blocks before the data are walked by our own walk, so giflib is shown a screen without colours
-/// and an image descriptor of its own, then the data. giflib reads a picture's data on to its
-/// terminator once it has given the last pixel the descriptor names; told of a frame of more pixels
-/// than are decoded, it never gets there, and nothing after the last row decoded is read.
-struct GifSource
-{
-    QByteArray head;
-    qsizetype headRead = 0;
-    ChunkedReader *reader = nullptr;
-};
-
-QByteArray GiflibHead(int minimumCodeSize, qint64 pixelsDecoded)
-{
-    // Decodable bounds the pixels decoded far below what a descriptor can name.
-    const int rows = int(pixelsDecoded / kMostFrameSide + 1);
-    const char side[] = {char(kMostFrameSide & 0xFF), char(kMostFrameSide >> 8)};
-    const char bytes[] = {'G', 'I', 'F', '8', '9', 'a',
-                          // The screen: its size unused, no colour table, background and aspect unused.
-                          side[0], side[1], side[0], side[1], '\0', '\0', '\0',
-                          // An image descriptor at (0, 0), as wide as any, of `rows`, no colour table, not interlaced.
-                          '\x2C', '\0', '\0', '\0', '\0', side[0], side[1], char(rows & 0xFF), char(rows >> 8), '\0',
-                          char(minimumCodeSize)};
-    return QByteArray(bytes, qsizetype(sizeof(bytes)));
-}
-
-int ReadFromSource(GifFileType *gif, GifByteType *into, int count)
-{
-    GifSource &source = *static_cast<GifSource *>(gif->UserData);
-    const int fromHead = int(std::min<qsizetype>(count, source.head.size() - source.headRead));
-    std::memcpy(into, source.head.constData() + source.headRead, std::size_t(fromHead));
-    source.headRead += fromHead;
-    if (fromHead == count)
-        return count;
-    return source.reader->Bytes(into + fromHead, count - fromHead) ? count : 0;
-}
-
-struct GifClose
-{
-    void operator()(GifFileType *gif) const
-    {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
-
-/// Where giflib failed for want of memory, the picture is refused as one the memory cannot hold.
-void ThrowWhereMemoryLacked(int error)
-{
-    if (error == D_GIF_ERR_NOT_ENOUGH_MEM)
-        throw std::bad_alloc();
-}
-
 /// Gives the canvas outside `shown` the screen's colour.
 void FillAround(Picture &picture, const QRect &shown, QRgb colour)
 {
@@ -130,31 +70,19 @@ void FillAround(Picture &picture, const QRect &shown, QRgb colour)
 }
 
 /// Decodes the rows `plan` names of `first`'s data, read by `reader` from past its minimum code size,
-/// into `picture`: false where giflib fails.
+/// into `picture`: false where the data ends or breaks off first.
 bool DecodeRows(ChunkedReader &reader, const GifFirstPicture &first, const GifRowPlan &plan, const GifColours &colours,
                 Picture &picture)
 {
-    GifSource source{GiflibHead(first.minimumCodeSize, plan.pixelsDecoded), 0, &reader};
-    int error = 0;
-    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&source, ReadFromSource, &error));
-    if (!gif) {
-        ThrowWhereMemoryLacked(error);
-        return false;
-    }
-    GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR || DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-        ThrowWhereMemoryLacked(gif->Error);
-        return false;
-    }
+    GifLzw lzw(reader, first.minimumCodeSize);
     const QRect frame = first.frame;
-    std::vector<GifPixelType> line(std::size_t(frame.width()));
+    std::vector<uchar> line(std::size_t(frame.width()));
     uchar *const bits = picture.bits();
     const qsizetype bytesPerLine = picture.bytesPerLine();
     for (int dataRow = 0; dataRow < plan.rowsDecoded; ++dataRow) {
-        if (DGifGetLine(gif.get(), line.data(), frame.width()) == GIF_ERROR) {
-            ThrowWhereMemoryLacked(gif->Error);
+        if (!lzw.Pixels(line.data(), frame.width()))
             return false;
-        }
+        // An interlaced frame reaching below the screen has rows there among those decoded.
         const int y = frame.top() + GifFrameRow(dataRow, frame.height(), first.interlaced);
         if (y > plan.shown.bottom())
             continue;

@@ -103,6 +103,9 @@ TEST(GifBlocks, TheFirstPictureIsFoundAsQtsReaderFindsIt)
     // colour; only then comes the terminator.
     GifLayout emptyFirstBlock = plain;
     emptyFirstBlock.extensions = QByteArray("\x21\xF9\x00\x04\x01\x00\x00\x03\x00", 9);
+    // So is an application extension's, whose next block is then not yet its terminator either.
+    GifLayout emptyApplicationBlock = plain;
+    emptyApplicationBlock.extensions = QByteArray("\x21\xFF\x00\x03\x01\x00\x00\x00", 8);
     GifLayout local;
     local.localColourTable = true;
     local.minimumCodeSize = 3;
@@ -125,6 +128,7 @@ TEST(GifBlocks, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         {"a picture alone",                                 plain,           std::nullopt},
         {"application, comment and graphic control blocks", withExtensions,  3},
         {"a graphic control extension's empty first block", emptyFirstBlock, std::nullopt},
+        {"an application extension's empty first block",  emptyApplicationBlock, std::nullopt},
         {"a picture off the screen's corner, not interlaced", local,         std::nullopt},
         {"control fields too short for a transparent colour", shortFields,   std::nullopt},
         {"two control extensions",                          lastCounts,      200},
@@ -145,8 +149,6 @@ TEST(GifBlocks, TheFirstPictureIsFoundAsQtsReaderFindsIt)
         EXPECT_EQ(first->frame, QRect(c.layout.frameAt, indexed.size()));
         EXPECT_EQ(first->interlaced, c.layout.interlaced);
         EXPECT_EQ(first->transparent, c.transparent);
-        // The picture's data begins with its minimum code size, the last byte of the head.
-        EXPECT_EQ(first->dataAt, head.size() - 1);
         EXPECT_EQ(first->minimumCodeSize, c.layout.minimumCodeSize);
         const qsizetype localColours = c.layout.localColourTable ? 3 << c.layout.minimumCodeSize : 0;
         EXPECT_EQ(first->colours.size(), localColours / 3);

@@ -1,12 +1,15 @@
 #include "support/CountingFile.h"
 #include "support/GifWriter.h"
 #include "support/PictureAsFile.h"
+#include "support/PictureBeforeAGuard.h"
 #include "support/PixelFixtures.h"
 
+#include "picture_files/GifColours.h"
 #include "picture_files/GifDecode.h"
 #include "picture_files/GifRows.h"
 #include "picture_files/PictureBudget.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -338,5 +341,148 @@ TEST(GifDecode, TheRowsOfAnInterlacedFrameComeInFourPasses)
                     last = dataRow;
             ASSERT_EQ(plan.rowsDecoded, last + 1) << shown << " rows shown";
         }
+    }
+}
+
+// The rows of an interlaced frame's first passes below the screen are decoded but never written: the
+// picture ends with the screen, so a write of them would land past its memory.
+TEST(GifDecode, AnInterlacedFrameReachingBelowTheScreenWritesNothingPastThePicture)
+{
+    struct Case
+    {
+        QSize screen;
+        QPoint at;
+        QSize frame;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{500, 300}, {100, 200}, {640, 480}},
+        {{64, 64},   {0, 1},     {64, 4000}},
+        {{1024, 8},  {0, 0},     {1024, 17}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width() << " x " << c.frame.height() << " at " << c.at.x() << ", "
+                                        << c.at.y() << " on " << c.screen.width() << " x " << c.screen.height());
+        const QImage indexed = IndexedNoise(c.frame.width(), c.frame.height(), 8);
+        GifLayout layout;
+        layout.screen = c.screen;
+        layout.frameAt = c.at;
+        layout.interlaced = true;
+        const QByteArray bytes = GifFile(indexed, layout);
+        // Every row of the frame that follows the screen's last, to the frame's end.
+        const std::size_t rowBytes = std::size_t(c.screen.width()) * 4;
+        const PictureBeforeAGuard guard(c.screen.width(), c.screen.height(),
+                                        rowBytes * std::size_t(c.at.y() + c.frame.height()));
+        const Picture decoded = PictureOfFile(bytes);
+        if (!guard.Holds(decoded))
+            GTEST_SKIP() << "the picture could not be placed before a guard";
+        EXPECT_TRUE(SamePixels(decoded, ScreenOf(indexed, layout)));
+    }
+}
+
+// A picture of more pixels than 16 bits of rows of 255 pixels count, whole.
+TEST(GifDecode, APictureOf24MillionPixelsDecodesWhole)
+{
+    constexpr int kWidth = 6000;
+    constexpr int kHeight = 4000;
+    QImage indexed(kWidth, kHeight, QImage::Format_Indexed8);
+    indexed.setColorTable(IndexedNoise(1, 1, 5).colorTable());
+    for (int y = 0; y < kHeight; ++y) {
+        uchar *row = indexed.scanLine(y);
+        for (int x = 0; x < kWidth; ++x)
+            row[x] = uchar((x / 50 + y / 40 * 3) % 256);
+    }
+    const Picture decoded = PictureOfFile(GifFile(indexed));
+    ASSERT_EQ(decoded.size(), QSize(kWidth, kHeight));
+    const QList<QRgb> colours = indexed.colorTable();
+    for (int y = 0; y < kHeight; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
+        const uchar *indices = indexed.constScanLine(y);
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(row[x], colours[indices[x]] | 0xFF000000) << x << ", " << y;
+    }
+}
+
+// Screens of 16384 x 16384 pixels or more do not decode, as they never have; one row less does.
+TEST(GifDecode, AScreenOf16384SquarePixelsDoesNotDecode)
+{
+    const QImage pixel = OnePixel();
+    for (const auto &[screen, decodes] : {std::pair{QSize(16384, 16384), false}, std::pair{QSize(16384, 16383), true},
+                                          std::pair{QSize(32767, 8193), false}, std::pair{QSize(65535, 1), false}}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+        GifLayout layout;
+        layout.minimumCodeSize = 2;
+        layout.screen = screen;
+        const QByteArray bytes = GifFile(pixel, layout);
+        const PictureProbe probe = ProbedAsFile(bytes);
+        EXPECT_EQ(probe.failure, decodes ? OpenFailure::None : OpenFailure::DoesNotDecode);
+        if (decodes)
+            EXPECT_EQ(probe.size, screen);
+        QBuffer device;
+        device.setData(bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        if (!decodes)
+            EXPECT_TRUE(DecodeGif(device, kNoMemoryBound).isNull());
+    }
+}
+
+// A logical screen 0 wide or high takes that side from the frame's far edge.
+TEST(GifDecode, AScreenSideOf0IsTheFramesFarEdge)
+{
+    const QRect frame(3, 2, 10, 5);
+    for (const auto &[screen, canvas] : {std::pair{QSize(0, 20), QSize(13, 20)}, std::pair{QSize(20, 0), QSize(20, 7)},
+                                         std::pair{QSize(0, 0), QSize(13, 7)}}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height());
+        const GifRowPlan plan = GifRowPlanOf(FrameOn(screen, frame, false));
+        EXPECT_EQ(plan.canvas, canvas);
+        EXPECT_EQ(plan.shown, frame);
+        EXPECT_EQ(plan.rowsDecoded, frame.height());
+        const QImage indexed = IndexedNoise(frame.width(), frame.height(), 2);
+        GifLayout layout;
+        layout.frameAt = frame.topLeft();
+        QByteArray bytes = GifFile(indexed, layout);
+        qToLittleEndian(quint16(screen.width()), bytes.data() + 6);
+        qToLittleEndian(quint16(screen.height()), bytes.data() + 8);
+        layout.screen = canvas;
+        EXPECT_TRUE(SamePixels(PictureOfFile(bytes), ScreenOf(indexed, layout)));
+    }
+}
+
+// The colours of the indices about a table's end, as Qt's reader gave them: the index one past a table
+// that the screen's flags size but that the file does not hold is still black.
+TEST(GifColours, IndicesAboutTheTablesEndShowTheColoursQtsReaderGaveThem)
+{
+    const QList<QRgb> four{qRgb(10, 20, 30), qRgb(40, 50, 60), qRgb(70, 80, 90), qRgb(100, 110, 120)};
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    struct Case
+    {
+        const char *what;
+        QList<QRgb> own;
+        QList<QRgb> screens;
+        int screenCount;
+        std::optional<int> transparent;
+        std::array<QRgb, 3> ofIndex; ///< of indices 3, 4 and 5
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"its own table of 4",                             four, {},   8, std::nullopt, {four[3], white, white}},
+        {"the screen's table of 4",                        {},   four, 4, std::nullopt, {four[3], white, white}},
+        {"no table, the screen's flags naming 4",          {},   {},   4, std::nullopt, {black, black, white}},
+        {"its own table of 4, index 4 transparent",        four, {},   8, 4,            {four[3], 0x00FFFFFF, 0x00FFFFFF}},
+        {"no table, index 4 transparent",                  {},   {},   4, 4,            {0, 0, 0x00FFFFFF}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GifFirstPicture first;
+        first.colours = c.own;
+        first.screenColours = c.screens;
+        first.screenColourCount = c.screenCount;
+        first.transparent = c.transparent;
+        const GifColours colours = GifColoursOf(first);
+        for (int index = 3; index <= 5; ++index)
+            EXPECT_EQ(colours.ofIndex[std::size_t(index)], c.ofIndex[std::size_t(index - 3)]) << "index " << index;
     }
 }
