@@ -23,11 +23,12 @@ struct MemoryUnit
     const char *name;
 };
 
-/// The unit of a message that names `bytes`: megabytes below a gigabyte, to the megabyte, and gigabytes
-/// to a tenth above it.
+/// The unit of a message that names `bytes`: megabytes, to the megabyte, where they round to 999 of them
+/// at most, and gigabytes to a tenth from 999.5 MB, which would read as "1000 MB".
 MemoryUnit UnitOf(qint64 bytes)
 {
-    return bytes < kGigabyte ? MemoryUnit{kMegabyte, kMegabyte, "MB"} : MemoryUnit{kGigabyte, kGigabyte / 10, "GB"};
+    return bytes < kGigabyte - kMegabyte / 2 ? MemoryUnit{kMegabyte, kMegabyte, "MB"}
+                                             : MemoryUnit{kGigabyte, kGigabyte / 10, "GB"};
 }
 
 /// `bytes` (0 or more) in the nearest whole count of `step`s.
@@ -54,6 +55,29 @@ QString MemoryText(qint64 bytes)
 {
     const MemoryUnit unit = UnitOf(bytes);
     return MemoryText(bytes, unit, unit.step);
+}
+
+/// @brief Two figures of memory as a message names them.
+struct MemoryTexts
+{
+    QString less;
+    QString more;
+};
+
+/// `less` and `more` (less below more) as a message names them, each in its own unit, with as many
+/// decimals as make `less` read as less: "24 MB" and "4.3 GB", "554 MB" and "576 MB", "1.01 GB" and
+/// "1.04 GB", not 1.0 GB twice.
+MemoryTexts MemoryTextsApart(qint64 less, qint64 more)
+{
+    const MemoryUnit lessUnit = UnitOf(less);
+    const MemoryUnit moreUnit = UnitOf(more);
+    // Of two units, the lesser reads 999 MB at most and the greater 1.0 GB at least.
+    if (lessUnit.bytes != moreUnit.bytes)
+        return {MemoryText(less, lessUnit, lessUnit.step), MemoryText(more, moreUnit, moreUnit.step)};
+    qint64 step = moreUnit.step;
+    while (step > 1 && Steps(less, step) == Steps(more, step))
+        step /= 10;
+    return {MemoryText(less, lessUnit, step), MemoryText(more, moreUnit, step)};
 }
 
 /// The text of a small kernel-made file, of at most a megabyte; empty where it cannot be read.
@@ -143,14 +167,10 @@ QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qi
                               "It cannot be opened.")
             .arg(fileName, SizeText(probe.size), MemoryText(probe.bytes));
     }
-    // Both in the need's unit, to the figure that tells them apart: 576 MB and 554 MB, not 0.6 GB twice.
-    const MemoryUnit unit = UnitOf(probe.bytes);
-    qint64 step = unit.step;
-    while (step > 1 && Steps(available, step) == Steps(probe.bytes, step))
-        step /= 10;
+    const MemoryTexts texts = MemoryTextsApart(available, probe.bytes);
     return QStringLiteral("%1 is %2 pixels and needs about %3 of memory, more than the %4 available. "
                           "It cannot be opened.")
-        .arg(fileName, SizeText(probe.size), MemoryText(probe.bytes, unit, step), MemoryText(available, unit, step));
+        .arg(fileName, SizeText(probe.size), texts.more, texts.less);
 }
 
 QString OtherFormatMessage(const QString &fileName, const char *otherFormat)
@@ -166,9 +186,10 @@ QString UnreadLayoutMessage(const QString &fileName, const char *unreadLayout)
 
 QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe)
 {
+    const MemoryTexts texts = MemoryTextsApart(kPictureBudgetBytes, probe.bytes);
     return QStringLiteral("%1 needs about %2 of memory, more than a batch run takes on (%3): a run passes "
                           "over it.")
-        .arg(fileName, MemoryText(probe.bytes), MemoryText(kPictureBudgetBytes));
+        .arg(fileName, texts.more, texts.less);
 }
 
 qint64 QuietAllowedBytes(qint64 available)

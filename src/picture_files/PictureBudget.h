@@ -68,7 +68,8 @@ Budget BudgetFor(qint64 bytes, qint64 available);
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe);
 
 /// The message refusing a picture that needs more than the `available` memory (-1: unknown). It names
-/// both figures in one unit, megabytes below a gigabyte, to the figure where the available reads as less
+/// each figure in a unit of its own, megabytes where they round to 999 of them at most and gigabytes from
+/// 999.5 MB ("4.3 GB" and "24 MB"); figures of one unit to the decimal where the available reads as less
 /// than the need ("576 MB" and "554 MB", "1.04 GB" and "1.01 GB"). Where `available` is not less (its
 /// memory was asked for and could not be had though the figure would hold it) or is unknown, it names no
 /// figure of what is available, only that the memory could not be had.
@@ -91,7 +92,8 @@ qint64 QuietAllowedBytes(qint64 available = AvailableMemory());
 qint64 AcceptedBytes(const PictureProbe &probe, qint64 available = AvailableMemory());
 
 /// The message of a quiet open (a batch run's item or a folder's sample) that passes over a picture
-/// needing more than the budget, though the memory would hold it.
+/// needing more than the budget, though the memory would hold it. It names the need and the budget to
+/// one decimal, the first where the need reads as more ("4.3 GB" and "1.0 GB", "1.04 GB" and "1.00 GB").
 QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe);
 
 /// The quiet verdict of a folder sample or a batch item: within the budget it may decode.

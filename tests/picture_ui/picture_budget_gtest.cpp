@@ -108,6 +108,41 @@ RefusalFigures FiguresOf(const QString &message)
             match.captured(3).isEmpty() ? -1 : bytes(match.captured(3), match.captured(4))};
 }
 
+/// @brief A figure of memory as a message names it.
+struct NamedFigure
+{
+    qint64 bytes = 0; ///< as it reads
+    qint64 step = 0;  ///< what its last digit counts
+    QString text;     ///< "1.04 GB"
+};
+
+/// Every figure of memory `message` names, in its order.
+std::vector<NamedFigure> NamedFiguresOf(const QString &message)
+{
+    static const QRegularExpression figure(QStringLiteral("\\b([0-9]+)(?:\\.([0-9]+))? ([MG])B\\b"));
+    std::vector<NamedFigure> figures;
+    for (const QRegularExpressionMatch &match : figure.globalMatch(message)) {
+        qint64 step = match.captured(3) == u'G' ? kGB : 1'000'000;
+        qint64 bytes = match.captured(1).toLongLong() * step;
+        for (const QChar digit : match.captured(2)) {
+            step /= 10;
+            bytes += digit.digitValue() * step;
+        }
+        figures.push_back({bytes, step, match.captured(0)});
+    }
+    return figures;
+}
+
+/// Expects `figure` to name `bytes` as the nearest figure at its last digit, in gigabytes from 999.5 MB,
+/// where megabytes would read 1000, and in megabytes below.
+void ExpectNames(const NamedFigure &figure, qint64 bytes)
+{
+    const std::string text = figure.text.toStdString();
+    EXPECT_LE(2 * std::abs(figure.bytes - bytes), figure.step) << text << " for " << bytes << " bytes";
+    EXPECT_EQ(figure.text.endsWith(QStringLiteral("GB")), bytes >= 999'500'000) << text << " for " << bytes << " bytes";
+    EXPECT_FALSE(figure.text.endsWith(QStringLiteral("MB")) && figure.bytes >= kGB) << text;
+}
+
 /// `bytes` with [from, to) overwritten by bytes that are no part of any picture.
 QByteArray Garbled(QByteArray bytes, qsizetype from, qsizetype to)
 {
@@ -193,16 +228,17 @@ TEST(PictureBudget, TheQuestionAndTheRefusalNameTheFileItsSizeAndTheMemoryItNeed
         const QString refusal = OverMemoryMessage(QString::fromUtf8(c.file), c.probe, 900'000'000);
         const QString needs = QString::fromUtf8(c.question).section(QStringLiteral(" of memory"), 0, 0);
         EXPECT_TRUE(refusal.startsWith(needs)) << qPrintable(refusal);
-        EXPECT_TRUE(refusal.contains(QStringLiteral("0.9 GB"))) << qPrintable(refusal);
+        EXPECT_TRUE(refusal.contains(QStringLiteral("900 MB"))) << qPrintable(refusal);
         EXPECT_FALSE(refusal.contains(QStringLiteral("Open it anyway?"))) << qPrintable(refusal);
     }
 }
 
 // A refusal once told of a picture needing 0.4 GB "more than the 24.2 GB available", and of one needing
 // 576 MB with 554 MB available, before anything was asked for, that its memory "could not be had": both
-// figures round alike in tenths of a gigabyte. The two are named in one unit, megabytes below a
-// gigabyte, to the figure where the available reads as less than the need; a figure at or above the
-// need, or none, says the memory could not be had.
+// figures round alike in tenths of a gigabyte. Later it named 24 MB available as "0.0 GB", in the unit
+// of a need of 4.3 GB, and a need of 999.6 MB as "1000 MB". Each figure is named in a unit of its own,
+// megabytes where they read 999 at most; figures of one unit to the decimal where the available reads
+// as less than the need; a figure at or above the need, or none, says the memory could not be had.
 TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
 {
     const QString fewer = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about %1 of memory, more than "
@@ -223,16 +259,23 @@ TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
         {100'000'000,   99'000'000,    fewer.arg(QStringLiteral("100 MB"), QStringLiteral("99 MB"))},
         {100'400'000,   100'000'000,   fewer.arg(QStringLiteral("100.4 MB"), QStringLiteral("100.0 MB"))},
         {384'000'000,   383'999'999,   fewer.arg(QStringLiteral("384.000000 MB"), QStringLiteral("383.999999 MB"))},
-        {999'999'999,   999'400'000,   fewer.arg(QStringLiteral("1000 MB"), QStringLiteral("999 MB"))},
-        {1'300'000'000, 900'000'000,   fewer.arg(QStringLiteral("1.3 GB"), QStringLiteral("0.9 GB"))},
+        {999'499'999,   999'400'000,   fewer.arg(QStringLiteral("999.5 MB"), QStringLiteral("999.4 MB"))},
+        {999'999'999,   999'400'000,   fewer.arg(QStringLiteral("1.0 GB"), QStringLiteral("999 MB"))},
+        {999'600'000,   999'499'999,   fewer.arg(QStringLiteral("1.0 GB"), QStringLiteral("999 MB"))},
+        {999'600'000,   999'550'000,   fewer.arg(QStringLiteral("0.99960 GB"), QStringLiteral("0.99955 GB"))},
+        {1'300'000'000, 900'000'000,   fewer.arg(QStringLiteral("1.3 GB"), QStringLiteral("900 MB"))},
         {1'040'000'000, 1'010'000'000, fewer.arg(QStringLiteral("1.04 GB"), QStringLiteral("1.01 GB"))},
-        {1'000'000'000, 999'000'000,   fewer.arg(QStringLiteral("1.000 GB"), QStringLiteral("0.999 GB"))},
+        {1'000'000'000, 999'000'000,   fewer.arg(QStringLiteral("1.0 GB"), QStringLiteral("999 MB"))},
         {4'294'705'156, 4'250'000'000, fewer.arg(QStringLiteral("4.29 GB"), QStringLiteral("4.25 GB"))},
-        {4'294'705'156, 24'200'000,    fewer.arg(QStringLiteral("4.3 GB"), QStringLiteral("0.0 GB"))},
+        {4'294'705'156, 999'500'000,   fewer.arg(QStringLiteral("4.3 GB"), QStringLiteral("1.0 GB"))},
+        {4'294'705'156, 999'499'999,   fewer.arg(QStringLiteral("4.3 GB"), QStringLiteral("999 MB"))},
+        {4'294'705'156, 24'200'000,    fewer.arg(QStringLiteral("4.3 GB"), QStringLiteral("24 MB"))},
         {384'000'000,   384'000'000,   notHad.arg(QStringLiteral("384 MB"))},
         {384'000'000,   24'200'000'000, notHad.arg(QStringLiteral("384 MB"))},
         {384'000'000,   -1,            notHad.arg(QStringLiteral("384 MB"))},
         {1'228'800,     -1,            notHad.arg(QStringLiteral("1 MB"))},
+        {999'499'999,   -1,            notHad.arg(QStringLiteral("999 MB"))},
+        {999'500'000,   -1,            notHad.arg(QStringLiteral("1.0 GB"))},
         {4'294'705'156, -1,            notHad.arg(QStringLiteral("4.3 GB"))},
     };
     // clang-format on
@@ -253,6 +296,91 @@ TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
             EXPECT_GE(figures.available, 0);
             EXPECT_LT(figures.available, figures.needs);
         }
+    }
+}
+
+// Near pairs across the change from megabytes to gigabytes, and far ones: each figure reads as it is, at
+// the figure it is named to, and the available as less than the need.
+TEST(PictureBudget, TheRefusalNamesEachFigureInAUnitThatShowsItAndTheAvailableAsLess)
+{
+    constexpr qint64 kChange = 999'500'000;
+    std::vector<qint64> figures = {0, 299'008, 24'200'000, 554'000'000, 1'040'000'000, 4'294'705'156};
+    for (const qint64 fromChange : {-1'000'001, -500'001, -500'000, -499'999, -50'001, -50'000, -5'001, -5'000, -1, 0,
+                                    1, 4'999, 5'000, 49'999, 50'000, 499'999, 500'000, 500'001, 1'000'000})
+        figures.push_back(kChange + fromChange);
+    for (const qint64 needs : figures) {
+        for (const qint64 available : figures) {
+            if (available >= needs)
+                continue;
+            SCOPED_TRACE(testing::Message() << needs << " needed, " << available << " available");
+            const QString refusal = OverMemoryMessage(QStringLiteral("photo.jpg"),
+                                                      {OpenFailure::None, QSize(8000, 6000), needs}, available);
+            const std::vector<NamedFigure> named = NamedFiguresOf(refusal);
+            ASSERT_EQ(named.size(), 2u) << refusal.toStdString();
+            ExpectNames(named[0], needs);
+            ExpectNames(named[1], available);
+            EXPECT_LT(named[1].bytes, named[0].bytes) << refusal.toStdString();
+        }
+    }
+}
+
+// A batch run's pass-over once named every need up to 1.05 GB "about 1.0 GB of memory, more than a batch
+// run takes on (1.0 GB)". The need and the budget are named to one decimal, the first where the need
+// reads as more.
+TEST(PictureBudget, APassOverNamesTheNeedAsMoreThanTheBudget)
+{
+    const QString passOver = QStringLiteral("a.jpg needs about %1 of memory, more than a batch run takes on (%2): a "
+                                            "run passes over it.");
+    struct Case
+    {
+        qint64 needs;
+        QString message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {4'294'705'156, passOver.arg(QStringLiteral("4.3 GB"), QStringLiteral("1.0 GB"))},
+        {1'050'000'000, passOver.arg(QStringLiteral("1.1 GB"), QStringLiteral("1.0 GB"))},
+        {1'049'999'999, passOver.arg(QStringLiteral("1.05 GB"), QStringLiteral("1.00 GB"))},
+        {1'040'000'000, passOver.arg(QStringLiteral("1.04 GB"), QStringLiteral("1.00 GB"))},
+        {1'005'000'000, passOver.arg(QStringLiteral("1.01 GB"), QStringLiteral("1.00 GB"))},
+        {1'004'999'999, passOver.arg(QStringLiteral("1.005 GB"), QStringLiteral("1.000 GB"))},
+        {1'000'400'000, passOver.arg(QStringLiteral("1.0004 GB"), QStringLiteral("1.0000 GB"))},
+        {1'000'000'001, passOver.arg(QStringLiteral("1.000000001 GB"), QStringLiteral("1.000000000 GB"))},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.needs);
+        EXPECT_EQ(OverBatchBudgetMessage(QStringLiteral("a.jpg"), {OpenFailure::None, QSize(32767, 32767), c.needs})
+                      .toStdString(),
+                  c.message.toStdString());
+    }
+
+    // Every need just past the budget, and those either side of where a figure's rounding turns, up to
+    // 1.1 GB.
+    std::vector<qint64> needs;
+    for (qint64 past = 1; past <= 1000; ++past)
+        needs.push_back(kGB + past);
+    for (qint64 step = 10; step <= kGB / 10; step *= 10) {
+        for (qint64 at = kGB + step / 2; at <= kGB + kGB / 10 && at <= kGB + 20 * step; at += step) {
+            for (const qint64 near : {at - 1, at, at + 1})
+                needs.push_back(near);
+        }
+    }
+    for (qint64 at = kGB + 99'991; at <= kGB + kGB / 10; at += 99'991)
+        needs.push_back(at);
+    for (const qint64 need : needs) {
+        SCOPED_TRACE(testing::Message() << need << " needed");
+        const QString message = OverBatchBudgetMessage(QStringLiteral("a.jpg"), {OpenFailure::None, {}, need});
+        const std::vector<NamedFigure> named = NamedFiguresOf(message);
+        ASSERT_EQ(named.size(), 2u) << message.toStdString();
+        ExpectNames(named[0], need);
+        EXPECT_EQ(named[1].bytes, kGB) << message.toStdString();
+        EXPECT_EQ(named[0].step, named[1].step) << message.toStdString();
+        EXPECT_GT(named[0].bytes, named[1].bytes) << message.toStdString();
+        // A decimal fewer, the two would read alike.
+        const qint64 fewer = named[0].step * 10;
+        if (fewer <= kGB / 10)
+            EXPECT_EQ((need + fewer / 2) / fewer, kGB / fewer) << message.toStdString();
     }
 }
 
