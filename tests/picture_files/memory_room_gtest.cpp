@@ -651,7 +651,8 @@ TEST(AvailableMemory, ACgroupsRoomIsBoundByItsParentsLimitSeenFromItsOwnFiles)
     constexpr qint64 kParent = 512 * kMB;
     constexpr qint64 kOwn = 2048 * kMB;
     constexpr qint64 kHeld = 128 * kMB;
-    constexpr qint64 kLittle = 16 * kMB;
+    // What the child uses besides what it holds: more under AddressSanitizer, whose own memory counts.
+    constexpr qint64 kBesides = 64 * kMB;
     const qint64 available = AvailableMemory();
     if (available >= 0 && available < 2 * kParent)
         GTEST_SKIP() << "only " << available << " bytes are available to the test";
@@ -679,7 +680,7 @@ TEST(AvailableMemory, ACgroupsRoomIsBoundByItsParentsLimitSeenFromItsOwnFiles)
         GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
     ASSERT_STREQ(found->failure, "");
     EXPECT_LE(found->availableAfterReading, kParent);
-    EXPECT_GE(found->availableAfterReading, kParent - kLittle);
+    EXPECT_GE(found->availableAfterReading, kParent - kBesides);
     EXPECT_LE(found->availableWhileHolding, kParent - kHeld);
-    EXPECT_GE(found->availableWhileHolding, kParent - kHeld - kLittle);
+    EXPECT_GE(found->availableWhileHolding, kParent - kHeld - kBesides);
 }
