@@ -137,14 +137,16 @@ QList<CgroupMemoryFiles> CgroupMemoryFilesOf(QByteArrayView cgroup, QByteArrayVi
             const QList<QByteArray> folders = FoldersIn(hierarchy, mount);
             for (const QByteArray &folder : folders) {
                 const QString path = QFile::decodeName(folder);
-                // Version 1's inactive_file leaves out the cgroups below, whose memory its usage counts.
                 if (hierarchy.version2)
-                    files.append({path + QStringLiteral("/memory.max"), path + QStringLiteral("/memory.current"),
-                                  path + QStringLiteral("/memory.stat"), "inactive_file"});
+                    files.append({CgroupVersion::Two, path + QStringLiteral("/memory.max"),
+                                  path + QStringLiteral("/memory.high"), path + QStringLiteral("/memory.current"),
+                                  path + QStringLiteral("/memory.stat")});
                 else
-                    files.append({path + QStringLiteral("/memory.limit_in_bytes"),
+                    files.append({CgroupVersion::One,
+                                  path + QStringLiteral("/memory.limit_in_bytes"),
+                                  {},
                                   path + QStringLiteral("/memory.usage_in_bytes"),
-                                  path + QStringLiteral("/memory.stat"), "total_inactive_file"});
+                                  path + QStringLiteral("/memory.stat")});
             }
             if (!folders.isEmpty())
                 break;
@@ -158,15 +160,27 @@ qint64 CgroupRoom(const QList<CgroupMemoryTexts> &texts)
     // No limit is what version 2 writes as "max" and version 1 as the largest multiple of a page in a
     // signed 64-bit count: anything from 4 EB up is none.
     constexpr qint64 kBeyondAnyMachine = qint64(1) << 62;
+    const auto limitOf = [](qint64 figure) { return figure < kBeyondAnyMachine ? figure : -1; };
     qint64 least = -1;
     for (const CgroupMemoryTexts &text : texts) {
-        const qint64 limit = Figure(text.limit);
-        if (limit < 0 || limit >= kBeyondAnyMachine)
+        const bool version2 = text.version == CgroupVersion::Two;
+        const qint64 limit = LeastKnown(
+            {limitOf(Figure(text.limit)),
+             version2 ? limitOf(Figure(text.high)) : limitOf(TableFigure(text.stat, "hierarchical_memory_limit"))});
+        if (limit < 0)
             continue;
         const qint64 usage = Figure(text.usage);
-        const qint64 inactiveFile =
-            std::clamp<qint64>(TableFigure(text.stat, text.inactiveFile), 0, std::max<qint64>(usage, 0));
-        least = LeastKnown({least, usage < 0 ? limit : std::max<qint64>(limit - (usage - inactiveFile), 0)});
+        if (usage < 0) {
+            least = LeastKnown({least, limit});
+            continue;
+        }
+        // Version 1's own lines leave out the cgroups below, whose memory its usage counts. Each list is
+        // held to what the usage leaves, so that lines read a moment apart cannot add up past it.
+        const QByteArrayView inactiveFile = version2 ? "inactive_file" : "total_inactive_file";
+        const QByteArrayView activeFile = version2 ? "active_file" : "total_active_file";
+        qint64 cache = std::clamp<qint64>(TableFigure(text.stat, inactiveFile), 0, usage);
+        cache += std::clamp<qint64>(TableFigure(text.stat, activeFile), 0, usage - cache);
+        least = LeastKnown({least, std::max<qint64>(limit - (usage - cache), 0)});
     }
     return least;
 }

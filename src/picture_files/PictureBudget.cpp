@@ -131,8 +131,9 @@ qint64 AvailableMemory()
         QList<CgroupMemoryTexts> cgroups;
         for (const CgroupMemoryFiles &files : CgroupMemoryFilesOf(KernelText(QStringLiteral("/proc/self/cgroup")),
                                                                   KernelText(QStringLiteral("/proc/self/mountinfo"))))
-            cgroups.append(
-                {KernelText(files.limit), KernelText(files.usage), KernelText(files.stat), files.inactiveFile});
+            cgroups.append({files.version, KernelText(files.limit),
+                            files.high.isEmpty() ? QByteArray() : KernelText(files.high), KernelText(files.usage),
+                            KernelText(files.stat)});
         return LeastKnown(
             {KilobyteFigure(KernelText(QStringLiteral("/proc/meminfo")), "MemAvailable"),
              limited ? AddressSpaceRoom(qint64(addressSpace.rlim_cur),

@@ -25,14 +25,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
 // A failure names the files, not the bytes of their strings.
 static void PrintTo(const CgroupMemoryFiles &files, std::ostream *out)
 {
-    *out << '{' << qPrintable(files.limit) << ", " << qPrintable(files.usage) << ", " << qPrintable(files.stat) << ", "
-         << files.inactiveFile.constData() << '}';
+    *out << "{version " << (files.version == CgroupVersion::Two ? 2 : 1) << ", " << qPrintable(files.limit) << ", "
+         << qPrintable(files.high) << ", " << qPrintable(files.usage) << ", " << qPrintable(files.stat) << '}';
 }
 
 namespace {
@@ -105,10 +106,29 @@ QList<CgroupMemoryFiles> OwnMemoryCgroups()
 /// @brief A memory cgroup below one that holds this process, for a child process to be moved into.
 struct MemoryCgroup
 {
-    QString folder; ///< empty where none could be made
-    QString usage;  ///< its file of the memory its processes use
-    QString whyNot; ///< why none could be made
+    QString folder;    ///< empty where none could be made
+    QString limitName; ///< the name of its file of its limit, which tells its hierarchy's version
+    QString usageName; ///< the name of its file of the memory its processes use
+    QString whyNot;    ///< why none could be made
+
+    QString usage() const { return folder + u'/' + usageName; }
+    bool version2() const { return limitName == QStringLiteral("memory.max"); }
 };
+
+/// Makes the memory cgroup `name` below the one at `parent`, with a limit of `limit` bytes written to
+/// its file `limitName`; gives why not where it cannot.
+MemoryCgroup MakeMemoryCgroupIn(const QString &parent, const QString &limitName, const QString &usageName,
+                                const QString &name, qint64 limit)
+{
+    const QString folder = parent + u'/' + name;
+    if (mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
+        return {{}, {}, {}, QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)))};
+    const QString failure = WriteKernelFile(folder + u'/' + limitName, QByteArray::number(limit));
+    if (failure.isEmpty())
+        return {folder, limitName, usageName, {}};
+    rmdir(QFile::encodeName(folder).constData());
+    return {{}, {}, {}, failure};
+}
 
 /// Makes a memory cgroup named `name` with a limit of `limit` bytes below one that holds this process:
 /// a version 1 hierarchy's, or a version 2 one's that has the memory controller enabled for those below.
@@ -117,27 +137,29 @@ MemoryCgroup MakeMemoryCgroup(const QString &name, qint64 limit)
     QStringList whyNot;
     for (const CgroupMemoryFiles &own : OwnMemoryCgroups()) {
         const QString ownFolder = QFileInfo(own.limit).path();
-        const bool version2 = own.limit.endsWith(QStringLiteral("/memory.max"));
-        if (version2 &&
+        if (own.version == CgroupVersion::Two &&
             !TextOf(ownFolder + QStringLiteral("/cgroup.subtree_control")).trimmed().split(' ').contains("memory")) {
             whyNot << ownFolder + QStringLiteral(": its cgroup.subtree_control does not enable the memory controller");
             continue;
         }
-        const QString folder = ownFolder + u'/' + name;
-        if (mkdir(QFile::encodeName(folder).constData(), 0755) != 0) {
-            whyNot << QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-            continue;
-        }
-        const QString limitFile = folder + u'/' + QFileInfo(own.limit).fileName();
-        const QString failure = WriteKernelFile(limitFile, QByteArray::number(limit));
-        if (failure.isEmpty())
-            return {folder, folder + u'/' + QFileInfo(own.usage).fileName(), {}};
-        rmdir(QFile::encodeName(folder).constData());
-        whyNot << failure;
+        const MemoryCgroup made = MakeMemoryCgroupIn(ownFolder, QFileInfo(own.limit).fileName(),
+                                                     QFileInfo(own.usage).fileName(), name, limit);
+        if (!made.folder.isEmpty())
+            return made;
+        whyNot << made.whyNot;
     }
     if (whyNot.isEmpty())
         whyNot << QStringLiteral("no memory cgroup holds this process where it can be seen");
-    return {{}, {}, whyNot.join(QStringLiteral("; "))};
+    return {{}, {}, {}, whyNot.join(QStringLiteral("; "))};
+}
+
+/// Removes the cgroup `made` at the end of the scope: a cgroup outlives the process that made it.
+auto RemovedAtTheEnd(const MemoryCgroup &made)
+{
+    return qScopeGuard([folder = made.folder] {
+        EXPECT_EQ(rmdir(QFile::encodeName(folder).constData()), 0)
+            << qPrintable(folder) << ": " << std::strerror(errno);
+    });
 }
 
 /// @brief What a child process found in a memory cgroup of its own: its usage after reading a file, and
@@ -151,10 +173,26 @@ struct CgroupFindings
     char failure[256] = {};
 };
 
-/// In a child process moved into `cgroup`: reads the file at `path` whole with plain reads, then holds
-/// `heldBytes` of memory, every page of it touched, and tells what it found; nothing where it ended
-/// without telling.
-std::optional<CgroupFindings> FindingsOfAChildIn(const MemoryCgroup &cgroup, const QString &path, qint64 heldBytes)
+/// Reads the file at `path` whole, with plain reads that fill the page cache as any reader's would;
+/// false where it cannot.
+bool ReadWhole(const QString &path)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<char> piece(kMB);
+    ssize_t got = 0;
+    while ((got = read(fd, piece.data(), piece.size())) > 0) {
+    }
+    close(fd);
+    return got == 0;
+}
+
+/// In a child process moved into `cgroup`: reads the file at `path` whole `reads` times, then holds `heldBytes` of
+/// memory, every page of it touched, and tells what it found, the memory available as `available` gives it; nothing
+/// where it ended without telling.
+std::optional<CgroupFindings> FindingsOfAChildIn(const MemoryCgroup &cgroup, const QString &path, int reads,
+                                                 qint64 heldBytes, const std::function<qint64()> &available)
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
@@ -165,22 +203,22 @@ std::optional<CgroupFindings> FindingsOfAChildIn(const MemoryCgroup &cgroup, con
         const QString whyNotJoined =
             WriteKernelFile(cgroup.folder + QStringLiteral("/cgroup.procs"), QByteArray::number(qint64(getpid())));
         found.joined = whyNotJoined.isEmpty();
-        const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (!found.joined || fd < 0) {
-            std::snprintf(found.failure, sizeof found.failure, "%s",
-                          found.joined ? "the file could not be opened" : qPrintable(whyNotJoined));
+        bool readAll = found.joined;
+        for (int read = 0; read < reads && readAll; ++read)
+            readAll = ReadWhole(path);
+        if (!found.joined) {
+            std::snprintf(found.failure, sizeof found.failure, "%s", qPrintable(whyNotJoined));
+        } else if (!readAll) {
+            std::snprintf(found.failure, sizeof found.failure, "the file could not be read");
         } else {
-            std::vector<char> piece(kMB);
-            while (read(fd, piece.data(), piece.size()) > 0) {
-            }
-            found.usageAfterReading = TextOf(cgroup.usage).trimmed().toLongLong();
-            found.availableAfterReading = AvailableMemory();
+            found.usageAfterReading = TextOf(cgroup.usage()).trimmed().toLongLong();
+            found.availableAfterReading = available();
             void *held = mmap(nullptr, size_t(heldBytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (held == MAP_FAILED) {
                 std::snprintf(found.failure, sizeof found.failure, "the memory to hold could not be mapped");
             } else {
                 std::memset(held, 1, size_t(heldBytes));
-                found.availableWhileHolding = AvailableMemory();
+                found.availableWhileHolding = available();
             }
         }
         const bool told = write(ends[1], &found, sizeof found) == sizeof found;
@@ -196,13 +234,14 @@ std::optional<CgroupFindings> FindingsOfAChildIn(const MemoryCgroup &cgroup, con
 }
 
 /// The texts of a version 2 cgroup's memory files, and of a version 1 one's.
-CgroupMemoryTexts Version2(const QByteArray &limit, const QByteArray &usage, const QByteArray &stat = {})
+CgroupMemoryTexts Version2(const QByteArray &limit, const QByteArray &usage, const QByteArray &stat = {},
+                           const QByteArray &high = {})
 {
-    return {limit, usage, stat, "inactive_file"};
+    return {CgroupVersion::Two, limit, high, usage, stat};
 }
 CgroupMemoryTexts Version1(const QByteArray &limit, const QByteArray &usage, const QByteArray &stat = {})
 {
-    return {limit, usage, stat, "total_inactive_file"};
+    return {CgroupVersion::One, limit, {}, usage, stat};
 }
 
 } // namespace
@@ -271,14 +310,16 @@ TEST(MemoryRoom, TheCgroupFilesAreThoseOfTheProcesssCgroupAndEachAboveIt)
                               "40 31 0:37 / /sys/fs/cgroup/systemd rw,relatime - cgroup cgroup rw,name=systemd\n"
                               "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
     const auto v2 = [](const QString &folder) {
-        return CgroupMemoryFiles{folder + QStringLiteral("/memory.max"), folder + QStringLiteral("/memory.current"),
-                                 folder + QStringLiteral("/memory.stat"), "inactive_file"};
+        return CgroupMemoryFiles{CgroupVersion::Two, folder + QStringLiteral("/memory.max"),
+                                 folder + QStringLiteral("/memory.high"), folder + QStringLiteral("/memory.current"),
+                                 folder + QStringLiteral("/memory.stat")};
     };
-    // Version 1's inactive_file leaves out the cgroups below, which its usage counts.
     const auto v1 = [](const QString &folder) {
-        return CgroupMemoryFiles{folder + QStringLiteral("/memory.limit_in_bytes"),
+        return CgroupMemoryFiles{CgroupVersion::One,
+                                 folder + QStringLiteral("/memory.limit_in_bytes"),
+                                 {},
                                  folder + QStringLiteral("/memory.usage_in_bytes"),
-                                 folder + QStringLiteral("/memory.stat"), "total_inactive_file"};
+                                 folder + QStringLiteral("/memory.stat")};
     };
     struct Case
     {
@@ -386,25 +427,21 @@ TEST(MemoryRoom, ACgroupLeavesItsLimitLessWhatItUses)
     }
 }
 
-// In a cgroup of 2 GB, after reading a file of 3 GB, the room was once taken as 299,008 bytes, and every
-// picture refused: 2,145,386,496 bytes of its usage were file cache that the kernel would have dropped
-// for the first allocation.
-TEST(MemoryRoom, ACgroupsInactiveFileCacheIsRoom)
+// A container on version 1 that mounts only its own cgroup's folder, of 2 GB below a parent of 512 MB,
+// was once given the room of 2 GB, and a picture of 600 MB was killed in its decode: the parent's limit
+// shows there only as memory.stat's hierarchical_memory_limit. On version 2, the kernel throttles a
+// cgroup above its memory.high.
+TEST(MemoryRoom, ACgroupsLowestLimitBoundsItsRoom)
 {
-    constexpr qint64 kLimit = 2'147'483'648;
-    constexpr qint64 kUsage = 2'146'136'064;
-    constexpr qint64 kCache = 2'145'386'496;
-    const QByteArray limit = QByteArray::number(kLimit) + '\n';
+    constexpr qint64 kOwn = 2'147'483'648;
+    constexpr qint64 kParent = 536'870'912;
+    constexpr qint64 kUsage = 100'000'000;
+    const QByteArray own = QByteArray::number(kOwn) + '\n';
+    const QByteArray parent = QByteArray::number(kParent) + '\n';
     const QByteArray usage = QByteArray::number(kUsage) + '\n';
-    const QByteArray version2Stat = "anon 466944\nfile 2145652736\nkernel 282624\nshmem 0\ninactive_anon 0\n"
-                                    "active_anon 466944\ninactive_file 2145386496\nactive_file 266240\n"
-                                    "unevictable 0\n";
-    // The processes are in a cgroup below, whose cache only the total counts.
-    const QByteArray version1Stat = "cache 0\nrss 0\ninactive_anon 0\nactive_anon 0\ninactive_file 0\n"
-                                    "active_file 0\nhierarchical_memory_limit 2147483648\ntotal_cache 2145652736\n"
-                                    "total_rss 466944\ntotal_inactive_anon 0\ntotal_active_anon 466944\n"
-                                    "total_inactive_file 2145386496\ntotal_active_file 266240\n";
-    const QByteArray statWithoutTheLine = "anon 466944\nfile 2145652736\nactive_file 266240\n";
+    const QByteArray unlimited = "9223372036854771712\n";
+    const QByteArray underTheParent = "cache 0\nrss 100000000\nhierarchical_memory_limit 536870912\n"
+                                      "hierarchical_memsw_limit 9223372036854771712\ntotal_rss 100000000\n";
     struct Case
     {
         const char *what;
@@ -413,20 +450,116 @@ TEST(MemoryRoom, ACgroupsInactiveFileCacheIsRoom)
     };
     // clang-format off
     const Case cases[] = {
-        {"version 2", {Version2(limit, usage, version2Stat)}, kLimit - (kUsage - kCache)},
-        {"version 1", {Version1(limit, usage, version1Stat)}, kLimit - (kUsage - kCache)},
-        {"version 2 without the line", {Version2(limit, usage, statWithoutTheLine)}, kLimit - kUsage},
-        {"version 1 without the line", {Version1(limit, usage, statWithoutTheLine)}, kLimit - kUsage},
+        {"version 1, a parent's limit below the own", {Version1(own, usage, underTheParent)}, kParent - kUsage},
+        {"version 1, no limit of its own", {Version1(unlimited, usage, underTheParent)}, kParent - kUsage},
+        {"version 1, the limit file missing", {Version1("", usage, underTheParent)}, kParent - kUsage},
+        {"version 1, the usage missing", {Version1(own, "", underTheParent)}, kParent},
+        {"version 1, the own limit the lower",
+         {Version1(parent, usage, "hierarchical_memory_limit 2147483648\n")}, kParent - kUsage},
+        {"version 1, no limit above", {Version1(own, usage, "hierarchical_memory_limit " + unlimited)}, kOwn - kUsage},
+        {"version 1, no limit anywhere", {Version1(unlimited, usage, "hierarchical_memory_limit " + unlimited)}, -1},
+        {"version 1, the line missing", {Version1(own, usage, "total_rss 100000000\n")}, kOwn - kUsage},
+        {"version 1, only the limit with swap",
+         {Version1(own, usage, "hierarchical_memsw_limit 536870912\n")}, kOwn - kUsage},
+        {"version 1, the line no figure", {Version1(own, usage, "hierarchical_memory_limit lots\n")}, kOwn - kUsage},
+        {"version 2, memory.high below memory.max", {Version2(own, usage, {}, parent)}, kParent - kUsage},
+        {"version 2, memory.high above memory.max", {Version2(parent, usage, {}, own)}, kParent - kUsage},
+        {"version 2, memory.high alone", {Version2("max\n", usage, {}, parent)}, kParent - kUsage},
+        {"version 2, memory.high with memory.max missing", {Version2("", usage, {}, parent)}, kParent - kUsage},
+        {"version 2, memory.high of max", {Version2(own, usage, {}, "max\n")}, kOwn - kUsage},
+        {"version 2, memory.high missing", {Version2(own, usage, {}, "")}, kOwn - kUsage},
+        {"version 2, no limit at all", {Version2("max\n", usage, {}, "max\n")}, -1},
+        {"version 2, memory.high below the usage", {Version2(own, usage, {}, "50000000\n")}, 0},
+        {"version 2, the usage missing", {Version2(own, "", {}, parent)}, kParent},
+        {"the least of the cgroups' lowest limits",
+         {Version2(own, usage, {}, "1000000000\n"), Version2("max\n", "300000000\n", {}, "700000000\n")},
+         400'000'000},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CgroupRoom(c.texts), c.room);
+    }
+}
+
+// In a cgroup of 2 GB, after reading a file of 3 GB, the room was once taken as 299,008 bytes, and every
+// picture refused: 2,145,386,496 bytes of its usage were file cache that the kernel would have dropped
+// for the first allocation. Later, in one of 512 MB, after reading a file of 300 MB three times, it was
+// taken as 201 MB where 510 MB could be had: a file read twice moves to the active list, which the kernel
+// takes back all the same.
+TEST(MemoryRoom, ACgroupsFileCacheOnBothListsIsRoom)
+{
+    constexpr qint64 kLimit = 2'147'483'648;
+    constexpr qint64 kUsage = 2'146'136'064;
+    constexpr qint64 kInactive = 2'145'386'496;
+    constexpr qint64 kActive = 266'240;
+    const QByteArray limit = QByteArray::number(kLimit) + '\n';
+    const QByteArray usage = QByteArray::number(kUsage) + '\n';
+    const QByteArray version2Stat = "anon 466944\nfile 2145652736\nkernel 282624\nshmem 0\ninactive_anon 0\n"
+                                    "active_anon 466944\ninactive_file 2145386496\nactive_file 266240\n"
+                                    "unevictable 0\n";
+    // The processes are in a cgroup below, whose cache only the totals count.
+    const QByteArray version1Stat = "cache 0\nrss 0\ninactive_anon 0\nactive_anon 0\ninactive_file 0\n"
+                                    "active_file 0\nhierarchical_memory_limit 2147483648\ntotal_cache 2145652736\n"
+                                    "total_rss 466944\ntotal_inactive_anon 0\ntotal_active_anon 466944\n"
+                                    "total_inactive_file 2145386496\ntotal_active_file 266240\n";
+    // A file of 300 MB read three times in a cgroup of 512 MB.
+    const QByteArray readThrice = "536870912\n";
+    const QByteArray readThriceUsage = "315142144\n";
+    const QByteArray readThriceVersion2 = "anon 409600\nfile 314576896\nshmem 0\ninactive_anon 0\n"
+                                          "active_anon 409600\ninactive_file 4096\nactive_file 314572800\n";
+    const QByteArray readThriceVersion1 = "cache 314576896\nrss 409600\nshmem 0\ninactive_file 4096\n"
+                                          "active_file 314572800\nhierarchical_memory_limit 536870912\n"
+                                          "total_cache 314576896\ntotal_rss 409600\ntotal_shmem 0\n"
+                                          "total_inactive_file 4096\ntotal_active_file 314572800\n";
+    constexpr qint64 kReadThriceRoom = 536'870'912 - (315'142'144 - 314'576'896);
+    // Shared memory and tmpfs files are file cache to "file" and "cache", yet on neither list of it.
+    const QByteArray withShmem2 = "anon 0\nfile 600000000\nshmem 500000000\ninactive_file 60000000\n"
+                                  "active_file 40000000\n";
+    const QByteArray withShmem1 = "cache 0\nshmem 0\ntotal_cache 600000000\ntotal_shmem 500000000\n"
+                                  "total_inactive_file 60000000\ntotal_active_file 40000000\n";
+    struct Case
+    {
+        const char *what;
+        QList<CgroupMemoryTexts> texts;
+        qint64 room;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"version 2", {Version2(limit, usage, version2Stat)}, kLimit - (kUsage - kInactive - kActive)},
+        {"version 1", {Version1(limit, usage, version1Stat)}, kLimit - (kUsage - kInactive - kActive)},
+        {"version 2, a file read three times", {Version2(readThrice, readThriceUsage, readThriceVersion2)},
+         kReadThriceRoom},
+        {"version 1, a file read three times", {Version1(readThrice, readThriceUsage, readThriceVersion1)},
+         kReadThriceRoom},
+        {"version 2, the active line alone", {Version2(limit, usage, "active_file 266240\n")}, kLimit - kUsage + kActive},
+        {"version 1, the active line alone", {Version1(limit, usage, "total_active_file 266240\n")},
+         kLimit - kUsage + kActive},
+        {"version 2, the inactive line alone", {Version2(limit, usage, "inactive_file 2145386496\n")},
+         kLimit - kUsage + kInactive},
+        {"version 1, the inactive line alone", {Version1(limit, usage, "total_inactive_file 2145386496\n")},
+         kLimit - kUsage + kInactive},
+        {"version 2, neither line", {Version2(limit, usage, "anon 466944\nfile 2145652736\n")}, kLimit - kUsage},
+        {"version 1, neither line", {Version1(limit, usage, "total_cache 2145652736\n")}, kLimit - kUsage},
+        {"version 1, the own lines alone, without the cgroups below",
+         {Version1(limit, usage, "inactive_file 2145386496\nactive_file 266240\n")}, kLimit - kUsage},
+        {"version 2, shared memory is used", {Version2("1000000000\n", "600000000\n", withShmem2)}, 500'000'000},
+        {"version 1, shared memory is used", {Version1("1000000000\n", "600000000\n", withShmem1)}, 500'000'000},
         {"memory.stat missing", {Version2(limit, usage, "")}, kLimit - kUsage},
-        {"only another key ending in the line's",
-         {Version2(limit, usage, "total_inactive_file 2145386496\n")}, kLimit - kUsage},
-        {"a line that is no figure", {Version2(limit, usage, "inactive_file lots\n")}, kLimit - kUsage},
+        {"only other keys ending in the lines'",
+         {Version2(limit, usage, "total_inactive_file 2145386496\ntotal_active_file 266240\n")}, kLimit - kUsage},
+        {"lines that are no figures", {Version2(limit, usage, "inactive_file lots\nactive_file -5\n")}, kLimit - kUsage},
         {"what the processes hold counts",
-         {Version2("1000000000\n", "900000000\n", "inactive_file 300000000\n")}, 400'000'000},
+         {Version2("1000000000\n", "900000000\n", "inactive_file 200000000\nactive_file 100000000\n")},
+         400'000'000},
         {"more cache than usage, read a moment apart",
-         {Version2("1000000000\n", "500000000\n", "inactive_file 800000000\n")}, 1'000'000'000},
+         {Version2("1000000000\n", "500000000\n", "inactive_file 300000000\nactive_file 300000000\n")},
+         1'000'000'000},
+        {"lines beyond any count of bytes",
+         {Version2("1000000000\n", "500000000\n",
+                   "inactive_file 9223372036854775807\nactive_file 9223372036854775807\n")}, 1'000'000'000},
         {"usage above the limit, less its cache",
-         {Version2("1000000000\n", "1200000000\n", "inactive_file 100000000\n")}, 0},
+         {Version2("1000000000\n", "1200000000\n", "inactive_file 50000000\nactive_file 50000000\n")}, 0},
         {"each cgroup less its own cache",
          {Version2(limit, usage, version2Stat), Version2("3000000000\n", "2900000000\n", "inactive_file 0\n")},
          100'000'000},
@@ -462,35 +595,92 @@ TEST(AvailableMemory, IsWhatTheAddressSpaceLimitLeaves)
 }
 
 // A process in a memory cgroup of a few hundred megabytes: the cache of a file it read, larger than the
-// limit, is room; the memory it holds is not.
+// limit, or read three times so that the kernel holds it on its active list, is room; the memory it
+// holds is not.
 TEST(AvailableMemory, CountsACgroupsFileCacheAsRoomAndWhatItsProcessHoldsAsNot)
 {
-    constexpr qint64 kLimit = 256 * kMB;
     constexpr qint64 kLittle = 16 * kMB;
+    struct Case
+    {
+        const char *what;
+        qint64 limit;
+        qint64 fileBytes;
+        int reads;
+        qint64 heldBytes;
+        qint64 leastAfterReading;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a file larger than the limit",  256 * kMB, 384 * kMB, 1, 128 * kMB, 128 * kMB},
+        {"a file read three times",       512 * kMB, 300 * kMB, 3, 400 * kMB, 400 * kMB},
+    };
+    // clang-format on
     const qint64 available = AvailableMemory();
-    if (available >= 0 && available < 2 * kLimit)
+    if (available >= 0 && available < 1024 * kMB)
         GTEST_SKIP() << "only " << available << " bytes are available to the test";
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("read.bin"));
-    // A file of holes: reading it fills the cache as any other, without a write to the disk first.
-    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly) && QFile::resize(file, kLimit * 3 / 2));
-    const MemoryCgroup cgroup = MakeMemoryCgroup(QStringLiteral("quendrel-test-%1").arg(getpid()), kLimit);
-    if (cgroup.folder.isEmpty())
-        GTEST_SKIP() << "no memory cgroup can be made below this process's own: " << qPrintable(cgroup.whyNot);
-    const auto removeIt = qScopeGuard([&cgroup] {
-        EXPECT_EQ(rmdir(QFile::encodeName(cgroup.folder).constData()), 0)
-            << qPrintable(cgroup.folder) << ": " << std::strerror(errno);
-    });
-    const std::optional<CgroupFindings> found = FindingsOfAChildIn(cgroup, file, kLimit / 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("read.bin"));
+        // A file of holes: reading it fills the cache as any other, without a write to the disk first.
+        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly) && QFile::resize(file, c.fileBytes));
+        const MemoryCgroup cgroup = MakeMemoryCgroup(QStringLiteral("quendrel-test-%1").arg(getpid()), c.limit);
+        if (cgroup.folder.isEmpty())
+            GTEST_SKIP() << "no memory cgroup can be made below this process's own: " << qPrintable(cgroup.whyNot);
+        const auto removeIt = RemovedAtTheEnd(cgroup);
+        const std::optional<CgroupFindings> found =
+            FindingsOfAChildIn(cgroup, file, c.reads, c.heldBytes, [] { return AvailableMemory(); });
+        ASSERT_TRUE(found) << "the child process ended without telling what it found";
+        if (!found->joined)
+            GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
+        ASSERT_STREQ(found->failure, "");
+        if (found->usageAfterReading < std::min(c.limit, c.fileBytes) * 3 / 4) {
+            GTEST_SKIP() << "reading the file left the cgroup's usage at " << found->usageAfterReading
+                         << " bytes: the temporary folder's files are not cached as the cgroup's";
+        }
+        EXPECT_GE(found->availableAfterReading, c.leastAfterReading);
+        EXPECT_GE(found->availableWhileHolding, 0);
+        EXPECT_LE(found->availableWhileHolding, c.limit - c.heldBytes + kLittle);
+    }
+}
+
+// A process in a version 1 memory cgroup of 2 GB below one of 512 MB, reading only its own cgroup's
+// files as a container that mounts no other sees them, has the room the parent's limit leaves it.
+TEST(AvailableMemory, ACgroupsRoomIsBoundByItsParentsLimitSeenFromItsOwnFiles)
+{
+    constexpr qint64 kParent = 512 * kMB;
+    constexpr qint64 kOwn = 2048 * kMB;
+    constexpr qint64 kHeld = 128 * kMB;
+    // What the child uses besides what it holds: more under AddressSanitizer, whose own memory counts.
+    constexpr qint64 kBesides = 64 * kMB;
+    const qint64 available = AvailableMemory();
+    if (available >= 0 && available < 2 * kParent)
+        GTEST_SKIP() << "only " << available << " bytes are available to the test";
+    const MemoryCgroup parent = MakeMemoryCgroup(QStringLiteral("quendrel-test-%1").arg(getpid()), kParent);
+    if (parent.folder.isEmpty())
+        GTEST_SKIP() << "no memory cgroup can be made below this process's own: " << qPrintable(parent.whyNot);
+    const auto removeParent = RemovedAtTheEnd(parent);
+    if (parent.version2())
+        GTEST_SKIP() << "a parent's limit shows in a cgroup's own files only in version 1";
+    const MemoryCgroup own =
+        MakeMemoryCgroupIn(parent.folder, parent.limitName, parent.usageName, QStringLiteral("own"), kOwn);
+    if (own.folder.isEmpty())
+        GTEST_SKIP() << "no memory cgroup can be made below the one made: " << qPrintable(own.whyNot);
+    const auto removeOwn = RemovedAtTheEnd(own);
+    const auto roomSeenFromItsOwnFiles = [&own] {
+        return CgroupRoom({{CgroupVersion::One,
+                            TextOf(own.folder + u'/' + own.limitName),
+                            {},
+                            TextOf(own.usage()),
+                            TextOf(own.folder + QStringLiteral("/memory.stat"))}});
+    };
+    const std::optional<CgroupFindings> found = FindingsOfAChildIn(own, {}, 0, kHeld, roomSeenFromItsOwnFiles);
     ASSERT_TRUE(found) << "the child process ended without telling what it found";
     if (!found->joined)
         GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
     ASSERT_STREQ(found->failure, "");
-    if (found->usageAfterReading < kLimit * 3 / 4) {
-        GTEST_SKIP() << "reading the file left the cgroup's usage at " << found->usageAfterReading
-                     << " bytes: the temporary folder's files are not cached as the cgroup's";
-    }
-    EXPECT_GE(found->availableAfterReading, kLimit / 2);
-    EXPECT_GE(found->availableWhileHolding, 0);
-    EXPECT_LE(found->availableWhileHolding, kLimit / 2 + kLittle);
+    EXPECT_LE(found->availableAfterReading, kParent);
+    EXPECT_GE(found->availableAfterReading, kParent - kBesides);
+    EXPECT_LE(found->availableWhileHolding, kParent - kHeld);
+    EXPECT_GE(found->availableWhileHolding, kParent - kHeld - kBesides);
 }
