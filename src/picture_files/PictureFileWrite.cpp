@@ -2,6 +2,7 @@
 
 #include "FileReads.h"
 #include "JpegEncode.h"
+#include "PictureForQtWriter.h"
 #include "PngEncode.h"
 #include "app/Exceptions.h"
 
@@ -93,8 +94,16 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
     // What the JPEG encoder leaves (pictures that are not 32-bit) goes to Qt's writer; the PNG encoder
     // takes every picture, and fails only when memory runs out.
     const QByteArray encodedBytes = isJpeg ? EncodeJpeg(picture, quality) : isPng ? EncodePng(picture) : QByteArray();
-    const bool encoded =
-        encodedBytes.isEmpty() ? !isPng && writer.write(picture) : device.write(encodedBytes) == encodedBytes.size();
+    bool outOfMemory = isPng && encodedBytes.isEmpty();
+    bool encoded = false;
+    if (!encodedBytes.isEmpty()) {
+        encoded = device.write(encodedBytes) == encodedBytes.size();
+    } else if (!isPng) {
+        // Qt's writers copy bytes that a picture holds beside its pixels into the file.
+        const Picture written = PictureForQtWriter(picture, format);
+        outOfMemory = written.isNull();
+        encoded = !outOfMemory && writer.write(written);
+    }
     // Qt 6.4's commit() can report success after a failed flush of its buffer; flushing first makes a
     // short write fail here, before the old file is replaced.
     if (encoded)
@@ -108,7 +117,7 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
     if (!encoded) {
         file.cancelWriting();
         throw RuntimeException(
-            FileFailure(u"write", path, isPng ? QStringLiteral("Out of memory") : writer.errorString()));
+            FileFailure(u"write", path, outOfMemory ? QStringLiteral("Out of memory") : writer.errorString()));
     }
     errno = 0;
     if (!file.commit())
