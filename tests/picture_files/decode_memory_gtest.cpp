@@ -16,10 +16,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <latch>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -140,30 +142,40 @@ TEST(DecodeMemory, WhatADecodeHoldsIsGivenBackOnceHoweverItEnds)
     EXPECT_EQ(memory.Room(), kFigure);
 }
 
-// Checks that each read the figure before any held its memory would all pass: the check and the hold
-// are one step. The figure takes a while to read, as the kernel's files do, so that checks run together.
-TEST(DecodeMemory, DecodesCheckedAtOnceNeverTogetherPassTheFigure)
+// A decode's memory shows in the figure as it ends, and then it gives back what it held. A check that read
+// the figure before, and what the decodes hold after, would count that memory nowhere: the two are read
+// in one moment. The first decode ends, if it can, while the second reads the figure.
+TEST(DecodeMemory, TheFigureAndWhatTheDecodesHoldAreReadInOneMoment)
 {
-    constexpr int kDecodes = 8;
-    constexpr int kFitting = 3;
-    DecodeMemory memory([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return kFitting * 100 * kMB;
+    constexpr qint64 kPicture = 280 * kMB;
+    std::atomic<qint64> shown = 0;
+    std::atomic<int> reads = 0;
+    std::mutex endMutex;
+    std::condition_variable endChanged;
+    bool firstEnded = false;
+    DecodeMemory memory([&] {
+        const qint64 figure = 500 * kMB - shown;
+        if (++reads == 2) {
+            std::unique_lock lock(endMutex);
+            endChanged.wait_for(lock, std::chrono::milliseconds(200), [&firstEnded] { return firstEnded; });
+        }
+        return figure;
     });
-    std::latch allChecked(kDecodes);
-    std::atomic<int> allowed = 0;
-    std::vector<std::thread> decodes;
-    for (int i = 0; i < kDecodes; ++i) {
-        decodes.emplace_back([&] {
-            const DecodeAllowance allowance = memory.Allow(100 * kMB, Budget::Within);
-            if (allowance.budget == Budget::Within)
-                ++allowed;
-            allChecked.arrive_and_wait();
-        });
+    DecodeAllowance first = memory.Allow(kPicture, Budget::Within);
+    ASSERT_EQ(first.budget, Budget::Within);
+    Budget secondBudget = Budget::Within;
+    std::thread second([&] { secondBudget = memory.Allow(kPicture, Budget::Within).budget; });
+    while (reads < 2)
+        std::this_thread::yield();
+    shown += kPicture;
+    first.reservation = MemoryReservation();
+    {
+        const std::lock_guard lock(endMutex);
+        firstEnded = true;
     }
-    for (std::thread &decode : decodes)
-        decode.join();
-    EXPECT_EQ(allowed, kFitting);
+    endChanged.notify_all();
+    second.join();
+    EXPECT_EQ(secondBudget, Budget::BeyondMemory);
 }
 
 TEST_F(DecodeMemoryFiles, APairThatFitsTheMemoryAloneButNotTogetherHasItsSecondRefused)
