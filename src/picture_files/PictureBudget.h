@@ -102,8 +102,10 @@ struct DecodeAllowance
 
 /// @brief The memory figure that decodes in flight at once share: each is checked against the figure
 ///        less what the others hold, so that two decodes that fit alone never together pass it.
-/// @note The figure is read and a decode's memory held under one lock: two checks never both see the
-///       room that only one of them can have.
+/// @note The figure, what the others hold and the decode's own memory are read and held under one lock:
+///       two checks never both see the room that only one of them can have, and a decode that ends, its
+///       memory shown in the figure just before it gives back what it held, is never counted nowhere by
+///       a check that read the figure before and what is held after.
 class DecodeMemory
 {
 public:
