@@ -50,29 +50,31 @@ namespace {
 
 const QString kInvalidPictureFiles = QStringLiteral("Invalid picture files.");
 
-/// The preview of the picture file at `path` within `available` bytes of memory, as LoadPictureWithinBudget
-/// decodes it.
-FolderPreview PreviewOf(const QString &path, qint64 available)
+/// The preview of the picture file at `path` within what `memory` leaves, as LoadPictureWithinBudget
+/// decodes it: its memory is held against `memory`'s other decodes until its decode ends.
+FolderPreview PreviewOf(const QString &path, DecodeMemory &memory)
 {
     const PictureProbe probe = ProbePictureFile(path);
     const QString name = QFileInfo(path).fileName();
+    DecodeAllowance allowance;
     if (probe.failure == OpenFailure::None) {
-        switch (BudgetFor(probe.bytes, available)) {
+        allowance = memory.Allow(probe.bytes, Budget::Within);
+        switch (allowance.budget) {
         case Budget::Within:
             break;
         case Budget::AskFirst:
             return {{}, OverBatchBudgetMessage(name, probe)};
         case Budget::BeyondMemory:
-            return {{}, OverMemoryMessage(name, probe, available)};
+            return {{}, OverMemoryMessage(name, probe, allowance.available)};
         }
     }
     const DecodedPicture decoded = probe.failure == OpenFailure::None
-                                       ? DecodePictureFile(path, AcceptedBytes(probe, available))
+                                       ? DecodePictureFile(path, AcceptedBytes(probe, allowance.available))
                                        : DecodedPicture{{}, probe.failure, probe.unreadLayout};
     if (decoded.failure == OpenFailure::None)
         return {decoded.picture, {}};
     if (decoded.failure == OpenFailure::OverMemory)
-        return {{}, OverMemoryMessage(name, probe, available)};
+        return {{}, OverMemoryMessage(name, probe, allowance.available)};
     if (decoded.failure == OpenFailure::Unreadable)
         return {{}, CouldNotReadMessage(path)};
     if (decoded.failure == OpenFailure::OtherFormat)
@@ -84,7 +86,7 @@ FolderPreview PreviewOf(const QString &path, qint64 available)
 
 } // namespace
 
-FolderPreview BatchFolderPreview(const QString &folder, qint64 available)
+FolderPreview BatchFolderPreview(const QString &folder, DecodeMemory &memory)
 {
     // The pickers look for a preview among this many items of a folder.
     constexpr int kPreviewItems = 7;
@@ -93,7 +95,7 @@ FolderPreview BatchFolderPreview(const QString &folder, qint64 available)
         if (items[i].name.startsWith(u'.'))
             continue;
         try {
-            return PreviewOf(items[i].path, available);
+            return PreviewOf(items[i].path, memory);
         } catch (const std::exception &) {
             return {{}, kInvalidPictureFiles};
         }

@@ -39,14 +39,14 @@ struct FolderPreview
 };
 
 /// The preview a folder picker shows: the first visible item among the first seven of `folder`, decoded
-/// as a batch run decodes it, within the budget and `available` bytes of memory (-1: unknown). Where it
+/// as a batch run decodes it, within the budget and the memory that `memory`'s other decodes leave. Where it
 /// does not decode, the failure says why as an open of that file would: the over-memory message for a
 /// picture larger than the memory available, one that names the budget for a picture over it (a run
 /// passes over both), "Could not read <path>: <reason>." for a file the system cannot read, the format's
 /// name for a picture of a format the program does not read where its signature names it, and
 /// "Invalid picture files." for anything that is not a picture (a subfolder, a file of another kind, a
 /// damaged picture) or where none of the seven is visible.
-FolderPreview BatchFolderPreview(const QString &folder, qint64 available = AvailableMemory());
+FolderPreview BatchFolderPreview(const QString &folder, DecodeMemory &memory = ProgramDecodeMemory());
 
 /// @brief The items a run passed over for their size, gathered from whichever thread decoded them.
 class OversizedItems

@@ -60,6 +60,20 @@ DecodedPair PairOfViews(const Module1::MpoViews &views)
     return {first, right};
 }
 
+/// The views of the MPO file at `path` as a run reads them: within the budget and the memory the other
+/// decodes in flight leave, the views' memory held against theirs until they are read. A file whose probe
+/// finds no views is read for those its reading finds, within what the other decodes leave.
+Module1::MpoViews OpenMpoItem(const QString &path)
+{
+    const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
+    if (probe.probe.failure != OpenFailure::None)
+        return Module1::OpenMPOFile(path, QuietAllowedBytes(ProgramDecodeMemory().Room()));
+    const DecodeAllowance allowance = ProgramDecodeMemory().Allow(probe.probe.bytes, Budget::Within);
+    if (allowance.budget != Budget::Within)
+        return {{}, {}, QuietVerdict(probe.probe, allowance.available), probe.found};
+    return Module1::OpenMPOFile(path, QuietAllowedBytes(allowance.available));
+}
+
 class DualRun : public BatchLoop
 {
 public:
@@ -185,7 +199,7 @@ private:
     {
         const std::optional<Module1::MpoViews> read = AwaitOnPool(myHost, [path]() -> std::optional<Module1::MpoViews> {
             try {
-                Module1::MpoViews views = Module1::OpenMPOFile(path, QuietAllowedBytes());
+                Module1::MpoViews views = OpenMpoItem(path);
                 if (views.failure == OpenFailure::None) {
                     try {
                         const DecodedPair pair = PairOfViews(views);

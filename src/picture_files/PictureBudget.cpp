@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -153,6 +154,80 @@ Budget BudgetFor(qint64 bytes, qint64 available)
     return bytes > kPictureBudgetBytes ? Budget::AskFirst : Budget::Within;
 }
 
+MemoryReservation::MemoryReservation(DecodeMemory &memory, qint64 bytes) : myMemory(&memory), myBytes(bytes) {}
+
+MemoryReservation::MemoryReservation(MemoryReservation &&other) noexcept
+    : myMemory(std::exchange(other.myMemory, nullptr)), myBytes(std::exchange(other.myBytes, 0))
+{}
+
+MemoryReservation &MemoryReservation::operator=(MemoryReservation &&other) noexcept
+{
+    if (this != &other) {
+        GiveBack();
+        myMemory = std::exchange(other.myMemory, nullptr);
+        myBytes = std::exchange(other.myBytes, 0);
+    }
+    return *this;
+}
+
+MemoryReservation::~MemoryReservation()
+{
+    GiveBack();
+}
+
+void MemoryReservation::GiveBack() noexcept
+{
+    if (myMemory)
+        myMemory->GiveBack(myBytes);
+    myMemory = nullptr;
+    myBytes = 0;
+}
+
+DecodeMemory::DecodeMemory(std::function<qint64()> figure) : myFigure(std::move(figure)) {}
+
+DecodeAllowance DecodeMemory::Allow(qint64 bytes, Budget furthest)
+{
+    const std::lock_guard lock(myMutex);
+    DecodeAllowance allowance;
+    allowance.available = RoomLocked();
+    allowance.budget = BudgetFor(bytes, allowance.available);
+    if (allowance.budget <= furthest) {
+        allowance.reservation = MemoryReservation(*this, bytes);
+        myHeld += bytes;
+    }
+    return allowance;
+}
+
+qint64 DecodeMemory::Room() const
+{
+    const std::lock_guard lock(myMutex);
+    return RoomLocked();
+}
+
+std::function<qint64()> DecodeMemory::SetFigure(std::function<qint64()> figure)
+{
+    const std::lock_guard lock(myMutex);
+    return std::exchange(myFigure, std::move(figure));
+}
+
+qint64 DecodeMemory::RoomLocked() const
+{
+    const qint64 figure = myFigure();
+    return figure < 0 ? -1 : std::max<qint64>(figure - myHeld, 0);
+}
+
+void DecodeMemory::GiveBack(qint64 bytes) noexcept
+{
+    const std::lock_guard lock(myMutex);
+    myHeld -= bytes;
+}
+
+DecodeMemory &ProgramDecodeMemory()
+{
+    static DecodeMemory memory(AvailableMemory);
+    return memory;
+}
+
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe)
 {
     return QStringLiteral("%1 is %2 pixels and needs about %3 of memory. Open it anyway?")
@@ -203,11 +278,11 @@ qint64 AcceptedBytes(const PictureProbe &probe, qint64 available)
     return std::max(probe.bytes, QuietAllowedBytes(available));
 }
 
-OpenFailure QuietVerdict(const PictureProbe &probe)
+OpenFailure QuietVerdict(const PictureProbe &probe, qint64 available)
 {
     if (probe.failure != OpenFailure::None)
         return probe.failure;
-    switch (BudgetFor(probe.bytes, AvailableMemory())) {
+    switch (BudgetFor(probe.bytes, available)) {
     case Budget::Within:
         return OpenFailure::None;
     case Budget::AskFirst:

@@ -4,7 +4,9 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <limits>
+#include <mutex>
 
 /// Why opening a picture file gave no picture.
 enum class OpenFailure
@@ -54,6 +56,7 @@ constexpr qint64 kNoMemoryBound = std::numeric_limits<qint64>::max();
 /// of the cgroups that hold it leave; -1 when it cannot tell any of these.
 qint64 AvailableMemory();
 
+/// Where a decode stands, in order: one that goes ahead at a stand goes ahead at those before it.
 enum class Budget
 {
     Within,      ///< opens as it is
@@ -63,6 +66,77 @@ enum class Budget
 
 /// Where a picture needing `bytes` of memory stands, given `available` bytes (-1: unknown).
 Budget BudgetFor(qint64 bytes, qint64 available);
+
+class DecodeMemory;
+
+/// @brief Memory held for one decode in flight, counted against every other decode's figure until it is
+///        given back: its pictures take the memory a little at a time, and only then does the figure show
+///        it. Given back when destroyed, however the decode ends. Moves; empty where nothing was held.
+class MemoryReservation
+{
+public:
+    MemoryReservation() = default;
+    MemoryReservation(MemoryReservation &&other) noexcept;
+    MemoryReservation &operator=(MemoryReservation &&other) noexcept;
+    MemoryReservation(const MemoryReservation &) = delete;
+    MemoryReservation &operator=(const MemoryReservation &) = delete;
+    ~MemoryReservation();
+
+private:
+    friend class DecodeMemory;
+    MemoryReservation(DecodeMemory &memory, qint64 bytes);
+    void GiveBack() noexcept;
+
+    DecodeMemory *myMemory = nullptr;
+    qint64 myBytes = 0;
+};
+
+/// @brief What a decode was allowed, found in the same moment as its memory was held.
+struct DecodeAllowance
+{
+    Budget budget = Budget::Within; ///< where the decode stands, given `available`
+    /// What the decode could have: the figure less what the other decodes in flight hold; -1: unknown.
+    qint64 available = -1;
+    MemoryReservation reservation; ///< the decode's memory, held where it was allowed; empty otherwise
+};
+
+/// @brief The memory figure that decodes in flight at once share: each is checked against the figure
+///        less what the others hold, so that two decodes that fit alone never together pass it.
+/// @note The figure, what the others hold and the decode's own memory are read and held under one lock:
+///       two checks never both see the room that only one of them can have, and a decode that ends, its
+///       memory shown in the figure just before it gives back what it held, is never counted nowhere by
+///       a check that read the figure before and what is held after.
+class DecodeMemory
+{
+public:
+    /// Shares `figure`, the memory available (-1: unknown), read at each check.
+    explicit DecodeMemory(std::function<qint64()> figure);
+    DecodeMemory(const DecodeMemory &) = delete;
+    DecodeMemory &operator=(const DecodeMemory &) = delete;
+
+    /// Checks a decode needing `bytes` against the room, and holds them where it stands at `furthest` or
+    /// before (Within: an open that asks nobody; AskFirst: one the user accepted), both in one moment.
+    DecodeAllowance Allow(qint64 bytes, Budget furthest);
+
+    /// The figure less what the decodes in flight hold (-1: unknown): what a decode could have now.
+    qint64 Room() const;
+
+    /// Shares `figure` from now on; gives the one shared before.
+    std::function<qint64()> SetFigure(std::function<qint64()> figure);
+
+private:
+    friend class MemoryReservation;
+    qint64 RoomLocked() const;
+    void GiveBack(qint64 bytes) noexcept;
+
+    mutable std::mutex myMutex;
+    std::function<qint64()> myFigure;
+    qint64 myHeld = 0;
+};
+
+/// The memory every decode of the program that checks memory shares, its figure AvailableMemory() (a
+/// test may put its own in place).
+DecodeMemory &ProgramDecodeMemory();
 
 /// The question before a picture over the budget decodes.
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe);
@@ -96,5 +170,6 @@ qint64 AcceptedBytes(const PictureProbe &probe, qint64 available = AvailableMemo
 /// one decimal, the first where the need reads as more ("4.3 GB" and "1.0 GB", "1.04 GB" and "1.00 GB").
 QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe);
 
-/// The quiet verdict of a folder sample or a batch item: within the budget it may decode.
-OpenFailure QuietVerdict(const PictureProbe &probe);
+/// The quiet verdict of a folder sample or a batch item, given `available` bytes (-1: unknown): within
+/// the budget it may decode.
+OpenFailure QuietVerdict(const PictureProbe &probe, qint64 available = ProgramDecodeMemory().Room());

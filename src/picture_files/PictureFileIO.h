@@ -37,15 +37,19 @@ PictureProbe ProbePictureFile(const QString &path);
 DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes);
 
 /// Probes, then decodes only a picture within the budget and the memory available, without asking
-/// anyone: what a batch run or a folder's sample picture opens. The decode takes no more than the probe
-/// allowed (see DecodePictureFile). `probed`, when given, runs between the probe and the decode: where a
-/// test changes the file meanwhile. Where an allocation fails on the way, OverMemory.
+/// anyone: what a batch run or a folder's sample picture opens. The memory available is what the other
+/// decodes in flight leave (see DecodeMemory), and the picture's is held against theirs until its decode
+/// ends. The decode takes no more than the probe allowed (see DecodePictureFile). `probed`, when given,
+/// runs between the probe and the decode: where a test changes the file meanwhile. Where an allocation
+/// fails on the way, OverMemory.
 DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed = {});
 
 /// LoadPictureWithinBudget's picture: nil when the file does not decode or is over the budget.
 Picture LoadPicture(const QString &path);
 
-/// Loads two picture files at once, each as LoadPictureWithinBudget gives it.
+/// Loads two picture files at once, each as LoadPictureWithinBudget gives it. Both are checked before
+/// either decodes, the right one against what the left one holds: of a pair that fits the memory alone
+/// but not together, the right one is refused (OverMemory).
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right);
 
 /// Writes `picture` to `path` in `format` ("PNG", "JPEG", "BMP") through a QSaveFile, so a failed or

@@ -21,6 +21,7 @@
 #include <climits>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,47 @@ DecodedPicture Decoded(Picture picture)
     return {std::move(picture), failure};
 }
 
+/// @brief A quiet load between its check and its decode: what the probe found, the verdict, and the
+///        memory the decode was allowed, held until the decode ends.
+class QuietLoad
+{
+public:
+    /// Probes the file at `path` and checks it, holding its memory where it may decode.
+    explicit QuietLoad(const QString &path) : myPath(path)
+    {
+        try {
+            myProbe = ProbePictureFile(path);
+            if (myProbe.failure == OpenFailure::None)
+                myAllowance = ProgramDecodeMemory().Allow(myProbe.bytes, Budget::Within);
+            myVerdict = QuietVerdict(myProbe, myAllowance.available);
+        } catch (const std::bad_alloc &) {
+            myVerdict = OpenFailure::OverMemory;
+        }
+    }
+
+    /// Decodes what the check allowed, running `probed` first where given; the memory held for the
+    /// decode is given back once it ends, whichever way.
+    DecodedPicture Decode(const std::function<void()> &probed = {}) &&
+    {
+        const MemoryReservation held = std::move(myAllowance.reservation);
+        if (myVerdict != OpenFailure::None)
+            return {{}, myVerdict, myProbe.unreadLayout};
+        try {
+            if (probed)
+                probed();
+            return DecodePictureFile(myPath, AcceptedBytes(myProbe, myAllowance.available));
+        } catch (const std::bad_alloc &) {
+            return {{}, OpenFailure::OverMemory};
+        }
+    }
+
+private:
+    QString myPath;
+    PictureProbe myProbe;
+    DecodeAllowance myAllowance;
+    OpenFailure myVerdict = OpenFailure::DoesNotDecode;
+};
+
 } // namespace
 
 void SetUpPictureReaders()
@@ -217,16 +259,8 @@ try {
 }
 
 DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed)
-try {
-    const PictureProbe probe = ProbePictureFile(path);
-    const OpenFailure verdict = QuietVerdict(probe);
-    if (verdict != OpenFailure::None)
-        return {{}, verdict, probe.unreadLayout};
-    if (probed)
-        probed();
-    return DecodePictureFile(path, AcceptedBytes(probe));
-} catch (const std::bad_alloc &) {
-    return {{}, OpenFailure::OverMemory};
+{
+    return QuietLoad(path).Decode(probed);
 }
 
 Picture LoadPicture(const QString &path)
@@ -236,6 +270,10 @@ Picture LoadPicture(const QString &path)
 
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right)
 {
-    return MakeBothAtOnce<DecodedPicture>([&left] { return LoadPictureWithinBudget(left); },
-                                          [&right] { return LoadPictureWithinBudget(right); });
+    // Both are checked before either decodes, the right one against what the left one holds: which of a
+    // pair that does not fit together is refused does not depend on which thread gets there first.
+    QuietLoad leftLoad(left);
+    QuietLoad rightLoad(right);
+    return MakeBothAtOnce<DecodedPicture>([&leftLoad] { return std::move(leftLoad).Decode(); },
+                                          [&rightLoad] { return std::move(rightLoad).Decode(); });
 }

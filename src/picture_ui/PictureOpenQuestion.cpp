@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -46,10 +47,27 @@ DecodedPicture Decode(const PictureOpenSteps &steps, const QString &file, qint64
 }
 
 /// Tells the user that the memory could not hold the picture of `file`, which `probe` describes, as the
-/// budget tells of one that declares more than the memory available: nothing more to say.
-void SayOverMemory(const QString &file, const PictureProbe &probe)
+/// budget tells of one that declares more than the `available` memory: nothing more to say.
+void SayOverMemory(const QString &file, const PictureProbe &probe, qint64 available = ProgramDecodeMemory().Room())
 {
-    Module1::ShowMessageBox(OverMemoryMessage(QFileInfo(file).fileName(), probe, AvailableMemory()), 2);
+    Module1::ShowMessageBox(OverMemoryMessage(QFileInfo(file).fileName(), probe, available), 2);
+}
+
+/// Runs `decode` of the picture of `file`, which the user accepted, as window work, given what it may take
+/// by the header it reads itself; `probe`'s memory is held for it until the work ends. Nothing where,
+/// checked as it is held, the memory is not there now that other decodes hold theirs: the user has been
+/// told.
+template <class Decode>
+auto DecodeAccepted(const QString &file, const PictureProbe &probe, const Decode &decode)
+    -> std::optional<decltype(decode(qint64()))>
+{
+    const DecodeAllowance allowance = ProgramDecodeMemory().Allow(probe.bytes, Budget::AskFirst);
+    if (allowance.budget == Budget::BeyondMemory) {
+        SayOverMemory(file, probe, allowance.available);
+        return std::nullopt;
+    }
+    const qint64 allowed = AcceptedBytes(probe, allowance.available);
+    return WindowWork::Run([&decode, allowed] { return decode(allowed); });
 }
 
 /// Tells the user that `file` is of `unreadLayout`, which the program does not read: nothing more to say.
@@ -74,9 +92,11 @@ DecodedPicture Open(QWidget *parent, const QString &file, Kind kind, const Opene
         return {{}, probe.failure};
     if (!MayDecode(parent, file, probe))
         return {{}, OpenFailure::Declined};
-    const qint64 allowed = AcceptedBytes(probe);
-    DecodedPicture decoded =
-        WindowWork::Run([&steps, &file, allowed, kind, &pass] { return Decode(steps, file, allowed, kind, pass); });
+    std::optional<DecodedPicture> accepted = DecodeAccepted(
+        file, probe, [&steps, &file, kind, &pass](qint64 allowed) { return Decode(steps, file, allowed, kind, pass); });
+    if (!accepted)
+        return {{}, OpenFailure::Declined};
+    DecodedPicture decoded = std::move(*accepted);
     if (decoded.failure == OpenFailure::UnreadLayout)
         return Unread(file, decoded.unreadLayout);
     if (decoded.failure == OpenFailure::OverMemory) {
@@ -96,7 +116,7 @@ PictureOpenSteps SetPictureOpenSteps(PictureOpenSteps steps)
 bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe)
 {
     const QString name = QFileInfo(file).fileName();
-    const qint64 available = AvailableMemory();
+    const qint64 available = ProgramDecodeMemory().Room();
     switch (BudgetFor(probe.bytes, available)) {
     case Budget::Within:
         return true;
@@ -138,13 +158,16 @@ Module1::MpoViews OpenMPOFileAsked(QWidget *parent, const QString &file, const M
         return {{}, {}, probe.probe.failure, probe.found};
     if (!MayDecode(parent, file, probe.probe))
         return {{}, {}, OpenFailure::Declined, probe.found};
-    const qint64 allowed = AcceptedBytes(probe.probe);
-    Module1::MpoViews views = WindowWork::Run([&steps, &file, allowed, &pass] {
-        Module1::MpoViews opened = steps.openMpo(file, allowed);
-        if (opened.failure == OpenFailure::None)
-            RunPass(steps, pass, opened);
-        return opened;
-    });
+    std::optional<Module1::MpoViews> accepted =
+        DecodeAccepted(file, probe.probe, [&steps, &file, &pass](qint64 allowed) {
+            Module1::MpoViews opened = steps.openMpo(file, allowed);
+            if (opened.failure == OpenFailure::None)
+                RunPass(steps, pass, opened);
+            return opened;
+        });
+    if (!accepted)
+        return {{}, {}, OpenFailure::Declined, probe.found};
+    Module1::MpoViews views = std::move(*accepted);
     if (views.failure == OpenFailure::OverMemory) {
         SayOverMemory(file, probe.probe);
         return {{}, {}, OpenFailure::Declined, probe.found};

@@ -46,17 +46,19 @@ PictureOpenSteps SetPictureOpenSteps(PictureOpenSteps steps);
 
 /// Whether the picture `probe` describes may be decoded in an open the user asked for: within the
 /// budget at once; over it only when the user answers Open to the question; beyond the memory
-/// available never, with a stop message saying why.
+/// available, what the decodes in flight leave (see DecodeMemory), never, with a stop message saying why.
 bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe);
 
 /// What every interactive open of a picture file goes through (Open dialogs, drops, the command
 /// line): the size probe, the question where the picture is over the budget, then the decode, which
-/// takes no more than was accepted (AcceptedBytes) by the header it reads itself. The probe and the
-/// decode run away from the window's thread (WindowWork), which goes on painting; only
-/// the question is asked on it. A picture of a format the program does not read, named by its
-/// signature, is refused with a stop message saying so; one the memory cannot hold while it decodes (an
-/// allocation fails), with the stop message of a picture beyond the memory available. The failure is
-/// Declined when the user was asked or told already.
+/// takes no more than was accepted (AcceptedBytes) by the header it reads itself. The decode's memory is
+/// checked again after the question and held against other decodes' until it ends (see DecodeMemory):
+/// where they left too little meanwhile, the picture is refused with the stop message of a picture
+/// beyond the memory available. The probe and the decode run away from the window's thread
+/// (WindowWork), which goes on painting; only the question is asked on it. A picture of a format the program does not
+/// read, named by its signature, is refused with a stop message saying so; one the memory cannot hold while it decodes
+/// (an allocation fails), with the stop message of a picture beyond the memory available. The failure is Declined when
+/// the user was asked or told already.
 DecodedPicture OpenPictureFile(QWidget *parent, const QString &file);
 
 /// OpenPictureFile, the picture then converted to the working kind (Module1::ConvertPictureTo32Bit) in

@@ -283,7 +283,8 @@ TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const FolderPreview preview = BatchFolderPreview(c.folder, c.available);
+        DecodeMemory memory([&c] { return c.available; });
+        const FolderPreview preview = BatchFolderPreview(c.folder, memory);
         EXPECT_EQ(preview.failure, c.failure);
         EXPECT_EQ(preview.picture.isNull(), !c.failure.isEmpty());
     }
@@ -343,7 +344,11 @@ TEST_F(OversizedBatchItemsTest, APictureWhoseMemoryCannotBeHadIsNamedAsOneTooLar
     frames.destination = Path(QStringLiteral("frames out"));
     ASSERT_TRUE(QDir().mkpath(frames.destination));
     const Case cases[] = {
-        {"a folder's preview", [&] { return BatchFolderPreview(preview, kPlenty).failure.toStdString(); },
+        {"a folder's preview",
+         [&] {
+             DecodeMemory plenty([] { return kPlenty; });
+             return BatchFolderPreview(preview, plenty).failure.toStdString();
+         },
          OverMemoryMessage(QStringLiteral("a.jpg"), ProbePictureFile(previewed), kPlenty).toStdString()},
         {"a dual run of MPO files", [&] { return named([&](BatchHost &host) { RunDualBatch(mpo, host); }); }, "b.mpo"},
         {"a dual run of MPO files whose views differ in size",
