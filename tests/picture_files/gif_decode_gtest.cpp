@@ -361,6 +361,7 @@ TEST(GifDecode, AnInterlacedFrameReachingBelowTheScreenWritesNothingPastThePictu
         {{1024, 8},  {0, 0},     {1024, 17}},
     };
     // clang-format on
+    int guarded = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width() << " x " << c.frame.height() << " at " << c.at.x() << ", "
                                         << c.at.y() << " on " << c.screen.width() << " x " << c.screen.height());
@@ -369,16 +370,22 @@ TEST(GifDecode, AnInterlacedFrameReachingBelowTheScreenWritesNothingPastThePictu
         layout.screen = c.screen;
         layout.frameAt = c.at;
         layout.interlaced = true;
-        const QByteArray bytes = GifFile(indexed, layout);
+        // Written, and probed, before the guard is placed: what reading them maps could take its place.
+        const FileOfBytes file(GifFile(indexed, layout));
+        const PictureProbe probe = ProbePictureFile(file.path());
+        ASSERT_EQ(probe.failure, OpenFailure::None);
         // Every row of the frame that follows the screen's last, to the frame's end.
         const std::size_t rowBytes = std::size_t(c.screen.width()) * 4;
         const PictureBeforeAGuard guard(c.screen.width(), c.screen.height(),
                                         rowBytes * std::size_t(c.at.y() + c.frame.height()));
-        const Picture decoded = PictureOfFile(bytes);
+        const Picture decoded = DecodePictureFile(file.path(), probe.bytes).picture;
         if (!guard.Holds(decoded))
-            GTEST_SKIP() << "the picture could not be placed before a guard";
+            continue;
+        ++guarded;
         EXPECT_TRUE(SamePixels(decoded, ScreenOf(indexed, layout)));
     }
+    if (guarded == 0)
+        GTEST_SKIP() << "no picture could be placed before a guard";
 }
 
 // A picture of more pixels than 16 bits of rows of 255 pixels count, whole.

@@ -16,9 +16,9 @@
 /// @brief Makes the next picture of a size made in recycled memory (see NewPictureInRecycledMemory)
 ///        end before a guard that no access passes, while the object lives.
 ///
-/// The system places a new mapping in the highest gap that holds it: the guard is reserved, its lower
-/// part given back as the gap for the picture, and every higher gap that would hold the picture
-/// filled first. Whether the picture did land there, Holds tells.
+/// A guard is reserved with room below it for the picture's memory, then pictures of the size are made
+/// until one lands in that room (the system places a mapping in the highest gap that holds it); given
+/// back last, its memory is the block the next picture of the size takes. Whether it did, Holds tells.
 class PictureBeforeAGuard
 {
 public:
@@ -26,46 +26,40 @@ public:
     PictureBeforeAGuard(int width, int height, std::size_t guardBytes)
     {
         const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-        myBytes = (std::size_t(width) * 4 * std::size_t(height) + page - 1) / page * page;
+        const std::size_t bytes = (std::size_t(width) * 4 * std::size_t(height) + page - 1) / page * page;
         myGuardBytes = (guardBytes + page - 1) / page * page;
         ReleaseRecycledPictureMemory();
-        void *const reserved = mmap(nullptr, myBytes + myGuardBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *const reserved = mmap(nullptr, bytes + myGuardBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (reserved == MAP_FAILED)
             return;
-        myGap = static_cast<char *>(reserved);
-        munmap(myGap, myBytes);
-        for (int tries = 0; tries < 256; ++tries) {
-            void *const filler = mmap(nullptr, myBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (filler == MAP_FAILED)
-                return;
-            if (filler == myGap) {
-                munmap(filler, myBytes);
+        myGap = static_cast<uchar *>(reserved);
+        myGuard = myGap + bytes;
+        munmap(myGap, bytes);
+        std::vector<Picture> elsewhere;
+        for (int tries = 0; tries < 1024; ++tries) {
+            Picture picture = NewPictureInRecycledMemory(width, height);
+            if (picture.constBits() == myGap) {
+                elsewhere.clear();
                 return;
             }
-            myFillers.push_back(filler);
+            elsewhere.push_back(std::move(picture));
         }
     }
 
     ~PictureBeforeAGuard()
     {
-        for (void *const filler : myFillers)
-            munmap(filler, myBytes);
-        if (myGap)
-            munmap(myGap + myBytes, myGuardBytes);
+        if (myGuard)
+            munmap(myGuard, myGuardBytes);
     }
 
     PictureBeforeAGuard(const PictureBeforeAGuard &) = delete;
     PictureBeforeAGuard &operator=(const PictureBeforeAGuard &) = delete;
 
-    /// Whether `picture`'s memory is the gap before the guard.
-    bool Holds(const Picture &picture) const
-    {
-        return myGap && picture.constBits() == reinterpret_cast<uchar *>(myGap);
-    }
+    /// Whether `picture`'s memory is the room before the guard.
+    bool Holds(const Picture &picture) const { return myGap && picture.constBits() == myGap; }
 
 private:
-    std::size_t myBytes = 0;
     std::size_t myGuardBytes = 0;
-    char *myGap = nullptr;
-    std::vector<void *> myFillers;
+    uchar *myGap = nullptr;
+    uchar *myGuard = nullptr;
 };
