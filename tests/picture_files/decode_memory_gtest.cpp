@@ -244,33 +244,15 @@ struct PairInACgroup
 std::optional<PairInACgroup> PairLoadedByAChildIn(const MemoryCgroup &cgroup, const QString &left, const QString &right,
                                                   int *status)
 {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        PairInACgroup found;
-        const QString whyNotJoined =
-            WriteKernelFile(cgroup.folder + QStringLiteral("/cgroup.procs"), QByteArray::number(qint64(getpid())));
-        found.joined = whyNotJoined.isEmpty();
-        if (!found.joined) {
-            std::snprintf(found.failure, sizeof found.failure, "%s", qPrintable(whyNotJoined));
-        } else {
+    return FoundByAChildIn<PairInACgroup>(
+        cgroup,
+        [&left, &right](PairInACgroup &found) {
             found.alone = LoadPictureWithinBudget(left).failure;
             const auto [leftPicture, rightPicture] = LoadPicturePair(left, right);
             found.left = leftPicture.failure;
             found.right = rightPicture.failure;
-        }
-        const bool told = write(ends[1], &found, sizeof found) == sizeof found;
-        std::_Exit(told ? 0 : 1);
-    }
-    close(ends[1]);
-    PairInACgroup found;
-    const bool told = child > 0 && read(ends[0], &found, sizeof found) == sizeof found;
-    close(ends[0]);
-    if (child > 0)
-        waitpid(child, status, 0);
-    return told ? std::optional(found) : std::nullopt;
+        },
+        status);
 }
 
 } // namespace

@@ -102,43 +102,24 @@ bool ReadWhole(const QString &path)
 std::optional<CgroupFindings> FindingsOfAChildIn(const MemoryCgroup &cgroup, const QString &path, int reads,
                                                  qint64 heldBytes, const std::function<qint64()> &available)
 {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        CgroupFindings found;
-        const QString whyNotJoined =
-            WriteKernelFile(cgroup.folder + QStringLiteral("/cgroup.procs"), QByteArray::number(qint64(getpid())));
-        found.joined = whyNotJoined.isEmpty();
-        bool readAll = found.joined;
+    return FoundByAChildIn<CgroupFindings>(cgroup, [&](CgroupFindings &found) {
+        bool readAll = true;
         for (int read = 0; read < reads && readAll; ++read)
             readAll = ReadWhole(path);
-        if (!found.joined) {
-            std::snprintf(found.failure, sizeof found.failure, "%s", qPrintable(whyNotJoined));
-        } else if (!readAll) {
+        if (!readAll) {
             std::snprintf(found.failure, sizeof found.failure, "the file could not be read");
-        } else {
-            found.usageAfterReading = TextOf(cgroup.usage()).trimmed().toLongLong();
-            found.availableAfterReading = available();
-            void *held = mmap(nullptr, size_t(heldBytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (held == MAP_FAILED) {
-                std::snprintf(found.failure, sizeof found.failure, "the memory to hold could not be mapped");
-            } else {
-                std::memset(held, 1, size_t(heldBytes));
-                found.availableWhileHolding = available();
-            }
+            return;
         }
-        const bool told = write(ends[1], &found, sizeof found) == sizeof found;
-        std::_Exit(told ? 0 : 1);
-    }
-    close(ends[1]);
-    CgroupFindings found;
-    const bool told = child > 0 && read(ends[0], &found, sizeof found) == sizeof found;
-    close(ends[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return told ? std::optional(found) : std::nullopt;
+        found.usageAfterReading = TextOf(cgroup.usage()).trimmed().toLongLong();
+        found.availableAfterReading = available();
+        void *held = mmap(nullptr, size_t(heldBytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (held == MAP_FAILED) {
+            std::snprintf(found.failure, sizeof found.failure, "the memory to hold could not be mapped");
+            return;
+        }
+        std::memset(held, 1, size_t(heldBytes));
+        found.availableWhileHolding = available();
+    });
 }
 
 /// The texts of a version 2 cgroup's memory files, and of a version 1 one's.

@@ -61,32 +61,15 @@ struct Close
 /// it never reads on to the data's terminator.
 inline GifIndexRows GiflibRows(const QByteArray &data, int minimumCodeSize, int width, int rows)
 {
-    const int rowsNamed = rows + 1;
-    const char head[] = {'G',
-                         'I',
-                         'F',
-                         '8',
-                         '9',
-                         'a',
-                         char(width & 0xFF),
-                         char(width >> 8),
-                         char(rowsNamed & 0xFF),
-                         char(rowsNamed >> 8),
-                         '\0',
-                         '\0',
-                         '\0',
-                         '\x2C',
-                         '\0',
-                         '\0',
-                         '\0',
-                         '\0',
-                         char(width & 0xFF),
-                         char(width >> 8),
-                         char(rowsNamed & 0xFF),
-                         char(rowsNamed >> 8),
-                         '\0',
-                         char(minimumCodeSize)};
-    giflib_reference::Source source{QByteArray(head, qsizetype(sizeof head)) + data};
+    const auto little16 = [](int value) {
+        const char bytes[] = {char(value & 0xFF), char(value >> 8)};
+        return QByteArray(bytes, 2);
+    };
+    const QByteArray size = little16(width) + little16(rows + 1);
+    // The screen, without colours; then an image descriptor at (0, 0) of the same size, and the data.
+    const QByteArray head =
+        "GIF89a" + size + QByteArray(3, '\0') + '\x2C' + QByteArray(4, '\0') + size + '\0' + char(minimumCodeSize);
+    giflib_reference::Source source{head + data};
     GifIndexRows decoded;
     int error = 0;
     const std::unique_ptr<GifFileType, giflib_reference::Close> gif(DGifOpen(&source, giflib_reference::Read, &error));

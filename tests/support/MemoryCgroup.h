@@ -14,10 +14,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 /// The whole of a small file, such as a kernel's; empty where it cannot be read.
 inline QByteArray TextOf(const QString &path)
@@ -110,4 +114,37 @@ inline auto RemovedAtTheEnd(const MemoryCgroup &made)
         EXPECT_EQ(rmdir(QFile::encodeName(folder).constData()), 0)
             << qPrintable(folder) << ": " << std::strerror(errno);
     });
+}
+
+/// In a child process moved into `cgroup`, runs `work` on what the child finds, and gives that: a plain
+/// struct with `bool joined` (whether the child could be moved there, where `work` runs) and
+/// `char failure[256]` (why not, or what `work` says went wrong); nothing where the child ended without
+/// telling, as when the kernel killed it. `status` takes how the child ended, where given.
+template <typename Findings>
+std::optional<Findings> FoundByAChildIn(const MemoryCgroup &cgroup, const std::function<void(Findings &)> &work,
+                                        int *status = nullptr)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        Findings found;
+        const QString whyNotJoined =
+            WriteKernelFile(cgroup.folder + QStringLiteral("/cgroup.procs"), QByteArray::number(qint64(getpid())));
+        found.joined = whyNotJoined.isEmpty();
+        if (found.joined)
+            work(found);
+        else
+            std::snprintf(found.failure, sizeof found.failure, "%s", qPrintable(whyNotJoined));
+        const bool told = write(ends[1], &found, sizeof found) == sizeof found;
+        std::_Exit(told ? 0 : 1);
+    }
+    close(ends[1]);
+    Findings found;
+    const bool told = child > 0 && read(ends[0], &found, sizeof found) == sizeof found;
+    close(ends[0]);
+    if (child > 0)
+        waitpid(child, status, 0);
+    return told ? std::optional(found) : std::nullopt;
 }
