@@ -22,8 +22,9 @@ constexpr qint64 kMostScreenPixels = qint64(16384) * 16384;
 
 /// The pixels a frame may have decoded that the screen does not show: those of the rows to the right of
 /// it, and, in an interlaced frame reaching below it, of the rows of the first passes below it. Beyond
-/// them the frame's time goes by pixels nobody sees: this many take giflib about a third of a second
-/// on data of a code a pixel, far less on data that packs thousands of pixels into a code.
+/// them the frame's time goes by pixels nobody sees: this many take the decoder some tens of
+/// milliseconds on data of a code a pixel (giflib took a third of a second), far less on data that packs
+/// thousands of pixels into a code.
 constexpr qint64 kMostHiddenPixels = qint64(1) << 24;
 
 /// What the decode holds besides the picture and a row of the frame: the decoder's code table and

@@ -52,9 +52,10 @@ Picture LoadPicture(const QString &path);
 /// but not together, the right one is refused (OverMemory).
 std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, const QString &right);
 
-/// Writes `picture` to `path` in `format` ("PNG", "JPEG", "BMP") through a QSaveFile, so a failed or
-/// interrupted write leaves any earlier file in place. JPEG takes `quality` (0..100); PNG and BMP
-/// ignore it.
+/// Writes `picture` to `path` in `format` ("PNG", "JPEG", "BMP", "TIFF") through a QSaveFile, so a
+/// failed or interrupted write leaves any earlier file in place. Every byte written is the picture's
+/// (see PictureForQtWriter): the same picture saved twice gives the same file, which reads back to its
+/// pixels and colours. JPEG takes `quality` (0..100); the others ignore it.
 /// @throws RuntimeException when the picture could not be written.
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality = -1);
 
