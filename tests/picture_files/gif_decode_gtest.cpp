@@ -424,13 +424,15 @@ TEST(GifDecode, AScreenOf16384SquarePixelsDoesNotDecode)
         const QByteArray bytes = GifFile(pixel, layout);
         const PictureProbe probe = ProbedAsFile(bytes);
         EXPECT_EQ(probe.failure, decodes ? OpenFailure::None : OpenFailure::DoesNotDecode);
-        if (decodes)
+        if (decodes) {
             EXPECT_EQ(probe.size, screen);
+        }
         QBuffer device;
         device.setData(bytes);
         ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-        if (!decodes)
+        if (!decodes) {
             EXPECT_TRUE(DecodeGif(device, kNoMemoryBound).isNull());
+        }
     }
 }
 

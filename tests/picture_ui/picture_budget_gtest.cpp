@@ -379,8 +379,9 @@ TEST(PictureBudget, APassOverNamesTheNeedAsMoreThanTheBudget)
         EXPECT_GT(named[0].bytes, named[1].bytes) << message.toStdString();
         // A decimal fewer, the two would read alike.
         const qint64 fewer = named[0].step * 10;
-        if (fewer <= kGB / 10)
+        if (fewer <= kGB / 10) {
             EXPECT_EQ((need + fewer / 2) / fewer, kGB / fewer) << message.toStdString();
+        }
     }
 }
 
