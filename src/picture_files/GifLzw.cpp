@@ -15,21 +15,12 @@ constexpr int kMostStack = 4095;
 
 } // namespace
 
+// The data starts as after a clear code.
 GifLzw::GifLzw(ChunkedReader &reader, int minimumCodeSize)
     : myReader(reader), myMinimumCodeSize(minimumCodeSize), myClearCode(1 << minimumCodeSize),
-      myEndCode(myClearCode + 1)
-{
-    Clear();
-}
-
-void GifLzw::Clear()
-{
-    myCodeBits = myMinimumCodeSize + 1;
-    myWidthEnd = 1 << myCodeBits;
-    myRunningCode = myEndCode + 1;
-    myTableEnd = myEndCode + 1;
-    myLastCode = kNoCode;
-}
+      myEndCode(myClearCode + 1), myCodeBits(minimumCodeSize + 1), myRunningCode(myEndCode + 1),
+      myWidthEnd(1 << myCodeBits), myTableEnd(myEndCode + 1), myLastCode(kNoCode)
+{}
 
 bool GifLzw::ReadAhead()
 {

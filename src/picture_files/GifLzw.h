@@ -39,7 +39,6 @@ private:
     /// Moves the bytes not yet read to the front, then joins whole sub-blocks after them: false where no
     /// byte came.
     bool ReadAhead();
-    void Clear();
 
     ChunkedReader &myReader;
     const int myMinimumCodeSize;
