@@ -1,6 +1,7 @@
 #include "RecycledPictureMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,12 +20,36 @@ struct Block
 {
     void *address;
     std::size_t bytes;
+    /// Of a block taken again for a picture: the bytes of its pages still in memory then, which the
+    /// kernel goes on listing as file cache while the picture holds them.
+    std::size_t listedAsCache = 0;
 };
+
+std::size_t PageSize()
+{
+    static const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
 
 std::size_t WholePages(std::size_t bytes)
 {
-    static const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
+    return (bytes + PageSize() - 1) / PageSize() * PageSize();
+}
+
+/// The bytes of the pages of [address, address + bytes) that are in memory: of a block marked free,
+/// those the kernel has not taken back. All of them where the kernel does not tell.
+std::size_t ResidentBytes(void *address, std::size_t bytes)
+{
+    try {
+        std::vector<unsigned char> resident(bytes / PageSize());
+        if (mincore(address, bytes, resident.data()) != 0)
+            return bytes;
+        return std::size_t(std::count_if(resident.begin(), resident.end(),
+                                         [](unsigned char page) { return (page & 1) != 0; })) *
+               PageSize();
+    } catch (const std::bad_alloc &) {
+        return bytes;
+    }
 }
 
 class Recycler
@@ -38,31 +63,40 @@ public:
         return *recycler;
     }
 
-    /// A kept block of exactly `bytes` (a whole number of pages), or a new one.
+    /// Makes `block` a kept block of its size (a whole number of pages), or new memory.
     /// @throws std::bad_alloc when the system has no memory to give.
-    void *Take(std::size_t bytes)
+    void Take(Block &block)
     {
         {
             const std::lock_guard lock(mutex);
             // The block released last is the likeliest to still be in the caches.
-            const auto found =
-                std::find_if(kept.rbegin(), kept.rend(), [bytes](const Block &block) { return block.bytes == bytes; });
+            const auto found = std::find_if(kept.rbegin(), kept.rend(), [&block](const Block &keptBlock) {
+                return keptBlock.bytes == block.bytes;
+            });
             if (found != kept.rend()) {
-                void *const address = found->address;
-                keptBytes -= bytes;
+                block.address = found->address;
+                keptBytes -= block.bytes;
                 kept.erase(std::next(found).base());
-                return address;
             }
         }
-        void *const address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block.address) {
+            // The pages the kernel has not taken back stay on its file lists once written, though they
+            // are the picture's now: the memory figure must not count them as cache it can drop.
+            block.listedAsCache = ResidentBytes(block.address, block.bytes);
+            heldAsCache += block.listedAsCache;
+            return;
+        }
+        void *const address = mmap(nullptr, block.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (address == MAP_FAILED)
             throw std::bad_alloc();
-        PreferHugePages(address, bytes);
-        return address;
+        PreferHugePages(address, block.bytes);
+        block.address = address;
     }
 
-    void Give(const Block &block)
+    void Give(Block block)
     {
+        heldAsCache -= block.listedAsCache;
+        block.listedAsCache = 0;
         std::vector<Block> surplus;
         if (block.bytes > kKeptBytesAtMost) {
             surplus.push_back(block);
@@ -91,6 +125,30 @@ public:
         return keptBytes;
     }
 
+    std::size_t HeldAsCache() const
+    {
+        return heldAsCache;
+    }
+
+    std::size_t GiveUp(std::size_t bytes)
+    {
+        std::vector<Block> givenUp;
+        std::size_t given = 0;
+        {
+            const std::lock_guard lock(mutex);
+            // The oldest first: the likeliest not to be asked for again.
+            while (given < bytes && !kept.empty()) {
+                givenUp.push_back(kept.front());
+                given += kept.front().bytes;
+                keptBytes -= kept.front().bytes;
+                kept.erase(kept.begin());
+            }
+        }
+        for (const Block &unused : givenUp)
+            munmap(unused.address, unused.bytes);
+        return given;
+    }
+
     void ReleaseAll()
     {
         std::vector<Block> all;
@@ -109,6 +167,7 @@ private:
     std::mutex mutex;
     std::vector<Block> kept; ///< oldest first
     std::size_t keptBytes = 0;
+    std::atomic<std::size_t> heldAsCache = 0;
 };
 
 void GiveBack(void *info)
@@ -127,7 +186,7 @@ Picture NewPictureInRecycledMemory(int width, int height)
     const std::size_t bytesPerLine = std::size_t(width) * sizeof(QRgb);
     // Made before the memory is taken, so that a failure to make it cannot lose the memory.
     auto owner = std::make_unique<Block>(Block{nullptr, WholePages(bytesPerLine * std::size_t(height))});
-    owner->address = Recycler::Instance().Take(owner->bytes);
+    Recycler::Instance().Take(*owner);
     Picture picture;
     try {
         picture = Picture(static_cast<uchar *>(owner->address), width, height, qsizetype(bytesPerLine),
@@ -152,6 +211,16 @@ std::size_t RecycledPictureBytes()
 void ReleaseRecycledPictureMemory()
 {
     Recycler::Instance().ReleaseAll();
+}
+
+std::size_t GiveUpRecycledPictureMemory(std::size_t bytes)
+{
+    return Recycler::Instance().GiveUp(bytes);
+}
+
+std::size_t PictureBytesListedAsCache()
+{
+    return Recycler::Instance().HeldAsCache();
 }
 
 void PreferHugePages(const void *begin, std::size_t bytes)

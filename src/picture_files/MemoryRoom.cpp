@@ -155,7 +155,7 @@ QList<CgroupMemoryFiles> CgroupMemoryFilesOf(QByteArrayView cgroup, QByteArrayVi
     return files;
 }
 
-qint64 CgroupRoom(const QList<CgroupMemoryTexts> &texts)
+qint64 CgroupRoom(const QList<CgroupMemoryTexts> &texts, qint64 heldAsCache)
 {
     // No limit is what version 2 writes as "max" and version 1 as the largest multiple of a page in a
     // signed 64-bit count: anything from 4 EB up is none.
@@ -180,6 +180,7 @@ qint64 CgroupRoom(const QList<CgroupMemoryTexts> &texts)
         const QByteArrayView activeFile = version2 ? "active_file" : "total_active_file";
         qint64 cache = std::clamp<qint64>(TableFigure(text.stat, inactiveFile), 0, usage);
         cache += std::clamp<qint64>(TableFigure(text.stat, activeFile), 0, usage - cache);
+        cache = std::max<qint64>(cache - std::max<qint64>(heldAsCache, 0), 0);
         least = LeastKnown({least, std::max<qint64>(limit - (usage - cache), 0)});
     }
     return least;

@@ -73,8 +73,9 @@ struct CgroupMemoryTexts
 /// which count the cgroups below too), as the kernel's MemAvailable counts it: it drops either list as
 /// soon as a process of the cgroup asks for memory. Shared memory and tmpfs files are on neither list
 /// and stay used. A line missing counts its cache as used; a usage that cannot be read leaves the whole
-/// limit.
-qint64 CgroupRoom(const QList<CgroupMemoryTexts> &texts);
+/// limit. `heldAsCache` bytes of what the lists hold are the process's own, which the kernel cannot drop
+/// (see PictureBytesListedAsCache), and are used.
+qint64 CgroupRoom(const QList<CgroupMemoryTexts> &texts, qint64 heldAsCache = 0);
 
 /// The least of the `figures` that are known (0 or more); -1 where none is.
 qint64 LeastKnown(std::initializer_list<qint64> figures);

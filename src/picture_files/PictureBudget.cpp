@@ -1,6 +1,7 @@
 #include "PictureBudget.h"
 
 #include "MemoryRoom.h"
+#include "picture/RecycledPictureMemory.h"
 
 #include <QFile>
 
@@ -101,6 +102,17 @@ QByteArray KernelText(const QString &path)
     return text;
 }
 
+/// What the process's address-space limit leaves beyond what it maps; -1 where it has no limit.
+qint64 AddressSpaceLeft()
+{
+    rlimit addressSpace{};
+    if (getrlimit(RLIMIT_AS, &addressSpace) != 0 || addressSpace.rlim_cur == RLIM_INFINITY ||
+        addressSpace.rlim_cur > rlim_t(std::numeric_limits<qint64>::max()))
+        return -1;
+    return AddressSpaceRoom(qint64(addressSpace.rlim_cur),
+                            KilobyteFigure(KernelText(QStringLiteral("/proc/self/status")), "VmSize"));
+}
+
 QString SizeText(QSize size)
 {
     return QStringLiteral("%1 \u00D7 %2").arg(size.width()).arg(size.height());
@@ -126,24 +138,37 @@ qint64 DecodeBytes(QSize size, QImage::Format decoded, qint64 decoderBytes)
 qint64 AvailableMemory()
 {
     try {
-        rlimit addressSpace{};
-        const bool limited = getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY &&
-                             addressSpace.rlim_cur <= rlim_t(std::numeric_limits<qint64>::max());
+        // Read first: a picture made in kept memory after the kernel's texts were read is counted twice
+        // as used, never as room.
+        const qint64 heldAsCache = qint64(PictureBytesListedAsCache());
+        const qint64 addressSpace = AddressSpaceLeft();
         QList<CgroupMemoryTexts> cgroups;
         for (const CgroupMemoryFiles &files : CgroupMemoryFilesOf(KernelText(QStringLiteral("/proc/self/cgroup")),
                                                                   KernelText(QStringLiteral("/proc/self/mountinfo"))))
             cgroups.append({files.version, KernelText(files.limit),
                             files.high.isEmpty() ? QByteArray() : KernelText(files.high), KernelText(files.usage),
                             KernelText(files.stat)});
-        return LeastKnown(
-            {KilobyteFigure(KernelText(QStringLiteral("/proc/meminfo")), "MemAvailable"),
-             limited ? AddressSpaceRoom(qint64(addressSpace.rlim_cur),
-                                        KilobyteFigure(KernelText(QStringLiteral("/proc/self/status")), "VmSize"))
-                     : -1,
-             CgroupRoom(cgroups)});
+        const qint64 systemAvailable = KilobyteFigure(KernelText(QStringLiteral("/proc/meminfo")), "MemAvailable");
+        // Memory kept for reuse is the system's to take back, and the kernel counts it as cache; under an
+        // address-space limit it is room only because a decode that needs it gives it up first (see
+        // GiveUpKeptMemoryFor).
+        return LeastKnown({systemAvailable >= 0 ? std::max<qint64>(systemAvailable - heldAsCache, 0) : -1,
+                           addressSpace >= 0 ? addressSpace + qint64(RecycledPictureBytes()) : -1,
+                           CgroupRoom(cgroups, heldAsCache)});
     } catch (const std::bad_alloc &) {
         // Not even the few kilobytes of the kernel's texts could be had.
         return 0;
+    }
+}
+
+void GiveUpKeptMemoryFor(qint64 held)
+{
+    try {
+        const qint64 left = AddressSpaceLeft();
+        if (left >= 0 && held > left)
+            GiveUpRecycledPictureMemory(std::size_t(held - left));
+    } catch (const std::bad_alloc &) {
+        GiveUpRecycledPictureMemory(std::size_t(held));
     }
 }
 
@@ -183,7 +208,9 @@ void MemoryReservation::GiveBack() noexcept
     myBytes = 0;
 }
 
-DecodeMemory::DecodeMemory(std::function<qint64()> figure) : myFigure(std::move(figure)) {}
+DecodeMemory::DecodeMemory(std::function<qint64()> figure, std::function<void(qint64)> makeRoom)
+    : myFigure(std::move(figure)), myMakeRoom(std::move(makeRoom))
+{}
 
 DecodeAllowance DecodeMemory::Allow(qint64 bytes, Budget furthest)
 {
@@ -194,6 +221,8 @@ DecodeAllowance DecodeMemory::Allow(qint64 bytes, Budget furthest)
     if (allowance.budget <= furthest) {
         allowance.reservation = MemoryReservation(*this, bytes);
         myHeld += bytes;
+        if (myMakeRoom)
+            myMakeRoom(myHeld);
     }
     return allowance;
 }
@@ -224,7 +253,7 @@ void DecodeMemory::GiveBack(qint64 bytes) noexcept
 
 DecodeMemory &ProgramDecodeMemory()
 {
-    static DecodeMemory memory(AvailableMemory);
+    static DecodeMemory memory(AvailableMemory, GiveUpKeptMemoryFor);
     return memory;
 }
 

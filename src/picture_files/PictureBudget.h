@@ -53,8 +53,15 @@ constexpr qint64 kNoMemoryBound = std::numeric_limits<qint64>::max();
 
 /// The memory the process may still have, in bytes: the least of what the system can give without
 /// swapping (MemAvailable), what its address-space limit leaves above what it maps, and what the limits
-/// of the cgroups that hold it leave; -1 when it cannot tell any of these.
+/// of the cgroups that hold it leave; -1 when it cannot tell any of these. What the process holds is
+/// never room, whatever memory it is in: the pictures held in memory kept for reuse are taken off the
+/// cache the kernel lists (see PictureBytesListedAsCache). Memory kept for reuse is room, as cache the
+/// kernel takes back, and under an address-space limit as memory GiveUpKeptMemoryFor gives up.
 qint64 AvailableMemory();
+
+/// Gives up memory kept for reuse where the address space left does not hold `held` bytes, what the
+/// decodes in flight were allowed: AvailableMemory counts it as room for them.
+void GiveUpKeptMemoryFor(qint64 held);
 
 /// Where a decode stands, in order: one that goes ahead at a stand goes ahead at those before it.
 enum class Budget
@@ -109,8 +116,10 @@ struct DecodeAllowance
 class DecodeMemory
 {
 public:
-    /// Shares `figure`, the memory available (-1: unknown), read at each check.
-    explicit DecodeMemory(std::function<qint64()> figure);
+    /// Shares `figure`, the memory available (-1: unknown), read at each check. `makeRoom`, where given,
+    /// runs once a decode is allowed, with what the decodes in flight then hold: it gives up what the
+    /// figure counted as room that is not free until given up.
+    explicit DecodeMemory(std::function<qint64()> figure, std::function<void(qint64)> makeRoom = {});
     DecodeMemory(const DecodeMemory &) = delete;
     DecodeMemory &operator=(const DecodeMemory &) = delete;
 
@@ -131,6 +140,7 @@ private:
 
     mutable std::mutex myMutex;
     std::function<qint64()> myFigure;
+    std::function<void(qint64)> myMakeRoom;
     qint64 myHeld = 0;
 };
 
