@@ -3,6 +3,7 @@
 #include "BatchHost.h"
 #include "PoolWork.h"
 
+#include "picture/BothAtOnce.h"
 #include "picture_files/PictureFileIO.h"
 
 #include <exception>
@@ -10,16 +11,20 @@
 
 namespace {
 
-/// @brief The decoding of a pass started ahead on the thread pool; let go unfinished (a throw, a stop),
-///        it is waited for before the run can go.
+/// @brief The decoding of a pass started ahead on the thread pool, with the pass's plan and the share
+///        it holds; let go unfinished (a throw, a stop), it is waited for before the run can go.
 struct AheadDecoding
 {
     PoolWork<DecodedPair> first;
     PoolWork<Picture> second;
+    PassPlan plan;
+    MemoryReservation share;
 
-    static AheadDecoding Start(BatchHost &host, PassDecodeWork work)
+    static AheadDecoding Start(BatchHost &host, PassDecodeWork work, PassPlan plan, MemoryReservation share)
     {
         AheadDecoding decoding;
+        decoding.plan = std::move(plan);
+        decoding.share = std::move(share);
         if (work.first)
             decoding.first = PoolWork<DecodedPair>(host, std::move(work.first));
         if (work.second)
@@ -46,6 +51,10 @@ struct AheadDecoding
         second.Await();
     }
 };
+
+/// The memory a pass's share is allowed against: a pass may take more than the budget of one file, which
+/// each of its files is held to on its own.
+constexpr Budget kPassBudget = Budget::AskFirst;
 
 } // namespace
 
@@ -122,36 +131,90 @@ void BatchLoop::Run()
 void BatchLoop::RunPasses(const std::vector<BatchPass> &passes)
 {
     const bool ahead = DecodesAhead();
-    AheadDecoding next;
-    if (ahead && !passes.empty())
-        next = AheadDecoding::Start(myHost, DecodeAhead(passes.front()));
+    std::optional<AheadDecoding> next;
     for (size_t i = 0; i < passes.size(); ++i) {
-        const DecodedPair decoded = ahead ? next.Take() : AwaitOnPool(myHost, [&] { return DecodeInTurn(passes[i]); });
-        const bool outputs = Take(passes[i], decoded);
-        if (ahead)
-            next = i + 1 < passes.size() ? AheadDecoding::Start(myHost, DecodeAhead(passes[i + 1])) : AheadDecoding();
-        if (outputs && !Output(passes[i], decoded))
+        const BatchPass &pass = passes[i];
+        PassPlan plan;
+        MemoryReservation share;
+        DecodedPair decoded;
+        if (next) {
+            plan = std::move(next->plan);
+            share = std::move(next->share);
+            decoded = next->Take();
+            next.reset();
+        } else {
+            plan = AwaitOnPool(myHost, [this, &pass] { return Plan(pass); });
+            std::optional<MemoryReservation> held = ShareInTurn(pass, plan);
+            if (!held) {
+                myOversized.Add(pass.item.path);
+                myHost.Yield(100);
+                if (myHost.CancelRequested())
+                    break;
+                continue;
+            }
+            share = std::move(*held);
+            // A run that decodes ahead decodes a pass in its turn as it would ahead, its files at once.
+            decoded = ahead ? AheadDecoding::Start(myHost, DecodeAhead(pass, plan), {}, {}).Take()
+                            : AwaitOnPool(myHost, [this, &pass, &plan] { return DecodeInTurn(pass, plan); });
+        }
+        const bool outputs = Take(pass, decoded, plan);
+        // The pass's decoded pictures are in the figure now.
+        share.GiveBackPart(decoded.first.sizeInBytes() + decoded.second.sizeInBytes());
+        if (ahead && i + 1 < passes.size()) {
+            const BatchPass &following = passes[i + 1];
+            PassPlan followingPlan = AwaitOnPool(myHost, [this, &following] { return Plan(following); });
+            DecodeAllowance allowance = ProgramDecodeMemory().Allow(followingPlan.peak, kPassBudget);
+            if (allowance.budget <= kPassBudget)
+                next = AheadDecoding::Start(myHost, DecodeAhead(following, followingPlan), std::move(followingPlan),
+                                            std::move(allowance.reservation));
+        }
+        if (outputs && !Output(pass, decoded))
             break;
+        share = MemoryReservation();
         myHost.Yield(100);
         if (myHost.CancelRequested())
             break;
     }
     // A pair decoded ahead for a pass that will not come is let go once its decoding is over; on a throw,
     // `next` cancels it if it has not begun.
-    next.Await();
+    if (next)
+        next->Await();
 }
 
-Picture BatchLoop::Load(const QString &path)
+std::optional<MemoryReservation> BatchLoop::ShareInTurn(const BatchPass &pass, const PassPlan &plan)
 {
-    return LoadPictureOrNil(path, myOversized);
+    DecodeAllowance allowance = ProgramDecodeMemory().Allow(plan.peak, kPassBudget);
+    if (allowance.budget > kPassBudget) {
+        LetGoBefore(pass);
+        allowance = ProgramDecodeMemory().Allow(plan.peak, kPassBudget);
+    }
+    if (allowance.budget > kPassBudget)
+        return std::nullopt;
+    return std::move(allowance.reservation);
 }
 
-DecodedPair BatchLoop::LoadPair(const QString &first, const QString &second)
+Picture BatchLoop::Load(const QString &path, const PassPlan &plan)
+{
+    const PictureProbe probe = plan.probes.value(path, PictureProbe{OpenFailure::DoesNotDecode, {}});
+    try {
+        DecodedPicture decoded{{}, probe.failure};
+        if (probe.failure == OpenFailure::None && probe.bytes > kPictureBudgetBytes)
+            decoded.failure = OpenFailure::OverBudget;
+        else if (probe.failure == OpenFailure::None)
+            decoded = DecodePictureFile(path, probe.bytes);
+        return KeptPicture(decoded, path, myOversized);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+DecodedPair BatchLoop::LoadPair(const QString &first, const QString &second, const PassPlan &plan)
 {
     try {
-        const auto [firstPicture, secondPicture] = LoadPicturePair(first, second);
-        return {KeptPicture(firstPicture, first, myOversized), KeptPicture(secondPicture, second, myOversized)};
+        const auto [firstPicture, secondPicture] =
+            MakeBothAtOnce<Picture>([&] { return Load(first, plan); }, [&] { return Load(second, plan); });
+        return {firstPicture, secondPicture};
     } catch (const std::exception &) {
-        return {Load(first), Load(second)};
+        return {Load(first, plan), Load(second, plan)};
     }
 }

@@ -5,10 +5,12 @@
 #include "BatchOutputWriter.h"
 #include "picture/Picture.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class BatchHost;
@@ -53,6 +55,15 @@ struct DecodedPair
     Picture second;
 };
 
+/// @brief What a pass decodes and takes, worked out from its files' headers before any is decoded.
+struct PassPlan
+{
+    QHash<QString, PictureProbe> probes; ///< each file the pass decodes, by path
+    /// The most memory the pass's work holds at once on top of what the run holds before it: its
+    /// pictures, halves, working copies, result and the file's writing (see BatchPassMemory.h).
+    qint64 peak = 0;
+};
+
 /// @brief The decoding of a pass as work for the thread pool, one piece per file, so that both files of
 ///        a pair decode at once without either piece waiting on the pool for the other.
 struct PassDecodeWork
@@ -66,10 +77,14 @@ struct PassDecodeWork
 ///        Cancel press or a close is seen, the idle look again, and the note naming the pictures passed
 ///        over for their size.
 /// @note Each kind of run supplies only what is its own: its start check, its passes, how a pass's
-///       files decode, and what a pass makes of them. Decoding, combining and writing go on the thread
-///       pool while the host awaits them, so that a window stays live. The decoding of the next pass
-///       starts once the current pass has taken its pictures, letting go of the previous ones: a run
-///       holds the current pair, its result and the next pair, and no more.
+///       files decode, what a pass takes at its peak, and what a pass makes of them. Decoding, combining
+///       and writing go on the thread pool while the host awaits them, so that a window stays live.
+/// @note Before a pass decodes anything it holds a share of the memory figure (see DecodeMemory) for
+///       its whole peak, given back once its file is written. Where the share cannot be had beside the
+///       previous pass's pictures, those are let go first; a pass whose peak does not fit the memory even
+///       then is passed over, named in the note. The decoding of the next pass starts once the current
+///       pass has taken its pictures, and only where its share fits beside what the current pass still
+///       holds; otherwise it waits for its turn: decoding ahead never costs a pass that fits alone.
 class BatchLoop
 {
 public:
@@ -94,19 +109,25 @@ protected:
     virtual bool DecodesAhead() const = 0;
     /// Work before the first pass, once the passes are about to begin.
     virtual void BeforePasses() {}
+    /// Probes the files of `pass` and works out its peak; run on the thread pool.
+    virtual PassPlan Plan(const BatchPass &pass) = 0;
+    /// Lets go of the pictures of the passes before `next` that `next` does not use, in the run and in
+    /// the previews, for the memory they hold.
+    virtual void LetGoBefore(const BatchPass &next) = 0;
     /// The decoding of `pass`, run on the thread pool when its files were not decoded ahead.
-    virtual DecodedPair DecodeInTurn(const BatchPass &pass) = 0;
-    virtual PassDecodeWork DecodeAhead(const BatchPass &pass) = 0;
+    virtual DecodedPair DecodeInTurn(const BatchPass &pass, const PassPlan &plan) = 0;
+    virtual PassDecodeWork DecodeAhead(const BatchPass &pass, const PassPlan &plan) = 0;
     /// Makes the pass's pictures the run's; true when the pass has something to output. The run lets go
     /// of the previous pass's pictures here.
-    virtual bool Take(const BatchPass &pass, const DecodedPair &decoded) = 0;
+    virtual bool Take(const BatchPass &pass, const DecodedPair &decoded, const PassPlan &plan) = 0;
     /// Makes and writes the pass's output; false when the run must stop.
     virtual bool Output(const BatchPass &pass, const DecodedPair &decoded) = 0;
 
-    /// A file's picture as LoadPictureOrNil gives it, its size noted when it is passed over for it.
-    Picture Load(const QString &path);
+    /// A file's picture within its pass's share, decoded by the header `plan` probed: nil where it does
+    /// not decode, is over the budget (noted as passed over) or asks for more than its probe did.
+    Picture Load(const QString &path, const PassPlan &plan);
     /// Two files' pictures decoded at once, each as Load gives it.
-    DecodedPair LoadPair(const QString &first, const QString &second);
+    DecodedPair LoadPair(const QString &first, const QString &second, const PassPlan &plan);
 
     BatchHost &myHost;
     BatchOutputWriter myWriter;
@@ -114,6 +135,9 @@ protected:
 
 private:
     void RunPasses(const std::vector<BatchPass> &passes);
+    /// The share of `pass` taken in its turn, the previous pass's pictures let go where they are in the
+    /// way; an empty share where the pass does not fit even then.
+    std::optional<MemoryReservation> ShareInTurn(const BatchPass &pass, const PassPlan &plan);
 
     BatchRunOutcome &myOutcome;
 };

@@ -2,6 +2,7 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
+#include "BatchPassMemory.h"
 #include "PoolWork.h"
 
 #include "picture/DepthmapConvert.h"
@@ -35,24 +36,47 @@ private:
 
     bool DecodesAhead() const override { return mySettings.overlap; }
 
-    DecodedPair DecodeInTurn(const BatchPass &pass) override
+    PassPlan Plan(const BatchPass &pass) override
+    {
+        PassPlan plan;
+        if (!pass.hasItem || !pass.hasPartner)
+            return plan;
+        const PictureProbe picture = ProbePictureFile(pass.item.path);
+        const PictureProbe depth = ProbePictureFile(pass.partner.path);
+        plan.probes.insert(pass.item.path, picture);
+        plan.probes.insert(pass.partner.path, depth);
+        plan.peak = DecodesBytes({&picture, &depth});
+        if (DecodesQuietly(picture) && DecodesQuietly(depth))
+            plan.peak += DepthConvertBytes(picture.size, depth.size, mySettings.naming.jpeg);
+        return plan;
+    }
+
+    void LetGoBefore(const BatchPass &) override
+    {
+        myResult.source = Picture();
+        myResult.depth = Picture();
+        myResult.image = Picture();
+        myHost.ShowPair({}, {}, {});
+    }
+
+    DecodedPair DecodeInTurn(const BatchPass &pass, const PassPlan &plan) override
     {
         if (!pass.hasItem || !pass.hasPartner)
             return {};
-        return LoadPair(pass.item.path, pass.partner.path);
+        return LoadPair(pass.item.path, pass.partner.path, plan);
     }
 
-    PassDecodeWork DecodeAhead(const BatchPass &pass) override
+    PassDecodeWork DecodeAhead(const BatchPass &pass, const PassPlan &plan) override
     {
         PassDecodeWork work;
         if (pass.hasItem && pass.hasPartner) {
-            work.first = [this, path = pass.item.path] { return DecodedPair{Load(path), {}}; };
-            work.second = [this, path = pass.partner.path] { return Load(path); };
+            work.first = [this, path = pass.item.path, plan] { return DecodedPair{Load(path, plan), {}}; };
+            work.second = [this, path = pass.partner.path, plan] { return Load(path, plan); };
         }
         return work;
     }
 
-    bool Take(const BatchPass &, const DecodedPair &decoded) override
+    bool Take(const BatchPass &, const DecodedPair &decoded, const PassPlan &) override
     {
         return !decoded.first.isNull() && !decoded.second.isNull();
     }

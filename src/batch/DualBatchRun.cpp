@@ -2,6 +2,7 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
+#include "BatchPassMemory.h"
 #include "PoolWork.h"
 
 #include "app/Exceptions.h"
@@ -60,20 +61,6 @@ DecodedPair PairOfViews(const Module1::MpoViews &views)
     return {first, right};
 }
 
-/// The views of the MPO file at `path` as a run reads them: within the budget and the memory the other
-/// decodes in flight leave, the views' memory held against theirs until they are read. A file whose probe
-/// finds no views is read for those its reading finds, within what the other decodes leave.
-Module1::MpoViews OpenMpoItem(const QString &path)
-{
-    const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
-    if (probe.probe.failure != OpenFailure::None)
-        return Module1::OpenMPOFile(path, QuietAllowedBytes(ProgramDecodeMemory().Room()));
-    const DecodeAllowance allowance = ProgramDecodeMemory().Allow(probe.probe.bytes, Budget::Within);
-    if (allowance.budget != Budget::Within)
-        return {{}, {}, QuietVerdict(probe.probe, allowance.available), probe.found};
-    return Module1::OpenMPOFile(path, QuietAllowedBytes(allowance.available));
-}
-
 class DualRun : public BatchLoop
 {
 public:
@@ -101,33 +88,93 @@ private:
     // MPO files are read by the pass itself, which tells the user about a file that is no MPO file.
     bool DecodesAhead() const override { return mySettings.overlap && mySettings.source != DualSource::MpoFiles; }
 
-    DecodedPair DecodeInTurn(const BatchPass &pass) override
+    PassPlan Plan(const BatchPass &pass) override
     {
-        if (FromTwoFolders() && pass.hasItem && pass.hasPartner)
-            return LoadPair(pass.item.path, pass.partner.path);
-        return DecodeSourceItem(pass);
+        PassPlan plan;
+        if (!pass.hasItem)
+            return plan;
+        const bool jpeg = mySettings.naming.jpeg;
+        switch (mySettings.source) {
+        case DualSource::DualFolders: {
+            const PictureProbe left = ProbePictureFile(pass.item.path);
+            plan.probes.insert(pass.item.path, left);
+            // A right folder that has run out leaves the right view the run holds.
+            PictureProbe right{OpenFailure::None, myResult.right.size(), 0};
+            if (pass.hasPartner) {
+                right = ProbePictureFile(pass.partner.path);
+                plan.probes.insert(pass.partner.path, right);
+            }
+            plan.peak = DecodesBytes({&left, pass.hasPartner ? &right : nullptr});
+            if (DecodesQuietly(left) && DecodesQuietly(right) && !right.size.isEmpty())
+                plan.peak += DualCombineBytes(left.size, right.size, mySettings, jpeg);
+            break;
+        }
+        case DualSource::SideBySide: {
+            const PictureProbe whole = ProbePictureFile(pass.item.path);
+            plan.probes.insert(pass.item.path, whole);
+            if (!DecodesQuietly(whole))
+                break;
+            const QSize half(whole.size.width() / 2, whole.size.height());
+            const qint64 halves = 2 * PictureBytes(half);
+            plan.peak = std::max(whole.bytes + halves, halves + DualCombineBytes(half, half, mySettings, jpeg));
+            break;
+        }
+        case DualSource::MpoFiles: {
+            const Module1::MpoProbe views = Module1::ProbeMPOFile(pass.item.path);
+            plan.probes.insert(pass.item.path, views.probe);
+            if (views.probe.failure == OpenFailure::None && views.probe.bytes > kPictureBudgetBytes)
+                break; // its reading refuses it for the budget before any view is decoded
+            if (views.probe.failure == OpenFailure::None) {
+                // Both views at the larger one's size, and the frame the second is laid on.
+                const QSize size = views.probe.size;
+                plan.peak = views.probe.bytes + PictureBytes(size) + DualCombineBytes(size, size, mySettings, jpeg);
+            } else {
+                // Its reading may find views its probe did not: the pass holds all a quiet open may take,
+                // and the views may take a quarter of it (see ReadMpoItem).
+                plan.peak = QuietAllowedBytes(ProgramDecodeMemory().Room());
+            }
+            break;
+        }
+        }
+        return plan;
     }
 
-    PassDecodeWork DecodeAhead(const BatchPass &pass) override
+    void LetGoBefore(const BatchPass &next) override
+    {
+        myResult.left = Picture();
+        if (next.hasPartner || !FromTwoFolders())
+            myResult.right = Picture();
+        myResult.image = Picture();
+        myHost.ShowPair(myResult.left, myResult.right, Picture());
+    }
+
+    DecodedPair DecodeInTurn(const BatchPass &pass, const PassPlan &plan) override
+    {
+        if (FromTwoFolders() && pass.hasItem && pass.hasPartner)
+            return LoadPair(pass.item.path, pass.partner.path, plan);
+        return DecodeSourceItem(pass, plan);
+    }
+
+    PassDecodeWork DecodeAhead(const BatchPass &pass, const PassPlan &plan) override
     {
         PassDecodeWork work;
-        work.first = [this, pass] { return DecodeSourceItem(pass); };
+        work.first = [this, pass, plan] { return DecodeSourceItem(pass, plan); };
         if (FromTwoFolders() && pass.hasItem && pass.hasPartner)
-            work.second = [this, path = pass.partner.path] { return Load(path); };
+            work.second = [this, path = pass.partner.path, plan] { return Load(path, plan); };
         return work;
     }
 
     /// The pass's source item: its picture, or for SideBySide the picture's two halves; nothing for an
     /// MPO file.
-    DecodedPair DecodeSourceItem(const BatchPass &pass)
+    DecodedPair DecodeSourceItem(const BatchPass &pass, const PassPlan &plan)
     {
         if (!pass.hasItem || mySettings.source == DualSource::MpoFiles)
             return {};
         if (FromTwoFolders())
-            return {Load(pass.item.path), {}};
+            return {Load(pass.item.path, plan), {}};
         Picture whole;
         try {
-            whole = Load(pass.item.path);
+            whole = Load(pass.item.path, plan);
             const auto [left, right] = SplitSideBySide(whole);
             // The halves of a picture that loaded are missing only where their memory could not be had.
             if (!whole.isNull() && whole.width() >= 2 && (left.isNull() || right.isNull()))
@@ -146,7 +193,7 @@ private:
 
     /// Makes the pass's views the run's pair as far as it has them; true when both are there to combine.
     /// The previous pair and result are then let go, by the run and by the previews.
-    bool Take(const BatchPass &pass, const DecodedPair &decoded) override
+    bool Take(const BatchPass &pass, const DecodedPair &decoded, const PassPlan &plan) override
     {
         if (!pass.hasItem)
             return false;
@@ -157,7 +204,7 @@ private:
                 myResult.right = decoded.second;
             break;
         case DualSource::MpoFiles: {
-            const DecodedPair views = ReadMpoItem(pass.item.path);
+            const DecodedPair views = ReadMpoItem(pass.item.path, plan);
             if (views.first.isNull())
                 return false;
             myResult.left = views.first;
@@ -193,29 +240,36 @@ private:
         return myWriter.Write(image, pass.item.name, myHost);
     }
 
-    /// The views of an MPO item; none for a file passed over, after its stop message where it is no
-    /// MPO file. A file too large to read or hold is passed over like one that does not decode.
-    DecodedPair ReadMpoItem(const QString &path)
+    /// The views of an MPO item, within the pass's share; none for a file passed over, after its stop
+    /// message where it is no MPO file. A file too large to read or hold is passed over like one that
+    /// does not decode.
+    DecodedPair ReadMpoItem(const QString &path, const PassPlan &plan)
     {
-        const std::optional<Module1::MpoViews> read = AwaitOnPool(myHost, [path]() -> std::optional<Module1::MpoViews> {
-            try {
-                Module1::MpoViews views = OpenMpoItem(path);
-                if (views.failure == OpenFailure::None) {
-                    try {
-                        const DecodedPair pair = PairOfViews(views);
-                        views.left = pair.first;
-                        views.right = pair.second;
-                    } catch (const OutOfBoundsException &) {
-                        // The frame of the first view's size, which a picture may have, is one the memory
-                        // cannot hold.
-                        return Module1::MpoViews{{}, {}, OpenFailure::OverMemory, views.found};
+        const PictureProbe probe = plan.probes.value(path);
+        // Views its probe found are read as it found them; a file whose probe found none, within a quarter
+        // of what the pass holds, the rest left for the frame, the combination and the writing.
+        const qint64 allowed =
+            probe.failure == OpenFailure::None ? std::min(probe.bytes, kPictureBudgetBytes) : plan.peak / 4;
+        const std::optional<Module1::MpoViews> read =
+            AwaitOnPool(myHost, [path, allowed]() -> std::optional<Module1::MpoViews> {
+                try {
+                    Module1::MpoViews views = Module1::OpenMPOFile(path, allowed);
+                    if (views.failure == OpenFailure::None) {
+                        try {
+                            const DecodedPair pair = PairOfViews(views);
+                            views.left = pair.first;
+                            views.right = pair.second;
+                        } catch (const OutOfBoundsException &) {
+                            // The frame of the first view's size, which a picture may have, is one the memory
+                            // cannot hold.
+                            return Module1::MpoViews{{}, {}, OpenFailure::OverMemory, views.found};
+                        }
                     }
+                    return views;
+                } catch (const std::exception &) {
+                    return std::nullopt;
                 }
-                return views;
-            } catch (const std::exception &) {
-                return std::nullopt;
-            }
-        });
+            });
         if (!read)
             return {};
         if (read->failure == OpenFailure::None)

@@ -2,6 +2,7 @@
 
 #include "BatchFolder.h"
 #include "BatchHost.h"
+#include "BatchPassMemory.h"
 #include "DualBatchRun.h"
 #include "PoolWork.h"
 
@@ -47,22 +48,57 @@ private:
     void BeforePasses() override
     {
         myResult.left = Picture();
-        if (const Picture first = AwaitOnPool(myHost, [this] { return Load(myStartFrame); }); !first.isNull()) {
+        if (const Picture first = AwaitOnPool(myHost, [this] { return LoadPictureOrNil(myStartFrame, myOversized); });
+            !first.isNull()) {
             myFrameSize = first.size();
             myResult.left = LeftView(first);
         }
     }
 
-    DecodedPair DecodeInTurn(const BatchPass &pass) override { return {Load(pass.item.path), {}}; }
+    PassPlan Plan(const BatchPass &pass) override
+    {
+        PassPlan plan;
+        const PictureProbe frame = ProbePictureFile(pass.item.path);
+        plan.probes.insert(pass.item.path, frame);
+        plan.peak = DecodesBytes({&frame});
+        if (!DecodesQuietly(frame))
+            return plan;
+        // Without a left view yet (the start frame did not load) the frame gives one: either way the
+        // frames share a size.
+        const QSize left = myFrameSize.isValid() ? myFrameSize : frame.size;
+        DualBatchSettings combine;
+        combine.glassesCode = mySettings.glassesCode;
+        const QSize result = DualResultSize(left, frame.size, combine);
+        // The next left view is drawn while the result is held.
+        plan.peak += std::max(DualCombineBytes(left, frame.size, combine, mySettings.jpeg),
+                              PictureBytes(result) + PictureBytes(left));
+        return plan;
+    }
 
-    PassDecodeWork DecodeAhead(const BatchPass &pass) override
+    // The left view is the pass's own: the frame before gave it.
+    void LetGoBefore(const BatchPass &) override
+    {
+        myResult.right = Picture();
+        myResult.image = Picture();
+        myHost.ShowPair(myResult.left, {}, {});
+    }
+
+    DecodedPair DecodeInTurn(const BatchPass &pass, const PassPlan &plan) override
+    {
+        return {Load(pass.item.path, plan), {}};
+    }
+
+    PassDecodeWork DecodeAhead(const BatchPass &pass, const PassPlan &plan) override
     {
         PassDecodeWork work;
-        work.first = [this, path = pass.item.path] { return DecodedPair{Load(path), {}}; };
+        work.first = [this, path = pass.item.path, plan] { return DecodedPair{Load(path, plan), {}}; };
         return work;
     }
 
-    bool Take(const BatchPass &, const DecodedPair &decoded) override { return !decoded.first.isNull(); }
+    bool Take(const BatchPass &, const DecodedPair &decoded, const PassPlan &) override
+    {
+        return !decoded.first.isNull();
+    }
 
     /// Pairs the frame with the left view and writes their combination; the frame then gives the next
     /// left view.

@@ -17,8 +17,6 @@ namespace Module1 {
 namespace {
 
 constexpr double kShrinkStep = 0.98;
-/// Rows between the two views of "Top and Bottom - Full".
-constexpr int kTopBottomGap = 45;
 
 /// A real side cut to whole pixels; never below 1, so a long shrink cannot make an empty picture.
 int WholeSide(double side)

@@ -15,6 +15,9 @@ constexpr int kLargePairSide = 4000;
 /// this by shrinking in steps of 2 %.
 constexpr int kStereoSideLimit = 9000;
 
+/// Rows between the two views of "Top and Bottom - Full".
+constexpr int kTopBottomGap = 45;
+
 /// True when any side of either view is above kLargePairSide.
 bool IsLargePair(const Picture &left, const Picture &right);
 

@@ -200,6 +200,15 @@ MemoryReservation::~MemoryReservation()
     GiveBack();
 }
 
+void MemoryReservation::GiveBackPart(qint64 bytes) noexcept
+{
+    const qint64 part = std::clamp<qint64>(bytes, 0, myBytes);
+    if (myMemory && part > 0) {
+        myMemory->GiveBack(part);
+        myBytes -= part;
+    }
+}
+
 void MemoryReservation::GiveBack() noexcept
 {
     if (myMemory)

@@ -89,6 +89,10 @@ public:
     MemoryReservation &operator=(const MemoryReservation &) = delete;
     ~MemoryReservation();
 
+    /// Gives back `bytes` of what it holds (all of it at most): memory its work has now taken, which
+    /// the figure shows from now on.
+    void GiveBackPart(qint64 bytes) noexcept;
+
 private:
     friend class DecodeMemory;
     MemoryReservation(DecodeMemory &memory, qint64 bytes);

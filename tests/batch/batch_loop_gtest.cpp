@@ -55,6 +55,7 @@ public:
     {}
 
     QStringList steps;
+    QList<qint64> peaks; ///< each pass's peak, in order; 0 past the list
 
 private:
     QString StartCheck() const override { return {}; }
@@ -68,15 +69,26 @@ private:
     }
     bool DecodesAhead() const override { return myAhead; }
     void BeforePasses() override { steps << QStringLiteral("before"); }
-    DecodedPair DecodeInTurn(const BatchPass &) override { return {}; }
-    PassDecodeWork DecodeAhead(const BatchPass &pass) override
+    PassPlan Plan(const BatchPass &pass) override
+    {
+        PassPlan plan;
+        plan.peak = peaks.value(pass.number - 1);
+        return plan;
+    }
+    void LetGoBefore(const BatchPass &pass) override { steps << QStringLiteral("let go before %1").arg(pass.number); }
+    DecodedPair DecodeInTurn(const BatchPass &pass, const PassPlan &) override
+    {
+        steps << QStringLiteral("in turn %1").arg(pass.number);
+        return {};
+    }
+    PassDecodeWork DecodeAhead(const BatchPass &pass, const PassPlan &) override
     {
         steps << QStringLiteral("ahead %1").arg(pass.number);
         PassDecodeWork work;
         work.first = [] { return DecodedPair(); };
         return work;
     }
-    bool Take(const BatchPass &pass, const DecodedPair &) override
+    bool Take(const BatchPass &pass, const DecodedPair &, const PassPlan &) override
     {
         steps << QStringLiteral("take %1").arg(pass.number);
         return pass.number != 2;
@@ -136,8 +148,10 @@ private:
     QString StartCheck() const override { return {}; }
     Listing List() override { return {2, {{1, true, {}, true, {}}, {2, true, {}, true, {}}}}; }
     bool DecodesAhead() const override { return true; }
-    DecodedPair DecodeInTurn(const BatchPass &) override { return {}; }
-    PassDecodeWork DecodeAhead(const BatchPass &pass) override
+    PassPlan Plan(const BatchPass &) override { return {}; }
+    void LetGoBefore(const BatchPass &) override {}
+    DecodedPair DecodeInTurn(const BatchPass &, const PassPlan &) override { return {}; }
+    PassDecodeWork DecodeAhead(const BatchPass &pass, const PassPlan &) override
     {
         PassDecodeWork work;
         work.first = [this, number = pass.number] {
@@ -150,7 +164,7 @@ private:
         };
         return work;
     }
-    bool Take(const BatchPass &, const DecodedPair &) override { return true; }
+    bool Take(const BatchPass &, const DecodedPair &, const PassPlan &) override { return true; }
     bool Output(const BatchPass &, const DecodedPair &) override
     {
         AwaitOnPool(myHost, [this] { return ++myTouches; });
@@ -240,7 +254,7 @@ TEST(BatchLoop, DecodedInTurnNothingStartsAhead)
     BatchRunOutcome outcome;
     RecordingLoop loop(host, outcome, 2, false);
     loop.Run();
-    EXPECT_EQ(loop.steps, (QStringList{"before", "take 1", "output 1", "take 2"}));
+    EXPECT_EQ(loop.steps, (QStringList{"before", "in turn 1", "take 1", "output 1", "in turn 2", "take 2"}));
 }
 
 TEST(BatchLoop, AnEmptyListingBeginsAndEndsWithoutPasses)
@@ -262,8 +276,8 @@ TEST(BatchLoop, AThrowWaitsForTheRunsWorkOnThePoolBeforeTheRunGoes)
     // clang-format off
     const ThrowCase cases[] = {
         {"the output step throws while the next pass decodes",                2, true,  true,  0},
-        {"the wait for the output's own work throws while the next decodes",  2, true,  false, 3},
-        {"the wait for a pass's first file throws while its second decodes",  1, false, false, 1},
+        {"the wait for the output's own work throws while the next decodes",  2, true,  false, 5},
+        {"the wait for a pass's first file throws while its second decodes",  1, false, false, 2},
     };
     // clang-format on
     for (const ThrowCase &c : cases) {

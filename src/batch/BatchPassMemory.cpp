@@ -1,0 +1,104 @@
+#include "BatchPassMemory.h"
+
+#include "DualBatchRun.h"
+
+#include "picture/ConvertPictureTo2x.h"
+#include "picture/StereoCombiner.h"
+
+#include <algorithm>
+
+namespace {
+
+// The threads' own buffers, the painters' and the encoders' small ones: a few megabytes whatever the
+// picture.
+constexpr qint64 kWorkBytes = qint64(16) << 20;
+
+/// A view as ConvertDualPair prepares it: its size, and the copies made on the way (black and white,
+/// then doubled), each held at once by the worst order.
+struct PreparedView
+{
+    QSize size;
+    qint64 copies = 0;
+};
+
+PreparedView Prepared(QSize view, const DualBatchSettings &settings)
+{
+    PreparedView prepared{view, 0};
+    if (settings.blackWhite)
+        prepared.copies += PictureBytes(view);
+    if (settings.doubleWidth) {
+        prepared.size = Module1::DoubledSize(view, true, false, false);
+        prepared.copies += PictureBytes(prepared.size);
+    }
+    return prepared;
+}
+
+QSize Larger(QSize a, QSize b)
+{
+    return PictureBytes(a) >= PictureBytes(b) ? a : b;
+}
+
+} // namespace
+
+qint64 WritingBytes(QSize size, bool jpeg)
+{
+    // Measured: JPEG up to 0.7 of the pixels' bytes, PNG up to 1.55 (the bands, then the file they
+    // join into).
+    const qint64 pixels = PictureBytes(size);
+    return jpeg ? pixels * 3 / 4 : pixels * 8 / 5;
+}
+
+QSize DualResultSize(QSize left, QSize right, const DualBatchSettings &settings)
+{
+    const QSize preparedLeft = Prepared(left, settings).size;
+    const QSize preparedRight = Prepared(right, settings).size;
+    const int width = std::max(preparedLeft.width(), preparedRight.width());
+    const int height = std::max(preparedLeft.height(), preparedRight.height());
+    switch (GlassesCode(settings.glassesCode)) {
+    case GlassesCode::SideBySideParallelFull:
+    case GlassesCode::SideBySideCrossFull:
+        // Shrunk only where it would pass the side limit.
+        return {preparedLeft.width() + preparedRight.width(), height};
+    case GlassesCode::SideBySideParallelHalfWidth:
+    case GlassesCode::SideBySideCrossHalfWidth:
+        return {(preparedLeft.width() + preparedRight.width() + 1) / 2, height};
+    case GlassesCode::TopAndBottomFull:
+        return {width, 2 * height + Module1::kTopBottomGap};
+    default:
+        // The colour pairs take the size of the view their buffer is copied from.
+        return Larger(preparedLeft, preparedRight);
+    }
+}
+
+qint64 DualCombineBytes(QSize left, QSize right, const DualBatchSettings &settings, bool jpeg)
+{
+    const PreparedView preparedLeft = Prepared(left, settings);
+    const PreparedView preparedRight = Prepared(right, settings);
+    const QSize result = DualResultSize(left, right, settings);
+    // The combination's own buffers (a channel or a scaled view) take at most half a view.
+    const qint64 combining = preparedLeft.copies + preparedRight.copies + PictureBytes(result) +
+                             PictureBytes(Larger(preparedLeft.size, preparedRight.size)) / 2;
+    return std::max(combining, PictureBytes(result) + WritingBytes(result, jpeg)) + kWorkBytes;
+}
+
+qint64 DepthConvertBytes(QSize picture, QSize depth, bool jpeg)
+{
+    // The working depth map (grey, at the picture's size where it is stretched) and the shifted picture.
+    const qint64 converting = PictureBytes(picture) * 3 / 2 + PictureBytes(depth) / 2;
+    return std::max(converting, PictureBytes(picture) + WritingBytes(picture, jpeg)) + kWorkBytes;
+}
+
+bool DecodesQuietly(const PictureProbe &probe)
+{
+    return probe.failure == OpenFailure::None && probe.bytes <= kPictureBudgetBytes;
+}
+
+qint64 DecodesBytes(std::initializer_list<const PictureProbe *> probes)
+{
+    qint64 bytes = 0;
+    for (const PictureProbe *probe : probes) {
+        if (probe && DecodesQuietly(*probe))
+            bytes += probe->bytes;
+    }
+    return bytes;
+}
