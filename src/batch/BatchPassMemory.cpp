@@ -38,6 +38,12 @@ QSize Larger(QSize a, QSize b)
     return PictureBytes(a) >= PictureBytes(b) ? a : b;
 }
 
+/// What a quiet load of the file `probe` describes takes: nothing where it is not decoded.
+qint64 QuietDecodeBytes(const PictureProbe &probe)
+{
+    return DecodesQuietly(probe) ? probe.bytes : 0;
+}
+
 } // namespace
 
 qint64 WritingBytes(QSize size, bool jpeg)
@@ -70,7 +76,7 @@ QSize DualResultSize(QSize left, QSize right, const DualBatchSettings &settings)
     }
 }
 
-qint64 DualCombineBytes(QSize left, QSize right, const DualBatchSettings &settings, bool jpeg)
+qint64 DualCombineBytes(QSize left, QSize right, const DualBatchSettings &settings)
 {
     const PreparedView preparedLeft = Prepared(left, settings);
     const PreparedView preparedRight = Prepared(right, settings);
@@ -78,14 +84,7 @@ qint64 DualCombineBytes(QSize left, QSize right, const DualBatchSettings &settin
     // The combination's own buffers (a channel or a scaled view) take at most half a view.
     const qint64 combining = preparedLeft.copies + preparedRight.copies + PictureBytes(result) +
                              PictureBytes(Larger(preparedLeft.size, preparedRight.size)) / 2;
-    return std::max(combining, PictureBytes(result) + WritingBytes(result, jpeg)) + kWorkBytes;
-}
-
-qint64 DepthConvertBytes(QSize picture, QSize depth, bool jpeg)
-{
-    // The working depth map (grey, at the picture's size where it is stretched) and the shifted picture.
-    const qint64 converting = PictureBytes(picture) * 3 / 2 + PictureBytes(depth) / 2;
-    return std::max(converting, PictureBytes(picture) + WritingBytes(picture, jpeg)) + kWorkBytes;
+    return std::max(combining, PictureBytes(result) + WritingBytes(result, settings.naming.jpeg)) + kWorkBytes;
 }
 
 bool DecodesQuietly(const PictureProbe &probe)
@@ -93,12 +92,49 @@ bool DecodesQuietly(const PictureProbe &probe)
     return probe.failure == OpenFailure::None && probe.bytes <= kPictureBudgetBytes;
 }
 
-qint64 DecodesBytes(std::initializer_list<const PictureProbe *> probes)
+qint64 DualFoldersPassPeak(const PictureProbe &left, const PictureProbe &right, const DualBatchSettings &settings)
 {
-    qint64 bytes = 0;
-    for (const PictureProbe *probe : probes) {
-        if (probe && DecodesQuietly(*probe))
-            bytes += probe->bytes;
-    }
-    return bytes;
+    const qint64 decodes = QuietDecodeBytes(left) + QuietDecodeBytes(right);
+    if (!DecodesQuietly(left) || !DecodesQuietly(right) || right.size.isEmpty())
+        return decodes;
+    return decodes + DualCombineBytes(left.size, right.size, settings);
+}
+
+qint64 SideBySidePassPeak(const PictureProbe &whole, const DualBatchSettings &settings)
+{
+    if (!DecodesQuietly(whole))
+        return 0;
+    // The whole picture goes once it is cut.
+    const QSize half(whole.size.width() / 2, whole.size.height());
+    const qint64 halves = 2 * PictureBytes(half);
+    return std::max(whole.bytes + halves, halves + DualCombineBytes(half, half, settings));
+}
+
+qint64 MpoPassPeak(const PictureProbe &views, const DualBatchSettings &settings)
+{
+    if (!DecodesQuietly(views))
+        return 0;
+    return views.bytes + PictureBytes(views.size) + DualCombineBytes(views.size, views.size, settings);
+}
+
+qint64 SequentialPassPeak(const PictureProbe &frame, QSize left, int glassesCode, bool jpeg)
+{
+    if (!DecodesQuietly(frame))
+        return 0;
+    DualBatchSettings combine;
+    combine.glassesCode = glassesCode;
+    combine.naming.jpeg = jpeg;
+    const QSize result = DualResultSize(left, frame.size, combine);
+    return frame.bytes +
+           std::max(DualCombineBytes(left, frame.size, combine), PictureBytes(result) + PictureBytes(left));
+}
+
+qint64 DepthPassPeak(const PictureProbe &picture, const PictureProbe &depth, bool jpeg)
+{
+    const qint64 decodes = QuietDecodeBytes(picture) + QuietDecodeBytes(depth);
+    if (!DecodesQuietly(picture) || !DecodesQuietly(depth))
+        return decodes;
+    // The working depth map (grey, at the picture's size where it is stretched) and the shifted picture.
+    const qint64 converting = PictureBytes(picture.size) * 3 / 2 + PictureBytes(depth.size) / 2;
+    return decodes + std::max(converting, PictureBytes(picture.size) + WritingBytes(picture.size, jpeg)) + kWorkBytes;
 }

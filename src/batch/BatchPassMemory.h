@@ -5,7 +5,6 @@
 #include <QSize>
 
 struct DualBatchSettings;
-struct DepthBatchSettings;
 
 // What one pass of a batch run holds at its peak, worked out from the sizes its files' headers declare
 // before any of them is decoded: the run holds a share of the memory figure for all of it, so that
@@ -22,15 +21,26 @@ QSize DualResultSize(QSize left, QSize right, const DualBatchSettings &settings)
 
 /// What ConvertDualPair of views of `left` and `right`'s sizes, already held, takes at its peak, and
 /// then the writing of its picture in the run's format.
-qint64 DualCombineBytes(QSize left, QSize right, const DualBatchSettings &settings, bool jpeg);
-
-/// What ConvertDepthBatchPair of a picture of `picture`'s size and a depth map of `depth`'s size, both
-/// held, takes at its peak, and then the writing of its picture in the run's format.
-qint64 DepthConvertBytes(QSize picture, QSize depth, bool jpeg);
-
-/// The decodes of the files `probes` give, each as a quiet load decodes it: nothing for a file that does
-/// not decode or is over the budget, which the pass does not decode.
-qint64 DecodesBytes(std::initializer_list<const PictureProbe *> probes);
+qint64 DualCombineBytes(QSize left, QSize right, const DualBatchSettings &settings);
 
 /// Whether a quiet load of a file `probe` describes decodes it: it probed, within the budget.
 bool DecodesQuietly(const PictureProbe &probe);
+
+/// The peak of a pass of two folders: the decodes of the files `left` and `right` describe, and their
+/// combination and its file. `right` may describe a picture the run already holds (bytes 0). A file
+/// that does not decode quietly is not decoded, and the pass then combines nothing.
+qint64 DualFoldersPassPeak(const PictureProbe &left, const PictureProbe &right, const DualBatchSettings &settings);
+
+/// The peak of a side-by-side pass: the decode of the picture, its halves, their combination and its file.
+qint64 SideBySidePassPeak(const PictureProbe &whole, const DualBatchSettings &settings);
+
+/// The peak of an MPO pass whose probe found views (`views`: both views' decodes, the larger view's
+/// size): the views, the frame the second is laid on, their combination and its file.
+qint64 MpoPassPeak(const PictureProbe &views, const DualBatchSettings &settings);
+
+/// The peak of a sequential pass: the decode of the frame, its combination with the held left view of
+/// `left`'s size and its file, and then the next left view, drawn while the result is held.
+qint64 SequentialPassPeak(const PictureProbe &frame, QSize left, int glassesCode, bool jpeg);
+
+/// The peak of a depth-map pass: the decodes of the picture and its depth map, the conversion and its file.
+qint64 DepthPassPeak(const PictureProbe &picture, const PictureProbe &depth, bool jpeg);

@@ -45,9 +45,7 @@ private:
         const PictureProbe depth = ProbePictureFile(pass.partner.path);
         plan.probes.insert(pass.item.path, picture);
         plan.probes.insert(pass.partner.path, depth);
-        plan.peak = DecodesBytes({&picture, &depth});
-        if (DecodesQuietly(picture) && DecodesQuietly(depth))
-            plan.peak += DepthConvertBytes(picture.size, depth.size, mySettings.naming.jpeg);
+        plan.peak = DepthPassPeak(picture, depth, mySettings.naming.jpeg);
         return plan;
     }
 

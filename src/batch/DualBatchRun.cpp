@@ -93,7 +93,6 @@ private:
         PassPlan plan;
         if (!pass.hasItem)
             return plan;
-        const bool jpeg = mySettings.naming.jpeg;
         switch (mySettings.source) {
         case DualSource::DualFolders: {
             const PictureProbe left = ProbePictureFile(pass.item.path);
@@ -104,35 +103,23 @@ private:
                 right = ProbePictureFile(pass.partner.path);
                 plan.probes.insert(pass.partner.path, right);
             }
-            plan.peak = DecodesBytes({&left, pass.hasPartner ? &right : nullptr});
-            if (DecodesQuietly(left) && DecodesQuietly(right) && !right.size.isEmpty())
-                plan.peak += DualCombineBytes(left.size, right.size, mySettings, jpeg);
+            plan.peak = DualFoldersPassPeak(left, right, mySettings);
             break;
         }
         case DualSource::SideBySide: {
             const PictureProbe whole = ProbePictureFile(pass.item.path);
             plan.probes.insert(pass.item.path, whole);
-            if (!DecodesQuietly(whole))
-                break;
-            const QSize half(whole.size.width() / 2, whole.size.height());
-            const qint64 halves = 2 * PictureBytes(half);
-            plan.peak = std::max(whole.bytes + halves, halves + DualCombineBytes(half, half, mySettings, jpeg));
+            plan.peak = SideBySidePassPeak(whole, mySettings);
             break;
         }
         case DualSource::MpoFiles: {
             const Module1::MpoProbe views = Module1::ProbeMPOFile(pass.item.path);
             plan.probes.insert(pass.item.path, views.probe);
-            if (views.probe.failure == OpenFailure::None && views.probe.bytes > kPictureBudgetBytes)
-                break; // its reading refuses it for the budget before any view is decoded
-            if (views.probe.failure == OpenFailure::None) {
-                // Both views at the larger one's size, and the frame the second is laid on.
-                const QSize size = views.probe.size;
-                plan.peak = views.probe.bytes + PictureBytes(size) + DualCombineBytes(size, size, mySettings, jpeg);
-            } else {
-                // Its reading may find views its probe did not: the pass holds all a quiet open may take,
-                // and the views may take a quarter of it (see ReadMpoItem).
-                plan.peak = QuietAllowedBytes(ProgramDecodeMemory().Room());
-            }
+            // A file whose probe found no views may still have views its reading finds: the pass holds
+            // all a quiet open may take, and the views may take a quarter of it (see ReadMpoItem). One
+            // over the budget is refused before any view is decoded.
+            plan.peak = views.probe.failure == OpenFailure::None ? MpoPassPeak(views.probe, mySettings)
+                                                                 : QuietAllowedBytes(ProgramDecodeMemory().Room());
             break;
         }
         }

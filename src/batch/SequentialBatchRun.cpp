@@ -60,18 +60,10 @@ private:
         PassPlan plan;
         const PictureProbe frame = ProbePictureFile(pass.item.path);
         plan.probes.insert(pass.item.path, frame);
-        plan.peak = DecodesBytes({&frame});
-        if (!DecodesQuietly(frame))
-            return plan;
         // Without a left view yet (the start frame did not load) the frame gives one: either way the
         // frames share a size.
-        const QSize left = myFrameSize.isValid() ? myFrameSize : frame.size;
-        DualBatchSettings combine;
-        combine.glassesCode = mySettings.glassesCode;
-        const QSize result = DualResultSize(left, frame.size, combine);
-        // The next left view is drawn while the result is held.
-        plan.peak += std::max(DualCombineBytes(left, frame.size, combine, mySettings.jpeg),
-                              PictureBytes(result) + PictureBytes(left));
+        plan.peak = SequentialPassPeak(frame, myFrameSize.isValid() ? myFrameSize : frame.size, mySettings.glassesCode,
+                                       mySettings.jpeg);
         return plan;
     }
 

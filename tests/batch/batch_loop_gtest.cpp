@@ -10,6 +10,7 @@
 
 #include "app/WorkPool.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
@@ -55,7 +56,9 @@ public:
     {}
 
     QStringList steps;
-    QList<qint64> peaks; ///< each pass's peak, in order; 0 past the list
+    QList<qint64> peaks;         ///< each pass's peak, in order; 0 past the list
+    qint64 figure = -1;          ///< the memory figure, where a test puts it in place of the program's
+    qint64 freedByLettingGo = 0; ///< what letting go of the pictures before a pass adds to `figure`
 
 private:
     QString StartCheck() const override { return {}; }
@@ -63,8 +66,10 @@ private:
     {
         Listing listing;
         listing.count = myCount;
-        for (int number = 1; number <= myCount; ++number)
-            listing.passes.push_back({number, true, {}, false, {}});
+        for (int number = 1; number <= myCount; ++number) {
+            const QString name = QStringLiteral("item %1").arg(number);
+            listing.passes.push_back({number, true, {name, QStringLiteral("/nowhere/") + name, true}, false, {}});
+        }
         return listing;
     }
     bool DecodesAhead() const override { return myAhead; }
@@ -75,7 +80,11 @@ private:
         plan.peak = peaks.value(pass.number - 1);
         return plan;
     }
-    void LetGoBefore(const BatchPass &pass) override { steps << QStringLiteral("let go before %1").arg(pass.number); }
+    void LetGoBefore(const BatchPass &pass) override
+    {
+        steps << QStringLiteral("let go before %1").arg(pass.number);
+        figure += freedByLettingGo;
+    }
     DecodedPair DecodeInTurn(const BatchPass &pass, const PassPlan &) override
     {
         steps << QStringLiteral("in turn %1").arg(pass.number);
@@ -267,6 +276,67 @@ TEST(BatchLoop, AnEmptyListingBeginsAndEndsWithoutPasses)
     EXPECT_EQ(host.events, (QStringList{"begin", "end"}));
     EXPECT_EQ(host.yields, QList<int>{500});
     EXPECT_EQ(host.progress, QList<int>{0});
+}
+
+// Each pass holds a share of the figure for its peak before it decodes; the next pass decodes ahead only
+// where its share fits beside what the current one holds, and otherwise waits for its turn.
+TEST(BatchLoop, APassHoldsItsPeakAndTheNextDecodesAheadOnlyBesideIt)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 figure;
+        qint64 freedByLettingGo;
+        QList<qint64> peaks;
+        QStringList steps;
+        QString passedOver; ///< the note's last line; empty where there is no note
+    };
+    const QStringList overlapped{"before", "ahead 1", "take 1", "ahead 2", "output 1",
+                                 "take 2", "ahead 3", "take 3", "output 3"};
+    const Case cases[] = {
+        {"two passes fit together", 120, 0, {60, 60, 60}, overlapped, {}},
+        {"two passes do not fit together",
+         119,
+         0,
+         {60, 60, 60},
+         {"before", "ahead 1", "take 1", "output 1", "ahead 2", "take 2", "ahead 3", "take 3", "output 3"},
+         {}},
+        {"a pass that does not fit alone is passed over",
+         100,
+         0,
+         {60, 150, 60},
+         {"before", "ahead 1", "take 1", "output 1", "let go before 2", "ahead 3", "take 3", "output 3"},
+         "item 2"},
+        {"a pass fits once the pictures before it are let go",
+         70,
+         40,
+         {60, 90, 60},
+         {"before", "ahead 1", "take 1", "output 1", "let go before 2", "ahead 2", "take 2", "ahead 3", "take 3",
+          "output 3"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchHostRecorder host;
+        BatchRunOutcome outcome;
+        RecordingLoop loop(host, outcome, 3, true);
+        loop.figure = c.figure;
+        loop.freedByLettingGo = c.freedByLettingGo;
+        loop.peaks = c.peaks;
+        const auto restore =
+            qScopeGuard([previous = ProgramDecodeMemory().SetFigure([&loop] { return loop.figure; })]() mutable {
+                ProgramDecodeMemory().SetFigure(std::move(previous));
+            });
+        loop.Run();
+        EXPECT_EQ(loop.steps, c.steps);
+        if (c.passedOver.isEmpty())
+            EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join(u'\n'));
+        else
+            EXPECT_TRUE(host.messages.size() == 1 && host.messages.front().endsWith(u'\n' + c.passedOver))
+                << qPrintable(host.messages.join(u'\n'));
+        // Every share is given back once its pass is over.
+        EXPECT_EQ(ProgramDecodeMemory().Room(), loop.figure);
+    }
 }
 
 TEST(BatchLoop, AThrowWaitsForTheRunsWorkOnThePoolBeforeTheRunGoes)
