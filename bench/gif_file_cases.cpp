@@ -1,7 +1,8 @@
 // Opening GIF files:
 // - a 64 x 48 picture whose data goes on after its last pixel with 600,000 codes of about 4,000 pixels
-//   each (0.9 MB), against the same picture without them (3 KB): nothing after the last pixel is read,
-//   so the two take the same time (Qt's reader alone took seconds over the codes);
+//   each (0.9 MB), against the same picture without them (3 KB): after the last pixel only the sub-blocks
+//   the decoder has read ahead, up to 16 KB, are read, so the two take the same time (Qt's reader alone
+//   took seconds over the codes);
 // - a 4000 x 3000 picture of 256 colours written by giflib's encoder (about 9 MB), as the program opens
 //   it (its probe, then its decode into fresh memory), against Qt's GIF reader alone reading it: the ratio
 //   tells how close the decode is to a decoder's floor (Pillow's open takes about 0.8 of Qt's reader's

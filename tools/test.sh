@@ -73,13 +73,17 @@ if [ "${QUENDREL_FUZZ_SECONDS:-0}" -gt 0 ]; then
         # Whole files of every format: the JPEG and MPO seeds too, but no camera file, whose size would
         # make every input as long.
         [ "$name" = fuzz_picture ] && seeds+=("fuzz/seeds/fuzz_jpeg" "fuzz/seeds/fuzz_mpo")
+        # The GIF decoder reads its data 16 KB of sub-blocks at a time: inputs of a few times that reach
+        # its refills.
+        options=()
+        [ "$name" = fuzz_gif_lzw ] && options+=(-max_len=65536)
         echo "== $name for ${QUENDREL_FUZZ_SECONDS} s"
         # The targets decode only pictures whose declared size is within their own small budget, so a
         # reader that allocates more than its picture declares, or a parser that grows without end, meets
         # these limits: a small file that takes a gigabyte is a finding. An input that fails is kept in the
         # build folder, named after its target, rather than among the sources.
         "$target" -max_total_time="$QUENDREL_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=1024 \
-            -artifact_prefix="build-fuzz/$name-" "$corpus" "${seeds[@]}"
+            "${options[@]}" -artifact_prefix="build-fuzz/$name-" "$corpus" "${seeds[@]}"
     done
 fi
 

@@ -27,8 +27,9 @@ std::optional<GifDeclaration> DeclaredGif(QIODevice &device);
 
 /// Decodes the first picture of the GIF file at `file`'s position (see GifLzw), straight into a
 /// picture of the logical screen, in the format DeclaredGif gives (see GifColours for its colours),
-/// rows decoded up to the last the screen shows (see GifRowPlan) and nothing read after them. Nil for a
-/// file DeclaredGif refuses, whose data breaks off or ends before the last row shown,
-/// or whose picture takes more than `mostBytes` (see DecodeBytes).
+/// rows decoded up to the last the screen shows (see GifRowPlan), and after them no more read than the
+/// decoder's read-ahead of up to 16 KB of sub-blocks. Nil for a file DeclaredGif refuses, whose data
+/// breaks off or ends before the last row shown, or whose picture takes more than `mostBytes` (see
+/// DecodeBytes).
 /// @throws std::bad_alloc where the picture, or a row of the frame, cannot be had.
 Picture DecodeGif(QIODevice &file, qint64 mostBytes);

@@ -16,9 +16,11 @@ class ChunkedReader;
 /// the table's end back, so a clear code costs what any code does: data of nothing but clear codes takes
 /// the time of its bytes, not seconds a megabyte.
 ///
-/// The sub-blocks are read ahead, each whole: where the data ends or breaks off (a block cut short, a
-/// block of size 0), only a code that needs bytes past it fails, so data cut after the sub-block that
-/// holds the last code of the pixels asked for decodes them all.
+/// The sub-blocks are read ahead, each whole, up to 16 KB of them at a time: past the sub-block that holds
+/// the last code of the pixels asked for, up to 16 KB of sub-blocks are read, and none after those. Where
+/// the data ends or breaks off (a block cut short, a block of size 0), only a code that needs bytes past
+/// it fails, so data cut after the sub-block that holds the last code of the pixels asked for decodes them
+/// all.
 class GifLzw
 {
 public:
@@ -27,7 +29,7 @@ public:
 
     /// Gives the next `count` pixels to `into`, going on from where the last call stopped: false where the
     /// data ends or breaks off first (an end code, a zero-size sub-block, a code no string can be made
-    /// of), after which nothing more decodes.
+    /// of), where the decode ends: it is not asked for more.
     bool Pixels(uchar *into, int count);
 
 private:
@@ -36,8 +38,8 @@ private:
 
     static constexpr int kReadAheadBytes = 16 * 1024;
 
-    /// Moves the bytes not yet read to the front, then joins whole sub-blocks after them: false where no
-    /// byte came.
+    /// Joins the next whole sub-blocks, up to kReadAheadBytes, in place of those read: false where no byte
+    /// came.
     bool ReadAhead();
 
     ChunkedReader &myReader;
@@ -55,13 +57,21 @@ private:
     std::uint64_t myBits = 0;
     int myBitCount = 0;
 
-    int myCodeBits = 0;
-    /// Counts the codes read since the last clear code, from the end code on, as giflib does: it sets the
-    /// code width, and the entry a code makes is two below it.
-    int myRunningCode = 0;
-    int myWidthEnd = 0; ///< the running code past which the codes grow a bit wider
-    int myTableEnd = 0; ///< the entries below it, and above the end code, hold strings
-    int myLastCode = 0;
+    /// @brief Where the codes stand: what a clear code sets back.
+    struct Codes
+    {
+        int bits = 0; ///< the width of the next code
+        /// Counts the codes read since the last clear code, from the end code on, as giflib does: it sets
+        /// the code width, and the entry a code makes is two below it.
+        int running = 0;
+        int widthEnd = 0; ///< the running count past which the codes grow a bit wider
+        int tableEnd = 0; ///< the entries below it, and above the end code, hold strings
+        int last = 0;     ///< the code read last, none (past any table) before the first after a clear code
+    };
+    /// The codes as a clear code leaves them, and as the data starts.
+    Codes Cleared() const;
+
+    Codes myCodes;
 
     std::array<std::uint16_t, kMostCodes> myPrefix{};
     std::array<uchar, kMostCodes> mySuffix{};

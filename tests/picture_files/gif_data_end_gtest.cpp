@@ -49,7 +49,8 @@ qint64 PixelsThatDiffer(const QImage &picture, const QImage &expected)
 } // namespace
 
 // The program shows what the codes give up to the last pixel, as Qt's reader shows the same file without
-// the codes after it, and reads nothing after the sub-block that holds the last pixel's code.
+// the codes after it, and needs nothing after the sub-block that holds the last pixel's code (the decoder
+// reads up to 16 KB of sub-blocks ahead of it, but decodes none of their codes).
 TEST(GifDataEnd, CodesPastTheLastPixelChangeNoPixel)
 {
     struct Layout

@@ -203,6 +203,30 @@ TEST(GifLzw, GivesGiflibsPixelsOfEncodedPictures)
     }
 }
 
+// A flat picture of few colours, at the minimum code size of 2 that ImageMagick and gifsicle give it, coded
+// by an encoder that keeps extending one string until the table is full, then goes on at 12 bits: each
+// code's string is a pixel longer than the last, and the entries 6 to 4,095 hold strings of up to 4,091
+// pixels, the longest valid data makes. Filling the table takes 8,366,095 pixels; the rows go on with
+// four strings of 4,091, the first of them the entry its own code makes. A bound on a code's string that
+// stops short of them refuses the data.
+TEST(GifLzw, StringsAsLongAsTheTableHoldsDecode)
+{
+    constexpr int kMinimumCodeSize = 2;
+    constexpr int kColour = 3;
+    QImage flat(4093, 2048, QImage::Format_Indexed8);
+    flat.fill(uchar(kColour));
+    GifLayout layout;
+    layout.minimumCodeSize = kMinimumCodeSize;
+    layout.clearWhenFull = false;
+    const QByteArray data = GifDataBlocks(GifCodes(flat, layout));
+    const GifIndexRows decoded = GifLzwRows(data, kMinimumCodeSize, flat.width(), flat.height());
+    ASSERT_TRUE(decoded.whole);
+    const std::vector<uchar> row(std::size_t(flat.width()), uchar(kColour));
+    for (std::size_t y = 0; y < decoded.rows.size(); ++y)
+        ASSERT_EQ(decoded.rows[y], row) << "row " << y;
+    ExpectGiflibsRows(data, kMinimumCodeSize, flat.width(), flat.height());
+}
+
 // Every GIF file the tests and the fuzzers hold: from other encoders, and made to show faults.
 TEST(GifLzw, GivesGiflibsPixelsOfEveryFileHeld)
 {
