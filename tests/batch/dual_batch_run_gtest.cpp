@@ -6,7 +6,9 @@
 #include "app/WorkPool.h"
 #include "batch/BatchFolder.h"
 #include "batch/BatchOutputName.h"
+#include "batch/BatchPassMemory.h"
 #include "batch/DualBatchRun.h"
+#include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
 
 #include "support/FileSizeLimit.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -60,7 +63,7 @@ QByteArray JpegBytes(const Picture &picture)
 }
 
 /// Two pictures in one file, each beginning FF D8 FF E1 as camera pictures do.
-QByteArray MpoBytes(const Picture &left, const Picture &right)
+QByteArray MpoFileOf(const Picture &left, const Picture &right)
 {
     const QByteArray exif = QByteArray("\xFF\xE1\x00\x08"
                                        "Exif\0\0",
@@ -327,10 +330,10 @@ TEST_F(DualBatchRunTest, ATextFileOrAPictureOfAnotherFormatAmongMpoFilesIsReport
 {
     settings.source = DualSource::MpoFiles;
     WriteFile(Path(QStringLiteral("left/1.mpo")),
-              MpoBytes(SolidPicture(16, 16, qRgb(250, 0, 0)), SolidPicture(16, 16, qRgb(0, 0, 250))));
+              MpoFileOf(SolidPicture(16, 16, qRgb(250, 0, 0)), SolidPicture(16, 16, qRgb(0, 0, 250))));
     WriteFile(Path(QStringLiteral("left/note.txt")), "just some text");
     WriteFile(Path(QStringLiteral("left/z.mpo")),
-              MpoBytes(SolidPicture(16, 16, qRgb(0, 0, 250)), SolidPicture(16, 16, qRgb(250, 0, 0))));
+              MpoFileOf(SolidPicture(16, 16, qRgb(0, 0, 250)), SolidPicture(16, 16, qRgb(250, 0, 0))));
     // A picture of a format the program does not read is named as such.
     WriteFile(Path(QStringLiteral("left/picture.mpo")), QByteArray("RIFF\x04\0\0\0WEBP", 12));
     ui->expectMessage();
@@ -347,6 +350,29 @@ TEST_F(DualBatchRunTest, ATextFileOrAPictureOfAnotherFormatAmongMpoFilesIsReport
     EXPECT_LT(qRed(second), 50);
     EXPECT_LT(qBlue(second), 50);
     EXPECT_EQ(result.left.size(), QSize(16, 16));
+}
+
+// An MPO pass holds its share while its views are read: what its probe found, or where the probe found
+// no views, all a quiet open may take, its reading held to a quarter of it.
+TEST_F(DualBatchRunTest, AnMpoPassHoldsItsShareWhileItsFileIsRead)
+{
+    settings.source = DualSource::MpoFiles;
+    const QString mpo = Path(QStringLiteral("left/1.mpo"));
+    WriteFile(mpo, MpoFileOf(SolidPicture(16, 16, qRgb(250, 0, 0)), SolidPicture(16, 16, qRgb(0, 0, 250))));
+    WriteFile(Path(QStringLiteral("left/note.txt")), "just some text");
+    constexpr qint64 kFigure = qint64(4) << 30;
+    const auto restore = qScopeGuard([previous = ProgramDecodeMemory().SetFigure([] { return kFigure; })]() mutable {
+        ProgramDecodeMemory().SetFigure(std::move(previous));
+    });
+    QList<qint64> rooms;
+    host.whileAwaiting = [&rooms] { rooms << ProgramDecodeMemory().Room(); };
+    ui->expectMessage();
+    Run();
+    EXPECT_EQ(FileNames(settings.destination), QStringList{"New Image 00001.png"});
+    EXPECT_TRUE(rooms.contains(kFigure - MpoPassPeak(Module1::ProbeMPOFile(mpo).probe, settings)))
+        << rooms.size() << " waits";
+    EXPECT_TRUE(rooms.contains(kFigure - kPictureBudgetBytes)) << rooms.size() << " waits";
+    EXPECT_EQ(ProgramDecodeMemory().Room(), kFigure);
 }
 
 TEST(SplitSideBySide, AnOddWidthGivesTruncatedHalvesTheRightOneEndingAtTheEdge)
