@@ -6,6 +6,7 @@
 #include "BenchPictures.h"
 #include "BenchTiming.h"
 
+#include "picture/RecycledPictureMemory.h"
 #include "picture_files/JpegDecode.h"
 #include "picture_files/PictureFileIO.h"
 
@@ -88,6 +89,25 @@ void BM_OpenJpegFileAgainstBytes(benchmark::State &state)
         state, 40, [&file] { return Opened(file); }, [&file] { return Decoded(file); });
 }
 BENCHMARK(BM_OpenJpegFileAgainstBytes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+/// The file opened into memory that nothing was kept in: every page of the picture touched for the
+/// first time.
+bool OpenedIntoFreshMemory(const JpegFile &file)
+{
+    ReleaseRecycledPictureMemory();
+    return Opened(file);
+}
+
+// Opening the file again, into the memory the picture before it gave back, against opening it into fresh
+// memory: what keeping that memory saves, after what it costs to tell how much of it the system took back.
+void BM_ReopenJpegFileAgainstFreshMemory(benchmark::State &state)
+{
+    const JpegFile &file = CameraJpeg();
+    TimeInPairs(
+        state, 40, [&file] { return Opened(file); }, [&file] { return OpenedIntoFreshMemory(file); });
+    ReleaseRecycledPictureMemory();
+}
+BENCHMARK(BM_ReopenJpegFileAgainstFreshMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 /// 4095 segments, each after 65536 stray bytes, and then the frame header.
 const JpegFile &StrayBytesJpeg()
