@@ -1,5 +1,7 @@
 #include "TiffPixels.h"
 
+#include <QFloat16>
+
 #include <algorithm>
 #include <cstring>
 
@@ -46,9 +48,20 @@ template <typename Channel> void PutWideSample(Channel *out, int sample, Channel
         out[grey ? 3 : sample] = value;
 }
 
+/// Holds each colour of `count` pixels of four channels, red, green, blue then alpha, to at most its
+/// alpha.
+template <typename Channel> void HoldToAlpha(Channel *pixels, int count)
+{
+    for (int i = 0; i < count; ++i, pixels += 4)
+        for (int c = 0; c < 3; ++c)
+            pixels[c] = std::min(pixels[c], pixels[3]);
+}
+
 } // namespace
 
-PixelPutter::PixelPutter(TIFF *tiff, const TiffLayout &layout, Picture &picture) : myLayout(layout), myPicture(picture)
+PixelPutter::PixelPutter(TIFF *tiff, const TiffLayout &layout, Picture &picture)
+    : myLayout(layout), myPicture(picture),
+      myPremultiplied(QImage::toPixelFormat(layout.format).premultiplied() == QPixelFormat::Premultiplied)
 {
     // libtiff's RGBA reading: grey levels spread over 0..255, of 16 bits the high byte.
     const int top = layout.bits >= 8 ? 255 : (1 << layout.bits) - 1;
@@ -73,6 +86,10 @@ void PixelPutter::PutRow(const uchar *samples, int plane, int x, int y, int coun
         PutArgb8(samples, plane, x, y, count);
         break;
     }
+    // Qt's drawing of a colour above its alpha, as the copy as the working kind draws it, depends on
+    // where the pixels lie in memory: the same file would show differently from one open to the next.
+    if (myPremultiplied && (!myLayout.separate || plane == myLayout.colourCount))
+        HoldColoursToAlpha(x, y, count);
 }
 
 void PixelPutter::PutYCbCrBlocks(const uchar *blocks, int x, int y, int count, int rows)
@@ -209,6 +226,33 @@ void PixelPutter::PutArgb8(const uchar *samples, int plane, int x, int y, int co
             if (s == lastColour)
                 out[i] = Coloured(out[i]);
         }
+    }
+}
+
+void PixelPutter::HoldColoursToAlpha(int x, int y, int count)
+{
+    uchar *row = myPicture.scanLine(y);
+    switch (myLayout.format) {
+    case QImage::Format_ARGB32_Premultiplied: {
+        auto *out = reinterpret_cast<QRgb *>(row) + x;
+        for (int i = 0; i < count; ++i) {
+            const int alpha = qAlpha(out[i]);
+            out[i] = qRgba(std::min(qRed(out[i]), alpha), std::min(qGreen(out[i]), alpha),
+                           std::min(qBlue(out[i]), alpha), alpha);
+        }
+        break;
+    }
+    case QImage::Format_RGBA64_Premultiplied:
+        HoldToAlpha(reinterpret_cast<uint16_t *>(row) + qint64(x) * 4, count);
+        break;
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+        HoldToAlpha(reinterpret_cast<qfloat16 *>(row) + qint64(x) * 4, count);
+        break;
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        HoldToAlpha(reinterpret_cast<float *>(row) + qint64(x) * 4, count);
+        break;
+    default:
+        break;
     }
 }
 

@@ -4,17 +4,19 @@
 #include "picture_files/PictureFileIO.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
+#include <string>
 #include <vector>
 
 // Pictures in every format a decoder gives, saved in every format, their row ends and the memory
 // around the save filled differently each time: the same picture must give the same file, and the
-// file must read back to the picture's pixels.
+// file must read back to the picture's pixels, and to the resolution and texts its format keeps.
 
 namespace {
 
@@ -41,6 +43,15 @@ Picture Palette(int width, int height, const QList<QRgb> &table, int indices)
             row[x] = uchar((x + 2 * y) % indices);
     }
     return picture;
+}
+
+/// 16 colours: as many as Qt's BMP writer writes in 4 bits a pixel.
+QList<QRgb> Colours16()
+{
+    QList<QRgb> table;
+    for (int i = 0; i < 16; ++i)
+        table.append(qRgb(16 * i, 255 - 16 * i, 11 * i));
+    return table;
 }
 
 /// A 1-bit picture of `table` in `format`, its pixels in a pattern without period 8. Its 8 rows reach
@@ -111,6 +122,8 @@ std::vector<PictureCase> PicturesOfEveryDecodedFormat()
         {"palette with a transparent and a half-transparent colour, 7 wide",
          Palette(7, 3, {kRed, qRgba(0, 255, 0, 128), qRgba(0, 0, 255, 0)}, 3)},
         {"palette of 2 colours and indices up to 5, 6 wide", Palette(6, 3, {kRed, kBlue}, 6)},
+        {"palette of 3 colours and indices up to 3, 7 wide", Palette(7, 3, {kLightYellow, kBlue, kRed}, 4)},
+        {"palette of 16 colours and indices up to 16, 17 wide", Palette(17, 3, Colours16(), 17)},
         {"2-colour palette in 1 bit, 9 wide", OneBit(QImage::Format_Mono, 9, {kLightYellow, kBlue})},
         {"2-colour palette in 1 bit, least bit first, 9 wide",
          OneBit(QImage::Format_MonoLSB, 9, {kLightYellow, kBlue})},
@@ -192,6 +205,18 @@ QByteArray SavedAmid(uchar byte, const Picture &picture, const QString &path, co
     return Bytes(path);
 }
 
+/// A 16 x 8 picture of `table` in `format`, Indexed8 or Mono, its every pixel `index` (1 for Mono):
+/// written as bytes, as setPixel refuses an index past the table.
+Picture AllOneIndex(QImage::Format format, const QList<QRgb> &table, uchar index)
+{
+    Picture picture(16, 8, format);
+    picture.setColorTable(table);
+    const int bytes = format == QImage::Format_Mono ? 2 : 16;
+    for (int y = 0; y < picture.height(); ++y)
+        std::fill_n(picture.scanLine(y), bytes, format == QImage::Format_Mono ? uchar(0xFF) : index);
+    return picture;
+}
+
 /// `picture` as the program shows it, with alpha.
 Picture Seen(const Picture &picture)
 {
@@ -262,6 +287,68 @@ TEST(SavedPictures, EachSavedFileReadsBackToThePicturesPixels)
             const bool alpha = qstrcmp(format, "BMP") != 0;
             const Picture expected = alpha ? Seen(c.picture) : Opaque(Seen(c.picture));
             EXPECT_LE(LargestDifference(expected, Seen(loaded), alpha), premultiplied ? 1 : 0);
+        }
+    }
+}
+
+TEST(SavedPictures, APaletteIndexPastTheTableIsSavedInTheColourItShowsIn)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved"));
+    // Each index one past the table's end: Qt shows it opaque black, of 1 bit white.
+    const PictureCase cases[] = {
+        {"2-colour palette, index 2", AllOneIndex(QImage::Format_Indexed8, {kRed, kBlue}, 2)},
+        {"16-colour palette, index 16", AllOneIndex(QImage::Format_Indexed8, Colours16(), 16)},
+        {"1 bit with one colour, index 1", AllOneIndex(QImage::Format_Mono, {kBlue}, 1)},
+    };
+    for (const PictureCase &c : cases) {
+        for (const char *format : {"BMP", "JPEG"}) {
+            SCOPED_TRACE(testing::Message() << c.name << " as " << format);
+            const QByteArray first = SavedAmid(0x5A, c.picture, path, format);
+            const QByteArray second = SavedAmid(0xA5, c.picture, path, format);
+            ASSERT_FALSE(first.isEmpty());
+            EXPECT_TRUE(first == second);
+            const Picture loaded = LoadPicture(path);
+            ASSERT_EQ(loaded.size(), c.picture.size());
+            // A picture of one colour comes back from JPEG within a level or two.
+            const bool lossy = qstrcmp(format, "JPEG") == 0;
+            EXPECT_LE(LargestDifference(Opaque(Seen(c.picture)), Seen(loaded), false), lossy ? 2 : 0);
+        }
+    }
+}
+
+TEST(SavedPictures, EachFileKeepsTheResolutionAndTextsThatOfA32BitPictureKeeps)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved"));
+    // 300 and 100 dots per inch, which every format's unit keeps exactly.
+    const auto withMetadata = [](Picture picture) {
+        picture.setDotsPerMeterX(11811);
+        picture.setDotsPerMeterY(3937);
+        picture.setText(QStringLiteral("Title"), QStringLiteral("Left view"));
+        picture.setText(QStringLiteral("Comment"), QStringLiteral("made by the test"));
+        return picture;
+    };
+    // What Qt's reader finds beside the pixels of the file `picture` is saved as.
+    const auto savedMetadata = [&path](const Picture &picture, const char *format) {
+        WritePictureFile(picture, path, format, 90);
+        const QImage read = QImageReader(path, format).read();
+        EXPECT_FALSE(read.isNull());
+        QString metadata = QStringLiteral("%1 x %2 dots a metre").arg(read.dotsPerMeterX()).arg(read.dotsPerMeterY());
+        for (const QString &key : read.textKeys())
+            metadata += QStringLiteral("; %1: %2").arg(key, read.text(key));
+        return metadata.toStdString();
+    };
+    for (const char *format : {"BMP", "TIFF", "JPEG", "PNG"}) {
+        // BMP and TIFF as Qt writes them keep no text.
+        const bool texts = qstrcmp(format, "JPEG") == 0 || qstrcmp(format, "PNG") == 0;
+        const std::string uncopied = savedMetadata(withMetadata(Colours(QImage::Format_RGB32, 5)), format);
+        EXPECT_EQ(uncopied, texts ? "11811 x 3937 dots a metre; Comment: made by the test; Title: Left view"
+                                  : "11811 x 3937 dots a metre")
+            << format;
+        for (const PictureCase &c : PicturesOfEveryDecodedFormat()) {
+            SCOPED_TRACE(testing::Message() << c.name << " as " << format);
+            EXPECT_EQ(savedMetadata(withMetadata(c.picture), format), uncopied);
         }
     }
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -414,6 +415,9 @@ TEST(TiffLayouts, EveryLayoutShowsTheSamplesWritten)
                 Channels expected = c.expected(x, y);
                 for (std::size_t channel = 0; channel < 3 && !c.associated; ++channel)
                     expected[channel] *= expected[3];
+                // The samples written are no valid associated colours: those above their alpha are held to it.
+                for (std::size_t channel = 0; channel < 3 && c.associated; ++channel)
+                    expected[channel] = std::min(expected[channel], expected[3]);
                 for (std::size_t channel = 0; channel < 4; ++channel)
                     if (std::abs(got[channel] - expected[channel]) > c.tolerance && wrong++ < 3)
                         ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << channel << ": " << got[channel]
@@ -475,6 +479,91 @@ TEST(TiffLayouts, AnOrientationTagLeavesTheRowsAsStored)
                                           : qRgb(grey, int(TiffSampleAt(x, y, 1, 8)), int(TiffSampleAt(x, y, 2, 8)));
                 ASSERT_EQ(PixelAt(picture, x, y), expected) << x << ", " << y;
             }
+    }
+}
+
+/// The picture a TIFF file of `layout`, of RGBA or grey and alpha samples whose alpha is associated,
+/// decodes to: its samples as written, in the format of their kind, each colour above its alpha held to it.
+Picture HeldToAlpha(const TiffWriterLayout &layout)
+{
+    const bool floating = layout.sampleFormat == SAMPLEFORMAT_IEEEFP;
+    const QImage::Format format =
+        !floating ? layout.bits == 16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied
+        : layout.bits == 16 ? QImage::Format_RGBA16FPx4_Premultiplied
+                            : QImage::Format_RGBA32FPx4_Premultiplied;
+    const int colours = layout.samples - 1;
+    Picture picture(layout.width, layout.height, format);
+    for (int y = 0; y < layout.height; ++y) {
+        uchar *row = picture.scanLine(y);
+        for (int x = 0; x < layout.width; ++x) {
+            // Of non-negative floating-point values, as of integers, the larger has the larger bits.
+            const auto sample = [&](int s) {
+                return !floating           ? TiffSampleAt(x, y, s, layout.bits)
+                       : layout.bits == 16 ? uint32_t(HalfBits(TiffFloatSampleAt(x, y, s)))
+                                           : std::bit_cast<uint32_t>(TiffFloatSampleAt(x, y, s));
+            };
+            const uint32_t alpha = sample(colours);
+            std::array<uint32_t, 4> channels{};
+            for (int c = 0; c < 3; ++c)
+                channels[std::size_t(c)] = std::min(sample(colours == 1 ? 0 : c), alpha);
+            channels[3] = alpha;
+            if (format == QImage::Format_ARGB32_Premultiplied) {
+                reinterpret_cast<QRgb *>(row)[x] =
+                    qRgba(int(channels[0]), int(channels[1]), int(channels[2]), int(channels[3]));
+            } else if (picture.depth() == 64) {
+                for (std::size_t c = 0; c < 4; ++c)
+                    reinterpret_cast<uint16_t *>(row)[x * 4 + int(c)] = uint16_t(channels[c]);
+            } else {
+                std::memcpy(row + x * 16, channels.data(), 16);
+            }
+        }
+    }
+    return picture;
+}
+
+TEST(TiffLayouts, AColourAboveItsAssociatedAlphaIsHeldToItAndShowsTheSameAtEveryOpen)
+{
+    // Samples of which many pixels have a colour above their alpha, in pictures large enough, and of a
+    // width whose rows start at every alignment, that Qt's drawing of them depends on where they lie.
+    const TiffWriterLayout rgba{.width = 301, .height = 300, .samples = 4, .extraSample = EXTRASAMPLE_ASSOCALPHA};
+    auto greyAndAlpha = rgba;
+    greyAndAlpha.samples = 2;
+    greyAndAlpha.photometric = PHOTOMETRIC_MINISBLACK;
+    const auto with = [](TiffWriterLayout layout, int bits, bool separate, int sampleFormat = SAMPLEFORMAT_UINT) {
+        layout.bits = bits;
+        layout.separate = separate;
+        layout.sampleFormat = sampleFormat;
+        return layout;
+    };
+    const std::pair<const char *, TiffWriterLayout> cases[] = {
+        {"8-bit RGBA", with(rgba, 8, false)},
+        {"8-bit RGBA, separate planes", with(rgba, 8, true)},
+        {"16-bit RGBA", with(rgba, 16, false)},
+        {"16-bit RGBA, separate planes", with(rgba, 16, true)},
+        {"8-bit grey and alpha", with(greyAndAlpha, 8, false)},
+        {"16-bit grey and alpha", with(greyAndAlpha, 16, true)},
+        {"half RGBA", with(rgba, 16, false, SAMPLEFORMAT_IEEEFP)},
+        {"32-bit float RGBA, separate planes", with(rgba, 32, true, SAMPLEFORMAT_IEEEFP)},
+    };
+    for (const auto &[what, layout] : cases) {
+        SCOPED_TRACE(what);
+        const FileOfBytes file(TiffWriterFile(layout));
+        const Picture held = HeldToAlpha(layout);
+        const Picture shown = Module1::ConvertPictureTo32Bit(held);
+        // Each open amid other memory, the pictures of the opens before it kept, so that its pictures lie
+        // elsewhere each time.
+        std::vector<Picture> opened;
+        for (int open = 0; open < 4; ++open) {
+            SCOPED_TRACE(testing::Message() << "open " << open);
+            Picture decoded;
+            const Picture working = DecodedWithPerturb(0x3C * open, [&] {
+                decoded = LoadPictureWithinBudget(file.path()).picture;
+                return Module1::ConvertPictureTo32Bit(decoded);
+            });
+            opened.insert(opened.end(), {decoded, working});
+            EXPECT_TRUE(decoded == held);
+            EXPECT_TRUE(working == shown);
+        }
     }
 }
 
@@ -621,10 +710,16 @@ std::vector<RemovalBase> RemovalBases()
                                   });
                               }};
     // Without its kind an extra sample is of unspecified kind, which is read as unassociated alpha: the
-    // same bytes, shown straight.
-    const Removal straightAlpha{TIFFTAG_EXTRASAMPLES, [](const QByteArray &, const Picture &whole) {
-                                    Picture straight = whole.copy();
-                                    straight.reinterpretAsFormat(QImage::Format_ARGB32);
+    // samples as written, shown straight. (Read as associated, a colour above its alpha is held to it.)
+    const Removal straightAlpha{TIFFTAG_EXTRASAMPLES, [](const QByteArray &, const Picture &) {
+                                    const TiffWriterLayout layout;
+                                    Picture straight(layout.width, layout.height, QImage::Format_ARGB32);
+                                    for (int y = 0; y < layout.height; ++y)
+                                        for (int x = 0; x < layout.width; ++x)
+                                            straight.setPixel(
+                                                x, y,
+                                                qRgba(int(TiffSampleAt(x, y, 0, 8)), int(TiffSampleAt(x, y, 1, 8)),
+                                                      int(TiffSampleAt(x, y, 2, 8)), int(TiffSampleAt(x, y, 3, 8))));
                                     return straight;
                                 }};
     // Without BitsPerSample a sample has one bit: each row is the first bits of its row's bytes in its strip.
