@@ -51,7 +51,8 @@ namespace {
 const QString kInvalidPictureFiles = QStringLiteral("Invalid picture files.");
 
 /// The preview of the picture file at `path` within what `memory` leaves, as LoadPictureWithinBudget
-/// decodes it: its memory is held against `memory`'s other decodes until its decode ends.
+/// decodes it: its memory is held against `memory`'s other decodes until its decode ends, which takes no
+/// more than that.
 FolderPreview PreviewOf(const QString &path, DecodeMemory &memory)
 {
     const PictureProbe probe = ProbePictureFile(path);
@@ -69,7 +70,7 @@ FolderPreview PreviewOf(const QString &path, DecodeMemory &memory)
         }
     }
     const DecodedPicture decoded = probe.failure == OpenFailure::None
-                                       ? DecodePictureFile(path, AcceptedBytes(probe, allowance.available))
+                                       ? DecodePictureFile(path, probe.bytes)
                                        : DecodedPicture{{}, probe.failure, probe.unreadLayout};
     if (decoded.failure == OpenFailure::None)
         return {decoded.picture, {}};

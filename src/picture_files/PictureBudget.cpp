@@ -66,6 +66,16 @@ struct MemoryTexts
     QString more;
 };
 
+/// What a figure below a megabyte reads as: to the whole megabyte it would read "0 MB", or "1 MB" for
+/// less than one.
+const QString kUnderAMegabyte = QStringLiteral("less than 1 MB");
+
+/// A need of `bytes` as a sentence names it: "about 4.3 GB", or "less than 1 MB".
+QString NeedText(qint64 bytes)
+{
+    return bytes < kMegabyte ? kUnderAMegabyte : QStringLiteral("about ") + MemoryText(bytes);
+}
+
 /// `less` and `more` (less below more) as a message names them, each in its own unit, with as many
 /// decimals as make `less` read as less: "24 MB" and "4.3 GB", "554 MB" and "576 MB", "1.01 GB" and
 /// "1.04 GB", not 1.0 GB twice.
@@ -268,8 +278,8 @@ DecodeMemory &ProgramDecodeMemory()
 
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe)
 {
-    return QStringLiteral("%1 is %2 pixels and needs about %3 of memory. Open it anyway?")
-        .arg(fileName, SizeText(probe.size), MemoryText(probe.bytes));
+    return QStringLiteral("%1 is %2 pixels and needs %3 of memory. Open it anyway?")
+        .arg(fileName, SizeText(probe.size), NeedText(probe.bytes));
 }
 
 QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available)
@@ -277,9 +287,19 @@ QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qi
     // A figure at or above the need: its memory was asked for and could not be had, though the figure
     // held it when it was asked for.
     if (available < 0 || available >= probe.bytes) {
-        return QStringLiteral("%1 is %2 pixels and needs about %3 of memory, which could not be had. "
+        return QStringLiteral("%1 is %2 pixels and needs %3 of memory, which could not be had. "
                               "It cannot be opened.")
-            .arg(fileName, SizeText(probe.size), MemoryText(probe.bytes));
+            .arg(fileName, SizeText(probe.size), NeedText(probe.bytes));
+    }
+    // Below a megabyte, both would read "less than 1 MB": the available is named as less, by no figure.
+    if (probe.bytes < kMegabyte) {
+        return QStringLiteral("%1 is %2 pixels and needs %3 of memory, more than is available. It cannot be opened.")
+            .arg(fileName, SizeText(probe.size), kUnderAMegabyte);
+    }
+    if (available < kMegabyte) {
+        return QStringLiteral("%1 is %2 pixels and needs %3 of memory, more than is available (%4). "
+                              "It cannot be opened.")
+            .arg(fileName, SizeText(probe.size), NeedText(probe.bytes), kUnderAMegabyte);
     }
     const MemoryTexts texts = MemoryTextsApart(available, probe.bytes);
     return QStringLiteral("%1 is %2 pixels and needs about %3 of memory, more than the %4 available. "
@@ -300,6 +320,12 @@ QString UnreadLayoutMessage(const QString &fileName, const char *unreadLayout)
 
 QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe)
 {
+    // Hundredths of a gigabyte at the finest: a need that reads as the budget even in those is just over it.
+    constexpr qint64 kFinestStep = kGigabyte / 100;
+    if (Steps(probe.bytes, kFinestStep) == Steps(kPictureBudgetBytes, kFinestStep)) {
+        return QStringLiteral("%1 needs just over the %2 of memory a batch run takes on: a run passes over it.")
+            .arg(fileName, MemoryText(kPictureBudgetBytes));
+    }
     const MemoryTexts texts = MemoryTextsApart(kPictureBudgetBytes, probe.bytes);
     return QStringLiteral("%1 needs about %2 of memory, more than a batch run takes on (%3): a run passes "
                           "over it.")
@@ -309,11 +335,6 @@ QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &prob
 qint64 QuietAllowedBytes(qint64 available)
 {
     return available >= 0 ? std::min(available, kPictureBudgetBytes) : kPictureBudgetBytes;
-}
-
-qint64 AcceptedBytes(const PictureProbe &probe, qint64 available)
-{
-    return std::max(probe.bytes, QuietAllowedBytes(available));
 }
 
 OpenFailure QuietVerdict(const PictureProbe &probe, qint64 available)

@@ -152,15 +152,16 @@ private:
 /// test may put its own in place).
 DecodeMemory &ProgramDecodeMemory();
 
-/// The question before a picture over the budget decodes.
+/// The question before a picture over the budget decodes. It names the need as OverMemoryMessage does.
 QString OverBudgetQuestion(const QString &fileName, const PictureProbe &probe);
 
 /// The message refusing a picture that needs more than the `available` memory (-1: unknown). It names
 /// each figure in a unit of its own, megabytes where they round to 999 of them at most and gigabytes from
 /// 999.5 MB ("4.3 GB" and "24 MB"); figures of one unit to the decimal where the available reads as less
-/// than the need ("576 MB" and "554 MB", "1.04 GB" and "1.01 GB"). Where `available` is not less (its
-/// memory was asked for and could not be had though the figure would hold it) or is unknown, it names no
-/// figure of what is available, only that the memory could not be had.
+/// than the need ("576 MB" and "554 MB", "1.04 GB" and "1.01 GB"). A figure below a megabyte reads "less
+/// than 1 MB", never "0 MB"; where both are, it names the need alone, and the available as less. Where
+/// `available` is not less (its memory was asked for and could not be had though the figure would hold
+/// it) or is unknown, it names no figure of what is available, only that the memory could not be had.
 QString OverMemoryMessage(const QString &fileName, const PictureProbe &probe, qint64 available);
 
 /// The message refusing a picture of `otherFormat` (as PictureProbe names it), which the program does not read.
@@ -174,14 +175,10 @@ QString UnreadLayoutMessage(const QString &fileName, const char *unreadLayout);
 /// that is less.
 qint64 QuietAllowedBytes(qint64 available = AvailableMemory());
 
-/// What a decode after `probe` may take by the header it reads itself: what the probe found, which the
-/// user or the budget accepted, or anything an open that asks nobody may take. A file that declares
-/// more by then has changed since its probe, and does not decode. `available` as for QuietAllowedBytes.
-qint64 AcceptedBytes(const PictureProbe &probe, qint64 available = AvailableMemory());
-
 /// The message of a quiet open (a batch run's item or a folder's sample) that passes over a picture
 /// needing more than the budget, though the memory would hold it. It names the need and the budget to
-/// one decimal, the first where the need reads as more ("4.3 GB" and "1.0 GB", "1.04 GB" and "1.00 GB").
+/// one decimal, the first where the need reads as more ("4.3 GB" and "1.0 GB", "1.04 GB" and "1.00 GB"),
+/// two at most: a need that reads as the budget even then is just over it.
 QString OverBatchBudgetMessage(const QString &fileName, const PictureProbe &probe);
 
 /// The quiet verdict of a folder sample or a batch item, given `available` bytes (-1: unknown): within

@@ -39,9 +39,9 @@ DecodedPicture DecodePictureFile(const QString &path, qint64 mostBytes);
 /// Probes, then decodes only a picture within the budget and the memory available, without asking
 /// anyone: what a batch run or a folder's sample picture opens. The memory available is what the other
 /// decodes in flight leave (see DecodeMemory), and the picture's is held against theirs until its decode
-/// ends. The decode takes no more than the probe allowed (see DecodePictureFile). `probed`, when given,
-/// runs between the probe and the decode: where a test changes the file meanwhile. Where an allocation
-/// fails on the way, OverMemory.
+/// ends. The decode takes no more than it holds, what its probe found, whatever the memory available
+/// besides (see DecodePictureFile). `probed`, when given, runs between the probe and the decode: where a
+/// test changes the file meanwhile. Where an allocation fails on the way, OverMemory.
 DecodedPicture LoadPictureWithinBudget(const QString &path, const std::function<void()> &probed = {});
 
 /// LoadPictureWithinBudget's picture: nil when the file does not decode or is over the budget.

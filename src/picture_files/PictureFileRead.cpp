@@ -184,7 +184,8 @@ public:
     }
 
     /// Decodes what the check allowed, running `probed` first where given; the memory held for the
-    /// decode is given back once it ends, whichever way.
+    /// decode is given back once it ends, whichever way. The decode takes no more than was held: a file
+    /// that declares more by then has changed since its probe, and does not decode.
     DecodedPicture Decode(const std::function<void()> &probed = {}) &&
     {
         const MemoryReservation held = std::move(myAllowance.reservation);
@@ -193,7 +194,7 @@ public:
         try {
             if (probed)
                 probed();
-            return DecodePictureFile(myPath, AcceptedBytes(myProbe, myAllowance.available));
+            return DecodePictureFile(myPath, myProbe.bytes);
         } catch (const std::bad_alloc &) {
             return {{}, OpenFailure::OverMemory};
         }

@@ -54,9 +54,9 @@ void SayOverMemory(const QString &file, const PictureProbe &probe, qint64 availa
 }
 
 /// Runs `decode` of the picture of `file`, which the user accepted, as window work, given what it may take
-/// by the header it reads itself; `probe`'s memory is held for it until the work ends. Nothing where,
-/// checked as it is held, the memory is not there now that other decodes hold theirs: the user has been
-/// told.
+/// by the header it reads itself: `probe`'s memory, which is held for it until the work ends. Nothing
+/// where, checked as it is held, the memory is not there now that other decodes hold theirs: the user has
+/// been told.
 template <class Decode>
 auto DecodeAccepted(const QString &file, const PictureProbe &probe, const Decode &decode)
     -> std::optional<decltype(decode(qint64()))>
@@ -66,8 +66,7 @@ auto DecodeAccepted(const QString &file, const PictureProbe &probe, const Decode
         SayOverMemory(file, probe, allowance.available);
         return std::nullopt;
     }
-    const qint64 allowed = AcceptedBytes(probe, allowance.available);
-    return WindowWork::Run([&decode, allowed] { return decode(allowed); });
+    return WindowWork::Run([&decode, &probe] { return decode(probe.bytes); });
 }
 
 /// Tells the user that `file` is of `unreadLayout`, which the program does not read: nothing more to say.

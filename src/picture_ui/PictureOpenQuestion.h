@@ -51,7 +51,7 @@ bool MayDecode(QWidget *parent, const QString &file, const PictureProbe &probe);
 
 /// What every interactive open of a picture file goes through (Open dialogs, drops, the command
 /// line): the size probe, the question where the picture is over the budget, then the decode, which
-/// takes no more than was accepted (AcceptedBytes) by the header it reads itself. The decode's memory is
+/// takes no more than its probe found by the header it reads itself. The decode's memory is
 /// checked again after the question and held against other decodes' until it ends (see DecodeMemory):
 /// where they left too little meanwhile, the picture is refused with the stop message of a picture
 /// beyond the memory available. The probe and the decode run away from the window's thread

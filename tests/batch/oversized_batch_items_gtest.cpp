@@ -22,10 +22,17 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -54,6 +61,51 @@ std::string NamedInTheNote(const HostInOrder &host)
     EXPECT_TRUE(note.startsWith(QStringLiteral("0|"))) << qPrintable(note);
     return note.section(QStringLiteral("\n\n"), -1).split(u'\n').join(QStringLiteral(", ")).toStdString();
 }
+
+/// @brief The opens and closes of one file that the system has told of (inotify) since it was watched.
+class FileOpenings
+{
+public:
+    explicit FileOpenings(const QString &path) : myNotes(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        myWatching =
+            myNotes >= 0 && inotify_add_watch(myNotes, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE) >= 0;
+    }
+    FileOpenings(const FileOpenings &) = delete;
+    FileOpenings &operator=(const FileOpenings &) = delete;
+    ~FileOpenings()
+    {
+        if (myNotes >= 0)
+            close(myNotes);
+    }
+
+    bool Watching() const { return myWatching; }
+
+    /// Counts what the system has told of by now, having waited up to `waitMs` for a first word of it.
+    void Read(int waitMs)
+    {
+        pollfd ready{myNotes, POLLIN, 0};
+        if (poll(&ready, 1, waitMs) <= 0)
+            return;
+        alignas(inotify_event) char notes[4096];
+        for (ssize_t length = read(myNotes, notes, sizeof notes); length > 0;
+             length = read(myNotes, notes, sizeof notes)) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *note = reinterpret_cast<const inotify_event *>(notes + at);
+                opens += (note->mask & IN_OPEN) != 0 ? 1 : 0;
+                closes += (note->mask & IN_CLOSE) != 0 ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + note->len);
+            }
+        }
+    }
+
+    int opens = 0;
+    int closes = 0;
+
+private:
+    int myNotes;
+    bool myWatching = false;
+};
 
 class OversizedBatchItemsTest : public BatchRunTest
 {
@@ -289,6 +341,69 @@ TEST_F(OversizedBatchItemsTest, APreviewSaysWhyItsPictureDidNotOpen)
         EXPECT_EQ(preview.picture.isNull(), !c.failure.isEmpty());
     }
     EXPECT_TRUE(ui->log.isEmpty()) << qPrintable(ui->report());
+}
+
+// A preview holds its picture's memory against the other decodes of the memory it was given until its
+// decode ends: another decode checked meanwhile sees that much less room. The room is read once the
+// decode has opened its file, as the last of the preview's opens, and counts where the file was still
+// open after it was read; where the decode outran the read, it is watched again.
+TEST_F(OversizedBatchItemsTest, APreviewHoldsItsMemoryWhileItDecodes)
+{
+    constexpr qint64 kFigure = qint64(1) << 40;
+    constexpr int kMostWatches = 20;
+    const QString folder = Folder(QStringLiteral("preview"), "h");
+    const QString path = folder + QStringLiteral("/a.jpg");
+    const qint64 share = ProbePictureFile(path).bytes;
+    ASSERT_GT(share, 100'000'000);
+    DecodeMemory memory([] { return kFigure; });
+    int opensOfAPreview = 0;
+    {
+        FileOpenings openings(path);
+        ASSERT_TRUE(openings.Watching());
+        EXPECT_FALSE(BatchFolderPreview(folder, memory).picture.isNull());
+        openings.Read(0);
+        opensOfAPreview = openings.opens;
+        ASSERT_GE(opensOfAPreview, 1);
+    }
+    bool watched = false;
+    for (int watch = 0; watch < kMostWatches && !watched; ++watch) {
+        FileOpenings openings(path);
+        std::atomic<bool> ended = false;
+        FolderPreview preview;
+        std::thread previewing([&] {
+            preview = BatchFolderPreview(folder, memory);
+            ended = true;
+        });
+        while (openings.opens < opensOfAPreview && !ended)
+            openings.Read(10);
+        const qint64 room = memory.Room();
+        openings.Read(0);
+        watched = openings.opens == opensOfAPreview && openings.closes < opensOfAPreview;
+        previewing.join();
+        EXPECT_EQ(preview.picture.size(), QSize(5000, 5000)) << qPrintable(preview.failure);
+        if (watched) {
+            EXPECT_EQ(room, kFigure - share);
+        }
+    }
+    EXPECT_TRUE(watched) << "each decode ended before the room was read";
+    EXPECT_EQ(memory.Room(), kFigure) << "the preview did not give back what it held";
+}
+
+// A preview's decode takes no more than it holds, however much room there is besides: its picture replaced
+// after its probe by a larger one does not decode.
+TEST_F(OversizedBatchItemsTest, APreviewOfAPictureReplacedAfterItsProbeByALargerOneIsNoPicture)
+{
+    const QString folder = Folder(QStringLiteral("replaced"), "p");
+    const QString path = folder + QStringLiteral("/a.png");
+    const QByteArray larger = FlatGreyJpegOfSize({5000, 5000});
+    // Read once, for the preview's check, after its probe.
+    DecodeMemory memory([&path, &larger] {
+        EXPECT_TRUE(WriteBytes(path, larger));
+        return qint64(1) << 40;
+    });
+    const FolderPreview preview = BatchFolderPreview(folder, memory);
+    EXPECT_TRUE(preview.picture.isNull());
+    EXPECT_EQ(preview.failure, QStringLiteral("Invalid picture files."));
 }
 
 // A picture whose memory could not be had while it decoded, though the memory available was enough by

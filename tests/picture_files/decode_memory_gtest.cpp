@@ -5,6 +5,7 @@
 #include "picture_files/PictureFileIO.h"
 #include "support/MemoryCgroup.h"
 #include "support/OversizedPictures.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +38,21 @@ auto ProgramFigureOf(qint64 figure)
     return qScopeGuard([previous = ProgramDecodeMemory().SetFigure([figure] { return figure; })]() mutable {
         ProgramDecodeMemory().SetFigure(std::move(previous));
     });
+}
+
+/// Puts a figure in place of the program's memory figure until the returned guard goes: `figure`'s, each
+/// read of which, a quiet load's check after its probe, first replaces the next of `replaced` (if any is
+/// left) with `replacement`.
+auto ProgramFigureReplacingFiles(std::function<qint64()> figure, std::vector<QString> &replaced,
+                                 const QByteArray &replacement)
+{
+    return qScopeGuard([previous = ProgramDecodeMemory().SetFigure([figure, &replaced, &replacement] {
+        if (!replaced.empty()) {
+            EXPECT_TRUE(WriteBytes(replaced.front(), replacement));
+            replaced.erase(replaced.begin());
+        }
+        return figure();
+    })]() mutable { ProgramDecodeMemory().SetFigure(std::move(previous)); });
 }
 
 /// Two camera-sized pictures in a few hundred bytes each.
@@ -226,6 +243,50 @@ TEST_F(DecodeMemoryFiles, AQuietLoadLeavesWhatOtherDecodesHoldAndGivesItsOwnBack
     EXPECT_EQ(LoadPictureWithinBudget(left).failure, OpenFailure::None);
 }
 
+// A quiet load decodes with no more than it holds for its probe, however much room there is besides: a
+// picture of 1 MB replaced after its probe by one of 320 MB is refused as a file changed since its probe,
+// before its decode takes that memory. Its share once bounded nothing but the memory available.
+TEST(DecodeMemory, AFileThatGrowsAfterItsProbeIsRefusedBeforeItsDecodeTakesMoreThanItsShare)
+{
+    constexpr qint64 kFigure = 4 * kGB;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray small = FlatGreyJpegOfSize(QSize(500, 500));
+    const QByteArray large = FlatGreyJpegOfSize(QSize(10000, 8000));
+    const QString left = WrittenIn(folder, QStringLiteral("left.jpg"), small);
+    const QString right = WrittenIn(folder, QStringLiteral("right.jpg"), small);
+    ASSERT_LT(ProbePictureFile(left).bytes, 2 * kMB);
+    std::vector<QString> replaced;
+    const auto figure = ProgramFigureReplacingFiles([] { return kFigure; }, replaced, large);
+    struct Case
+    {
+        const char *what;
+        std::function<std::vector<DecodedPicture>()> load;
+    };
+    const Case cases[] = {
+        {"a load",
+         [&] { return std::vector{LoadPictureWithinBudget(left, [&] { EXPECT_TRUE(WriteBytes(left, large)); })}; }},
+        {"a pair",
+         [&] {
+             replaced = {left, right};
+             const auto [leftPicture, rightPicture] = LoadPicturePair(left, right);
+             return std::vector{leftPicture, rightPicture};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBytes(left, small) && WriteBytes(right, small));
+        std::vector<DecodedPicture> loaded;
+        const long grown = PeakMemoryGrowthKb([&] { loaded = c.load(); });
+        for (const DecodedPicture &picture : loaded) {
+            EXPECT_EQ(picture.failure, OpenFailure::DoesNotDecode);
+            EXPECT_TRUE(picture.picture.isNull());
+        }
+        EXPECT_LT(grown, 32 * 1024) << "kB: the decode took the larger picture's memory";
+        EXPECT_EQ(ProgramDecodeMemory().Room(), kFigure);
+    }
+}
+
 namespace {
 
 /// @brief What a child process in a memory cgroup of its own made of two pictures: each alone, then both
@@ -286,4 +347,49 @@ TEST(DecodeMemoryInACgroup, APairThatDoesNotFitTogetherIsRefusedAndTheProcessGoe
         GTEST_SKIP() << "the cgroup's parents leave too little for one of the pictures alone";
     EXPECT_EQ(found->left, OpenFailure::None);
     EXPECT_EQ(found->right, OpenFailure::OverMemory);
+}
+
+// Two pictures of 1 MB, each replaced after its probe by one of 320 MB, in a cgroup of 512 MB: decoded at
+// once within the memory available, as they once were, the kernel killed the process. Each is refused,
+// alone and as a pair, and the process goes on.
+TEST(DecodeMemoryInACgroup, PicturesThatGrowAfterTheirProbesAreRefusedAndTheProcessGoesOn)
+{
+    constexpr qint64 kLimit = qint64(512) << 20;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray small = FlatGreyJpegOfSize(QSize(500, 500));
+    const QByteArray large = FlatGreyJpegOfSize(QSize(10000, 8000));
+    const QString left = WrittenIn(folder, QStringLiteral("left.jpg"), small);
+    const QString right = WrittenIn(folder, QStringLiteral("right.jpg"), small);
+    const QString largePath = WrittenIn(folder, QStringLiteral("large.jpg"), large);
+    ASSERT_GT(ProbePictureFile(largePath).bytes, 300 * kMB);
+    ASSERT_GT(2 * ProbePictureFile(largePath).bytes, kLimit);
+    const MemoryCgroup cgroup = MakeMemoryCgroup(QStringLiteral("quendrel-grown-%1").arg(getpid()), kLimit);
+    if (cgroup.folder.isEmpty())
+        GTEST_SKIP() << "no memory cgroup can be made below this process's own: " << qPrintable(cgroup.whyNot);
+    const auto removeIt = RemovedAtTheEnd(cgroup);
+    int status = 0;
+    const std::optional<PairInACgroup> found = FoundByAChildIn<PairInACgroup>(
+        cgroup,
+        [&](PairInACgroup &grown) {
+            std::vector<QString> replaced;
+            const auto figure = ProgramFigureReplacingFiles(AvailableMemory, replaced, large);
+            grown.alone = LoadPictureWithinBudget(left, [&] { WriteBytes(left, large); }).failure;
+            if (!WriteBytes(left, small))
+                std::snprintf(grown.failure, sizeof grown.failure, "%s could not be written", qPrintable(left));
+            replaced = {left, right};
+            const auto [leftPicture, rightPicture] = LoadPicturePair(left, right);
+            grown.left = leftPicture.failure;
+            grown.right = rightPicture.failure;
+        },
+        &status);
+    ASSERT_TRUE(found) << "the child process ended without telling what it found: "
+                       << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                               : "status " + std::to_string(status));
+    if (!found->joined)
+        GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
+    EXPECT_STREQ(found->failure, "");
+    EXPECT_EQ(found->alone, OpenFailure::DoesNotDecode);
+    EXPECT_EQ(found->left, OpenFailure::DoesNotDecode);
+    EXPECT_EQ(found->right, OpenFailure::DoesNotDecode);
 }

@@ -87,57 +87,84 @@ QByteArray OneBitPng(int width, int height)
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
 }
 
+/// @brief A figure of memory as a message reads it.
+struct ReadFigure
+{
+    double bytes = -1;  ///< -1: none is named
+    bool below = false; ///< it reads as less than `bytes` ("less than 1 MB")
+};
+
+/// Whether `less` reads as less than `more`.
+bool ReadsAsLess(const ReadFigure &less, const ReadFigure &more)
+{
+    return less.bytes >= 0 && !more.below && (less.below ? less.bytes <= more.bytes : less.bytes < more.bytes);
+}
+
 /// @brief The memory a refusal for memory names, in bytes as its figures read.
 struct RefusalFigures
 {
-    double needs = -1;     ///< -1: the message is no such refusal
-    double available = -1; ///< -1: it names none, only that the memory could not be had
+    ReadFigure needs;     ///< none: the message is no such refusal
+    ReadFigure available; ///< none: it names none
+    bool more = false;    ///< it says the need is more than what is available, not that it could not be had
 };
 
 RefusalFigures FiguresOf(const QString &message)
 {
-    static const QRegularExpression figures(QStringLiteral("needs about ([0-9.]+) ([MG])B of memory, (?:more than the "
-                                                           "([0-9.]+) ([MG])B available|which could not be had)\\."));
-    const auto bytes = [](const QString &figure, const QString &unit) {
-        return figure.toDouble() * (unit == u'G' ? 1e9 : 1e6);
+    static const QRegularExpression figures(
+        QStringLiteral("needs (about|less than) ([0-9.]+ [MG]B) of memory, (which could not be had|more than the "
+                       "([0-9.]+ [MG]B) available|more than is available(?: \\(less than ([0-9.]+ [MG]B)\\))?)\\."));
+    const auto read = [](const QString &figure, bool below) -> ReadFigure {
+        if (figure.isEmpty())
+            return {};
+        return {figure.section(u' ', 0, 0).toDouble() * (figure.endsWith(QStringLiteral("GB")) ? 1e9 : 1e6), below};
     };
     const QRegularExpressionMatch match = figures.match(message);
     if (!match.hasMatch())
         return {};
-    return {bytes(match.captured(1), match.captured(2)),
-            match.captured(3).isEmpty() ? -1 : bytes(match.captured(3), match.captured(4))};
+    const bool namedAsLess = match.captured(4).isEmpty();
+    return {read(match.captured(2), match.captured(1) == QStringLiteral("less than")),
+            read(namedAsLess ? match.captured(5) : match.captured(4), namedAsLess),
+            match.captured(3).startsWith(QStringLiteral("more"))};
 }
 
 /// @brief A figure of memory as a message names it.
 struct NamedFigure
 {
-    qint64 bytes = 0; ///< as it reads
-    qint64 step = 0;  ///< what its last digit counts
-    QString text;     ///< "1.04 GB"
+    qint64 bytes = 0;   ///< as it reads
+    qint64 step = 0;    ///< what its last digit counts
+    QString text;       ///< "1.04 GB"
+    bool below = false; ///< named as "less than" it
 };
 
 /// Every figure of memory `message` names, in its order.
 std::vector<NamedFigure> NamedFiguresOf(const QString &message)
 {
-    static const QRegularExpression figure(QStringLiteral("\\b([0-9]+)(?:\\.([0-9]+))? ([MG])B\\b"));
+    static const QRegularExpression figure(QStringLiteral("(less than )?\\b([0-9]+)(?:\\.([0-9]+))? ([MG])B\\b"));
     std::vector<NamedFigure> figures;
     for (const QRegularExpressionMatch &match : figure.globalMatch(message)) {
-        qint64 step = match.captured(3) == u'G' ? kGB : 1'000'000;
-        qint64 bytes = match.captured(1).toLongLong() * step;
-        for (const QChar digit : match.captured(2)) {
+        qint64 step = match.captured(4) == u'G' ? kGB : 1'000'000;
+        qint64 bytes = match.captured(2).toLongLong() * step;
+        for (const QChar digit : match.captured(3)) {
             step /= 10;
             bytes += digit.digitValue() * step;
         }
-        figures.push_back({bytes, step, match.captured(0)});
+        const QString text = match.captured(0).mid(match.capturedLength(1));
+        figures.push_back({bytes, step, text, match.capturedLength(1) > 0});
     }
     return figures;
 }
 
 /// Expects `figure` to name `bytes` as the nearest figure at its last digit, in gigabytes from 999.5 MB,
-/// where megabytes would read 1000, and in megabytes below.
+/// where megabytes would read 1000, and in megabytes below; below a megabyte as "less than 1 MB", never
+/// as "0 MB".
 void ExpectNames(const NamedFigure &figure, qint64 bytes)
 {
-    const std::string text = figure.text.toStdString();
+    const std::string text = (figure.below ? "less than " : "") + figure.text.toStdString();
+    if (bytes < 1'000'000) {
+        EXPECT_TRUE(figure.below && figure.text == QStringLiteral("1 MB")) << text << " for " << bytes << " bytes";
+        return;
+    }
+    EXPECT_FALSE(figure.below) << text << " for " << bytes << " bytes";
     EXPECT_LE(2 * std::abs(figure.bytes - bytes), figure.step) << text << " for " << bytes << " bytes";
     EXPECT_EQ(figure.text.endsWith(QStringLiteral("GB")), bytes >= 999'500'000) << text << " for " << bytes << " bytes";
     EXPECT_FALSE(figure.text.endsWith(QStringLiteral("MB")) && figure.bytes >= kGB) << text;
@@ -231,20 +258,31 @@ TEST(PictureBudget, TheQuestionAndTheRefusalNameTheFileItsSizeAndTheMemoryItNeed
         EXPECT_TRUE(refusal.contains(QStringLiteral("900 MB"))) << qPrintable(refusal);
         EXPECT_FALSE(refusal.contains(QStringLiteral("Open it anyway?"))) << qPrintable(refusal);
     }
+    // No picture over the budget needs less than a megabyte; the question would name it as the refusal does.
+    EXPECT_EQ(
+        OverBudgetQuestion(QStringLiteral("icon.gif"), {OpenFailure::None, QSize(300, 200), 240'000}).toStdString(),
+        "icon.gif is 300 × 200 pixels and needs less than 1 MB of memory. Open it anyway?");
 }
 
 // A refusal once told of a picture needing 0.4 GB "more than the 24.2 GB available", and of one needing
 // 576 MB with 554 MB available, before anything was asked for, that its memory "could not be had": both
 // figures round alike in tenths of a gigabyte. Later it named 24 MB available as "0.0 GB", in the unit
-// of a need of 4.3 GB, and a need of 999.6 MB as "1000 MB". Each figure is named in a unit of its own,
-// megabytes where they read 999 at most; figures of one unit to the decimal where the available reads
-// as less than the need; a figure at or above the need, or none, says the memory could not be had.
+// of a need of 4.3 GB, and a need of 999.6 MB as "1000 MB", and then less than half a megabyte as
+// "0 MB", available or needed. Each figure is named in a unit of its own, megabytes where they read 999
+// at most, and below one as less than a megabyte; figures of one unit to the decimal where the available
+// reads as less than the need; a figure at or above the need, or none, says the memory could not be had.
 TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
 {
     const QString fewer = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about %1 of memory, more than "
                                          "the %2 available. It cannot be opened.");
+    const QString fewerThanAMegabyte = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about %1 of memory, "
+                                                      "more than is available (less than 1 MB). It cannot be opened.");
+    const QString belowAMegabyte = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs less than 1 MB of "
+                                                  "memory, more than is available. It cannot be opened.");
     const QString notHad = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs about %1 of memory, which "
                                           "could not be had. It cannot be opened.");
+    const QString notHadBelowAMegabyte = QStringLiteral("photo.jpg is 8000 × 6000 pixels and needs less than 1 MB of "
+                                                        "memory, which could not be had. It cannot be opened.");
     struct Case
     {
         qint64 needs;
@@ -254,8 +292,14 @@ TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
     // clang-format off
     const Case cases[] = {
         {576'000'000,   554'000'000,   fewer.arg(QStringLiteral("576 MB"), QStringLiteral("554 MB"))},
-        {384'000'000,   0,             fewer.arg(QStringLiteral("384 MB"), QStringLiteral("0 MB"))},
-        {384'000'000,   299'008,       fewer.arg(QStringLiteral("384 MB"), QStringLiteral("0 MB"))},
+        {384'000'000,   0,             fewerThanAMegabyte.arg(QStringLiteral("384 MB"))},
+        {384'000'000,   299'008,       fewerThanAMegabyte.arg(QStringLiteral("384 MB"))},
+        {4'294'705'156, 999'999,       fewerThanAMegabyte.arg(QStringLiteral("4.3 GB"))},
+        {1'499'999,     500'000,       fewerThanAMegabyte.arg(QStringLiteral("1 MB"))},
+        {1'000'000,     999'999,       fewerThanAMegabyte.arg(QStringLiteral("1 MB"))},
+        {1'000'001,     1'000'000,     fewer.arg(QStringLiteral("1.000001 MB"), QStringLiteral("1.000000 MB"))},
+        {999'999,       999'998,       belowAMegabyte},
+        {500'000,       0,             belowAMegabyte},
         {100'000'000,   99'000'000,    fewer.arg(QStringLiteral("100 MB"), QStringLiteral("99 MB"))},
         {100'400'000,   100'000'000,   fewer.arg(QStringLiteral("100.4 MB"), QStringLiteral("100.0 MB"))},
         {384'000'000,   383'999'999,   fewer.arg(QStringLiteral("384.000000 MB"), QStringLiteral("383.999999 MB"))},
@@ -274,6 +318,9 @@ TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
         {384'000'000,   24'200'000'000, notHad.arg(QStringLiteral("384 MB"))},
         {384'000'000,   -1,            notHad.arg(QStringLiteral("384 MB"))},
         {1'228'800,     -1,            notHad.arg(QStringLiteral("1 MB"))},
+        {1'000'000,     -1,            notHad.arg(QStringLiteral("1 MB"))},
+        {999'999,       -1,            notHadBelowAMegabyte},
+        {499'999,       499'999,       notHadBelowAMegabyte},
         {999'499'999,   -1,            notHad.arg(QStringLiteral("999 MB"))},
         {999'500'000,   -1,            notHad.arg(QStringLiteral("1.0 GB"))},
         {4'294'705'156, -1,            notHad.arg(QStringLiteral("4.3 GB"))},
@@ -285,22 +332,35 @@ TEST(PictureBudget, TheRefusalNamesTheMemoryAvailableAsLessThanTheNeed)
                                                   {OpenFailure::None, QSize(8000, 6000), c.needs}, c.available);
         EXPECT_EQ(refusal.toStdString(), c.refusal.toStdString());
     }
-    // However near the two, and wherever the units change.
-    for (const qint64 needs : {qint64(1), qint64(999'999), qint64(1'000'000), qint64(999'499'999), qint64(999'999'999),
-                               kGB, kGB + 1, qint64(1'049'999'999), qint64(1'050'000'000), 17 * kGB + 12'345}) {
-        for (const qint64 less : {qint64(1), qint64(2), qint64(499'999), qint64(500'000), qint64(50'000'001), kGB}) {
+    // However near the two, and wherever the units change. Only a need below a megabyte leaves what is
+    // available unnamed: no figure of it would read as less.
+    for (const qint64 needs :
+         {qint64(1), qint64(499'999), qint64(500'000), qint64(999'999), qint64(1'000'000), qint64(1'000'001),
+          qint64(1'499'999), qint64(1'500'000), qint64(999'499'999), qint64(999'999'999), kGB, kGB + 1,
+          qint64(1'049'999'999), qint64(1'050'000'000), 17 * kGB + 12'345}) {
+        for (const qint64 less :
+             {qint64(1), qint64(2), qint64(499'999), qint64(500'000), qint64(500'001), qint64(50'000'001), kGB}) {
             const qint64 available = std::max<qint64>(needs - less, 0);
             SCOPED_TRACE(testing::Message() << needs << " needed, " << available << " available");
-            const RefusalFigures figures =
-                FiguresOf(OverMemoryMessage(QStringLiteral("photo.jpg"), {OpenFailure::None, {}, needs}, available));
-            EXPECT_GE(figures.available, 0);
-            EXPECT_LT(figures.available, figures.needs);
+            const QString refusal =
+                OverMemoryMessage(QStringLiteral("photo.jpg"), {OpenFailure::None, {}, needs}, available);
+            const RefusalFigures figures = FiguresOf(refusal);
+            EXPECT_TRUE(figures.more) << refusal.toStdString();
+            if (figures.available.bytes < 0) {
+                EXPECT_TRUE(figures.needs.below) << refusal.toStdString();
+            } else {
+                EXPECT_TRUE(ReadsAsLess(figures.available, figures.needs)) << refusal.toStdString();
+            }
+            for (const NamedFigure &figure : NamedFiguresOf(refusal))
+                EXPECT_TRUE(figure.text.endsWith(QStringLiteral("GB")) || figure.bytes >= 1'000'000)
+                    << refusal.toStdString();
         }
     }
 }
 
-// Near pairs across the change from megabytes to gigabytes, and far ones: each figure reads as it is, at
-// the figure it is named to, and the available as less than the need.
+// Near pairs across the change from megabytes to gigabytes, and across a megabyte, and far ones: each
+// figure reads as it is, at the figure it is named to, and the available as less than the need. Below a
+// megabyte a figure reads "less than 1 MB"; a need below one is named alone.
 TEST(PictureBudget, TheRefusalNamesEachFigureInAUnitThatShowsItAndTheAvailableAsLess)
 {
     constexpr qint64 kChange = 999'500'000;
@@ -308,6 +368,8 @@ TEST(PictureBudget, TheRefusalNamesEachFigureInAUnitThatShowsItAndTheAvailableAs
     for (const qint64 fromChange : {-1'000'001, -500'001, -500'000, -499'999, -50'001, -50'000, -5'001, -5'000, -1, 0,
                                     1, 4'999, 5'000, 49'999, 50'000, 499'999, 500'000, 500'001, 1'000'000})
         figures.push_back(kChange + fromChange);
+    for (const qint64 fromMegabyte : {-500'001, -500'000, -499'999, -1, 0, 1, 499'999, 500'000})
+        figures.push_back(1'000'000 + fromMegabyte);
     for (const qint64 needs : figures) {
         for (const qint64 available : figures) {
             if (available >= needs)
@@ -316,21 +378,27 @@ TEST(PictureBudget, TheRefusalNamesEachFigureInAUnitThatShowsItAndTheAvailableAs
             const QString refusal = OverMemoryMessage(QStringLiteral("photo.jpg"),
                                                       {OpenFailure::None, QSize(8000, 6000), needs}, available);
             const std::vector<NamedFigure> named = NamedFiguresOf(refusal);
-            ASSERT_EQ(named.size(), 2u) << refusal.toStdString();
+            ASSERT_EQ(named.size(), needs < 1'000'000 ? 1u : 2u) << refusal.toStdString();
             ExpectNames(named[0], needs);
+            if (named.size() < 2)
+                continue;
             ExpectNames(named[1], available);
-            EXPECT_LT(named[1].bytes, named[0].bytes) << refusal.toStdString();
+            EXPECT_TRUE(named[1].below ? named[1].bytes <= named[0].bytes : named[1].bytes < named[0].bytes)
+                << refusal.toStdString();
         }
     }
 }
 
 // A batch run's pass-over once named every need up to 1.05 GB "about 1.0 GB of memory, more than a batch
-// run takes on (1.0 GB)". The need and the budget are named to one decimal, the first where the need
-// reads as more.
+// run takes on (1.0 GB)", and later a need a byte over the budget "1.000000001 GB". The need and the
+// budget are named to one decimal, the first where the need reads as more, two at most: a need that
+// reads as the budget even then is named as just over it.
 TEST(PictureBudget, APassOverNamesTheNeedAsMoreThanTheBudget)
 {
     const QString passOver = QStringLiteral("a.jpg needs about %1 of memory, more than a batch run takes on (%2): a "
                                             "run passes over it.");
+    const QString justOver =
+        QStringLiteral("a.jpg needs just over the 1.0 GB of memory a batch run takes on: a run passes over it.");
     struct Case
     {
         qint64 needs;
@@ -343,9 +411,9 @@ TEST(PictureBudget, APassOverNamesTheNeedAsMoreThanTheBudget)
         {1'049'999'999, passOver.arg(QStringLiteral("1.05 GB"), QStringLiteral("1.00 GB"))},
         {1'040'000'000, passOver.arg(QStringLiteral("1.04 GB"), QStringLiteral("1.00 GB"))},
         {1'005'000'000, passOver.arg(QStringLiteral("1.01 GB"), QStringLiteral("1.00 GB"))},
-        {1'004'999'999, passOver.arg(QStringLiteral("1.005 GB"), QStringLiteral("1.000 GB"))},
-        {1'000'400'000, passOver.arg(QStringLiteral("1.0004 GB"), QStringLiteral("1.0000 GB"))},
-        {1'000'000'001, passOver.arg(QStringLiteral("1.000000001 GB"), QStringLiteral("1.000000000 GB"))},
+        {1'004'999'999, justOver},
+        {1'000'400'000, justOver},
+        {1'000'000'001, justOver},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -371,11 +439,17 @@ TEST(PictureBudget, APassOverNamesTheNeedAsMoreThanTheBudget)
     for (const qint64 need : needs) {
         SCOPED_TRACE(testing::Message() << need << " needed");
         const QString message = OverBatchBudgetMessage(QStringLiteral("a.jpg"), {OpenFailure::None, {}, need});
+        // Where the need reads as the budget in hundredths, the budget alone is named, the need as just over.
+        if ((need + kGB / 200) / (kGB / 100) == 100) {
+            EXPECT_EQ(message.toStdString(), justOver.toStdString());
+            continue;
+        }
         const std::vector<NamedFigure> named = NamedFiguresOf(message);
         ASSERT_EQ(named.size(), 2u) << message.toStdString();
         ExpectNames(named[0], need);
         EXPECT_EQ(named[1].bytes, kGB) << message.toStdString();
         EXPECT_EQ(named[0].step, named[1].step) << message.toStdString();
+        EXPECT_GE(named[0].step, kGB / 100) << message.toStdString();
         EXPECT_GT(named[0].bytes, named[1].bytes) << message.toStdString();
         // A decimal fewer, the two would read alike.
         const qint64 fewer = named[0].step * 10;
@@ -691,12 +765,22 @@ TEST(ProbePictureFile, AJpegThatKeepsItsCoefficientsCountsThemByItsFirstScan)
     }
 }
 
+// Every decode is given what its probe held for it, no more: a file that has not changed decodes within
+// that in every format read, and a byte less refuses it as a file changed since its probe.
 TEST(DecodePictureFile, TheDecodeCountsItsOwnHeaderAsTheProbeDoes)
 {
     QTemporaryDir folder;
     const Picture picture = NoisePicture(61, 37, 8);
     QImage alpha = picture.convertToFormat(QImage::Format_ARGB32);
     alpha.setPixel(3, 3, qRgba(10, 20, 30, 40));
+    const QImage indexed = IndexedNoise(61, 37, 8);
+    QByteArray topDownBmp = WrittenAs(picture, "bmp");
+    qToLittleEndian(qint32(-37), topDownBmp.data() + 22);
+    GifLayout transparent;
+    transparent.extensions = GifTransparentColour(5);
+    GifLayout onAScreen;
+    onAScreen.screen = QSize(61, 37);
+    onAScreen.frameAt = QPoint(7, 3);
     struct Case
     {
         const char *what;
@@ -715,6 +799,16 @@ TEST(DecodePictureFile, TheDecodeCountsItsOwnHeaderAsTheProbeDoes)
         {"a 16-bit grey PNG",                          WrittenAs(picture.convertToFormat(QImage::Format_Grayscale16), "png")},
         {"a 16-bit TIFF",                              WrittenAs(picture.convertToFormat(QImage::Format_RGBA64), "tiff")},
         {"a float TIFF",                               WrittenAs(picture.convertToFormat(QImage::Format_RGBA32FPx4), "tiff")},
+        {"a paletted PNG",                             WrittenAs(indexed, "png")},
+        {"a grey PNG",                                 WrittenAs(picture.convertToFormat(QImage::Format_Grayscale8), "png")},
+        {"a 32-bit TIFF",                              WrittenAs(picture, "tiff")},
+        {"a paletted TIFF",                            WrittenAs(indexed, "tiff")},
+        {"a BMP",                                      WrittenAs(picture, "bmp")},
+        {"a paletted BMP",                             WrittenAs(indexed, "bmp")},
+        {"a BMP stored top down",                      topDownBmp},
+        {"a GIF",                                      GifFile(indexed)},
+        {"a GIF with a transparent colour",            GifFile(indexed, transparent)},
+        {"a GIF frame on a larger screen",             GifFile(IndexedNoise(40, 20, 9), onAScreen)},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -728,6 +822,21 @@ TEST(DecodePictureFile, TheDecodeCountsItsOwnHeaderAsTheProbeDoes)
         const DecodedPicture over = DecodePictureFile(path, probe.bytes - 1);
         EXPECT_EQ(over.failure, OpenFailure::DoesNotDecode);
         EXPECT_TRUE(over.picture.isNull());
+    }
+    // An MPO file's views, each decode given its own view's share.
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "MPO views, progressive" : "MPO views");
+        const QByteArray view = LibjpegJpeg(picture, {JCS_YCbCr, 2, 2, progressive});
+        const QString path = WrittenIn(folder, QStringLiteral("pair.mpo"), MpoOf(view, QtJpeg(indexed, 90)));
+        const Module1::MpoProbe probe = Module1::ProbeMPOFile(path);
+        ASSERT_EQ(probe.probe.failure, OpenFailure::None);
+        const Module1::MpoViews views = Module1::OpenMPOFile(path, probe.probe.bytes);
+        EXPECT_EQ(views.failure, OpenFailure::None);
+        EXPECT_EQ(views.left.size(), QSize(61, 37));
+        EXPECT_EQ(views.right.size(), QSize(61, 37));
+        const Module1::MpoViews over = Module1::OpenMPOFile(path, probe.probe.bytes - 1);
+        EXPECT_EQ(over.failure, OpenFailure::OverBudget);
+        EXPECT_TRUE(over.left.isNull() && over.right.isNull());
     }
 }
 
@@ -1117,7 +1226,7 @@ QByteArray AnimatedWebpOfAHugeCanvas()
 bool NamesNoRoomForItsNeed(const QString &message)
 {
     const RefusalFigures figures = FiguresOf(message);
-    return figures.needs >= 0 && figures.available < figures.needs;
+    return figures.needs.bytes >= 0 && (figures.available.bytes < 0 || ReadsAsLess(figures.available, figures.needs));
 }
 
 /// Opens a file in `open` with a scripted user looking on and only `spareBytes` of address space to
@@ -1156,14 +1265,35 @@ TEST(OversizedPictures, AFileReplacedByALargerOneAfterItsProbeDoesNotDecode)
     EXPECT_EXIT(SwapWhileOpening(), testing::ExitedWithCode(0), "");
 }
 
-TEST(LoadPictureWithinBudget, AFileReplacedAfterItsProbeByOneWithinWhatWasAcceptedDecodes)
+// A quiet load's decode takes no more than the memory held for its probe, however much the memory would
+// hold: a file replaced meanwhile decodes only where its picture takes no more.
+TEST(LoadPictureWithinBudget, AFileReplacedAfterItsProbeDecodesOnlyWithinWhatItsProbeHeld)
 {
     QTemporaryDir folder;
-    const QString path = WrittenIn(folder, QStringLiteral("picture.png"), WrittenAs(NoisePicture(64, 48, 1), "png"));
-    const QByteArray other = WrittenAs(NoisePicture(80, 60, 2), "png");
-    const DecodedPicture loaded = LoadPictureWithinBudget(path, [&] { ASSERT_TRUE(WriteBytes(path, other)); });
-    EXPECT_EQ(loaded.failure, OpenFailure::None);
-    EXPECT_EQ(loaded.picture.size(), QSize(80, 60));
+    const QByteArray probed = WrittenAs(NoisePicture(64, 48, 1), "png");
+    struct Case
+    {
+        const char *what;
+        QByteArray replacement;
+        OpenFailure failure;
+        QSize size;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"other pixels of the same size", WrittenAs(NoisePicture(64, 48, 2), "png"), OpenFailure::None,          QSize(64, 48)},
+        {"a smaller picture",             WrittenAs(NoisePicture(40, 30, 3), "png"), OpenFailure::None,          QSize(40, 30)},
+        {"a row more",                    WrittenAs(NoisePicture(64, 49, 4), "png"), OpenFailure::DoesNotDecode, QSize(0, 0)},
+        {"a larger picture",              WrittenAs(NoisePicture(80, 60, 5), "png"), OpenFailure::DoesNotDecode, QSize(0, 0)},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WrittenIn(folder, QStringLiteral("picture.png"), probed);
+        const DecodedPicture loaded =
+            LoadPictureWithinBudget(path, [&] { ASSERT_TRUE(WriteBytes(path, c.replacement)); });
+        EXPECT_EQ(loaded.failure, c.failure);
+        EXPECT_EQ(loaded.picture.size(), c.size);
+    }
 }
 
 TEST(OversizedPictures, AnIndexNamingABombAfterTheCamerasTwoPicturesNeverDecodesIt)

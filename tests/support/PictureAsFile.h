@@ -33,15 +33,15 @@ inline PictureProbe ProbedAsFile(const QByteArray &bytes)
 }
 
 /// `bytes` written as a file and opened as the program opens a picture the user chose: probed, then
-/// decoded within what the probe accepts (see AcceptedBytes); the probe's refusal, and the layout it
-/// names, where it refuses.
+/// decoded within what the probe found, the memory an open holds for it; the probe's refusal, and the
+/// layout it names, where it refuses.
 inline DecodedPicture OpenedAsFile(const QByteArray &bytes)
 {
     const FileOfBytes file(bytes);
     const PictureProbe probe = ProbePictureFile(file.path());
     if (probe.failure != OpenFailure::None)
         return {{}, probe.failure, probe.unreadLayout};
-    return DecodePictureFile(file.path(), AcceptedBytes(probe));
+    return DecodePictureFile(file.path(), probe.bytes);
 }
 
 /// OpenedAsFile's picture: nil where the bytes do not open.
