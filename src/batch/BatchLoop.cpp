@@ -164,9 +164,12 @@ void BatchLoop::RunPasses(const std::vector<BatchPass> &passes)
             const BatchPass &following = passes[i + 1];
             PassPlan followingPlan = AwaitOnPool(myHost, [this, &following] { return Plan(following); });
             DecodeAllowance allowance = ProgramDecodeMemory().Allow(followingPlan.peak, kPassBudget);
-            if (allowance.budget <= kPassBudget)
-                next = AheadDecoding::Start(myHost, DecodeAhead(following, followingPlan), std::move(followingPlan),
+            if (allowance.budget <= kPassBudget) {
+                // Made before the plan moves into the decoding, which an argument list may do first.
+                PassDecodeWork work = DecodeAhead(following, followingPlan);
+                next = AheadDecoding::Start(myHost, std::move(work), std::move(followingPlan),
                                             std::move(allowance.reservation));
+            }
         }
         if (outputs && !Output(pass, decoded))
             break;
