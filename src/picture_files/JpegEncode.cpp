@@ -5,10 +5,14 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h names FILE without including its header
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -33,7 +37,6 @@ constexpr qint64 kBandedPixels = 1 << 20;
 constexpr qint64 kBandPixels = 1 << 19;
 constexpr unsigned char kStartOfScan = 0xDA;
 constexpr unsigned char kFirstRestart = 0xD0;
-constexpr unsigned char kEndOfImage = 0xD9;
 
 /// What every band is encoded with, and what only the first one writes into its header.
 struct Settings
@@ -165,17 +168,34 @@ bool EncodeRows(Encoder &encoder, const Picture &picture, int firstRow, int endR
     return true;
 }
 
-QByteArray EncodeBand(const Picture &picture, int firstRow, int endRow, const Settings &settings, bool withMarkers)
+/// @brief A band's bytes: a JPEG file of its rows alone, in the memory libjpeg wrote it to.
+struct EncodedBand
+{
+    struct Free
+    {
+        void operator()(unsigned char *bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<unsigned char, Free> bytes;
+    qsizetype size = 0;
+
+    QByteArrayView view() const { return {bytes.get(), size}; }
+};
+
+/// The rows firstRow..endRow-1 encoded; nothing (no bytes) when libjpeg fails.
+EncodedBand EncodeBand(const Picture &picture, int firstRow, int endRow, const Settings &settings, bool withMarkers)
 {
     Encoder encoder;
-    if (!EncodeRows(encoder, picture, firstRow, endRow, settings, withMarkers))
-        return {};
-    return QByteArray(reinterpret_cast<const char *>(encoder.buffer), qsizetype(encoder.size));
+    EncodedBand band;
+    if (EncodeRows(encoder, picture, firstRow, endRow, settings, withMarkers)) {
+        band.bytes.reset(std::exchange(encoder.buffer, nullptr));
+        band.size = qsizetype(encoder.size);
+    }
+    return band;
 }
 
 /// Where the segment with `marker` starts among the header segments of a JPEG file from libjpeg (which
 /// writes no fill bytes between them), or -1 when the header has none before the scan.
-qsizetype FindSegment(const QByteArray &jpeg, unsigned char marker)
+qsizetype FindSegment(QByteArrayView jpeg, unsigned char marker)
 {
     qsizetype at = 2;
     while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
@@ -190,7 +210,7 @@ qsizetype FindSegment(const QByteArray &jpeg, unsigned char marker)
 }
 
 /// Where the entropy-coded data of a band begins (just after its start-of-scan segment), or -1.
-qsizetype ScanData(const QByteArray &band)
+qsizetype ScanData(QByteArrayView band)
 {
     const qsizetype scan = FindSegment(band, kStartOfScan);
     if (scan < 0 || !band.endsWith("\xFF\xD9"))
@@ -199,65 +219,149 @@ qsizetype ScanData(const QByteArray &band)
     return data <= band.size() - 2 ? data : -1;
 }
 
-/// One file from the bands: the first band's header with the whole height, then each band's data, a
-/// restart marker between two. Each band starts its DC predictions afresh, as a restart does, and ends
-/// its data padded to a whole byte, as libjpeg pads before a restart marker. Empty when a band is not
-/// as libjpeg writes it.
-QByteArray Joined(const std::vector<QByteArray> &bands, int height)
+/// Hands `band`, band `index` of `count`, to `sink` as part of one file of `height` rows: the first
+/// band's header with the whole height, then each band's data, a restart marker between two. Each band
+/// starts its DC predictions afresh, as a restart does, and ends its data padded to a whole byte, as
+/// libjpeg pads before a restart marker. False when a band is not as libjpeg writes it or the sink
+/// refuses its bytes.
+bool WriteBand(const ByteSink &sink, EncodedBand &band, int index, int count, int height)
 {
-    qsizetype size = 0;
-    for (const QByteArray &band : bands)
-        size += band.size() + 2;
-    QByteArray file;
-    file.reserve(size);
-    file.append(bands.front().first(bands.front().size() - 2));
-    // Baseline, extended or progressive: the frame header holds the height at the same place.
-    qsizetype frame = -1;
-    for (const unsigned char marker : {0xC0, 0xC1, 0xC2})
-        if (frame < 0)
-            frame = FindSegment(file, marker);
-    if (frame < 0)
-        return {};
-    file[frame + 5] = char(height >> 8);
-    file[frame + 6] = char(height & 0xFF);
-    for (size_t i = 1; i < bands.size(); ++i) {
-        const qsizetype data = ScanData(bands[i]);
-        if (data < 0)
-            return {};
-        file.append(char(0xFF)).append(char(kFirstRestart + (i - 1) % 8));
-        file.append(bands[i].constData() + data, bands[i].size() - 2 - data);
+    const QByteArrayView bytes = band.view();
+    if (count == 1)
+        return sink(bytes);
+    if (index == 0) {
+        // Baseline, extended or progressive: the frame header holds the height at the same place.
+        qsizetype frame = -1;
+        for (const unsigned char marker : {0xC0, 0xC1, 0xC2})
+            if (frame < 0)
+                frame = FindSegment(bytes, marker);
+        if (frame < 0 || !bytes.endsWith("\xFF\xD9"))
+            return false;
+        band.bytes.get()[frame + 5] = JOCTET(height >> 8);
+        band.bytes.get()[frame + 6] = JOCTET(height & 0xFF);
+        return sink(bytes.chopped(2));
     }
-    file.append(char(0xFF)).append(char(kEndOfImage));
-    return file;
+    const qsizetype data = ScanData(bytes);
+    if (data < 0)
+        return false;
+    // The restart marker takes the place of the last two bytes of the band's own header, which goes, and
+    // the last band's own end is the file's: each band is one piece.
+    band.bytes.get()[data - 2] = 0xFF;
+    band.bytes.get()[data - 1] = JOCTET(kFirstRestart + (index - 1) % 8);
+    return sink(bytes.sliced(data - 2, bytes.size() - data + (index == count - 1 ? 2 : 0)));
+}
+
+/// @brief A picture's JPEG file in bands: each band is encoded on its own, in any order, and handed on
+///        after the ones before it, whether the bands are streamed a few at a time or all encoded first.
+class BandedFile
+{
+public:
+    /// `picture` is Format_RGB32 or Format_ARGB32.
+    BandedFile(const Picture &picture, int quality) : myPicture(picture), mySettings(SettingsFor(picture, quality))
+    {
+        const int width = picture.width();
+        const int height = picture.height();
+        const int mcuRows = (height + kMcuSide - 1) / kMcuSide;
+        const int mcusPerRow = (width + kMcuSide - 1) / kMcuSide;
+        int bandMcuRows = mcuRows;
+        if (qint64(width) * height >= kBandedPixels)
+            bandMcuRows = int(std::clamp<qint64>(kBandPixels / (qint64(kMcuSide) * width), 1,
+                                                 std::min(mcuRows, kMaxRestartInterval / mcusPerRow)));
+        myCount = (mcuRows + bandMcuRows - 1) / bandMcuRows;
+        myBandRows = bandMcuRows * kMcuSide;
+        if (myCount > 1)
+            mySettings.restartInterval = unsigned(bandMcuRows * mcusPerRow);
+    }
+
+    int count() const { return myCount; }
+
+    /// Encodes band `index` into `band`; false when libjpeg fails.
+    bool encode(int index, EncodedBand &band) const
+    {
+        band = EncodeBand(myPicture, index * myBandRows, std::min(myPicture.height(), (index + 1) * myBandRows),
+                          mySettings, index == 0);
+        return band.size > 0;
+    }
+
+    /// Hands band `index`, the next in turn, to `sink`, and frees it.
+    bool write(const ByteSink &sink, EncodedBand &band, int index) const
+    {
+        const bool written = WriteBand(sink, band, index, myCount, myPicture.height());
+        band = EncodedBand();
+        return written;
+    }
+
+private:
+    Picture myPicture;
+    Settings mySettings;
+    int myCount = 1;
+    int myBandRows = 0;
+};
+
+/// Threads for the bands, the calling one among them: as many as the pool has.
+int BandThreads()
+{
+    return std::max(1, WorkPool().maxThreadCount());
 }
 
 } // namespace
 
+bool JpegEncoderTakes(const Picture &picture)
+{
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+}
+
+bool EncodeJpegTo(const Picture &picture, int quality, const ByteSink &sink)
+{
+    if (!JpegEncoderTakes(picture))
+        return false;
+    try {
+        const BandedFile file(picture, quality);
+        // The calling thread among the pool's threads, two bands a thread: the bands the writes wait for
+        // leave each thread a band to go on with.
+        const int threads = BandThreads();
+        const int window = 2 * threads;
+        std::vector<EncodedBand> bands(static_cast<size_t>(window));
+        return StreamBands(
+            file.count(), threads - 1, window,
+            [&](int index) { return file.encode(index, bands[size_t(index % window)]); },
+            [&](int index) { return file.write(sink, bands[size_t(index % window)], index); });
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 QByteArray EncodeJpeg(const Picture &picture, int quality)
 {
-    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+    if (!JpegEncoderTakes(picture))
         return {};
-    const int width = picture.width();
-    const int height = picture.height();
-    Settings settings = SettingsFor(picture, quality);
-    const int mcuRows = (height + kMcuSide - 1) / kMcuSide;
-    const int mcusPerRow = (width + kMcuSide - 1) / kMcuSide;
-    int bandMcuRows = mcuRows;
-    if (qint64(width) * height >= kBandedPixels)
-        bandMcuRows = int(std::clamp<qint64>(kBandPixels / (qint64(kMcuSide) * width), 1,
-                                             std::min(mcuRows, kMaxRestartInterval / mcusPerRow)));
-    const int bandCount = (mcuRows + bandMcuRows - 1) / bandMcuRows;
-    const int bandRows = bandMcuRows * kMcuSide;
-    if (bandCount > 1)
-        settings.restartInterval = unsigned(bandMcuRows * mcusPerRow);
-    std::vector<QByteArray> bands(bandCount);
-    // Band by band, the calling thread among the pool's threads.
-    ShareOut(bandCount, WorkPool().maxThreadCount() - 1, [&](int band) {
-        bands[band] =
-            EncodeBand(picture, band * bandRows, std::min(height, (band + 1) * bandRows), settings, band == 0);
-    });
-    for (const QByteArray &band : bands)
-        if (band.isEmpty())
+    try {
+        // The bands all encoded at once first, so that the file is made at its whole size at once: grown as
+        // the bytes come, it would be moved, or take fresh memory, at each growth.
+        const BandedFile file(picture, quality);
+        std::vector<EncodedBand> bands(static_cast<size_t>(file.count()));
+        std::atomic<bool> failed = false;
+        ShareOut(file.count(), BandThreads() - 1, [&](int index) {
+            if (!file.encode(index, bands[size_t(index)]))
+                failed = true;
+        });
+        if (failed)
             return {};
-    return bandCount == 1 ? bands.front() : Joined(bands, height);
+        // Each band's bytes, or fewer (its header goes), and a marker before it or the end after it.
+        qsizetype size = 0;
+        for (const EncodedBand &band : bands)
+            size += band.size + 2;
+        QByteArray whole;
+        whole.reserve(size);
+        const ByteSink append = [&whole](QByteArrayView bytes) {
+            whole.append(bytes);
+            return true;
+        };
+        for (size_t i = 0; i < bands.size(); ++i)
+            if (!file.write(append, bands[i], int(i)))
+                return {};
+        return whole;
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
 }

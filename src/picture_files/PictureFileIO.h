@@ -56,7 +56,14 @@ std::pair<DecodedPicture, DecodedPicture> LoadPicturePair(const QString &left, c
 /// failed or interrupted write leaves any earlier file in place. Every byte written is the picture's
 /// (see PictureForQtWriter): the same picture saved twice gives the same file, which reads back to its
 /// pixels and colours. JPEG takes `quality` (0..100); the others ignore it.
-/// @throws RuntimeException when the picture could not be written.
+///
+/// PNG and JPEG files are handed to the file band by band as they are encoded (see EncodePngTo and
+/// EncodeJpegTo): writing one holds besides the picture about 5 MB at most for each thread of the work
+/// pool, whatever the picture's size. A PNG of a picture that is neither Format_RGB32 nor Format_ARGB32
+/// also holds a 32-bit copy of it; a JPEG of one goes through Qt's writer, row by row, from the picture
+/// or from the copy PictureForQtWriter makes of it.
+/// @throws RuntimeException when the picture could not be written: FileWriteException when the system
+///         refused a write, "Out of memory" when the encoder's memory ran out. The earlier file stays.
 void WritePictureFile(const Picture &picture, const QString &path, const char *format, int quality = -1);
 
 /// Sets up the picture readers: raises Qt's decoder allocation limit so that pictures up to the

@@ -90,15 +90,19 @@ void WritePictureFile(const Picture &picture, const QString &path, const char *f
     const bool isPng = qstricmp(format, "PNG") == 0;
     if (isJpeg)
         writer.setQuality(quality < 0 ? -1 : qMin(quality, 100));
-    // Our JPEG and PNG encoders are several times faster than Qt's writer and decode to the same pixels.
-    // What the JPEG encoder leaves (pictures that are not 32-bit) goes to Qt's writer; the PNG encoder
-    // takes every picture, and fails only when memory runs out.
-    const QByteArray encodedBytes = isJpeg ? EncodeJpeg(picture, quality) : isPng ? EncodePng(picture) : QByteArray();
-    bool outOfMemory = isPng && encodedBytes.isEmpty();
+    // Our JPEG and PNG encoders are several times faster than Qt's writer and decode to the same pixels;
+    // they hand the file its bytes band by band as they encode. What the JPEG encoder leaves (pictures
+    // that are not 32-bit) goes to Qt's writer; the PNG encoder takes every picture. Either fails, short
+    // of a write the file refused, only when memory runs out.
+    bool outOfMemory = false;
     bool encoded = false;
-    if (!encodedBytes.isEmpty()) {
-        encoded = device.write(encodedBytes) == encodedBytes.size();
-    } else if (!isPng) {
+    if (isPng || (isJpeg && JpegEncoderTakes(picture))) {
+        const ByteSink toFile = [&device](QByteArrayView bytes) {
+            return device.write(bytes.data(), bytes.size()) == bytes.size();
+        };
+        encoded = isPng ? EncodePngTo(picture, toFile) : EncodeJpegTo(picture, quality, toFile);
+        outOfMemory = !encoded;
+    } else {
         // Qt's writers copy bytes that a picture holds beside its pixels into the file.
         const Picture written = PictureForQtWriter(picture, format);
         outOfMemory = written.isNull();

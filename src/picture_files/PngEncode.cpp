@@ -1,4 +1,5 @@
 #include "PngEncode.h"
+#include "BandStream.h"
 #include "app/WorkPool.h"
 
 #include "picture/PictureKit.h"
@@ -9,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -77,11 +79,21 @@ void AppendChunk(QByteArray &file, const char *type, QByteArrayView data)
     AppendBigEndian(file, quint32(libdeflate_crc32(0, file.constData() + start, size_t(file.size() - start))));
 }
 
-/// Appends `data` to `file` as IDAT chunks of at most kLargestChunk bytes.
-void AppendIdat(QByteArray &file, QByteArrayView data)
+/// Hands `data` to `sink` as IDAT chunks of at most kLargestChunk bytes; false when the sink refuses them.
+bool WriteIdat(const ByteSink &sink, QByteArrayView data)
 {
-    for (qsizetype at = 0; at < data.size(); at += kLargestChunk)
-        AppendChunk(file, "IDAT", data.sliced(at, std::min(kLargestChunk, data.size() - at)));
+    for (qsizetype at = 0; at < data.size(); at += kLargestChunk) {
+        const QByteArrayView piece = data.sliced(at, std::min(kLargestChunk, data.size() - at));
+        char head[8];
+        PutBigEndian(head, quint32(piece.size()));
+        std::copy_n("IDAT", 4, head + 4);
+        char check[4];
+        PutBigEndian(check,
+                     quint32(libdeflate_crc32(libdeflate_crc32(0, head + 4, 4), piece.data(), size_t(piece.size()))));
+        if (!sink(QByteArrayView(head, sizeof head)) || !sink(piece) || !sink(QByteArrayView(check, sizeof check)))
+            return false;
+    }
+    return true;
 }
 
 /// @brief What one band leaves for the file.
@@ -92,7 +104,6 @@ struct Band
     /// Adler-32 of the band's filtered rows, and their length, for the check of the whole stream.
     quint32 adler = 1;
     qint64 length = 0;
-    bool failed = false;
 };
 
 /// The cost libpng gives a filtered row: its bytes read as signed, summed by size. The smallest tends to
@@ -267,8 +278,9 @@ bool EndAsFlushed(QByteArray &stream, qsizetype start)
 }
 
 /// Filters and deflates the rows first..end-1 into `band`: the first band starts with the zlib header,
-/// the last one finishes the stream, every other one ends with a full flush.
-void EncodeBand(const Picture &picture, const Settings &settings, int first, int end, bool last, Band &band)
+/// the last one finishes the stream, every other one ends with a full flush. False when the compressor
+/// cannot be had.
+bool EncodeBand(const Picture &picture, const Settings &settings, int first, int end, bool last, Band &band)
 {
     RowFilter filter(picture.width(), picture.format() == QImage::Format_ARGB32);
     if (first > 0)
@@ -282,26 +294,21 @@ void EncodeBand(const Picture &picture, const Settings &settings, int first, int
     band.length = length;
 
     Compressor compressor(settings.level);
-    if (compressor.get == nullptr) {
-        band.failed = true;
-        return;
-    }
+    if (compressor.get == nullptr)
+        return false;
     const qsizetype header = first == 0 ? qsizetype(sizeof settings.header) : 0;
     const size_t bound = libdeflate_deflate_compress_bound(compressor.get, size_t(length));
     QByteArray stream(header + qsizetype(bound), Qt::Uninitialized);
     std::copy_n(settings.header, header, stream.data());
     const size_t deflated =
         libdeflate_deflate_compress(compressor.get, rows.get(), size_t(length), stream.data() + header, bound);
-    if (deflated == 0) {
-        band.failed = true;
-        return;
-    }
+    if (deflated == 0)
+        return false;
     stream.truncate(header + qsizetype(deflated));
-    if (!last && !EndAsFlushed(stream, header)) {
-        band.failed = true;
-        return;
-    }
+    if (!last && !EndAsFlushed(stream, header))
+        return false;
     band.stream = std::move(stream);
+    return true;
 }
 
 /// A PNG keyword (1 to 79 printable Latin-1 characters, spaces only single and inside), or an empty array.
@@ -357,57 +364,72 @@ void AppendDescription(QByteArray &file, const Picture &picture)
     }
 }
 
-QByteArray Encode(const Picture &original, PngCompression compression, int bandCount, int threads)
+/// @brief A picture's PNG file in bands: each band is encoded on its own, in any order, and handed on
+///        after the ones before it, whether the bands are streamed a few at a time or all encoded first.
+class BandedFile
 {
-    const Picture picture = AsRgb32(original);
-    if (picture.isNull())
-        return {};
-    const int width = picture.width();
-    const int height = picture.height();
-    const bool alpha = picture.format() == QImage::Format_ARGB32;
-    const Settings settings = SettingsFor(compression);
-    bandCount = std::clamp(bandCount, 1, height);
-    std::vector<Band> bands(static_cast<size_t>(bandCount));
-    // The calling thread is one of the threads.
-    ShareOut(bandCount, threads - 1, [&](int index) {
-        Band &band = bands[size_t(index)];
+public:
+    /// `picture` is Format_RGB32 or Format_ARGB32, not nil.
+    BandedFile(const Picture &picture, PngCompression compression, int bandCount)
+        : myPicture(picture), mySettings(SettingsFor(compression)), myCount(std::clamp(bandCount, 1, picture.height()))
+    {}
+
+    int count() const { return myCount; }
+
+    /// The chunks before the pixels: the signature, the header and the description.
+    QByteArray head() const
+    {
+        QByteArray head("\x89PNG\r\n\x1A\n", 8);
+        QByteArray header;
+        AppendBigEndian(header, quint32(myPicture.width()));
+        AppendBigEndian(header, quint32(myPicture.height()));
+        // 8 bits a sample, RGB or RGBA, deflate, adaptive filters, no interlace
+        header.append(char(8)).append(char(myPicture.format() == QImage::Format_ARGB32 ? 6 : 2)).append(3, '\0');
+        AppendChunk(head, "IHDR", header);
+        AppendDescription(head, myPicture);
+        return head;
+    }
+
+    /// Filters and deflates band `index` into `band`; false when memory runs out.
+    bool encode(int index, Band &band) const
+    {
+        const qint64 height = myPicture.height();
         try {
-            EncodeBand(picture, settings, int(qint64(height) * index / bandCount),
-                       int(qint64(height) * (index + 1) / bandCount), index == bandCount - 1, band);
+            return EncodeBand(myPicture, mySettings, int(height * index / myCount), int(height * (index + 1) / myCount),
+                              index == myCount - 1, band);
         } catch (const std::bad_alloc &) {
-            band.failed = true;
+            return false;
         }
-    });
-    // Room for the header, a little description and the chunks' own bytes.
-    qsizetype size = 1024;
-    for (const Band &band : bands) {
-        if (band.failed)
-            return {};
-        size += band.stream.size() + (band.stream.size() / kLargestChunk + 1) * 12;
     }
-    QByteArray file;
-    file.reserve(size);
-    file.append("\x89PNG\r\n\x1A\n", 8);
-    QByteArray header;
-    AppendBigEndian(header, quint32(width));
-    AppendBigEndian(header, quint32(height));
-    // 8 bits a sample, RGB or RGBA, deflate, adaptive filters, no interlace
-    header.append(char(8)).append(char(alpha ? 6 : 2)).append(3, '\0');
-    AppendChunk(file, "IHDR", header);
-    AppendDescription(file, picture);
-    uLong adler = bands.front().adler;
-    for (size_t i = 1; i < bands.size(); ++i)
-        adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].length));
-    for (Band &band : bands) {
-        AppendIdat(file, band.stream);
-        band.stream = QByteArray();
+
+    /// Hands band `index`, the next in turn, to `sink` as IDAT chunks, and takes its rows into the check
+    /// of the stream; then frees it.
+    bool write(const ByteSink &sink, Band &band, int index)
+    {
+        myAdler = index == 0 ? band.adler : adler32_combine(myAdler, band.adler, z_off_t(band.length));
+        const bool written = WriteIdat(sink, band.stream);
+        band = Band();
+        return written;
     }
-    QByteArray check;
-    AppendBigEndian(check, quint32(adler));
-    AppendChunk(file, "IDAT", check);
-    AppendChunk(file, "IEND", {});
-    return file;
-}
+
+    /// The chunks after the pixels, once every band is written: the stream's check, in an IDAT chunk of
+    /// its own, and the end.
+    QByteArray tail() const
+    {
+        QByteArray tail;
+        QByteArray check;
+        AppendBigEndian(check, quint32(myAdler));
+        AppendChunk(tail, "IDAT", check);
+        AppendChunk(tail, "IEND", {});
+        return tail;
+    }
+
+private:
+    Picture myPicture;
+    Settings mySettings;
+    int myCount;
+    uLong myAdler = 1;
+};
 
 /// Threads for the bands, the calling one among them: as many as the pool has, which the program keeps
 /// one fewer than the cores, for the window's thread.
@@ -416,30 +438,104 @@ int BandThreads()
     return std::max(1, WorkPool().maxThreadCount());
 }
 
-} // namespace
+/// Hands `file` to `sink` as its bands are encoded, with two bands a thread at most under way or waiting
+/// for their turn: the bands the writes wait for leave each thread a band to go on with.
+bool Stream(BandedFile &file, const ByteSink &sink)
+{
+    if (!sink(file.head()))
+        return false;
+    const int threads = BandThreads();
+    const int window = 2 * threads;
+    std::vector<Band> bands(static_cast<size_t>(window));
+    // The calling thread is one of the threads.
+    return StreamBands(
+               file.count(), threads - 1, window,
+               [&](int index) { return file.encode(index, bands[size_t(index % window)]); },
+               [&](int index) { return file.write(sink, bands[size_t(index % window)], index); }) &&
+           sink(file.tail());
+}
 
-QByteArray EncodePng(const Picture &picture, PngCompression compression)
+/// `file` in one array, its bands all encoded at once first, so that the array is made at its whole size
+/// at once: grown as the bytes come, it would be moved, or take fresh memory, at each growth. Empty when
+/// memory runs out.
+QByteArray Whole(BandedFile &file)
+{
+    std::vector<Band> bands(static_cast<size_t>(file.count()));
+    std::atomic<bool> failed = false;
+    // The calling thread is one of the threads.
+    ShareOut(file.count(), BandThreads() - 1, [&](int index) {
+        if (!file.encode(index, bands[size_t(index)]))
+            failed = true;
+    });
+    if (failed)
+        return {};
+    const QByteArray head = file.head();
+    // Each chunk adds its length, type and CRC; the tail is two chunks, one of 4 bytes.
+    qsizetype size = head.size() + 2 * 12 + 4;
+    for (const Band &band : bands)
+        size += band.stream.size() + (band.stream.size() + kLargestChunk - 1) / kLargestChunk * 12;
+    QByteArray whole;
+    whole.reserve(size);
+    const ByteSink append = [&whole](QByteArrayView bytes) {
+        whole.append(bytes);
+        return true;
+    };
+    append(head);
+    for (size_t i = 0; i < bands.size(); ++i)
+        file.write(append, bands[i], int(i));
+    append(file.tail());
+    return whole;
+}
+
+/// The bands EncodePng cuts `picture` into.
+int BandCount(const Picture &picture)
+{
+    const qint64 filteredRow = 1 + qint64(picture.width()) * (picture.hasAlphaChannel() ? 4 : 3);
+    const qint64 bands = (filteredRow * picture.height() + kBandBytes - 1) / kBandBytes;
+    return int(std::min<qint64>(bands, picture.height()));
+}
+
+/// The file of `picture` in `bandCount` bands, in one array; empty when memory runs out.
+QByteArray WholeInBands(const Picture &picture, PngCompression compression, int bandCount)
 {
     if (picture.isNull())
         return {};
-    const qint64 filteredRow = 1 + qint64(picture.width()) * (picture.hasAlphaChannel() ? 4 : 3);
-    const qint64 bands = (filteredRow * picture.height() + kBandBytes - 1) / kBandBytes;
     try {
-        return Encode(picture, compression, int(std::min<qint64>(bands, picture.height())), BandThreads());
+        const Picture pixels = AsRgb32(picture);
+        if (pixels.isNull())
+            return {};
+        BandedFile file(pixels, compression, bandCount);
+        return Whole(file);
     } catch (const std::bad_alloc &) {
         return {};
     }
 }
 
-QByteArray EncodePngInBands(const Picture &picture, PngCompression compression, int bandCount)
+} // namespace
+
+bool EncodePngTo(const Picture &picture, const ByteSink &sink, PngCompression compression)
 {
     if (picture.isNull())
-        return {};
+        return false;
     try {
-        return Encode(picture, compression, bandCount, BandThreads());
+        const Picture pixels = AsRgb32(picture);
+        if (pixels.isNull())
+            return false;
+        BandedFile file(pixels, compression, BandCount(picture));
+        return Stream(file, sink);
     } catch (const std::bad_alloc &) {
-        return {};
+        return false;
     }
+}
+
+QByteArray EncodePng(const Picture &picture, PngCompression compression)
+{
+    return WholeInBands(picture, compression, BandCount(picture));
+}
+
+QByteArray EncodePngInBands(const Picture &picture, PngCompression compression, int bandCount)
+{
+    return WholeInBands(picture, compression, bandCount);
 }
 
 QByteArray PictureToPNGStringMBS(const Picture &picture)

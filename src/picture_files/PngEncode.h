@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandStream.h"
 #include "picture/Picture.h"
 
 #include <QByteArray>
@@ -30,7 +31,20 @@ enum class PngCompression
 /// bands join into one zlib stream in one run of IDAT chunks; the last band finishes the stream, and
 /// its Adler-32 is combined from the bands'. Every PNG reader decodes the file.
 ///
-/// Gives nothing (an empty array) when memory runs out.
+/// The file's bytes go to `sink` in order, on the calling thread, each band's as soon as the bands before
+/// it have gone (see StreamBands), with at most two bands a thread under way or waiting for their turn.
+/// So the encode holds besides the picture about 5 MB a thread at most (a band's filtered rows, its
+/// compressor and what it deflates to, and the deflated bands waiting), whatever the picture's size; a
+/// picture of another format than the two above also has its 32-bit copy held while the encode lasts.
+///
+/// False when memory runs out or `sink` refuses bytes: what it was given until then is no whole file.
+/// @note Safe to call from several threads at once.
+bool EncodePngTo(const Picture &picture, const ByteSink &sink, PngCompression compression = PngCompression::Standard);
+
+/// The file EncodePngTo gives, in one array, for callers that want it whole in memory: the same bands
+/// handed on in the same order, but all of them encoded at once first, so that the array is made at its
+/// size at once; the bands and the file are then held together. Nothing (an empty array) when memory runs
+/// out.
 /// @note Safe to call from several threads at once.
 QByteArray EncodePng(const Picture &picture, PngCompression compression = PngCompression::Standard);
 

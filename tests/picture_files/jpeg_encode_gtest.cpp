@@ -179,15 +179,31 @@ TEST(JpegEncode, OtherFormatsAreLeftToQtsWriter)
         EXPECT_TRUE(EncodeJpeg(NoisePicture(40, 30, 4).convertToFormat(format), 90).isEmpty()) << format;
 }
 
-TEST(JpegEncode, TheSavePathWritesAFileThatDecodesAsQtsWould)
+// The save path hands the file the bands as they end, a few at a time, whatever the threads; EncodeJpeg
+// encodes them all first: both give the same file, which decodes as Qt's does. One piece, many bands,
+// sizes that are no multiple of the blocks, alpha.
+TEST(JpegEncode, TheSavePathWritesTheEncodersFileThatDecodesAsQtsWould)
 {
+    const std::vector<Picture> pictures{NoisePicture(13, 7, 1), PhotoLike(1600, 1000), Gradient(1237, 1853),
+                                        Translucent(1100, 1001), Gradient(4000, 300)};
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("pair.jpg"));
-    const Picture picture = PhotoLike(1600, 1000);
-    WritePictureFile(picture, path, "JPEG", 92);
-    const Picture read(path, "JPEG");
-    ASSERT_FALSE(read.isNull());
-    EXPECT_EQ(read, Decoded(QtJpeg(picture, 92)));
+    for (const Picture &picture : pictures) {
+        const QByteArray encoded = EncodeJpeg(picture, 92);
+        ASSERT_FALSE(encoded.isEmpty());
+        const Picture qts = Decoded(QtJpeg(picture, 92));
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << picture.width() << " x " << picture.height() << " on " << threads << " threads");
+            const PoolThreads pool(threads);
+            WritePictureFile(picture, path, "JPEG", 92);
+            QFile saved(path);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            const QByteArray bytes = saved.readAll();
+            EXPECT_TRUE(bytes == encoded);
+            EXPECT_EQ(Decoded(bytes), qts);
+        }
+    }
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #include "app/Exceptions.h"
 #include "picture_files/JpegDecode.h"
+#include "picture_files/JpegEncode.h"
 #include "picture_files/JpegFileDecode.h"
 #include "picture_files/JpegHeader.h"
 #include "picture_files/OpenMPOFile.h"
 #include "picture_files/PictureFileIO.h"
+#include "picture_files/PngEncode.h"
 #include "support/AddressSpace.h"
 #include "support/FileSizeLimit.h"
 #include "support/FormatFixtures.h"
 #include "support/OversizedPictures.h"
+#include "support/PeakMemory.h"
 #include "support/PngFixtures.h"
+#include "support/PoolThreads.h"
 #include "support/Sanitizers.h"
 #include "support/TiffWriter.h"
 
@@ -18,10 +22,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -136,6 +143,34 @@ void ExpectEachOverMemoryWithin(std::initializer_list<OpenCase> cases, rlim_t sp
     }
 }
 
+/// Makes a noise picture of 100 MB, which does not compress, has `write` write it on a pool of `threads`
+/// threads, and ends the process: 0 when it was written and the peak memory grew by less than `mostKb`
+/// meanwhile, 1 otherwise, saying why.
+[[noreturn]] void ExitAfterWritingNoise(const std::function<bool(const Picture &)> &write, int threads, long mostKb)
+{
+    const PoolThreads pool(threads);
+    const Picture noise = Noise(5000, 5000);
+    bool written = false;
+    long grown = -1;
+    try {
+        grown = PeakMemoryGrowthKb([&] { written = write(noise); });
+    } catch (const RuntimeException &failure) {
+        std::fprintf(stderr, "not written: %s\n", qPrintable(failure.message()));
+        std::_Exit(1);
+    }
+    std::fprintf(stderr, "written %d, the peak grew by %ld kB\n", int(written), grown);
+    std::_Exit(written && grown >= 0 && grown < mostKb ? 0 : 1);
+}
+
+/// A device that takes its time over each band's bytes, as a slow disk does, so that the encoded bands
+/// wait for it.
+bool Slowly(QByteArrayView bytes)
+{
+    if (bytes.size() >= (64 << 10))
+        QThread::msleep(20);
+    return true;
+}
+
 } // namespace
 
 TEST(WritePictureFile, WritesEachFormatThatLoadsBackAsWritten)
@@ -202,6 +237,39 @@ TEST(WritePictureFile, ADiskThatFillsAroundTheEndOfAPieceFailsTheWriteAndKeepsTh
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList(QStringLiteral("kept")));
         ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// A PNG or JPEG file goes to the disk band by band as it is encoded: what writing takes besides the
+// picture stays a few megabytes a thread, however large the picture, and however slowly the device takes
+// the bytes.
+TEST(WritePictureFile, WritingAPictureThatDoesNotCompressTakesAFewMegabytesAThread)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer holds freed memory back from reuse";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // What the header promises a thread, and room for what the allocator keeps of its own.
+    constexpr int kThreads = 4;
+    constexpr long kMostKb = (kThreads * 5 + 12) << 10;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("noise"));
+    const std::pair<const char *, std::function<bool(const Picture &)>> writes[] = {
+        {"PNG file",
+         [&path](const Picture &noise) {
+             WritePictureFile(noise, path, "PNG");
+             return true;
+         }},
+        {"JPEG file",
+         [&path](const Picture &noise) {
+             WritePictureFile(noise, path, "JPEG", 100);
+             return true;
+         }},
+        {"PNG to a slow device", [](const Picture &noise) { return EncodePngTo(noise, Slowly); }},
+        {"JPEG to a slow device", [](const Picture &noise) { return EncodeJpegTo(noise, 100, Slowly); }},
+    };
+    for (const auto &[name, write] : writes) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(ExitAfterWritingNoise(write, kThreads, kMostKb), testing::ExitedWithCode(0), "");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "picture/AlphaConversions.h"
 #include "picture/PictureKit.h"
+#include "picture/PixelRows.h"
 #include "picture_files/PictureFileIO.h"
 #include "picture_files/PngEncode.h"
 
@@ -351,16 +352,47 @@ TEST(PngEncode, ResolutionTextAndColourProfileReadBackAsFromQtsFile)
     EXPECT_EQ(ours, qts);
 }
 
-TEST(PngEncode, EveryPngThePictureLayerWritesComesFromTheEncoder)
+/// The bytes of the file WritePictureFile writes of `picture` as PNG.
+QByteArray SavedAsPng(const Picture &picture)
 {
-    const Picture picture = Noise(31, 17, QImage::Format_RGB32, 11);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("saved.png"));
     WritePictureFile(picture, path, "PNG");
     QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), EncodePng(picture));
-    EXPECT_EQ(PictureToPNGStringMBS(picture), EncodePng(picture));
+    return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+}
+
+// The save path hands the file the bands as they end, a few at a time, whatever the threads; EncodePng
+// encodes them all first: both give the one valid stream of the picture's pixels, byte for byte. One
+// band, many, rows the bands do not divide, a wide picture of few rows, alpha, and formats the encoder
+// makes 32-bit first.
+TEST(PngEncode, EveryPngThePictureLayerWritesComesFromTheEncoder)
+{
+    const Picture shaded = Shaded(1201, 1003);
+    const std::pair<const char *, Picture> pictures[] = {
+        {"one band", Noise(31, 17, QImage::Format_RGB32, 11)},
+        {"many bands", Noise(1500, 1400, QImage::Format_RGB32, 9)},
+        {"rows the bands do not divide", shaded},
+        {"wide, few rows", Shaded(32767, 33)},
+        {"alpha", Noise(1100, 1000, QImage::Format_ARGB32, 3)},
+        {"grey", shaded.convertToFormat(QImage::Format_Grayscale8)},
+        {"palette", shaded.convertToFormat(QImage::Format_Indexed8)},
+        {"premultiplied alpha",
+         Noise(900, 700, QImage::Format_ARGB32, 4).convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+    };
+    for (const auto &[name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        const QByteArray encoded = EncodePng(picture);
+        const Picture pixels = AsRgb32(picture);
+        ExpectValidStream(encoded, pixels, pixels.format() == QImage::Format_ARGB32);
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            const PoolThreads pool(threads);
+            EXPECT_TRUE(SavedAsPng(picture) == encoded);
+        }
+    }
+    const Picture small = pictures[0].second;
+    EXPECT_EQ(PictureToPNGStringMBS(small), EncodePng(small));
     EXPECT_TRUE(EncodePng(Picture()).isEmpty());
 }
 
