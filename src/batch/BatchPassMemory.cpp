@@ -2,6 +2,10 @@
 
 #include "DualBatchRun.h"
 
+#include "app/WorkPool.h"
+
+#include <QThreadPool>
+
 #include "picture/ConvertPictureTo2x.h"
 #include "picture/StereoCombiner.h"
 
@@ -12,6 +16,10 @@ namespace {
 // The threads' own buffers, the painters' and the encoders' small ones: a few megabytes whatever the
 // picture.
 constexpr qint64 kWorkBytes = qint64(16) << 20;
+// What the encoders hold a thread while they write a file (see EncodePngTo and EncodeJpegTo), with room
+// to spare.
+constexpr qint64 kPngBytesAThread = qint64(6) << 20;
+constexpr qint64 kJpegBytesAThread = qint64(5) << 20;
 
 /// A view as ConvertDualPair prepares it: its size, and the copies made on the way (black and white,
 /// then doubled), each held at once by the worst order.
@@ -46,12 +54,12 @@ qint64 QuietDecodeBytes(const PictureProbe &probe)
 
 } // namespace
 
-qint64 WritingBytes(QSize size, bool jpeg)
+qint64 WritingBytes(bool jpeg)
 {
-    // Measured: JPEG up to 0.7 of the pixels' bytes, PNG up to 1.55 (the bands, then the file they
-    // join into).
-    const qint64 pixels = PictureBytes(size);
-    return jpeg ? pixels * 3 / 4 : pixels * 8 / 5;
+    // The encoders hand the file on a band at a time, two bands a thread at most (the calling one among
+    // them), and need a 32-bit copy of a picture of another format, which no pass's result is.
+    const qint64 threads = std::max(1, WorkPool().maxThreadCount()) + 1;
+    return threads * (jpeg ? kJpegBytesAThread : kPngBytesAThread);
 }
 
 QSize DualResultSize(QSize left, QSize right, const DualBatchSettings &settings)
@@ -84,7 +92,7 @@ qint64 DualCombineBytes(QSize left, QSize right, const DualBatchSettings &settin
     // The combination's own buffers (a channel or a scaled view) take at most half a view.
     const qint64 combining = preparedLeft.copies + preparedRight.copies + PictureBytes(result) +
                              PictureBytes(Larger(preparedLeft.size, preparedRight.size)) / 2;
-    return std::max(combining, PictureBytes(result) + WritingBytes(result, settings.naming.jpeg)) + kWorkBytes;
+    return std::max(combining, PictureBytes(result) + WritingBytes(settings.naming.jpeg)) + kWorkBytes;
 }
 
 bool DecodesQuietly(const PictureProbe &probe)
@@ -136,5 +144,5 @@ qint64 DepthPassPeak(const PictureProbe &picture, const PictureProbe &depth, boo
         return decodes;
     // The working depth map (grey, at the picture's size where it is stretched) and the shifted picture.
     const qint64 converting = PictureBytes(picture.size) * 3 / 2 + PictureBytes(depth.size) / 2;
-    return decodes + std::max(converting, PictureBytes(picture.size) + WritingBytes(picture.size, jpeg)) + kWorkBytes;
+    return decodes + std::max(converting, PictureBytes(picture.size) + WritingBytes(jpeg)) + kWorkBytes;
 }

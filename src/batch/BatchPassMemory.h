@@ -11,10 +11,9 @@ struct DualBatchSettings;
 // nothing the pass makes is left to find the memory gone. Each figure is an upper bound of what the
 // pass's work takes on top of what the run already held (the tests measure each kind's peak against it).
 
-/// What writing a picture of `size` takes besides the picture, as a PNG file (`jpeg` false) or a JPEG
-/// file: the encoded file is made whole in memory before it is written, as large as the pixels for a
-/// picture that does not compress.
-qint64 WritingBytes(QSize size, bool jpeg);
+/// What writing a pass's picture takes besides the picture, as a PNG file (`jpeg` false) or a JPEG file:
+/// the bands the encoders hold on the pool's threads, whatever the picture's size.
+qint64 WritingBytes(bool jpeg);
 
 /// The size of the picture ConvertDualPair makes of views of `left` and `right`'s sizes with `settings`.
 QSize DualResultSize(QSize left, QSize right, const DualBatchSettings &settings);

@@ -129,11 +129,11 @@ TEST_F(BatchInACgroup, DepthMaps)
     ExpectRun([&settings](BatchHost &host) { return RunDepthBatch(settings, host); }, 2, QStringLiteral("b.jpg"));
 }
 
-// A side-by-side picture of 72 MB fits with its halves; one of 242 MB does not.
+// A side-by-side picture of 72 MB fits with its halves; one of 338 MB does not.
 TEST_F(BatchInACgroup, SideBySide)
 {
     Write(QStringLiteral("first/a.jpg"), FlatGreyJpegOfSize(QSize(6000, 3000)));
-    Write(QStringLiteral("first/b.jpg"), FlatGreyJpegOfSize(QSize(11000, 5500)));
+    Write(QStringLiteral("first/b.jpg"), FlatGreyJpegOfSize(QSize(13000, 6500)));
     Write(QStringLiteral("first/c.jpg"), FlatGreyJpegOfSize(QSize(6000, 3000)));
     DualBatchSettings settings;
     settings.source = DualSource::SideBySide;
@@ -154,13 +154,13 @@ TEST_F(BatchInACgroup, MpoFiles)
     ExpectRun([&settings](BatchHost &host) { return RunDualBatch(settings, host); }, 2, QStringLiteral("b.mpo"));
 }
 
-// Frames of 64 MB fit beside the left view; one of 196 MB does not, and the frame after it pairs with the
+// Frames of 64 MB fit beside the left view; one of 256 MB does not, and the frame after it pairs with the
 // left view the one before it left.
 TEST_F(BatchInACgroup, SequentialFrames)
 {
     Write(QStringLiteral("first/1.jpg"), Grey(4000));
     Write(QStringLiteral("first/2.jpg"), Grey(4000));
-    Write(QStringLiteral("first/3.jpg"), Grey(7000));
+    Write(QStringLiteral("first/3.jpg"), Grey(8000));
     Write(QStringLiteral("first/4.jpg"), Grey(4000));
     SequentialBatchSettings settings;
     settings.source = Path(QStringLiteral("first"));
