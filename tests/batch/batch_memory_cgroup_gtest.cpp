@@ -78,9 +78,7 @@ protected:
                 std::snprintf(found.note, sizeof found.note, "%s", qPrintable(host.messages.join(u'\n')));
             },
             &status);
-        ASSERT_TRUE(found) << "the child process ended without telling what it found: "
-                           << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                                   : "status " + std::to_string(status));
+        ASSERT_TRUE(found) << HowTheChildEnded(status);
         if (!found->joined)
             GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
         EXPECT_EQ(found->written, written) << found->note;

@@ -338,9 +338,7 @@ TEST(DecodeMemoryInACgroup, APairThatDoesNotFitTogetherIsRefusedAndTheProcessGoe
     });
     int status = 0;
     const std::optional<PairInACgroup> found = PairLoadedByAChildIn(cgroup, left, right, &status);
-    ASSERT_TRUE(found) << "the child process ended without telling what it found: "
-                       << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                               : "status " + std::to_string(status));
+    ASSERT_TRUE(found) << HowTheChildEnded(status);
     if (!found->joined)
         GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
     if (found->alone != OpenFailure::None)
@@ -383,9 +381,7 @@ TEST(DecodeMemoryInACgroup, PicturesThatGrowAfterTheirProbesAreRefusedAndTheProc
             grown.right = rightPicture.failure;
         },
         &status);
-    ASSERT_TRUE(found) << "the child process ended without telling what it found: "
-                       << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                               : "status " + std::to_string(status));
+    ASSERT_TRUE(found) << HowTheChildEnded(status);
     if (!found->joined)
         GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
     EXPECT_STREQ(found->failure, "");

@@ -44,12 +44,6 @@ struct HeldInAReusedBlock
     char failure[256] = {};
 };
 
-std::string HowItEnded(int status)
-{
-    return WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                               : "status " + std::to_string(status);
-}
-
 } // namespace
 
 // 512 MB, a 10000 x 7000 picture (280 MB): the second open lands in the memory the first gave back. The
@@ -87,7 +81,7 @@ TEST(HeldMemory, APictureInReusedMemoryIsNotRoomInACgroup)
             found.fourth = LoadPictureWithinBudget(path).failure;
         },
         &status);
-    ASSERT_TRUE(found) << "the child process ended without telling what it found: " << HowItEnded(status);
+    ASSERT_TRUE(found) << HowTheChildEnded(status);
     if (!found->joined)
         GTEST_SKIP() << "a process cannot be moved into the cgroup made: " << found->failure;
     if (found->first != OpenFailure::None)

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 
 /// The whole of a small file, such as a kernel's; empty where it cannot be read.
 inline QByteArray TextOf(const QString &path)
@@ -114,6 +115,15 @@ inline auto RemovedAtTheEnd(const MemoryCgroup &made)
         EXPECT_EQ(rmdir(QFile::encodeName(folder).constData()), 0)
             << qPrintable(folder) << ": " << std::strerror(errno);
     });
+}
+
+/// Why a child process whose `status` waitpid gave ended without telling what it found: the kernel's
+/// signal that killed it, or its exit status.
+inline std::string HowTheChildEnded(int status)
+{
+    return "the child process ended without telling what it found: " +
+           (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(status));
 }
 
 /// In a child process moved into `cgroup`, runs `work` on what the child finds, and gives that: a plain
